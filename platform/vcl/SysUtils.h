@@ -22,6 +22,26 @@ struct TFormatSettings
     QChar TimeSeparator = QLatin1Char(':');
     QString ShortDateFormat = QStringLiteral("dd.mm.yyyy");
     QString LongTimeFormat = QStringLiteral("hh:nn:ss");
+    QString ShortTimeFormat = QStringLiteral("hh:nn");
+    QString LongDateFormat = QStringLiteral("dddd, d. mmmm yyyy");
+    QString TimeAMString = QStringLiteral("AM");
+    QString TimePMString = QStringLiteral("PM");
+    // Names of months (January first) and of days (Sunday first), as the
+    // format letters mmm, mmmm, ddd and dddd print them.
+    QStringList ShortMonthNames = {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mrz"),
+                                   QStringLiteral("Apr"), QStringLiteral("Mai"), QStringLiteral("Jun"),
+                                   QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
+                                   QStringLiteral("Okt"), QStringLiteral("Nov"), QStringLiteral("Dez")};
+    QStringList LongMonthNames = {QStringLiteral("Januar"), QStringLiteral("Februar"), QStringLiteral("M\u00e4rz"),
+                                  QStringLiteral("April"), QStringLiteral("Mai"), QStringLiteral("Juni"),
+                                  QStringLiteral("Juli"), QStringLiteral("August"), QStringLiteral("September"),
+                                  QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember")};
+    QStringList ShortDayNames = {QStringLiteral("So"), QStringLiteral("Mo"), QStringLiteral("Di"),
+                                 QStringLiteral("Mi"), QStringLiteral("Do"), QStringLiteral("Fr"),
+                                 QStringLiteral("Sa")};
+    QStringList LongDayNames = {QStringLiteral("Sonntag"), QStringLiteral("Montag"), QStringLiteral("Dienstag"),
+                                QStringLiteral("Mittwoch"), QStringLiteral("Donnerstag"), QStringLiteral("Freitag"),
+                                QStringLiteral("Samstag")};
     static TFormatSettings German() { return TFormatSettings(); }
     // Decimal point, "/" dates in "m/d/yyyy": what SQL texts and files use.
     static TFormatSettings Invariant();

@@ -1,0 +1,153 @@
+// Reading 100,000 rows through TADOQuery (open, then walk every row reading
+// every field by its type) against a bare sqlite3_step loop over the same
+// file that reads every column by its storage type. The "ratio" counter is
+// dataset time / bare time, measured in the same run; the goal is under 2.
+#include "platform/data/ADODB.h"
+#include "platform/jet/JetEngine.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString path;
+
+    Fixture()
+    {
+        path = dir.filePath(QStringLiteral("bench.mdb"));
+        JetDatabase db;
+        db.open(path, QString(), true);
+        db.executeNative(QStringLiteral(
+            "CREATE TABLE qs_bench (id INTEGER PRIMARY KEY, pos INTEGER, anzahl INTEGER,"
+            " name TEXT(50) COLLATE JETTEXT, bemerkung TEXT(100) COLLATE JETTEXT,"
+            " dicke DOUBLE, gewicht DOUBLE, datum DATETIME)"));
+        db.beginImmediate();
+        JetStatement st = db.prepareNative(QStringLiteral("INSERT INTO qs_bench VALUES (?,?,?,?,?,?,?,?)"));
+        for (int i = 1; i <= kRows; ++i) {
+            st.reset();
+            st.bindInt64(0, i);
+            st.bindInt64(1, i % 100);
+            st.bindInt64(2, i * 7);
+            st.bindText(3, QStringLiteral("Naht %1").arg(i));
+            st.bindText(4, QStringLiteral("Bemerkung zur Schweißnaht Nummer %1").arg(i));
+            st.bindDouble(5, i * 0.25);
+            st.bindDouble(6, 1000.0 / i);
+            st.bindDateTime(7, 45000.0 + i % 3650);
+            st.execute();
+        }
+        db.commit();
+        db.close();
+    }
+
+    static Fixture &get()
+    {
+        static Fixture f;
+        return f;
+    }
+};
+
+// Open and walk through the dataset layer; answers a checksum.
+double readDataset(const QString &path)
+{
+    QObject owner;
+    auto *conn = new TADOConnection(&owner);
+    conn->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path));
+    auto *q = new TADOQuery(&owner);
+    q->SetConnection(conn);
+    q->SetSQLText(QStringLiteral("SELECT * FROM qs_bench"));
+    q->Open();
+    TField *id = q->FieldByName(QStringLiteral("id"));
+    TField *pos = q->FieldByName(QStringLiteral("pos"));
+    TField *anzahl = q->FieldByName(QStringLiteral("anzahl"));
+    TField *name = q->FieldByName(QStringLiteral("name"));
+    TField *bemerkung = q->FieldByName(QStringLiteral("bemerkung"));
+    TField *dicke = q->FieldByName(QStringLiteral("dicke"));
+    TField *gewicht = q->FieldByName(QStringLiteral("gewicht"));
+    TField *datum = q->FieldByName(QStringLiteral("datum"));
+    double sum = 0;
+    q->DisableControls();
+    while (!q->Eof()) {
+        sum += id->AsInteger() + pos->AsInteger() + anzahl->AsInteger();
+        sum += name->AsString().size() + bemerkung->AsString().size();
+        sum += dicke->AsFloat() + gewicht->AsFloat() + datum->AsDateTime();
+        q->Next();
+    }
+    q->EnableControls();
+    q->Close();
+    return sum;
+}
+
+// The bare loop: every column by its storage type, text made a QString as any reader needs it.
+double readSqlite(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM qs_bench", -1, &st, nullptr);
+    double sum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        sum += double(sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1) + sqlite3_column_int64(st, 2));
+        for (int c = 3; c <= 4; ++c) {
+            const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+            sum += QString::fromUtf8(t, sqlite3_column_bytes(st, c)).size();
+        }
+        sum += sqlite3_column_double(st, 5) + sqlite3_column_double(st, 6);
+        sum += sqlite3_column_bytes(st, 7);
+        benchmark::DoNotOptimize(sqlite3_column_text(st, 7));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return sum;
+}
+
+void BM_DatasetRead(benchmark::State &state)
+{
+    const QString path = Fixture::get().path;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readDataset(path));
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_DatasetRead)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteStep(benchmark::State &state)
+{
+    const QString path = Fixture::get().path;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readSqlite(path));
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_SqliteStep)->Unit(benchmark::kMillisecond);
+
+// Both in turn within each iteration, so that the ratio compares like with like.
+void BM_DatasetVsSqliteRatio(benchmark::State &state)
+{
+    const QString path = Fixture::get().path;
+    using clock = std::chrono::steady_clock;
+    double datasetSeconds = 0, sqliteSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        benchmark::DoNotOptimize(readSqlite(path));
+        const auto t1 = clock::now();
+        benchmark::DoNotOptimize(readDataset(path));
+        const auto t2 = clock::now();
+        sqliteSeconds += std::chrono::duration<double>(t1 - t0).count();
+        datasetSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["dataset_ms"] = benchmark::Counter(datasetSeconds * 1000.0 / double(state.iterations()));
+    state.counters["sqlite_ms"] = benchmark::Counter(sqliteSeconds * 1000.0 / double(state.iterations()));
+    state.counters["ratio"] = benchmark::Counter(sqliteSeconds > 0 ? datasetSeconds / sqliteSeconds : 0);
+}
+BENCHMARK(BM_DatasetVsSqliteRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();

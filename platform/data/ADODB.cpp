@@ -1,0 +1,854 @@
+#include "platform/data/ADODB.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+bool isNullVariant(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
+QString quoteName(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+// Days of a civil date counted from 1 Jan 1970 (proleptic Gregorian).
+qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + qint64(doe) - 719468;
+}
+
+// Reads the stored date text "yyyy-MM-dd[ hh:mm:ss]" without allocating;
+// other forms go to the engine's reader.
+bool parseStoredDate(QByteArrayView t, double &out)
+{
+    auto digits = [&](int pos, int count, int &value) {
+        value = 0;
+        if (pos + count > t.size())
+            return false;
+        for (int i = 0; i < count; ++i) {
+            const char c = t[pos + i];
+            if (c < '0' || c > '9')
+                return false;
+            value = value * 10 + (c - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, s = 0;
+    if (t.size() < 10 || t[4] != '-' || t[7] != '-' || !digits(0, 4, y) || !digits(5, 2, mo) || !digits(8, 2, d))
+        return false;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31)
+        return false;
+    if (t.size() > 10) {
+        if (t.size() != 19 || (t[10] != ' ' && t[10] != 'T') || t[13] != ':' || t[16] != ':' || !digits(11, 2, h)
+            || !digits(14, 2, mi) || !digits(17, 2, s))
+            return false;
+    }
+    const double days = double(daysFromCivil(y, unsigned(mo), unsigned(d)) + 25569);
+    const double frac = (h * 3600 + mi * 60 + s) / 86400.0;
+    // Before the epoch the fraction counts away from zero, as the platform stores it.
+    out = days >= 0 ? days + frac : days - frac;
+    return true;
+}
+
+} // namespace
+
+TFieldType FieldTypeOfDeclType(const QString &declType, int &size, bool autoIncrement)
+{
+    size = 0;
+    QString t = declType.trimmed().toUpper();
+    static const QRegularExpression sizeRe(QStringLiteral("\\(\\s*(\\d+)"));
+    const auto m = sizeRe.match(t);
+    if (m.hasMatch())
+        size = m.captured(1).toInt();
+    const int paren = int(t.indexOf(QLatin1Char('(')));
+    QString base = (paren >= 0 ? t.left(paren) : t).trimmed();
+    const int blank = int(base.indexOf(QLatin1Char(' ')));
+    const QString first = blank >= 0 ? base.left(blank) : base;
+    if (autoIncrement || first == QLatin1String("COUNTER") || first == QLatin1String("AUTOINCREMENT")
+        || base.contains(QLatin1String("AUTOINCREMENT")))
+        return ftAutoInc;
+    if (first == QLatin1String("TEXT") || first == QLatin1String("VARCHAR") || first == QLatin1String("NVARCHAR")
+        || first == QLatin1String("CHAR") || first == QLatin1String("NCHAR") || first == QLatin1String("STRING")
+        || first == QLatin1String("CHARACTER") || first == QLatin1String("ALPHANUMERIC")) {
+        if (size <= 0)
+            size = 255;
+        return ftWideString;
+    }
+    if (first == QLatin1String("MEMO") || first == QLatin1String("LONGTEXT") || first == QLatin1String("LONGCHAR")
+        || first == QLatin1String("NOTE") || first == QLatin1String("NTEXT") || first == QLatin1String("CLOB"))
+        return ftMemo;
+    if (first == QLatin1String("INTEGER") || first == QLatin1String("INT") || first == QLatin1String("LONG")
+        || first == QLatin1String("INTEGER4") || first == QLatin1String("MEDIUMINT"))
+        return ftInteger;
+    if (first == QLatin1String("SMALLINT") || first == QLatin1String("SHORT") || first == QLatin1String("INTEGER2"))
+        return ftSmallint;
+    if (first == QLatin1String("BYTE") || first == QLatin1String("TINYINT") || first == QLatin1String("INTEGER1"))
+        return ftWord;
+    if (first == QLatin1String("BIGINT"))
+        return ftLargeint;
+    if (first == QLatin1String("BIT") || first == QLatin1String("YESNO") || first == QLatin1String("LOGICAL")
+        || first == QLatin1String("BOOLEAN") || first == QLatin1String("BOOL") || first == QLatin1String("LOGICAL1"))
+        return ftBoolean;
+    if (first == QLatin1String("DOUBLE") || first == QLatin1String("FLOAT") || first == QLatin1String("REAL")
+        || first == QLatin1String("SINGLE") || first == QLatin1String("NUMBER") || first == QLatin1String("FLOAT8")
+        || first == QLatin1String("FLOAT4") || first == QLatin1String("IEEEDOUBLE") || first == QLatin1String("IEEESINGLE"))
+        return ftFloat;
+    if (first == QLatin1String("CURRENCY") || first == QLatin1String("MONEY"))
+        return ftCurrency;
+    if (first == QLatin1String("DECIMAL") || first == QLatin1String("NUMERIC") || first == QLatin1String("DEC"))
+        return ftBCD;
+    if (first == QLatin1String("DATETIME") || first == QLatin1String("DATE") || first == QLatin1String("TIME")
+        || first == QLatin1String("TIMESTAMP"))
+        return ftDateTime;
+    if (first == QLatin1String("LONGBINARY") || first == QLatin1String("BLOB") || first == QLatin1String("IMAGE")
+        || first == QLatin1String("OLEOBJECT") || first == QLatin1String("BINARY") || first == QLatin1String("VARBINARY")
+        || first == QLatin1String("GENERAL"))
+        return ftBlob;
+    if (first == QLatin1String("GUID") || first == QLatin1String("UNIQUEIDENTIFIER"))
+        return ftGuid;
+    // SQLite's affinity rules for anything else.
+    if (t.contains(QLatin1String("INT")))
+        return ftInteger;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT"))) {
+        if (size <= 0)
+            size = 255;
+        return ftWideString;
+    }
+    if (t.contains(QLatin1String("BLOB")))
+        return ftBlob;
+    return ftFloat;
+}
+
+// =====================================================================================
+// TADOConnection
+// =====================================================================================
+TADOConnection::TADOConnection(QObject *owner) : QObject(owner) {}
+
+TADOConnection::~TADOConnection()
+{
+    for (TCustomADODataSet *ds : m_dataSets)
+        ds->m_connection = nullptr;
+    m_dataSets.clear();
+    if (m_db && m_db->isOpen()) {
+        try {
+            if (m_transLevel > 0)
+                m_db->rollback();
+            m_db->close();
+        } catch (...) {
+        }
+    }
+}
+
+void TADOConnection::SetConnectionString(const QString &text)
+{
+    if (text == m_connectionString)
+        return;
+    if (Connected())
+        Close();
+    m_connectionString = text;
+}
+
+QString TADOConnection::DataSourceName() const
+{
+    return JetConnectionString::parse(m_connectionString).dataSource;
+}
+
+bool TADOConnection::Connected() const { return m_db && m_db->isOpen(); }
+
+void TADOConnection::SetConnected(bool v)
+{
+    if (v)
+        Open();
+    else
+        Close();
+}
+
+void TADOConnection::Open()
+{
+    if (Connected())
+        return;
+    if (BeforeConnect)
+        BeforeConnect(this);
+    auto db = std::make_unique<JetDatabase>();
+    db->openConnectionString(m_connectionString, false);
+    m_db = std::move(db);
+    m_transLevel = 0;
+    if (AfterConnect)
+        AfterConnect(this);
+}
+
+void TADOConnection::Close()
+{
+    if (!Connected())
+        return;
+    if (BeforeDisconnect)
+        BeforeDisconnect(this);
+    const std::vector<TCustomADODataSet *> sets = m_dataSets;
+    for (TCustomADODataSet *ds : sets)
+        ds->Close();
+    if (m_transLevel > 0) {
+        // An open transaction ends with the connection: nothing half-written stays.
+        try {
+            m_db->rollback();
+        } catch (...) {
+        }
+        m_transLevel = 0;
+    }
+    m_db->close();
+    m_db.reset();
+    if (AfterDisconnect)
+        AfterDisconnect(this);
+}
+
+JetDatabase &TADOConnection::Engine()
+{
+    Open();
+    return *m_db;
+}
+
+int TADOConnection::BeginTrans()
+{
+    JetDatabase &db = Engine();
+    if (m_transLevel == 0)
+        db.beginImmediate();
+    else
+        db.executeNative(QStringLiteral("SAVEPOINT tessaro_level%1").arg(m_transLevel + 1));
+    return ++m_transLevel;
+}
+
+void TADOConnection::CommitTrans()
+{
+    if (m_transLevel == 0)
+        throw EDatabaseError(QStringLiteral("No transaction is active"));
+    if (m_transLevel == 1)
+        m_db->commit();
+    else
+        m_db->executeNative(QStringLiteral("RELEASE SAVEPOINT tessaro_level%1").arg(m_transLevel));
+    --m_transLevel;
+}
+
+void TADOConnection::RollbackTrans()
+{
+    if (m_transLevel == 0)
+        throw EDatabaseError(QStringLiteral("No transaction is active"));
+    if (m_transLevel == 1)
+        m_db->rollback();
+    else
+        m_db->executeNative(QStringLiteral("ROLLBACK TO SAVEPOINT tessaro_level%1; RELEASE SAVEPOINT tessaro_level%1")
+                                .arg(m_transLevel));
+    --m_transLevel;
+}
+
+int TADOConnection::Execute(const QString &sql, const TParams *params)
+{
+    JetStatement st = Engine().prepare(sql);
+    if (params)
+        BindParams(st, *params);
+    return st.execute();
+}
+
+void TADOConnection::Attach(TCustomADODataSet *ds)
+{
+    if (std::find(m_dataSets.begin(), m_dataSets.end(), ds) == m_dataSets.end())
+        m_dataSets.push_back(ds);
+}
+
+void TADOConnection::Detach(TCustomADODataSet *ds)
+{
+    m_dataSets.erase(std::remove(m_dataSets.begin(), m_dataSets.end(), ds), m_dataSets.end());
+}
+
+void BindParams(JetStatement &st, const TParams &params)
+{
+    for (int i = 0; i < st.parameterCount(); ++i) {
+        const QString name = st.parameterName(i);
+        TParam *p = name.isEmpty() ? (i < params.Count() ? params.Items(i) : nullptr) : params.FindParam(name);
+        if (!p || p->IsNull()) {
+            st.bindNull(i);
+            continue;
+        }
+        const QVariant v = p->Value();
+        if (IsDateFieldType(p->DataType()) && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int
+                                               || v.typeId() == QMetaType::LongLong))
+            st.bindDateTime(i, v.toDouble());
+        else if (p->DataType() == ftBoolean)
+            st.bindInt64(i, v.toBool() ? 1 : 0);
+        else
+            st.bindValue(i, v);
+    }
+}
+
+// =====================================================================================
+// TCustomADODataSet
+// =====================================================================================
+TCustomADODataSet::TCustomADODataSet(QObject *owner) : TDataSet(owner) {}
+
+TCustomADODataSet::~TCustomADODataSet()
+{
+    if (m_connection)
+        m_connection->Detach(this);
+}
+
+void TCustomADODataSet::SetConnection(TADOConnection *connection)
+{
+    if (connection == m_connection)
+        return;
+    CheckInactive();
+    if (m_connection)
+        m_connection->Detach(this);
+    m_connection = connection;
+    if (m_connection)
+        m_connection->Attach(this);
+}
+
+void TCustomADODataSet::SetCommandText(const QString &text)
+{
+    if (text == m_commandText)
+        return;
+    Close();
+    m_commandText = text;
+    SyncParams();
+}
+
+void TCustomADODataSet::SyncParams()
+{
+    const QString text = SelectText();
+    if (text == m_parsedText)
+        return;
+    m_parsedText = text;
+    if (m_paramCheck)
+        m_params.ParseSQL(text);
+}
+
+TParams &TCustomADODataSet::Parameters()
+{
+    SyncParams();
+    return m_params;
+}
+
+void TCustomADODataSet::SetDataSource(TDataSource *source)
+{
+    if (source && source->DataSet() == this)
+        DatabaseError(QStringLiteral("Circular datalinks are not allowed"));
+    masterLinkInternal()->SetDataSource(source);
+}
+
+JetDatabase &TCustomADODataSet::Database() const
+{
+    if (!m_connection)
+        DatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
+    return m_connection->Engine();
+}
+
+void TCustomADODataSet::AssignMasterParams()
+{
+    TDataSource *src = MasterSource();
+    TDataSet *master = src ? src->DataSet() : nullptr;
+    if (!master || !master->Active())
+        return;
+    TParams &params = Parameters();
+    for (int i = 0; i < params.Count(); ++i) {
+        TParam *p = params.Items(i);
+        if (TField *f = master->FindField(p->Name())) {
+            if (p->ParamType() == ptUnknown)
+                p->SetParamType(ptInput);
+            p->AssignField(f);
+        }
+    }
+}
+
+void TCustomADODataSet::MasterChanged()
+{
+    // The detail shows the rows of the master's current record.
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    DisableControls();
+    try {
+        Close();
+        Open();
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+}
+
+void TCustomADODataSet::InternalOpen()
+{
+    const QString sql = SelectText();
+    if (sql.trimmed().isEmpty())
+        DatabaseError(QStringLiteral("CommandText does not return a result set"));
+    JetDatabase &db = Database();
+    AssignMasterParams();
+    JetStatement st = db.prepare(sql);
+    BindParams(st, Parameters());
+    FetchAll(st);
+}
+
+void TCustomADODataSet::FetchAll(JetStatement &st)
+{
+    m_tables.clear();
+    const int cols = st.columnCount();
+    if (cols == 0) {
+        m_rowsAffected = st.execute();
+        DatabaseError(QStringLiteral("CommandText does not return a result set"));
+    }
+    const bool hasRow = st.step();
+    std::vector<TFieldDef> &defs = FieldDefs();
+    defs.clear();
+    std::vector<TStoreKind> kinds;
+    enum Reader { RInt, RBool, RDouble, RDate, RText, RBlob };
+    std::vector<Reader> readers;
+    for (int c = 0; c < cols; ++c) {
+        TFieldDef d;
+        d.Name = st.columnName(c);
+        d.BaseTable = st.columnTableName(c);
+        d.BaseColumn = st.columnOriginName(c);
+        if (!d.BaseTable.isEmpty())
+            d.Origin = d.BaseTable + QLatin1Char('.') + d.BaseColumn;
+        const QString decl = st.columnDeclType(c);
+        bool autoInc = false;
+        if (!d.BaseTable.isEmpty()) {
+            const TableInfo &info = InfoOf(d.BaseTable);
+            for (const JetColumnInfo &ci : info.columns)
+                if (ci.name.compare(d.BaseColumn, Qt::CaseInsensitive) == 0) {
+                    autoInc = ci.autoIncrement;
+                    d.Required = ci.notNull && ci.defaultValue.isEmpty() && !ci.autoIncrement;
+                    d.InKey = ci.primaryKey;
+                }
+        }
+        int size = 0;
+        if (!decl.isEmpty()) {
+            d.DataType = FieldTypeOfDeclType(decl, size, autoInc);
+        } else {
+            switch (hasRow ? st.columnType(c) : JetType::Text) {
+            case JetType::Integer: d.DataType = ftInteger; break;
+            case JetType::Float: d.DataType = ftFloat; break;
+            case JetType::Blob: d.DataType = ftBlob; break;
+            default: d.DataType = ftWideString; size = 255; break;
+            }
+        }
+        d.Size = size;
+        d.AutoIncrement = d.DataType == ftAutoInc;
+        d.ReadOnly = d.AutoIncrement;
+        if (d.DataType == ftInteger && hasRow && decl.isEmpty() && st.columnType(c) == JetType::Integer) {
+            const qint64 v = st.int64(c);
+            if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
+                d.DataType = ftLargeint;
+        }
+        defs.push_back(d);
+        kinds.push_back(StoreKindOf(d.DataType));
+        Reader r = RText;
+        if (d.DataType == ftBoolean)
+            r = RBool;
+        else if (IsDateFieldType(d.DataType))
+            r = RDate;
+        else
+            switch (kinds.back()) {
+            case TStoreKind::Int: r = RInt; break;
+            case TStoreKind::Double: r = RDouble; break;
+            case TStoreKind::Text: r = RText; break;
+            case TStoreKind::Blob: r = RBlob; break;
+            }
+        readers.push_back(r);
+    }
+    TRowStore &store = mutableStore();
+    store.setColumns(kinds);
+    std::vector<int> &all = allRows();
+    if (hasRow) {
+        bool more = true;
+        while (more) {
+            const int row = store.appendRow();
+            for (int c = 0; c < cols; ++c) {
+                const JetType jt = st.columnType(c);
+                if (jt == JetType::Null)
+                    continue;
+                switch (readers[size_t(c)]) {
+                case RInt:
+                    if (jt == JetType::Text) {
+                        bool ok = false;
+                        const qint64 v = st.text(c).trimmed().toLongLong(&ok);
+                        if (ok)
+                            store.setInt(c, row, v);
+                    } else {
+                        store.setInt(c, row, jt == JetType::Float ? qint64(st.toDouble(c)) : st.int64(c));
+                    }
+                    break;
+                case RBool:
+                    if (jt == JetType::Text) {
+                        const QString t = st.text(c).trimmed();
+                        store.setInt(c, row, (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.toLongLong() != 0) ? 1 : 0);
+                    } else {
+                        store.setInt(c, row, st.toDouble(c) != 0 ? 1 : 0);
+                    }
+                    break;
+                case RDouble:
+                    store.setDouble(c, row, st.toDouble(c));
+                    break;
+                case RDate: {
+                    double v = 0;
+                    if (jt == JetType::Text) {
+                        const QByteArrayView t = st.textUtf8(c);
+                        if (parseStoredDate(t, v) || JetParseDateTime(QString::fromUtf8(t.data(), t.size()), v))
+                            store.setDouble(c, row, v);
+                    } else {
+                        store.setDouble(c, row, st.toDouble(c));
+                    }
+                    break;
+                }
+                case RText:
+                    store.setBytes(c, row, st.textUtf8(c));
+                    break;
+                case RBlob:
+                    store.setBytes(c, row, jt == JetType::Blob ? st.blob(c) : st.textUtf8(c));
+                    break;
+                }
+            }
+            all.push_back(row);
+            more = st.step();
+        }
+    }
+    m_rowsAffected = -1;
+}
+
+const TCustomADODataSet::TableInfo &TCustomADODataSet::InfoOf(const QString &table)
+{
+    const QString key = table.toLower();
+    auto it = m_tables.find(key);
+    if (it != m_tables.end())
+        return it.value();
+    TableInfo info;
+    info.columns = Database().columns(table);
+    for (const JetColumnInfo &c : info.columns)
+        if (c.primaryKey)
+            info.keyColumns << c.name;
+    return m_tables.insert(key, info).value();
+}
+
+void TCustomADODataSet::InternalClose() { m_tables.clear(); }
+
+bool TCustomADODataSet::CanModifyData() const
+{
+    for (const TFieldDef &d : FieldDefs())
+        if (!d.BaseTable.isEmpty())
+            return true;
+    return FieldDefs().empty();
+}
+
+QString TCustomADODataSet::BaseTableOf(const TField *field) const
+{
+    if (!field || !field->IsDataField() || field->FieldNo() <= 0)
+        return QString();
+    return FieldDefs()[size_t(field->FieldNo() - 1)].BaseTable;
+}
+
+void TCustomADODataSet::BindCell(JetStatement &st, int index, int column, const QVariant &value) const
+{
+    if (isNullVariant(value)) {
+        st.bindNull(index);
+        return;
+    }
+    const TFieldType t = FieldDefs()[size_t(column)].DataType;
+    if (IsDateFieldType(t))
+        st.bindDateTime(index, value.toDouble());
+    else if (t == ftBoolean)
+        st.bindInt64(index, value.toLongLong() != 0 ? 1 : 0);
+    else if (StoreKindOf(t) == TStoreKind::Blob)
+        st.bindBlob(index, value.toByteArray());
+    else
+        st.bindValue(index, value);
+}
+
+QString TCustomADODataSet::KeyCondition(const QString &table, const std::vector<int> &columns,
+                                        const std::vector<QVariant> &old,
+                                        std::vector<std::pair<int, QVariant>> &binds) const
+{
+    const auto &defs = FieldDefs();
+    const TableInfo &info = const_cast<TCustomADODataSet *>(this)->InfoOf(table);
+    // The key of the table when the result holds all of it; otherwise every
+    // column of the table that can be compared.
+    std::vector<int> keyCols;
+    for (const QString &k : info.keyColumns) {
+        int found = -1;
+        for (int c : columns)
+            if (defs[size_t(c)].BaseColumn.compare(k, Qt::CaseInsensitive) == 0)
+                found = c;
+        if (found < 0) {
+            keyCols.clear();
+            break;
+        }
+        keyCols.push_back(found);
+    }
+    if (keyCols.empty())
+        for (int c : columns)
+            if (StoreKindOf(defs[size_t(c)].DataType) != TStoreKind::Blob && defs[size_t(c)].DataType != ftMemo)
+                keyCols.push_back(c);
+    if (keyCols.empty())
+        DatabaseError(QStringLiteral("Insufficient key column information for updating or refreshing"));
+    QStringList parts;
+    for (int c : keyCols) {
+        const QVariant &v = old[size_t(c)];
+        if (isNullVariant(v)) {
+            parts << quoteName(defs[size_t(c)].BaseColumn) + QStringLiteral(" IS NULL");
+        } else {
+            parts << quoteName(defs[size_t(c)].BaseColumn) + QStringLiteral(" = ?");
+            binds.emplace_back(c, v);
+        }
+    }
+    return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+void TCustomADODataSet::RereadRow(const QString &table, qint64 rowId, int row)
+{
+    const auto &defs = FieldDefs();
+    std::vector<int> cols;
+    QStringList names;
+    for (size_t c = 0; c < defs.size(); ++c)
+        if (defs[c].BaseTable.compare(table, Qt::CaseInsensitive) == 0) {
+            cols.push_back(int(c));
+            names << quoteName(defs[c].BaseColumn);
+        }
+    if (cols.empty())
+        return;
+    JetStatement st = Database().prepareNative(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                                   .arg(names.join(QLatin1Char(',')), quoteName(table)));
+    st.bindInt64(0, rowId);
+    if (!st.step())
+        return;
+    TRowStore &store = mutableStore();
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const int c = cols[i];
+        const int sc = int(i);
+        if (st.isNull(sc)) {
+            store.setNull(c, row);
+            continue;
+        }
+        const TFieldType t = defs[size_t(c)].DataType;
+        if (IsDateFieldType(t)) {
+            double v = 0;
+            if (st.columnType(sc) == JetType::Text) {
+                if (parseStoredDate(st.textUtf8(sc), v) || JetParseDateTime(st.text(sc), v))
+                    store.setDouble(c, row, v);
+            } else {
+                store.setDouble(c, row, st.toDouble(sc));
+            }
+        } else if (t == ftBoolean) {
+            store.setInt(c, row, st.toDouble(sc) != 0 ? 1 : 0);
+        } else {
+            switch (store.kind(c)) {
+            case TStoreKind::Int: store.setInt(c, row, st.int64(sc)); break;
+            case TStoreKind::Double: store.setDouble(c, row, st.toDouble(sc)); break;
+            case TStoreKind::Text: store.setBytes(c, row, st.textUtf8(sc)); break;
+            case TStoreKind::Blob: store.setBytes(c, row, st.columnType(sc) == JetType::Blob ? st.blob(sc) : st.textUtf8(sc)); break;
+            }
+        }
+    }
+}
+
+void TCustomADODataSet::InternalPost(int row, bool inserted, const std::vector<QVariant> &oldValues,
+                                     const std::vector<bool> &changed)
+{
+    const auto &defs = FieldDefs();
+    JetDatabase &db = Database();
+    // The tables of the columns in their order of first appearance.
+    QStringList tables;
+    for (const TFieldDef &d : defs)
+        if (!d.BaseTable.isEmpty() && !tables.contains(d.BaseTable, Qt::CaseInsensitive))
+            tables << d.BaseTable;
+    if (tables.isEmpty())
+        DatabaseError(QStringLiteral("Insufficient base table information for updating or refreshing"));
+    const TRowStore &store = this->store();
+    std::vector<QVariant> now = store.rowValues(row);
+    for (const QString &table : tables) {
+        std::vector<int> cols;
+        for (size_t c = 0; c < defs.size(); ++c)
+            if (defs[c].BaseTable.compare(table, Qt::CaseInsensitive) == 0)
+                cols.push_back(int(c));
+        if (inserted) {
+            QStringList names, marks;
+            std::vector<int> bound;
+            for (int c : cols)
+                if (!defs[size_t(c)].AutoIncrement && (changed[size_t(c)] || !isNullVariant(now[size_t(c)]))) {
+                    names << quoteName(defs[size_t(c)].BaseColumn);
+                    marks << QStringLiteral("?");
+                    bound.push_back(c);
+                }
+            if (bound.empty() && tables.size() > 1)
+                continue;
+            const QString sql = bound.empty()
+                                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(table))
+                                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(quoteName(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            JetStatement st = db.prepareNative(sql);
+            for (size_t i = 0; i < bound.size(); ++i)
+                BindCell(st, int(i), bound[i], now[size_t(bound[i])]);
+            st.execute();
+            // Defaults and counters the database gave the row.
+            RereadRow(table, db.lastInsertRowId(), row);
+        } else {
+            QStringList sets;
+            std::vector<int> bound;
+            for (int c : cols)
+                if (changed[size_t(c)] && !defs[size_t(c)].AutoIncrement) {
+                    sets << quoteName(defs[size_t(c)].BaseColumn) + QStringLiteral(" = ?");
+                    bound.push_back(c);
+                }
+            if (bound.empty())
+                continue;
+            std::vector<std::pair<int, QVariant>> keyBinds;
+            const QString where = KeyCondition(table, cols, oldValues, keyBinds);
+            JetStatement st = db.prepareNative(QStringLiteral("UPDATE %1 SET %2%3")
+                                                   .arg(quoteName(table), sets.join(QLatin1Char(',')), where));
+            int i = 0;
+            for (int c : bound)
+                BindCell(st, i++, c, now[size_t(c)]);
+            for (const auto &kb : keyBinds)
+                BindCell(st, i++, kb.first, kb.second);
+            if (st.execute() == 0)
+                DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
+        }
+    }
+}
+
+void TCustomADODataSet::InternalDelete()
+{
+    const auto &defs = FieldDefs();
+    QString table;
+    for (const TFieldDef &d : defs)
+        if (!d.BaseTable.isEmpty()) {
+            table = d.BaseTable;
+            break;
+        }
+    if (table.isEmpty())
+        DatabaseError(QStringLiteral("Insufficient base table information for updating or refreshing"));
+    const int row = currentStoreRow();
+    const std::vector<QVariant> values = store().rowValues(row);
+    std::vector<int> cols;
+    for (size_t c = 0; c < defs.size(); ++c)
+        if (defs[c].BaseTable.compare(table, Qt::CaseInsensitive) == 0)
+            cols.push_back(int(c));
+    std::vector<std::pair<int, QVariant>> keyBinds;
+    const QString where = KeyCondition(table, cols, values, keyBinds);
+    JetStatement st = Database().prepareNative(QStringLiteral("DELETE FROM %1%2").arg(quoteName(table), where));
+    int i = 0;
+    for (const auto &kb : keyBinds)
+        BindCell(st, i++, kb.first, kb.second);
+    if (st.execute() == 0)
+        DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
+    RemoveCurrentFromOrder();
+}
+
+void TCustomADODataSet::InternalRefresh()
+{
+    // Read the result again and keep the current record by its key where possible.
+    const int row = currentStoreRow();
+    std::vector<QVariant> key;
+    std::vector<int> keyCols;
+    const auto &defs = FieldDefs();
+    for (size_t c = 0; c < defs.size(); ++c)
+        if (defs[c].InKey)
+            keyCols.push_back(int(c));
+    if (row >= 0)
+        for (int c : keyCols)
+            key.push_back(store().variantAt(c, row));
+    allRows().clear();
+    InvalidateCalcCache();
+    AssignMasterParams();
+    JetStatement st = Database().prepare(SelectText());
+    BindParams(st, Parameters());
+    std::vector<TFieldDef> saved = defs;
+    FetchAll(st);
+    FieldDefs() = saved;
+    int keep = -1;
+    if (!key.empty()) {
+        const TRowStore &s = store();
+        for (int r : allRows()) {
+            bool same = true;
+            for (size_t i = 0; i < keyCols.size() && same; ++i)
+                same = s.variantAt(keyCols[i], r) == key[i];
+            if (same) {
+                keep = r;
+                break;
+            }
+        }
+    }
+    RebuildOrder(keep);
+}
+
+void TCustomADODataSet::Requery()
+{
+    Refresh();
+}
+
+// =====================================================================================
+// TADOQuery, TADOTable, TADODataSet, TADOCommand
+// =====================================================================================
+TADOQuery::TADOQuery(QObject *owner) : TCustomADODataSet(owner) {}
+
+void TADOQuery::SetSQL(const QStringList &lines)
+{
+    if (lines == m_sql)
+        return;
+    Close();
+    m_sql = lines;
+    SyncParams();
+}
+
+void TADOQuery::SetSQLText(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    SetSQL(t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n')));
+}
+
+int TADOQuery::ExecSQL()
+{
+    const QString sql = SQLText();
+    if (sql.trimmed().isEmpty())
+        DatabaseError(QStringLiteral("CommandText does not return a result set"));
+    JetStatement st = Database().prepare(sql);
+    AssignMasterParams();
+    BindParams(st, Parameters());
+    m_rowsAffected = st.execute();
+    return m_rowsAffected;
+}
+
+TADOTable::TADOTable(QObject *owner) : TCustomADODataSet(owner) { SetParamCheck(false); }
+
+QString TADOTable::SelectText() const
+{
+    const QString t = CommandText().trimmed();
+    if (t.isEmpty())
+        return QString();
+    return QStringLiteral("SELECT * FROM ") + t;
+}
+
+TADODataSet::TADODataSet(QObject *owner) : TCustomADODataSet(owner) {}
+
+TADOCommand::TADOCommand(QObject *owner) : QObject(owner) {}
+
+void TADOCommand::SetCommandText(const QString &text)
+{
+    m_commandText = text;
+    if (m_paramCheck)
+        m_params.ParseSQL(text);
+}
+
+int TADOCommand::Execute()
+{
+    if (!m_connection)
+        throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
+    JetStatement st = m_connection->Engine().prepare(m_commandText);
+    BindParams(st, m_params);
+    m_rowsAffected = st.execute();
+    return m_rowsAffected;
+}

@@ -1,0 +1,208 @@
+#include "platform/data/RowStore.h"
+
+void TRowStore::clear()
+{
+    m_columns.clear();
+    m_rows = 0;
+}
+
+void TRowStore::setColumns(const std::vector<TStoreKind> &kinds)
+{
+    m_columns.clear();
+    m_columns.resize(kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i)
+        m_columns[i].kind = kinds[i];
+    m_rows = 0;
+}
+
+void TRowStore::reserve(int rows)
+{
+    for (Column &c : m_columns) {
+        c.nulls.reserve(size_t(rows));
+        switch (c.kind) {
+        case TStoreKind::Int: c.ints.reserve(size_t(rows)); break;
+        case TStoreKind::Double: c.doubles.reserve(size_t(rows)); break;
+        default:
+            c.offsets.reserve(size_t(rows));
+            c.lengths.reserve(size_t(rows));
+            break;
+        }
+    }
+}
+
+int TRowStore::appendRow()
+{
+    for (Column &c : m_columns) {
+        c.nulls.push_back(1);
+        switch (c.kind) {
+        case TStoreKind::Int: c.ints.push_back(0); break;
+        case TStoreKind::Double: c.doubles.push_back(0.0); break;
+        default:
+            c.offsets.push_back(0);
+            c.lengths.push_back(0);
+            break;
+        }
+    }
+    return m_rows++;
+}
+
+qint64 TRowStore::intAt(int col, int row) const
+{
+    const Column &c = m_columns[size_t(col)];
+    switch (c.kind) {
+    case TStoreKind::Int: return c.ints[size_t(row)];
+    case TStoreKind::Double: return qint64(c.doubles[size_t(row)]);
+    default: return textAt(col, row).toLongLong();
+    }
+}
+
+double TRowStore::doubleAt(int col, int row) const
+{
+    const Column &c = m_columns[size_t(col)];
+    switch (c.kind) {
+    case TStoreKind::Int: return double(c.ints[size_t(row)]);
+    case TStoreKind::Double: return c.doubles[size_t(row)];
+    default: return textAt(col, row).toDouble();
+    }
+}
+
+QByteArrayView TRowStore::bytesAt(int col, int row) const
+{
+    const Column &c = m_columns[size_t(col)];
+    if (c.kind != TStoreKind::Text && c.kind != TStoreKind::Blob)
+        return QByteArrayView();
+    return QByteArrayView(c.arena.constData() + c.offsets[size_t(row)], qsizetype(c.lengths[size_t(row)]));
+}
+
+QString TRowStore::textAt(int col, int row) const
+{
+    const Column &c = m_columns[size_t(col)];
+    switch (c.kind) {
+    case TStoreKind::Int: return QString::number(c.ints[size_t(row)]);
+    case TStoreKind::Double: return QString::number(c.doubles[size_t(row)], 'g', 15);
+    default: {
+        const QByteArrayView b = bytesAt(col, row);
+        return QString::fromUtf8(b.data(), b.size());
+    }
+    }
+}
+
+QVariant TRowStore::variantAt(int col, int row) const
+{
+    if (isNull(col, row))
+        return QVariant();
+    const Column &c = m_columns[size_t(col)];
+    switch (c.kind) {
+    case TStoreKind::Int: return QVariant(qlonglong(c.ints[size_t(row)]));
+    case TStoreKind::Double: return QVariant(c.doubles[size_t(row)]);
+    case TStoreKind::Text: return QVariant(textAt(col, row));
+    case TStoreKind::Blob: return QVariant(bytesAt(col, row).toByteArray());
+    }
+    return QVariant();
+}
+
+void TRowStore::setNull(int col, int row)
+{
+    m_columns[size_t(col)].nulls[size_t(row)] = 1;
+}
+
+void TRowStore::setInt(int col, int row, qint64 v)
+{
+    Column &c = m_columns[size_t(col)];
+    switch (c.kind) {
+    case TStoreKind::Int: c.ints[size_t(row)] = v; break;
+    case TStoreKind::Double: c.doubles[size_t(row)] = double(v); break;
+    default: setText(col, row, QString::number(v)); return;
+    }
+    c.nulls[size_t(row)] = 0;
+}
+
+void TRowStore::setDouble(int col, int row, double v)
+{
+    Column &c = m_columns[size_t(col)];
+    switch (c.kind) {
+    case TStoreKind::Int: c.ints[size_t(row)] = qint64(v); break;
+    case TStoreKind::Double: c.doubles[size_t(row)] = v; break;
+    default: setText(col, row, QString::number(v, 'g', 15)); return;
+    }
+    c.nulls[size_t(row)] = 0;
+}
+
+void TRowStore::setBytes(int col, int row, QByteArrayView bytes)
+{
+    Column &c = m_columns[size_t(col)];
+    if (c.kind == TStoreKind::Int || c.kind == TStoreKind::Double) {
+        setVariant(col, row, QVariant(QString::fromUtf8(bytes.data(), bytes.size())));
+        return;
+    }
+    // New bytes go to the end of the arena; the old ones stay unused until the
+    // store is cleared (edits are rare next to the rows read).
+    c.offsets[size_t(row)] = quint32(c.arena.size());
+    c.lengths[size_t(row)] = quint32(bytes.size());
+    c.arena.append(bytes.data(), bytes.size());
+    c.nulls[size_t(row)] = 0;
+}
+
+void TRowStore::setText(int col, int row, const QString &text)
+{
+    setBytes(col, row, text.toUtf8());
+}
+
+void TRowStore::setVariant(int col, int row, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        setNull(col, row);
+        return;
+    }
+    const Column &c = m_columns[size_t(col)];
+    switch (c.kind) {
+    case TStoreKind::Int:
+        if (v.typeId() == QMetaType::Bool)
+            setInt(col, row, v.toBool() ? 1 : 0);
+        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            setInt(col, row, qint64(v.toDouble()));
+        else
+            setInt(col, row, v.toLongLong());
+        break;
+    case TStoreKind::Double: setDouble(col, row, v.toDouble()); break;
+    case TStoreKind::Text: setText(col, row, v.toString()); break;
+    case TStoreKind::Blob:
+        if (v.typeId() == QMetaType::QByteArray)
+            setBytes(col, row, v.toByteArray());
+        else
+            setBytes(col, row, v.toString().toUtf8());
+        break;
+    }
+}
+
+std::vector<QVariant> TRowStore::rowValues(int row) const
+{
+    std::vector<QVariant> out;
+    out.reserve(m_columns.size());
+    for (int col = 0; col < columnCount(); ++col)
+        out.push_back(variantAt(col, row));
+    return out;
+}
+
+void TRowStore::setRowValues(int row, const std::vector<QVariant> &values)
+{
+    for (int col = 0; col < columnCount() && size_t(col) < values.size(); ++col)
+        setVariant(col, row, values[size_t(col)]);
+}
+
+void TRowStore::appendFrom(const TRowStore &other)
+{
+    const int base = m_rows;
+    for (int r = 0; r < other.rowCount(); ++r)
+        appendRow();
+    for (int col = 0; col < columnCount() && col < other.columnCount(); ++col)
+        for (int r = 0; r < other.rowCount(); ++r) {
+            if (other.isNull(col, r))
+                continue;
+            switch (other.kind(col)) {
+            case TStoreKind::Int: setInt(col, base + r, other.intAt(col, r)); break;
+            case TStoreKind::Double: setDouble(col, base + r, other.doubleAt(col, r)); break;
+            default: setBytes(col, base + r, other.bytesAt(col, r)); break;
+            }
+        }
+}

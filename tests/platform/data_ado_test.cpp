@@ -1,0 +1,512 @@
+// Datasets over real database files: open, navigate, edit, insert, delete,
+// post and cancel through TADOQuery reach the file; bookmarks, filters,
+// master/detail, lookup and calculated fields.
+#include "platform/data/ADODB.h"
+#include "platform/data/DB.h"
+#include "platform/jet/JetEngine.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AdoFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        path = tmp.file(QStringLiteral("data.mdb"));
+        JetDatabase db;
+        db.open(path, QString(), true);
+        db.executeNative(QStringLiteral(
+            "CREATE TABLE qs_mat (mat_id INTEGER PRIMARY KEY, name TEXT(30) COLLATE JETTEXT NOT NULL,"
+            " dichte DOUBLE, geprueft DATETIME, aktiv BIT DEFAULT 1);"
+            "CREATE TABLE qs_naht (naht_id INTEGER PRIMARY KEY, mat_id INTEGER, bez TEXT(20) COLLATE JETTEXT);"
+            "INSERT INTO qs_mat VALUES (1, 'Stahl', 7.85, '2024-06-05 00:00:00', 1);"
+            "INSERT INTO qs_mat VALUES (2, 'Aluminium', 2.7, '2023-01-31 12:30:00', 0);"
+            "INSERT INTO qs_mat VALUES (3, 'Kupfer', 8.96, NULL, 1);"
+            "INSERT INTO qs_naht VALUES (10, 1, 'N1'), (11, 1, 'N2'), (12, 2, 'N3');"));
+        db.close();
+        conn = new TADOConnection(&owner);
+        conn->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path));
+        conn->SetLoginPrompt(false);
+    }
+
+    TADOQuery *query(const QString &sql)
+    {
+        auto *q = new TADOQuery(&owner);
+        q->SetConnection(conn);
+        q->SetSQLText(sql);
+        return q;
+    }
+
+    // What the file holds, read past the dataset layer.
+    QVariant fileValue(const QString &sql)
+    {
+        JetDatabase db;
+        db.open(path, QString(), false);
+        JetStatement st = db.prepare(sql);
+        return st.step() ? st.value(0) : QVariant();
+    }
+
+    TempFolder tmp;
+    QString path;
+    QObject owner;
+    TADOConnection *conn = nullptr;
+};
+
+TEST_F(AdoFixture, OpensAndNavigates)
+{
+    TADOQuery *q = query("SELECT * FROM qs_mat ORDER BY mat_id");
+    q->Open();
+    EXPECT_EQ(ClassNameOf(q), "TADOQuery");
+    EXPECT_TRUE(conn->Connected());
+    EXPECT_EQ(q->State(), dsBrowse);
+    EXPECT_EQ(q->RecordCount(), 3);
+    EXPECT_TRUE(q->Bof());
+    EXPECT_FALSE(q->Eof());
+    EXPECT_EQ(q->FieldByName("name")->AsString(), "Stahl");
+    q->Next();
+    EXPECT_EQ(q->RecNo(), 2);
+    EXPECT_EQ(q->FieldByName("NAME")->AsString(), "Aluminium");
+    q->Last();
+    EXPECT_TRUE(q->Eof());
+    EXPECT_EQ(q->FieldByName("mat_id")->AsInteger(), 3);
+    q->Next();
+    EXPECT_TRUE(q->Eof());
+    EXPECT_EQ(q->RecNo(), 3);
+    EXPECT_EQ(q->MoveBy(-5), -2);
+    EXPECT_TRUE(q->Bof());
+    q->SetRecNo(2);
+    EXPECT_EQ(q->FieldByName("mat_id")->AsInteger(), 2);
+
+    // Field classes, types and origins come from the declared columns.
+    EXPECT_EQ(ClassNameOf(q->FieldByName("mat_id")), "TIntegerField");
+    EXPECT_EQ(ClassNameOf(q->FieldByName("name")), "TWideStringField");
+    EXPECT_EQ(q->FieldByName("name")->Size(), 30);
+    EXPECT_TRUE(q->FieldByName("name")->Required());
+    EXPECT_EQ(ClassNameOf(q->FieldByName("dichte")), "TFloatField");
+    EXPECT_EQ(ClassNameOf(q->FieldByName("geprueft")), "TDateTimeField");
+    EXPECT_EQ(ClassNameOf(q->FieldByName("aktiv")), "TBooleanField");
+    EXPECT_EQ(q->FieldByName("name")->Origin(), "qs_mat.name");
+    EXPECT_TRUE(q->FieldByName("mat_id")->ProviderFlags() & pfInKey);
+    EXPECT_FALSE(q->FieldByName("name")->ProviderFlags() & pfInKey);
+
+    // The grid reads rows by position without moving the cursor.
+    EXPECT_EQ(q->rowCount(), 3);
+    EXPECT_EQ(q->valueAt(2, 1).toString(), "Kupfer");
+    EXPECT_EQ(q->displayTextAt(0, 3), "05.06.2024");
+    EXPECT_EQ(q->displayTextAt(1, 2), "2,7");
+    EXPECT_EQ(q->RecNo(), 2);
+
+    q->Close();
+    EXPECT_EQ(q->State(), dsInactive);
+    EXPECT_EQ(q->FieldCount(), 0);
+}
+
+TEST_F(AdoFixture, EditPostAndCancelReachTheFile)
+{
+    TADOQuery *q = query("SELECT * FROM qs_mat ORDER BY mat_id");
+    q->Open();
+    q->Edit();
+    EXPECT_EQ(q->State(), dsEdit);
+    q->FieldByName("name")->SetAsString("Baustahl");
+    q->FieldByName("dichte")->SetAsString("7,9");
+    EXPECT_TRUE(q->Modified());
+    EXPECT_EQ(q->FieldByName("name")->OldValue().toString(), "Stahl");
+    q->Post();
+    EXPECT_EQ(q->State(), dsBrowse);
+    EXPECT_EQ(fileValue("SELECT name FROM qs_mat WHERE mat_id=1").toString(), "Baustahl");
+    EXPECT_DOUBLE_EQ(fileValue("SELECT dichte FROM qs_mat WHERE mat_id=1").toDouble(), 7.9);
+
+    q->Next();
+    q->Edit();
+    q->FieldByName("name")->SetAsString("Weg");
+    q->Cancel();
+    EXPECT_EQ(q->FieldByName("name")->AsString(), "Aluminium");
+    EXPECT_EQ(fileValue("SELECT name FROM qs_mat WHERE mat_id=2").toString(), "Aluminium");
+
+    // A date entered as text in German form is stored as a date.
+    q->Edit();
+    q->FieldByName("geprueft")->SetAsString("24.12.2025");
+    q->Post();
+    EXPECT_EQ(fileValue("SELECT geprueft FROM qs_mat WHERE mat_id=2").toString(), "2025-12-24 00:00:00");
+    EXPECT_EQ(fileValue("SELECT count(*) FROM qs_mat WHERE geprueft = #12/24/2025#").toInt(), 1);
+}
+
+TEST_F(AdoFixture, InsertAppendAndDeleteReachTheFile)
+{
+    TADOQuery *q = query("SELECT * FROM qs_mat ORDER BY mat_id");
+    int newRecords = 0;
+    q->OnNewRecord = [&](TDataSet *ds) {
+        ++newRecords;
+        ds->FieldByName("dichte")->SetAsFloat(1.0);
+    };
+    q->Open();
+    q->Append();
+    EXPECT_EQ(q->State(), dsInsert);
+    EXPECT_EQ(newRecords, 1);
+    EXPECT_FALSE(q->Modified());
+    q->FieldByName("mat_id")->SetAsInteger(4);
+    q->FieldByName("name")->SetAsString("Titan");
+    q->Post();
+    EXPECT_EQ(q->RecordCount(), 4);
+    EXPECT_EQ(q->RecNo(), 4);
+    // The default of the column came back from the file.
+    EXPECT_TRUE(q->FieldByName("aktiv")->AsBoolean());
+    EXPECT_EQ(fileValue("SELECT name FROM qs_mat WHERE mat_id=4").toString(), "Titan");
+    EXPECT_DOUBLE_EQ(fileValue("SELECT dichte FROM qs_mat WHERE mat_id=4").toDouble(), 1.0);
+
+    // Insert puts the record before the current one.
+    q->First();
+    q->Insert();
+    q->FieldByName("mat_id")->SetAsInteger(5);
+    q->FieldByName("name")->SetAsString("Zink");
+    q->Post();
+    EXPECT_EQ(q->RecNo(), 1);
+    EXPECT_EQ(q->FieldByName("name")->AsString(), "Zink");
+
+    // A missing required value refuses the post and keeps the insert open.
+    q->Append();
+    q->FieldByName("mat_id")->SetAsInteger(6);
+    EXPECT_THROW(q->Post(), EDatabaseError);
+    EXPECT_EQ(q->State(), dsInsert);
+    q->Cancel();
+    EXPECT_EQ(q->RecordCount(), 5);
+
+    // Delete removes the row and moves to the next one.
+    ASSERT_TRUE(q->Locate("name", "Aluminium"));
+    q->Delete();
+    EXPECT_EQ(q->RecordCount(), 4);
+    EXPECT_EQ(q->FieldByName("name")->AsString(), "Kupfer");
+    EXPECT_EQ(fileValue("SELECT count(*) FROM qs_mat WHERE mat_id=2").toInt(), 0);
+
+    // A row removed by someone else cannot be written: the failure is reported.
+    conn->Execute("DELETE FROM qs_mat WHERE mat_id=3");
+    q->Edit();
+    q->FieldByName("name")->SetAsString("Messing");
+    EXPECT_THROW(q->Post(), EDatabaseError);
+    EXPECT_EQ(q->State(), dsEdit);
+    q->Cancel();
+    EXPECT_EQ(q->FieldByName("name")->AsString(), "Kupfer");
+}
+
+TEST_F(AdoFixture, EventsRunInOrder)
+{
+    TADOQuery *q = query("SELECT * FROM qs_mat ORDER BY mat_id");
+    QStringList log;
+    auto rec = [&](const char *name) { return [&log, name](TDataSet *) { log << name; }; };
+    q->BeforeOpen = rec("BeforeOpen");
+    q->AfterOpen = rec("AfterOpen");
+    q->BeforeScroll = rec("BeforeScroll");
+    q->AfterScroll = rec("AfterScroll");
+    q->BeforeEdit = rec("BeforeEdit");
+    q->AfterEdit = rec("AfterEdit");
+    q->BeforePost = rec("BeforePost");
+    q->AfterPost = rec("AfterPost");
+    q->BeforeDelete = rec("BeforeDelete");
+    q->AfterDelete = rec("AfterDelete");
+    q->BeforeCancel = rec("BeforeCancel");
+    q->AfterCancel = rec("AfterCancel");
+    q->BeforeClose = rec("BeforeClose");
+    q->AfterClose = rec("AfterClose");
+    q->Open();
+    q->Next();
+    q->Edit();
+    q->FieldByName("name")->SetAsString("X");
+    q->Post();
+    q->Edit();
+    q->Cancel();
+    q->Delete();
+    q->Close();
+    EXPECT_EQ(log.join(","), "BeforeOpen,AfterOpen,AfterScroll,BeforeScroll,AfterScroll,BeforeEdit,AfterEdit,"
+                             "BeforePost,AfterPost,BeforeEdit,AfterEdit,BeforeCancel,AfterCancel,"
+                             "BeforeDelete,BeforeScroll,AfterDelete,AfterScroll,BeforeClose,AfterClose");
+
+    // An exception in BeforePost leaves the record in edit state.
+    q->BeforePost = [](TDataSet *) { Abort(); };
+    q->Open();
+    q->Edit();
+    q->FieldByName("name")->SetAsString("Y");
+    EXPECT_THROW(q->Post(), EAbort);
+    EXPECT_EQ(q->State(), dsEdit);
+    q->Cancel();
+}
+
+TEST_F(AdoFixture, ParametersAndExecSQL)
+{
+    TADOQuery *q = query("SELECT name FROM qs_mat WHERE dichte > :min AND name <> ':nicht' ORDER BY name");
+    ASSERT_EQ(q->Parameters().Count(), 1);
+    EXPECT_EQ(q->Parameters().Items(0)->Name(), "min");
+    q->Parameters().ParamByName("MIN")->SetValue(5.0);
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 2);
+    EXPECT_EQ(q->FieldByName("name")->AsString(), "Kupfer");
+    EXPECT_THROW(q->Parameters().ParamByName("fehlt"), EDatabaseError);
+
+    TADOQuery *upd = query("UPDATE qs_mat SET dichte = :d WHERE mat_id = :id");
+    upd->Parameters().ParamByName("d")->SetAsFloat(9.5);
+    upd->Parameters().ParamByName("id")->SetAsInteger(2);
+    EXPECT_EQ(upd->ExecSQL(), 1);
+    EXPECT_EQ(upd->RowsAffected(), 1);
+    EXPECT_DOUBLE_EQ(fileValue("SELECT dichte FROM qs_mat WHERE mat_id=2").toDouble(), 9.5);
+
+    TADOCommand cmd(&owner);
+    cmd.SetConnection(conn);
+    cmd.SetCommandText("DELETE FROM qs_naht WHERE mat_id = :m");
+    cmd.Parameters().ParamByName("m")->SetAsInteger(1);
+    EXPECT_EQ(cmd.Execute(), 2);
+    EXPECT_EQ(ClassNameOf(&cmd), "TADOCommand");
+}
+
+TEST_F(AdoFixture, TransactionsNestAndRollBack)
+{
+    EXPECT_EQ(conn->BeginTrans(), 1);
+    conn->Execute("UPDATE qs_mat SET name='A' WHERE mat_id=1");
+    EXPECT_EQ(conn->BeginTrans(), 2);
+    conn->Execute("UPDATE qs_mat SET name='B' WHERE mat_id=2");
+    conn->RollbackTrans();
+    EXPECT_TRUE(conn->InTransaction());
+    conn->CommitTrans();
+    EXPECT_FALSE(conn->InTransaction());
+    EXPECT_EQ(fileValue("SELECT name FROM qs_mat WHERE mat_id=1").toString(), "A");
+    EXPECT_EQ(fileValue("SELECT name FROM qs_mat WHERE mat_id=2").toString(), "Aluminium");
+    EXPECT_THROW(conn->CommitTrans(), EDatabaseError);
+
+    QStringList log;
+    conn->BeforeDisconnect = [&](QObject *) { log << "before"; };
+    conn->AfterDisconnect = [&](QObject *) { log << "after"; };
+    TADOQuery *q = query("SELECT * FROM qs_mat");
+    q->Open();
+    conn->Close();
+    EXPECT_FALSE(q->Active());
+    EXPECT_EQ(log.join(","), "before,after");
+}
+
+TEST_F(AdoFixture, AWrongFileNamesOnlyTheDataSource)
+{
+    TADOConnection bad(&owner);
+    bad.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password=geheim")
+                                .arg(tmp.file("fehlt.mdb")));
+    EXPECT_EQ(bad.DataSourceName(), tmp.file("fehlt.mdb"));
+    try {
+        bad.Open();
+        FAIL() << "opened a missing file";
+    } catch (const Exception &e) {
+        EXPECT_FALSE(e.Message().contains("geheim"));
+    }
+    EXPECT_FALSE(bad.Connected());
+}
+
+TEST_F(AdoFixture, BookmarksSurviveInsertsAndDeletes)
+{
+    TADOQuery *q = query("SELECT * FROM qs_mat ORDER BY mat_id");
+    q->Open();
+    q->Next();
+    const TBookmark mark = q->GetBookmark();
+    EXPECT_TRUE(q->BookmarkValid(mark));
+    q->First();
+    q->Insert();
+    q->FieldByName("mat_id")->SetAsInteger(9);
+    q->FieldByName("name")->SetAsString("Neu");
+    q->Post();
+    q->GotoBookmark(mark);
+    EXPECT_EQ(q->FieldByName("name")->AsString(), "Aluminium");
+    EXPECT_EQ(q->RecNo(), 3);
+    q->Delete();
+    EXPECT_FALSE(q->BookmarkValid(mark));
+    EXPECT_THROW(q->GotoBookmark(mark), EDatabaseError);
+    EXPECT_FALSE(q->BookmarkValid(TBookmark()));
+}
+
+TEST_F(AdoFixture, FiltersHideRows)
+{
+    TADOQuery *q = query("SELECT * FROM qs_mat ORDER BY mat_id");
+    q->Open();
+    q->SetFilter("dichte > 5 and name <> 'Kupfer'");
+    EXPECT_EQ(q->RecordCount(), 3);
+    q->SetFiltered(true);
+    EXPECT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName("name")->AsString(), "Stahl");
+
+    struct Case { const char *filter; TFilterOptions options; int count; };
+    const Case cases[] = {
+        {"name = 'Al*'", 0, 1},
+        {"name = 'al*'", 0, 0},
+        {"name = 'al*'", foCaseInsensitive, 1},
+        {"name = 'Al*'", foNoPartialCompare, 0},
+        {"geprueft IS NULL", 0, 1},
+        {"not (geprueft is null) or mat_id = 3", 0, 3},
+        {"geprueft >= '01.01.2024'", 0, 1},
+        {"aktiv = true", 0, 2},
+        {"[mat_id] <= 2 and (name = 'Stahl' or name = 'Aluminium')", 0, 2},
+    };
+    for (const Case &c : cases) {
+        q->SetFilterOptions(c.options);
+        q->SetFilter(c.filter);
+        EXPECT_EQ(q->RecordCount(), c.count) << c.filter;
+    }
+    EXPECT_THROW(q->SetFilter("name = "), EDatabaseError);
+
+    q->SetFilter(QString());
+    q->OnFilterRecord = [](TDataSet *ds, bool &accept) { accept = ds->FieldByName("mat_id")->AsInteger() != 2; };
+    q->Resync();
+    EXPECT_EQ(q->RecordCount(), 2);
+    q->SetFiltered(false);
+    EXPECT_EQ(q->RecordCount(), 3);
+}
+
+TEST_F(AdoFixture, LocateAndLookup)
+{
+    TADOQuery *q = query("SELECT * FROM qs_mat ORDER BY mat_id");
+    q->Open();
+    int scrolls = 0;
+    q->AfterScroll = [&](TDataSet *) { ++scrolls; };
+    EXPECT_TRUE(q->Locate("name", "kupfer", loCaseInsensitive));
+    EXPECT_EQ(q->RecNo(), 3);
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_FALSE(q->Locate("name", "kupfer"));
+    EXPECT_TRUE(q->Locate("name", "Alu", loPartialKey));
+    EXPECT_TRUE(q->Locate("mat_id;name", QVariantList{1, "Stahl"}));
+    EXPECT_EQ(q->RecNo(), 1);
+    EXPECT_FALSE(q->Locate("mat_id;name", QVariantList{1, "Kupfer"}));
+    EXPECT_EQ(q->RecNo(), 1);
+    EXPECT_TRUE(q->Locate("geprueft", QDate(2024, 6, 5)));
+
+    q->Last();
+    EXPECT_EQ(q->Lookup("mat_id", 2, "name").toString(), "Aluminium");
+    EXPECT_EQ(q->Lookup("mat_id", 2, "name;dichte").toList().value(1).toDouble(), 2.7);
+    EXPECT_TRUE(q->Lookup("mat_id", 99, "name").isNull());
+    EXPECT_EQ(q->RecNo(), 3);
+    EXPECT_THROW(q->Locate("unbekannt", 1), EDatabaseError);
+}
+
+TEST_F(AdoFixture, MasterDetailFollowsTheMaster)
+{
+    TADOQuery *master = query("SELECT * FROM qs_mat ORDER BY mat_id");
+    TDataSource src(&owner);
+    src.SetDataSet(master);
+    TADOQuery *detail = query("SELECT * FROM qs_naht WHERE mat_id = :mat_id ORDER BY naht_id");
+    detail->SetDataSource(&src);
+    master->Open();
+    detail->Open();
+    EXPECT_EQ(detail->RecordCount(), 2);
+    master->Next();
+    EXPECT_EQ(detail->RecordCount(), 1);
+    EXPECT_EQ(detail->FieldByName("bez")->AsString(), "N3");
+    master->Next();
+    EXPECT_TRUE(detail->IsEmpty());
+
+    // While the master's controls are off the detail waits, and catches up after.
+    master->DisableControls();
+    master->First();
+    EXPECT_TRUE(detail->IsEmpty());
+    master->EnableControls();
+    EXPECT_EQ(detail->RecordCount(), 2);
+}
+
+TEST_F(AdoFixture, CalculatedAndLookupFields)
+{
+    TADOQuery *mat = query("SELECT * FROM qs_mat");
+    mat->Open();
+    TADOQuery *naht = query("SELECT * FROM qs_naht ORDER BY naht_id");
+    // Persistent fields: the data fields named, then a lookup and a calculated field.
+    for (const char *n : {"naht_id", "mat_id", "bez"}) {
+        TField *f = qstrcmp(n, "bez") == 0 ? static_cast<TField *>(new TWideStringField(&owner))
+                                              : static_cast<TField *>(new TIntegerField(&owner));
+        f->SetFieldName(n);
+        f->SetDataSet(naht);
+    }
+    auto *lk = new TWideStringField(&owner);
+    lk->SetFieldName("material");
+    lk->SetFieldKind(fkLookup);
+    lk->SetKeyFields("mat_id");
+    lk->SetLookupDataSet(mat);
+    lk->SetLookupKeyFields("mat_id");
+    lk->SetLookupResultField("name");
+    lk->SetDataSet(naht);
+    auto *calc = new TWideStringField(&owner);
+    calc->SetFieldName("titel");
+    calc->SetFieldKind(fkCalculated);
+    calc->SetDataSet(naht);
+    int calcs = 0;
+    naht->OnCalcFields = [&](TDataSet *ds) {
+        ++calcs;
+        EXPECT_EQ(ds->State(), dsCalcFields);
+        ds->FieldByName("titel")->SetAsString(ds->FieldByName("bez")->AsString() + " / " +
+                                              ds->FieldByName("material")->AsString());
+    };
+    naht->Open();
+    EXPECT_EQ(naht->FieldCount(), 5);
+    EXPECT_EQ(naht->FieldByName("material")->AsString(), "Stahl");
+    EXPECT_EQ(naht->FieldByName("titel")->AsString(), "N1 / Stahl");
+    EXPECT_EQ(naht->displayTextAt(2, 4), "N3 / Aluminium");
+    EXPECT_EQ(mat->RecNo(), 1);   // the lookup did not move the lookup dataset
+    EXPECT_GT(calcs, 0);
+
+    // Editing the key field recalculates at once.
+    naht->Edit();
+    naht->FieldByName("mat_id")->SetAsInteger(3);
+    EXPECT_EQ(naht->FieldByName("material")->AsString(), "Kupfer");
+    EXPECT_EQ(naht->FieldByName("titel")->AsString(), "N1 / Kupfer");
+    naht->Post();
+    EXPECT_EQ(naht->FieldByName("titel")->AsString(), "N1 / Kupfer");
+    EXPECT_THROW(naht->FieldByName("material")->SetAsString("x"), EDatabaseError);
+}
+
+TEST_F(AdoFixture, DataSourceAndLinksFollowTheDataset)
+{
+    struct Link : TDataLink
+    {
+        QStringList log;
+        void ActiveChanged() override { log << QStringLiteral("active=%1").arg(Active()); }
+        void EditingChanged() override { log << QStringLiteral("editing=%1").arg(Editing()); }
+        void DataSetChanged() override { log << "changed"; }
+        void DataSetScrolled(int d) override { log << QStringLiteral("scrolled %1").arg(d); }
+        void RecordChanged(TField *f) override { log << (f ? "field " + f->FieldName() : QStringLiteral("record")); }
+    } link;
+    TADOQuery *q = query("SELECT * FROM qs_mat ORDER BY mat_id");
+    TDataSource src(&owner);
+    QStringList states;
+    src.OnStateChange = [&](QObject *) { states << QString::number(src.State()); };
+    int dataChanges = 0;
+    src.OnDataChange = [&](QObject *, TField *) { ++dataChanges; };
+    src.SetDataSet(q);
+    link.SetDataSource(&src);
+    q->Open();
+    q->Next();
+    src.Edit();   // AutoEdit puts the dataset into edit state
+    EXPECT_EQ(q->State(), dsEdit);
+    q->FieldByName("name")->SetAsString("Z");
+    q->Cancel();
+    src.SetAutoEdit(false);
+    src.Edit();
+    EXPECT_EQ(q->State(), dsBrowse);
+    q->Close();
+    EXPECT_EQ(states.join(","), "1,2,1,0");
+    EXPECT_GT(dataChanges, 3);
+    EXPECT_EQ(link.log.first(), "active=1");
+    EXPECT_TRUE(link.log.contains("scrolled 1"));
+    EXPECT_TRUE(link.log.contains("editing=1"));
+    EXPECT_TRUE(link.log.contains("field name"));
+    EXPECT_EQ(link.log.last(), "active=0");
+
+    // Disabled controls hear nothing until enabled again, then one change.
+    q->Open();
+    link.log.clear();
+    q->DisableControls();
+    EXPECT_TRUE(q->ControlsDisabled());
+    q->Next();
+    q->Next();
+    EXPECT_TRUE(link.log.isEmpty());
+    q->EnableControls();
+    EXPECT_FALSE(q->ControlsDisabled());
+    EXPECT_EQ(link.log.join(","), "changed");
+
+    // A disabled source shows an inactive state.
+    src.SetEnabled(false);
+    EXPECT_EQ(src.State(), dsInactive);
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// The Jet forms the program sends and the SQLite text they become.
+#include "platform/jet/JetEngine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case
+{
+    const char *jet;
+    const char *sqlite;
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.jet; }
+
+class JetTranslate : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(JetTranslate, GivesTheSqliteText)
+{
+    const Case &c = GetParam();
+    EXPECT_EQ(JetToSqlite(QString::fromUtf8(c.jet)).toStdString(), std::string(c.sqlite)) << c.jet;
+}
+
+const Case cases[] = {
+    // date literals, blank-padded, month/day/year
+    {"SELECT * FROM t WHERE d=# 6/ 5/2024#", "SELECT * FROM t WHERE d='2024-06-05 00:00:00'"},
+    {"SELECT * FROM t WHERE d>=# 1/ 1/2025  9: 5: 7#", "SELECT * FROM t WHERE d>='2025-01-01 09:05:07'"},
+    {"SELECT * FROM t WHERE d<#12/31/1999 23:59:59#", "SELECT * FROM t WHERE d<'1999-12-31 23:59:59'"},
+    {"SELECT * FROM t WHERE d=#2024-06-05#", "SELECT * FROM t WHERE d='2024-06-05 00:00:00'"},
+    {"SELECT * FROM t WHERE d=#6/5/24 9:05 PM#", "SELECT * FROM t WHERE d='2024-06-05 21:05:00'"},
+    // string pieces joined by "+"
+    {"UPDATE t SET s='ab'+CHAR(0xD)+CHAR(0xA)+'cd'", "UPDATE t SET s='ab'||CHAR(0xD)||CHAR(0xA)||'cd'"},
+    {"INSERT INTO t (s) VALUES (CHAR(0x22))", "INSERT INTO t (s) VALUES (CHAR(0x22))"},
+    {"SELECT name + ', ' + vorname FROM t", "SELECT name || ', ' || vorname FROM t"},
+    {"SELECT a+1, b + c FROM t", "SELECT a+1, b + c FROM t"},
+    {"SELECT UCASE(a)+Chr(32)+b, LEN(a)+1 FROM t", "SELECT UCASE(a)||char(32)||b, LEN(a)+1 FROM t"},
+    // TOP n
+    {"SELECT TOP 1 1  FROM t WHERE x=1", "SELECT 1  FROM t WHERE x=1 LIMIT 1"},
+    {"SELECT DISTINCT TOP 5 a FROM t ORDER BY a", "SELECT DISTINCT a FROM t ORDER BY a LIMIT 5"},
+    {"SELECT * FROM t WHERE id IN (SELECT TOP 3 id FROM u ORDER BY id DESC) ORDER BY id",
+     "SELECT * FROM t WHERE id IN (SELECT id FROM u ORDER BY id DESC LIMIT 3) ORDER BY id"},
+    {"SELECT TOP 2 a FROM t;", "SELECT a FROM t LIMIT 2;"},
+    // IIF, True/False
+    {"SELECT IIF(a>1, 'x', IIF(b, 'y', 'z')) FROM t",
+     "SELECT CASE WHEN a>1 THEN 'x' ELSE CASE WHEN b THEN 'y' ELSE 'z' END END FROM t"},
+    {"SELECT * FROM t WHERE archiv_jn=True OR x = false", "SELECT * FROM t WHERE archiv_jn=1 OR x = 0"},
+    // owner prefix
+    {"SELECT w.wps_nr FROM kv.qs_wps w INNER JOIN kv.qs_naht n ON kv.qs_wps.naht_id=n.naht_id",
+     "SELECT w.wps_nr FROM qs_wps w INNER JOIN qs_naht n ON qs_wps.naht_id=n.naht_id"},
+    {"DELETE FROM KV.qs_config WHERE config_key='kv.x'", "DELETE FROM qs_config WHERE config_key='kv.x'"},
+    // parameters: one spelling per name
+    {"SELECT * FROM t WHERE a=:Id OR b=:ID OR c=:name", "SELECT * FROM t WHERE a=:Id OR b=:Id OR c=:name"},
+    // Jet functions SQLite lacks
+    {"SELECT * FROM t WHERE d < DATE() AND e < Now()", "SELECT * FROM t WHERE d < jet_date() AND e < Now()"},
+    {"SELECT date('now')", "SELECT date('now')"},
+    // nothing changes inside literals and quoted names
+    {"SELECT 'TOP 1 + True #1/1/2000# kv.t :p', [kv.x], \"True\" FROM t",
+     "SELECT 'TOP 1 + True #1/1/2000# kv.t :p', [kv.x], \"True\" FROM t"},
+    {"SELECT 'O''Brien' + 'x'", "SELECT 'O''Brien' || 'x'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, JetTranslate, ::testing::ValuesIn(cases));
+
+TEST(JetTranslateDetails, ParametersInOrderOfFirstAppearance)
+{
+    const JetTranslation tr = TranslateJetSql(QStringLiteral("UPDATE t SET a=:a, b=:B WHERE id=:id AND a<>:A"));
+    EXPECT_EQ(tr.parameters, (QStringList{"a", "B", "id"}));
+    EXPECT_FALSE(tr.isAlterColumn);
+}
+
+TEST(JetTranslateDetails, RecognisesAlterColumn)
+{
+    const JetTranslation tr =
+        TranslateJetSql(QStringLiteral("ALTER TABLE kv.qs_config ALTER COLUMN config_key VARCHAR(250) NOT NULL"));
+    EXPECT_TRUE(tr.isAlterColumn);
+    EXPECT_EQ(tr.alterTable, "qs_config");
+    EXPECT_EQ(tr.alterColumn, "config_key");
+    EXPECT_EQ(tr.alterType, "VARCHAR(250) NOT NULL");
+}
+
+TEST(JetTranslateDetails, MalformedInputIsRefused)
+{
+    for (const char *bad : {"SELECT 'abc", "SELECT * FROM t WHERE d=#6/5/2024", "SELECT * FROM t WHERE d=#2/30/2024#",
+                            "SELECT * FROM [t", "SELECT * FROM t WHERE d=#13/1/2024#"}) {
+        EXPECT_THROW(TranslateJetSql(QString::fromLatin1(bad)), EJetError) << bad;
+    }
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+// Generated pages replayed onto devices: PDF files, images, the printer route
+// and the preview control.
+#include "platform/qr/QRCtrls.h"
+#include "platform/qr/QROutput.h"
+#include "platform/qr/QuickRpt.h"
+
+#include "support/TempFolder.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+int pdfPageCount(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QString data = QString::fromLatin1(f.readAll());
+    // Page objects, not the /Type /Pages tree node.
+    return int(data.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s])"))));
+}
+
+class OutputTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rep.ReportTitle = QStringLiteral("Liste");
+        rep.DataSet = &data;
+        data.SetColumns({QStringLiteral("name")});
+        for (int i = 1; i <= 120; ++i)
+            data.AppendRow({QStringLiteral("Zeile %1").arg(i)});
+        auto *header = new TQRBand(&rep, rbPageHeader);
+        header->Height = 40;
+        auto *title = new TQRLabel(header);
+        title->Caption = QStringLiteral("Liste der Schwei\u00dfer");
+        title->Font.setPointSizeF(16);
+        auto *detail = new TQRBand(&rep, rbDetail);
+        detail->Height = 20;
+        auto *text = new TQRDBText(detail);
+        text->DataSet = &data;
+        text->DataField = QStringLiteral("name");
+        text->Width = 300;
+        auto *frame = new TQRShape(detail);
+        frame->SetBounds(0, 0, 700, 20);
+        frame->Shape = qrsRectangle;
+        frame->Brush.Style = Qt::NoBrush;
+        auto *footer = new TQRBand(&rep, rbPageFooter);
+        footer->Height = 20;
+        auto *page = new TQRSysData(footer);
+        page->Data = qrsPageNumber;
+        page->Text = QStringLiteral("Seite ");
+    }
+
+    TQuickRep rep;
+    TQRMemoryDataSource data{QStringLiteral("qry")};
+};
+
+TEST_F(OutputTest, PdfHasOnePageObjectPerReportPage)
+{
+    TempFolder tmp;
+    rep.Prepare();
+    ASSERT_GT(rep.PageCount(), 1);
+    const QString file = tmp.file(QStringLiteral("liste.pdf"));
+    QRExportPdf(rep.Pages(), file, rep.ReportTitle);
+    EXPECT_EQ(pdfPageCount(file), rep.PageCount());
+
+    // Landscape pages keep their orientation.
+    rep.Page.Orientation = poLandscape;
+    rep.Prepare();
+    EXPECT_TRUE(rep.Pages().first()->IsLandscape());
+    QRExportPdf(rep.Pages(), file, rep.ReportTitle);
+    EXPECT_EQ(pdfPageCount(file), rep.PageCount());
+}
+
+TEST_F(OutputTest, PdfErrorsAndEmptyReports)
+{
+    TempFolder tmp;
+    rep.Prepare();
+    EXPECT_THROW(QRExportPdf(rep.Pages(), tmp.file(QStringLiteral("no/such/folder/x.pdf")), QString()), EInOutError);
+    const QString empty = tmp.file(QStringLiteral("empty.pdf"));
+    QRExportPdf(TQRPageList(), empty, QString());
+    EXPECT_FALSE(QFile::exists(empty));
+}
+
+TEST_F(OutputTest, PrinterRouteThroughQPrinter)
+{
+    TempFolder tmp;
+    rep.Prepare(qrdPrinter);
+    EXPECT_FALSE(rep.QRPrinter()->IsPreviewing());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = tmp.file(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(file);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    QRPrintPagesTo(rep.Pages(), printer);
+    EXPECT_EQ(pdfPageCount(file), 2);
+}
+
+TEST_F(OutputTest, PageImagesAtResolution)
+{
+    rep.Prepare();
+    const QImage img = QRPageToImage(*rep.Pages().first(), 100);
+    EXPECT_EQ(img.size(), QSize(827, 1169));   // A4 at 100 dpi
+    // Something dark was drawn where the header text stands, the rest is paper.
+    int dark = 0;
+    for (int y = 40; y < 80; ++y)
+        for (int x = 40; x < 300; ++x)
+            dark += qGray(img.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(dark, 50);
+    EXPECT_EQ(img.pixel(800, 1100), qRgb(255, 255, 255));
+    if (qEnvironmentVariableIsSet("QR_TEST_IMAGE"))
+        img.save(qEnvironmentVariable("QR_TEST_IMAGE"));
+    const QImage mono = QRPageToImage(*rep.Pages().first(), 50, true);
+    EXPECT_EQ(mono.format(), QImage::Format_Mono);
+}
+
+TEST_F(OutputTest, PreviewControlPagesAndZooms)
+{
+    rep.Prepare();
+    TQRPreview preview;
+    preview.resize(600, 800);
+    preview.show();
+    QList<int> changes;
+    QObject::connect(&preview, &TQRPreview::PageChanged, [&](int p) { changes << p; });
+    preview.SetPrinter(rep.QRPrinter());
+    EXPECT_EQ(preview.PageNumber(), 1);
+    preview.NextPage();
+    preview.LastPage();
+    EXPECT_EQ(preview.PageNumber(), rep.PageCount());
+    preview.NextPage();   // stays on the last page
+    EXPECT_EQ(preview.PageNumber(), rep.PageCount());
+    preview.FirstPage();
+    EXPECT_EQ(changes, QList<int>({1, 2, rep.PageCount(), 1}));
+    preview.SetZoom(50);
+    const QSize small = preview.widget()->size();
+    preview.SetZoom(100);
+    EXPECT_GT(preview.widget()->width(), small.width() * 19 / 10);
+    preview.ZoomToWidth();
+    EXPECT_LE(preview.widget()->width(), preview.viewport()->width());
+    EXPECT_EQ(preview.ZoomState(), TQRPreview::qrZoomToWidth);
+    const QImage shown = preview.RenderedPage();
+    EXPECT_FALSE(shown.isNull());
+}
+
+TEST_F(OutputTest, PreviewGoesToTheRegisteredHandler)
+{
+    int shownPages = -1;
+    SetQRPreviewHandler([&](TQRPrinter *printer) {
+        shownPages = printer->PageCount();
+        EXPECT_TRUE(printer->IsPreviewing());
+        EXPECT_EQ(printer->Title, QStringLiteral("Liste"));
+        // The engine's own window shows the same pages.
+        TQRStandardPreview window(printer);
+        EXPECT_EQ(window.objectName(), QStringLiteral("QRStandardPreview"));
+        EXPECT_EQ(window.PreviewControl()->PageCount(), printer->PageCount());
+        window.findChild<QToolButton *>(QStringLiteral("NextPage"))->click();
+        EXPECT_EQ(window.PreviewControl()->PageNumber(), 2);
+    });
+    rep.Preview();
+    SetQRPreviewHandler(nullptr);
+    EXPECT_EQ(shownPages, rep.PageCount());
+}
+
+TEST_F(OutputTest, CompositeReportJoinsThePages)
+{
+    TQuickRep second;
+    TQRMemoryDataSource few(QStringLiteral("few"), {QStringLiteral("name")});
+    few.AppendRow({QStringLiteral("x")});
+    second.DataSet = &few;
+    auto *d = new TQRBand(&second, rbDetail);
+    (new TQRLabel(d))->Caption = QStringLiteral("second");
+    TQRCompositeReport composite;
+    composite.ReportTitle = QStringLiteral("beide");
+    composite.OnAddReports = [&](TQRCompositeReport *c) { c->Reports << &rep << &second; };
+    composite.Prepare();
+    rep.Prepare();
+    EXPECT_EQ(composite.Pages().size(), rep.PageCount() + 1);
+    EXPECT_EQ(composite.QRPrinter()->Title, QStringLiteral("beide"));
+}
+
+} // namespace
