@@ -1,9 +1,9 @@
 // The band report engine on a 100-page list: generating the pages once, then
 // replaying them to images and to PDF, each against drawing the same texts
 // with bare QPainter calls (the library below the engine).
-#include "platform/qr/QRCtrls.h"
+#include "platform/qr/QRControls.h"
 #include "platform/qr/QROutput.h"
-#include "platform/qr/QuickRpt.h"
+#include "platform/qr/QRReport.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -2,11 +2,15 @@
 
 #include "common/utlChmHelp.h"
 #include "common/utlExceptMes.h"
+#include "common/utlEditMenuHandler.h"
 #include "common/utlInputBoxDlg.h"
+#include "common/utlOpenFilterDlg.h"
+#include "common/utlStdPopupMenu.h"
 #include "common/utlSaveTextDlg.h"
 #include "common/utlTranslatorLngXMLRes.h"
 #include "common/utlTranslatorPacks.h"
 #include "common/utlTranslatorStd.h"
+#include "common/utlTranslatorTww.h"
 #include "common2/core/kvcUnits.h"
 
 #include <QtGlobal>
@@ -30,11 +34,16 @@ const UnitEntry kUnits[] = {
     {"utlTranslatorRX",        utlTranslatorRX_Initialize,        utlTranslatorRX_Finalize},
     {"utlTranslatorFc",        utlTranslatorFc_Initialize,        utlTranslatorFc_Finalize},
     {"utlTranslatorTLookout",  utlTranslatorTLookout_Initialize,  utlTranslatorTLookout_Finalize},
+    {"utlTranslatorTww",       utlTranslatorTww_Initialize,       utlTranslatorTww_Finalize},
     {"utlTranslatorLngXMLRes", utlTranslatorLngXMLRes_Initialize, utlTranslatorLngXMLRes_Finalize},
     {"utlChmHelp",             utlChmHelp_Initialize,             utlChmHelp_Finalize},
     {"utlInputBoxDlg",         utlInputBoxDlg_Initialize,         utlInputBoxDlg_Finalize},
     {"utlExceptMes",           utlExceptMes_Initialize,           utlExceptMes_Finalize},
     {"utlSaveTextDlg",         utlSaveTextDlg_Initialize,         utlSaveTextDlg_Finalize},
+    // The shared context menu, then its handlers in the order their groups show.
+    {"utlStdPopupMenu",        utlStdPopupMenu_Initialize,        utlStdPopupMenu_Finalize},
+    {"utlOpenFilterDlg",       utlOpenFilterDlg_Initialize,       utlOpenFilterDlg_Finalize},
+    {"utlEditMenuHandler",     utlEditMenuHandler_Initialize,     utlEditMenuHandler_Finalize},
 };
 
 constexpr int kUnitCount = int(sizeof(kUnits) / sizeof(kUnits[0]));

@@ -115,7 +115,7 @@ TkvcForm::TkvcForm(QWidget *parent) : TkvcEachForm(parent)
 
 TkvcForm::~TkvcForm()
 {
-    if (QWidget *main = Application::MainForm(); main && main != this && m_registered) {
+    if (QWidget *main = Application::MainForm(); main && main != this) {
         if (auto *list = dynamic_cast<IKvcWindowList *>(main))
             list->FormDestroyed(this);
         else

@@ -1,5 +1,6 @@
 #include "common/utlTranslatorStd.h"
 #include "common/utlStdFormIntf.h"
+#include "platform/data/DB.h"
 #include "platform/vcl/Classes.h"
 #include "platform/widgets/PackControls.h"
 
@@ -51,11 +52,33 @@ void translate(const QString &name, const Getter &get, const Setter &set, const 
 
 QString itemKey(int position) { return QStringLiteral("li%1").arg(position); }
 
+// Controls of the component packs never derive from the standard controls
+// on the platform: they are left to their plug-ins. The grid pack's classes
+// are known by their prefix.
+bool isPackClass(const QObject *object)
+{
+    if (IsPackControl(object) || ClassNameOf(object).startsWith(QLatin1String("Tww")))
+        return true;
+    for (const QMetaObject *m = object->metaObject(); m; m = m->superClass())
+        if (qstrncmp(m->className(), "Tww", 3) == 0)
+            return true;
+    return false;
+}
+
 template <class W> W *standard(QObject *object)
 {
-    if (IsPackControl(object))
+    if (isPackClass(object))
         return nullptr;
     return qobject_cast<W *>(object);
+}
+
+// Data-aware controls (those with a DataField) show data, not design texts:
+// the platform's data edits, memos and data texts are no TEdit, TMemo or TLabel.
+template <class W> W *plainText(QObject *object)
+{
+    if (object->metaObject()->indexOfProperty("DataField") >= 0)
+        return nullptr;
+    return standard<W>(object);
 }
 
 void translateCaptionHint(QAbstractButton *b, const TTranslatorPropertyProc &cb)
@@ -113,15 +136,15 @@ bool translateStandard(QObject *c, const TTranslatorPropertyProc &cb)
         }
         return true;
     }
-    if (auto *l = standard<QLabel>(c)) {
+    if (auto *l = plainText<QLabel>(c)) {
         translate(QStringLiteral("Caption"), [l] { return l->text(); }, [l](const QString &t) { l->setText(t); }, cb);
         return true;
     }
-    if (auto *e = standard<QLineEdit>(c)) {
+    if (auto *e = plainText<QLineEdit>(c)) {
         translate(QStringLiteral("Text"), [e] { return e->text(); }, [e](const QString &t) { e->setText(t); }, cb);
         return true;
     }
-    if (isForm(c) && !IsPackControl(c)) {
+    if (isForm(c) && !isPackClass(c)) {
         auto *f = static_cast<QWidget *>(c);
         if (ClassNameOf(c) != QLatin1String("TQRStandardPreview"))
             translate(QStringLiteral("Caption"), [f] { return f->windowTitle(); }, [f](const QString &t) { f->setWindowTitle(t); }, cb);
@@ -131,7 +154,7 @@ bool translateStandard(QObject *c, const TTranslatorPropertyProc &cb)
         translate(QStringLiteral("Caption"), [x] { return x->text(); }, [x](const QString &t) { x->setText(t); }, cb);
         return true;
     }
-    if (auto *w = qobject_cast<QWidget *>(c); w && !IsPackControl(c)) {
+    if (auto *w = qobject_cast<QWidget *>(c); w && !isPackClass(c)) {
         QTabWidget *tabs = nullptr;
         if (isTabSheet(w, tabs)) {
             translate(QStringLiteral("Caption"), [tabs, w] { return tabs->tabText(tabs->indexOf(w)); },
@@ -177,12 +200,12 @@ bool translateStandard(QObject *c, const TTranslatorPropertyProc &cb)
         translate(QStringLiteral("Caption"), [r] { return r->text(); }, [r](const QString &t) { r->setText(t); }, cb);
         return true;
     }
-    if (auto *m = standard<QPlainTextEdit>(c)) {
+    if (auto *m = plainText<QPlainTextEdit>(c)) {
         translate(QStringLiteral("Lines"), [m] { return m->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")); },
                   [m](const QString &t) { m->setPlainText(QString(t).replace(QLatin1String("\r\n"), QLatin1String("\n"))); }, cb);
         return true;
     }
-    if (auto *m = standard<QTextEdit>(c)) {
+    if (auto *m = plainText<QTextEdit>(c)) {
         translate(QStringLiteral("Lines"), [m] { return m->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")); },
                   [m](const QString &t) { m->setPlainText(QString(t).replace(QLatin1String("\r\n"), QLatin1String("\n"))); }, cb);
         return true;
@@ -225,10 +248,30 @@ bool translateComponent(QObject *c, const TTranslatorPropertyProc &cb)
     for (const PluginEntry &entry : plugins)
         if (entry.handler(c, cb))
             return true;
+    if (auto *dataSet = qobject_cast<TDataSet *>(c)) {
+        // Field labels are keyed by the dataset's name and the field name.
+        for (TField *field : *dataSet->Fields()) {
+            if (!field || IsLookupKeyField(field))
+                continue;
+            translate(field->FieldName(), [field] { return field->DisplayLabel(); },
+                      [field](const QString &t) { field->SetDisplayLabel(t); }, cb);
+        }
+        return true;
+    }
     if (TranslationHook)
         return forwardToTranslationHook(c, cb);
     return false;
 }
+}
+
+bool IsLookupKeyField(const TField *field)
+{
+    if (!field || field->FieldKind() != fkData || !field->DataSet())
+        return false;
+    for (TField *other : *field->DataSet()->Fields())
+        if (other && other->FieldKind() == fkLookup && other->LookupKeyFields() == field->FieldName())
+            return true;
+    return false;
 }
 
 bool TranslateProperty(const QString &propertyName, const QString &currentValue, QString &text, int flag,

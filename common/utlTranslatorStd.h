@@ -22,8 +22,12 @@
 //   TMemo QPlainTextEdit/QTextEdit "Lines" the whole text, lines joined by CR LF
 //   TGroupBox QGroupBox          "Caption" title
 //   TToolButton QToolButton      "Caption" text, "Hint" toolTip
+// Then the plug-ins in registration order; then, for a dataset, the label of
+// each field (key: the dataset's name, a dot and the field name) except
+// lookup key fields; then the optional translation hook.
 // A pack control (one declaring the class info "vclPack", see
-// platform/widgets/PackControls.h) is never taken for a standard control.
+// platform/widgets/PackControls.h) is never taken for a standard control; a
+// data-aware label, edit or memo (one with the property "DataField") neither.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -52,6 +56,11 @@ bool TranslateControl(QObject *component, const TTranslatorPropertyProc &callbac
 // value; True (text set) only when the callback answered and the text fits.
 bool TranslateProperty(const QString &propertyName, const QString &currentValue, QString &text, int flag,
                        const TTranslatorPropertyProc &callback);
+
+class TField;
+// True for a data field whose name is the lookup key fields text of a lookup
+// field of the same dataset; such a field keeps its label.
+bool IsLookupKeyField(const TField *field);
 
 void RegisterTranslatorPlugin(qint32 kind, TTranslatorPluginProc handler);
 void UnregisterTranslatorPlugin(TTranslatorPluginProc handler);

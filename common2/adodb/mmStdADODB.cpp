@@ -6,6 +6,7 @@
 #include "common2/db/utlAbstractUserPerm.h"
 #include "common2/db/utlKvcDataSetInterfaces.h"
 #include "common2/db/utlMultiDB.h"
+#include "common2/db/utlScopeGuard.h"
 #include "common2/db/utlStdDB.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/DBClient.h"
@@ -44,19 +45,6 @@ TADOConnection *defaultConnection()
     TkvcDBFramework *fw = globalFramework();
     return fw ? qobject_cast<TADOConnection *>(fw->defaultDatabase()) : nullptr;
 }
-
-// Undoes something when the scope ends, whatever happens.
-template <class F> class ScopeGuard
-{
-public:
-    explicit ScopeGuard(F f) : m_f(std::move(f)) {}
-    ~ScopeGuard() { m_f(); }
-    ScopeGuard(const ScopeGuard &) = delete;
-    ScopeGuard &operator=(const ScopeGuard &) = delete;
-
-private:
-    F m_f;
-};
 
 // Parameters after a select text is assigned: an unknown type becomes the type
 // of the dataset's field of the same name or ftInteger, no direction an input.
@@ -501,7 +489,7 @@ TkvcDBResult TADODBComponents::ExecSQLText(const QString &sql, TSQLStringType ki
     GetStdQuery(query, gqoNew, nullptr, nullptr);
     if (!query)
         query = CreateQuery(nullptr, gqoNew);
-    ScopeGuard freeQuery([&] { FreeQuery(query); });
+    TScopeGuard freeQuery([&] { FreeQuery(query); });
     SetSQL(query, kind, sql);
     return ExecQuery(query, options);
 }
@@ -512,7 +500,7 @@ TkvcDBResult TADODBComponents::WithFirstRow(const QString &sql, TkvcOpenOptions 
     TDataSet *query = nullptr;
     if (!CreateAndOpenQuery(query, nullptr, sql, options, gqoNew))
         return kdbFailed;
-    ScopeGuard freeQuery([&] { FreeQuery(query); });
+    TScopeGuard freeQuery([&] { FreeQuery(query); });
     work(query);
     return kdbOk;
 }
@@ -608,7 +596,7 @@ bool TADODBComponents::ExecTransaction(const QList<TDataSet *> &dataSets, quint8
             entry.status = etOk;
             int failed = 0;
             {
-                ScopeGuard restore([&] { entry.dataSet->OnReconcileError = saved; });
+                TScopeGuard restore([&] { entry.dataSet->OnReconcileError = saved; });
                 // No error allowed: a dataset's changes reach the file all together or not at all.
                 failed = entry.dataSet->ApplyUpdates(0);
             }

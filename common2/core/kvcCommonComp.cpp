@@ -189,7 +189,13 @@ bool ShowMDIChild(const TFormFactory &formClass, QPointer<TForm> &form, QObject 
         SetFormOwner(made, effectiveOwner);
         // A form owned by another object goes when that object goes.
         if (effectiveOwner && effectiveOwner != made->parent())
-            QObject::connect(effectiveOwner, &QObject::destroyed, made, [made]() { delete made; });
+            QObject::connect(effectiveOwner, &QObject::destroyed, made, [made]() {
+                // A document window goes with its frame.
+                if (QMdiSubWindow *frame = made->MDISubWindow())
+                    delete frame;
+                else
+                    delete made;
+            });
         created = true;
     } else if (isBeingDestroyed(form)) {
         return false;

@@ -10,12 +10,12 @@
 //
 // Datasets, connections and forms are handed around as QObject pointers here:
 // the core does not know their classes; the layers above pass theirs.
-#include "common2/core/kvcGridOptions.h"
 #include "common2/core/utlAbstractDBProcedures.h"
 #include "common2/core/utlAbstractDBTypes.h"
 #include "common2/core/utlAbstractUserPermTypes.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/widgets/wwGridOptions.h"
 
 #include <QFlags>
 #include <QObject>

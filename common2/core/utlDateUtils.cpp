@@ -1,7 +1,5 @@
 #include "common2/core/utlDateUtils.h"
 
-#include <cmath>
-
 int DaysOfMonth(int month, int year)
 {
     switch (month) {
@@ -47,8 +45,5 @@ TDateTime IncDateYMD(int years, int months, int days, TDateTime date)
     TDateTime result = 0;
     if (!TryEncodeDate(y, m, d, result))
         return date;
-    // The time of day stays as it was.
-    double whole = 0;
-    const double frac = std::modf(date, &whole);
-    return result < 0 ? result - std::fabs(frac) : result + std::fabs(frac);
+    return result;
 }

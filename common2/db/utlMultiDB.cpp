@@ -274,8 +274,16 @@ bool convertFromListText(QString &list)
                     while (j < n && isBlank(s.at(j)))
                         ++j;
                     if (j < n && isIdentChar(s.at(j))) {
-                        const int aliasEnd = nameEnd(s, j);
-                        const QString alias = s.mid(j, aliasEnd - j).toUpper();
+                        int aliasEnd = nameEnd(s, j);
+                        QString alias = s.mid(j, aliasEnd - j).toUpper();
+                        if (alias == QLatin1String("AS")) {
+                            // "name AS alias": the alias is the word after AS.
+                            int k = aliasEnd;
+                            while (k < n && isBlank(s.at(k)))
+                                ++k;
+                            aliasEnd = k < n && isIdentChar(s.at(k)) ? nameEnd(s, k) : aliasEnd;
+                            alias = s.mid(k, aliasEnd - k).toUpper();
+                        }
                         if (!isFromKeyword(alias))
                             entryEnd = aliasEnd;
                     }

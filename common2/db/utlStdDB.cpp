@@ -6,12 +6,10 @@
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlStdLib.h"
 #include "common2/db/utlAbstractDB.h"
+#include "common2/db/utlScopeGuard.h"
 #include "common2/db/utlStdDBText.h"
 #include "platform/data/ADODB.h"
 #include "platform/win/MessageBoxService.h"
-
-#include <QGuiApplication>
-#include <QCursor>
 
 #include <algorithm>
 #include <optional>
@@ -30,21 +28,6 @@ TkvcDBFramework *dbFrameworkOf(QObject *context)
 }
 
 TAbstractDBComponets *servicesOf(QObject *context) { return GetDBComponents(context); }
-
-// Undoes something when the scope ends, whatever happens.
-template <class F> class ScopeGuard
-{
-public:
-    explicit ScopeGuard(F f) : m_f(std::move(f)) {}
-    ~ScopeGuard() { if (m_active) m_f(); }
-    ScopeGuard(const ScopeGuard &) = delete;
-    ScopeGuard &operator=(const ScopeGuard &) = delete;
-    void dismiss() { m_active = false; }
-
-private:
-    F m_f;
-    bool m_active = true;
-};
 
 // A text literal of SQL: apostrophes doubled, as the dialects other than the
 // backslash-escaping ones want it; the dialect's string hook decides when set.
@@ -102,7 +85,7 @@ int execCounted(const QString &sql, TSQLStringType kind, QObject *context)
     GetStdQuery(query, gqoNew, nullptr, context);
     if (!query)
         throw EDatabaseError(QStringLiteral("No query can be made for: %1").arg(sql));
-    ScopeGuard freeQuery([&] { services->FreeQuery(query); });
+    TScopeGuard freeQuery([&] { services->FreeQuery(query); });
     QString text = sql;
     services->SetSQLEx(query, kind, text, TkvcOpenOptions());
     const TkvcDBResult rc = services->ExecQuery(query, kooReraise);
@@ -593,12 +576,12 @@ void RefreshDataSet(TDataSet *dataSet, int flags)
 {
     if (!dataSet)
         return;
-    std::optional<ScopeGuard<std::function<void()>>> hourglass;
+    std::optional<TScopeGuard<std::function<void()>>> hourglass;
     if (flags & rdsShowHourglass) {
         ShowHourglass();
         hourglass.emplace([] { HideHourglass(); });
     }
-    std::optional<ScopeGuard<std::function<void()>>> controls;
+    std::optional<TScopeGuard<std::function<void()>>> controls;
     if (!(flags & rdsKeepControls)) {
         dataSet->DisableControls();
         // Enabled again whatever happens while reopening.
@@ -711,7 +694,7 @@ void SQLColumnToText(const QString &sql, int joinFlags, const QString &separator
     GetStdQuery(query, TGetQueryOptions(), nullptr, nullptr);
     if (!query)
         return;
-    ScopeGuard closeQuery([query] { query->Close(); });
+    TScopeGuard closeQuery([query] { query->Close(); });
     AssignSQL(query, sqlSelect, sql);
     query->Open();
     DataSetColumnToText(query, joinFlags, separator, text, QString(), filter);
@@ -765,7 +748,7 @@ bool MakeUniqueValue(const QString &pattern, QString &value, const QString &suff
 {
     // Every candidate costs a query; a column that has run out of values must
     // not keep the program asking for ever.
-    constexpr int kMaxTries = 10000;
+    constexpr int kMaxTries = 1000;
     QString current = value;
     bool firstPass = true;
     for (int tries = 0; tries < kMaxTries; ++tries) {

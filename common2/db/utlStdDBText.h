@@ -55,8 +55,8 @@ bool SQLTextToDate(const QString &text, TDateTime &date, bool nullAllowed);
 
 // The condition without a final "and" (and the white space around it).
 QString RemoveTrailingAnd(const QString &condition);
-// The condition ready for another term: " AND " appended unless it already
-// ends in one; an empty condition stays empty.
+// The condition ready for another term: " AND " appended, or only a blank
+// when it already ends in "and"; an empty condition stays empty.
 QString AppendAnd(const QString &condition);
 QString CombineConditions(const QString &first, const QString &second);
 

@@ -1,6 +1,7 @@
 #include "platform/data/ADODB.h"
 
 #include <QRegularExpression>
+#include <sqlite3.h>
 #include <algorithm>
 
 namespace {
@@ -388,6 +389,11 @@ void TCustomADODataSet::InternalOpen()
     if (sql.trimmed().isEmpty())
         DatabaseError(QStringLiteral("CommandText does not return a result set"));
     JetDatabase &db = Database();
+    // Only the master's fields of the parameters' names make the detail follow a field change.
+    QStringList names;
+    for (int i = 0; i < Parameters().Count(); ++i)
+        names << Parameters().Items(i)->Name();
+    masterLinkInternal()->SetFieldNames(names.join(QLatin1Char(';')));
     AssignMasterParams();
     JetStatement st = db.prepare(sql);
     BindParams(st, Parameters());
@@ -464,59 +470,74 @@ void TCustomADODataSet::FetchAll(JetStatement &st)
     TRowStore &store = mutableStore();
     store.setColumns(kinds);
     std::vector<int> &all = allRows();
-    if (hasRow) {
-        bool more = true;
-        while (more) {
-            const int row = store.appendRow();
-            for (int c = 0; c < cols; ++c) {
-                const JetType jt = st.columnType(c);
-                if (jt == JetType::Null)
-                    continue;
-                switch (readers[size_t(c)]) {
-                case RInt:
-                    if (jt == JetType::Text) {
-                        bool ok = false;
-                        const qint64 v = st.text(c).trimmed().toLongLong(&ok);
-                        if (ok)
-                            store.setInt(c, row, v);
-                    } else {
-                        store.setInt(c, row, jt == JetType::Float ? qint64(st.toDouble(c)) : st.int64(c));
-                    }
-                    break;
-                case RBool:
-                    if (jt == JetType::Text) {
-                        const QString t = st.text(c).trimmed();
-                        store.setInt(c, row, (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t.toLongLong() != 0) ? 1 : 0);
-                    } else {
-                        store.setInt(c, row, st.toDouble(c) != 0 ? 1 : 0);
-                    }
-                    break;
-                case RDouble:
-                    store.setDouble(c, row, st.toDouble(c));
-                    break;
-                case RDate: {
-                    double v = 0;
-                    if (jt == JetType::Text) {
-                        const QByteArrayView t = st.textUtf8(c);
-                        if (parseStoredDate(t, v) || JetParseDateTime(QString::fromUtf8(t.data(), t.size()), v))
-                            store.setDouble(c, row, v);
-                    } else {
-                        store.setDouble(c, row, st.toDouble(c));
-                    }
-                    break;
+    // The hot loop reads each cell once through its value (one call into the
+    // library per cell) and grows the store in steps.
+    sqlite3_stmt *h = st.handle();
+    int rows = 0, capacity = 0;
+    for (bool more = hasRow; more; more = st.step()) {
+        if (rows == capacity) {
+            capacity = capacity == 0 ? 1024 : capacity * 2;
+            store.reserveBytes(capacity);
+            store.resizeRows(capacity);
+        }
+        const int row = rows++;
+        for (int c = 0; c < cols; ++c) {
+            sqlite3_value *v = sqlite3_column_value(h, c);
+            const int jt = sqlite3_value_type(v);
+            if (jt == SQLITE_NULL)
+                continue;
+            switch (readers[size_t(c)]) {
+            case RInt:
+                if (jt == SQLITE_TEXT) {
+                    bool ok = false;
+                    const qint64 n = QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)),
+                                                    sqlite3_value_bytes(v)).trimmed().toLongLong(&ok);
+                    if (ok)
+                        store.setInt(c, row, n);
+                } else {
+                    store.putInt(c, row, jt == SQLITE_FLOAT ? qint64(sqlite3_value_double(v)) : sqlite3_value_int64(v));
                 }
-                case RText:
-                    store.setBytes(c, row, st.textUtf8(c));
-                    break;
-                case RBlob:
-                    store.setBytes(c, row, jt == JetType::Blob ? st.blob(c) : st.textUtf8(c));
-                    break;
+                break;
+            case RBool:
+                if (jt == SQLITE_TEXT) {
+                    const QByteArrayView t = QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)),
+                                                            sqlite3_value_bytes(v)).trimmed();
+                    store.setInt(c, row, (t.compare("true", Qt::CaseInsensitive) == 0 || t.toLongLong() != 0) ? 1 : 0);
+                } else {
+                    store.setInt(c, row, sqlite3_value_double(v) != 0 ? 1 : 0);
                 }
+                break;
+            case RDouble:
+                store.putDouble(c, row, sqlite3_value_double(v));
+                break;
+            case RDate:
+                if (jt == SQLITE_TEXT) {
+                    const QByteArrayView t(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+                    double d = 0;
+                    if (parseStoredDate(t, d) || JetParseDateTime(QString::fromUtf8(t.data(), t.size()), d))
+                        store.putDouble(c, row, d);
+                } else {
+                    store.putDouble(c, row, sqlite3_value_double(v));
+                }
+                break;
+            case RText: {
+                const char *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                store.putBytes(c, row, t, sqlite3_value_bytes(v));
+                break;
             }
-            all.push_back(row);
-            more = st.step();
+            case RBlob:
+                if (jt == SQLITE_BLOB)
+                    store.setBytes(c, row, QByteArrayView(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+                else
+                    store.setBytes(c, row, QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+                break;
+            }
         }
     }
+    store.resizeRows(rows);
+    all.resize(size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        all[size_t(r)] = r;
     m_rowsAffected = -1;
 }
 
@@ -692,8 +713,13 @@ void TCustomADODataSet::InternalPost(int row, bool inserted, const std::vector<Q
             for (size_t i = 0; i < bound.size(); ++i)
                 BindCell(st, int(i), bound[i], now[size_t(bound[i])]);
             st.execute();
-            // Defaults and counters the database gave the row.
-            RereadRow(table, db.lastInsertRowId(), row);
+            // Defaults and counters the database gave the row. The row is
+            // written either way: a table that cannot be read back by its
+            // row id keeps the values as posted.
+            try {
+                RereadRow(table, db.lastInsertRowId(), row);
+            } catch (const EJetError &) {
+            }
         } else {
             QStringList sets;
             std::vector<int> bound;

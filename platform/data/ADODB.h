@@ -15,7 +15,7 @@ class TADOConnection : public QObject
 {
     Q_OBJECT
 public:
-    explicit TADOConnection(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TADOConnection(QObject *owner = nullptr);
     ~TADOConnection() override;
 
     // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=...;Jet OLEDB:Database Password=..."
@@ -68,7 +68,7 @@ class TCustomADODataSet : public TDataSet
 {
     Q_OBJECT
 public:
-    explicit TCustomADODataSet(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TCustomADODataSet(QObject *owner = nullptr);
     ~TCustomADODataSet() override;
 
     TADOConnection *Connection() const { return m_connection; }
@@ -137,7 +137,7 @@ class TADOQuery : public TCustomADODataSet
 {
     Q_OBJECT
 public:
-    explicit TADOQuery(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TADOQuery(QObject *owner = nullptr);
     // The statement as lines; SetSQL closes an open query whose text changes.
     const QStringList &SQL() const { return m_sql; }
     QStringList &SQLLines() { return m_sql; }
@@ -158,7 +158,7 @@ class TADOTable : public TCustomADODataSet
 {
     Q_OBJECT
 public:
-    explicit TADOTable(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TADOTable(QObject *owner = nullptr);
     QString TableName() const { return CommandText(); }
     void SetTableName(const QString &name) { SetCommandText(name); }
 
@@ -170,14 +170,14 @@ class TADODataSet : public TCustomADODataSet
 {
     Q_OBJECT
 public:
-    explicit TADODataSet(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TADODataSet(QObject *owner = nullptr);
 };
 
 class TADOCommand : public QObject
 {
     Q_OBJECT
 public:
-    explicit TADOCommand(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TADOCommand(QObject *owner = nullptr);
     TADOConnection *Connection() const { return m_connection; }
     void SetConnection(TADOConnection *c) { m_connection = c; }
     QString CommandText() const { return m_commandText; }

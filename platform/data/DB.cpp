@@ -194,9 +194,10 @@ TDataSet::~TDataSet()
         m_state = dsInactive;
     }
     m_masterLink.reset();
+    // The sources hear nothing more: their owners may be going away too.
     for (TDataSource *s : m_sources) {
         s->m_dataSet = nullptr;
-        s->SetState(dsInactive);
+        s->m_state = dsInactive;
     }
     m_sources.clear();
     for (TField *f : m_fields->m_list)
@@ -269,7 +270,9 @@ void TDataSet::SetActive(bool active)
         SetState(dsBrowse);
         DataEvent(deLayoutChange);
         DoAfterOpen();
-        DoAfterScroll();
+        // An empty result has no record to scroll to.
+        if (!m_order.empty())
+            DoAfterScroll();
     } else {
         if (m_state == dsEdit || m_state == dsInsert)
             Cancel();
@@ -417,15 +420,14 @@ void TDataSet::Refresh()
 {
     CheckBrowseMode();
     DoBeforeRefresh();
-    const int row = currentStoreRow();
+    m_calcCache.clear();
     InternalRefresh();
     m_calcCache.clear();
-    RebuildOrder(row);
     DataEvent(deDataSetChange);
     DoAfterRefresh();
 }
 
-void TDataSet::InternalRefresh() {}
+void TDataSet::InternalRefresh() { RebuildOrder(currentStoreRow()); }
 
 // --- visible rows -----------------------------------------------------------------------
 bool TDataSet::RowIsVisible(int row) const

@@ -103,7 +103,7 @@ class TField : public QObject
 {
     Q_OBJECT
 public:
-    explicit TField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TField(QObject *owner = nullptr);
     ~TField() override;
 
     // The dataset the field belongs to; setting it adds the field to the
@@ -256,7 +256,7 @@ class TStringField : public TField
 {
     Q_OBJECT
 public:
-    explicit TStringField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TStringField(QObject *owner = nullptr);
 protected:
     QString GetAsString() const override;
     int GetAsInteger() const override;
@@ -270,28 +270,28 @@ class TWideStringField : public TStringField
 {
     Q_OBJECT
 public:
-    explicit TWideStringField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TWideStringField(QObject *owner = nullptr);
 };
 
 class TGuidField : public TStringField
 {
     Q_OBJECT
 public:
-    explicit TGuidField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TGuidField(QObject *owner = nullptr);
 };
 
 class TNumericField : public TField
 {
     Q_OBJECT
 public:
-    explicit TNumericField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TNumericField(QObject *owner = nullptr);
 };
 
 class TIntegerField : public TNumericField
 {
     Q_OBJECT
 public:
-    explicit TIntegerField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TIntegerField(QObject *owner = nullptr);
 protected:
     QString GetAsString() const override;
     int GetAsInteger() const override;
@@ -307,7 +307,7 @@ class TSmallintField : public TIntegerField
 {
     Q_OBJECT
 public:
-    explicit TSmallintField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TSmallintField(QObject *owner = nullptr);
 protected:
     QVariant ConvertValue(const QVariant &v) const override;
 };
@@ -316,7 +316,7 @@ class TWordField : public TIntegerField
 {
     Q_OBJECT
 public:
-    explicit TWordField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TWordField(QObject *owner = nullptr);
 protected:
     QVariant ConvertValue(const QVariant &v) const override;
 };
@@ -325,14 +325,14 @@ class TAutoIncField : public TIntegerField
 {
     Q_OBJECT
 public:
-    explicit TAutoIncField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TAutoIncField(QObject *owner = nullptr);
 };
 
 class TLargeintField : public TIntegerField
 {
     Q_OBJECT
 public:
-    explicit TLargeintField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TLargeintField(QObject *owner = nullptr);
 protected:
     QVariant GetAsVariant() const override;
 };
@@ -341,7 +341,7 @@ class TBooleanField : public TField
 {
     Q_OBJECT
 public:
-    explicit TBooleanField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TBooleanField(QObject *owner = nullptr);
     // "true text;false text"; empty gives "True" and "False".
     QString DisplayValues() const { return m_displayValues; }
     void SetDisplayValues(const QString &values);
@@ -360,7 +360,7 @@ class TFloatField : public TNumericField
 {
     Q_OBJECT
 public:
-    explicit TFloatField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TFloatField(QObject *owner = nullptr);
     bool Currency() const { return m_currency; }
     void SetCurrency(bool v) { m_currency = v; }
     int Precision() const { return m_precision; }
@@ -380,28 +380,28 @@ class TCurrencyField : public TFloatField
 {
     Q_OBJECT
 public:
-    explicit TCurrencyField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TCurrencyField(QObject *owner = nullptr);
 };
 
 class TBCDField : public TFloatField
 {
     Q_OBJECT
 public:
-    explicit TBCDField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TBCDField(QObject *owner = nullptr);
 };
 
 class TFMTBCDField : public TFloatField
 {
     Q_OBJECT
 public:
-    explicit TFMTBCDField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TFMTBCDField(QObject *owner = nullptr);
 };
 
 class TDateTimeField : public TField
 {
     Q_OBJECT
 public:
-    explicit TDateTimeField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TDateTimeField(QObject *owner = nullptr);
 protected:
     QString GetAsString() const override;
     TDateTime GetAsDateTime() const override;
@@ -417,7 +417,7 @@ class TDateField : public TDateTimeField
 {
     Q_OBJECT
 public:
-    explicit TDateField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TDateField(QObject *owner = nullptr);
 protected:
     QString FormatValue(TDateTime v, const QString &format) const override;
 };
@@ -426,7 +426,7 @@ class TTimeField : public TDateTimeField
 {
     Q_OBJECT
 public:
-    explicit TTimeField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TTimeField(QObject *owner = nullptr);
 protected:
     QString FormatValue(TDateTime v, const QString &format) const override;
 };
@@ -435,7 +435,7 @@ class TBlobField : public TField
 {
     Q_OBJECT
 public:
-    explicit TBlobField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TBlobField(QObject *owner = nullptr);
     void LoadFromFile(const QString &fileName);
     void SaveToFile(const QString &fileName) const;
     void LoadFromStream(QIODevice &stream);
@@ -454,7 +454,7 @@ class TMemoField : public TBlobField
 {
     Q_OBJECT
 public:
-    explicit TMemoField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TMemoField(QObject *owner = nullptr);
 protected:
     QString GetAsString() const override;
     QVariant GetAsVariant() const override;
@@ -466,7 +466,7 @@ class TWideMemoField : public TMemoField
 {
     Q_OBJECT
 public:
-    explicit TWideMemoField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TWideMemoField(QObject *owner = nullptr);
 protected:
     QString BlobTypeName() const override { return QStringLiteral("WideMemo"); }
 };
@@ -475,7 +475,7 @@ class TGraphicField : public TBlobField
 {
     Q_OBJECT
 public:
-    explicit TGraphicField(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TGraphicField(QObject *owner = nullptr);
 protected:
     QString BlobTypeName() const override { return QStringLiteral("Graphic"); }
 };
@@ -636,7 +636,7 @@ class TDataSource : public QObject
 {
     Q_OBJECT
 public:
-    explicit TDataSource(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TDataSource(QObject *owner = nullptr);
     ~TDataSource() override;
 
     TDataSet *DataSet() const { return m_dataSet; }
@@ -748,7 +748,7 @@ class TDataSet : public QObject
 {
     Q_OBJECT
 public:
-    explicit TDataSet(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TDataSet(QObject *owner = nullptr);
     ~TDataSet() override;
 
     // --- opening --------------------------------------------------------------------
@@ -919,6 +919,7 @@ protected:
     // Removes the current record. The base takes it out of the rows.
     virtual void InternalDelete();
     virtual void InternalCancel() {}
+    // Reads the rows again and places the cursor; the base keeps its rows.
     virtual void InternalRefresh();
     virtual bool CanModifyData() const { return true; }
     // A deleted row stays in the store (change logs); the base drops it from the order.

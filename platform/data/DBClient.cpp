@@ -118,14 +118,7 @@ void TClientDataSet::InternalOpen()
             QVariant ownerData;
             BeforeGetRecords(this, ownerData);
         }
-        if (MasterParamsMatch()) {
-            // Parameters of the master fields' names follow the master record.
-            TDataSet *master = MasterSource()->DataSet();
-            for (const QString &n : SplitFieldNames(m_masterFields))
-                if (TParam *prm = m_params.FindParam(n))
-                    if (TField *f = master->FindField(n))
-                        prm->AssignField(f);
-        }
+        AssignMasterParams();
         p->GetRecords(this);
         if (AfterGetRecords) {
             QVariant ownerData;
@@ -193,34 +186,61 @@ void TClientDataSet::Refresh()
     CheckBrowseMode();
     if (ChangeCount() > 0)
         DatabaseError(QStringLiteral("Must apply updates before refreshing data"));
-    if (!Provider()) {
-        TDataSet::Refresh();
+    TDataSet::Refresh();
+}
+
+void TClientDataSet::InternalRefresh()
+{
+    TDataSetProvider *p = Provider();
+    if (!p) {
+        TDataSet::InternalRefresh();
         return;
     }
-    DoBeforeRefresh();
     // Keep the place by the key when there is one, else by position.
-    std::vector<TField *> keys;
+    std::vector<int> keyCols;
     for (TField *f : *Fields())
-        if (f->IsDataField() && (f->ProviderFlags() & pfInKey))
-            keys.push_back(f);
-    QVariantList keyValues;
-    for (TField *f : keys)
-        keyValues << f->AsVariant();
-    const int recNo = RecNo();
-    FetchData();
-    bool placed = false;
-    if (!keys.empty()) {
-        QStringList names;
-        for (TField *f : keys)
-            names << f->FieldName();
-        placed = Locate(names.join(QLatin1Char(';')), keys.size() == 1 ? keyValues.first() : QVariant(keyValues));
-    }
-    if (!placed && recNo > 0)
-        SetRecNo(std::min(recNo, RecordCount()));
-    DoAfterRefresh();
+        if (f->IsDataField() && (f->ProviderFlags() & pfInKey) && f->FieldNo() > 0)
+            keyCols.push_back(f->FieldNo() - 1);
+    const int row = currentStoreRow();
+    const int position = currentRow();
+    std::vector<QVariant> key;
+    if (row >= 0)
+        for (int c : keyCols)
+            key.push_back(store().variantAt(c, row));
+    const std::vector<TFieldDef> defs = FieldDefs();
+    AssignMasterParams();
+    p->GetRecords(this);
+    FieldDefs() = defs;   // the fields stay bound to their columns
+    InvalidateCalcCache();
+    int keep = -1;
+    if (!key.empty())
+        for (int r : allRows()) {
+            bool same = true;
+            for (size_t i = 0; i < keyCols.size() && same; ++i)
+                same = sameValue(store().variantAt(keyCols[i], r), key[i]);
+            if (same) {
+                keep = r;
+                break;
+            }
+        }
+    RebuildOrder(keep);
+    if (keep < 0 && position >= 0)
+        SetCurrentPosition(position);
 }
 
 // --- master/detail --------------------------------------------------------------------------
+void TClientDataSet::AssignMasterParams()
+{
+    if (!MasterParamsMatch())
+        return;
+    // Parameters of the master fields' names follow the master record.
+    TDataSet *master = MasterSource()->DataSet();
+    for (const QString &n : SplitFieldNames(m_masterFields))
+        if (TParam *prm = m_params.FindParam(n))
+            if (TField *f = master->FindField(n))
+                prm->AssignField(f);
+}
+
 bool TClientDataSet::MasterParamsMatch() const
 {
     TDataSource *src = MasterSource();

@@ -74,7 +74,7 @@ class TClientDataSet : public TDataSet
 {
     Q_OBJECT
 public:
-    explicit TClientDataSet(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TClientDataSet(QObject *owner = nullptr);
     ~TClientDataSet() override;
 
     // The provider, by name among the components of the dataset's owner, or set directly.
@@ -133,6 +133,7 @@ protected:
     void InternalPost(int row, bool inserted, const std::vector<QVariant> &oldValues,
                       const std::vector<bool> &changed) override;
     void InternalDelete() override;
+    void InternalRefresh() override;
     bool RowIsVisible(int row) const override;
     void MasterChanged() override;
     void FetchData();
@@ -149,6 +150,7 @@ private:
     void ForgetEntry(int row);
     void UndoEntry(int row, LogEntry &entry);
     bool MasterParamsMatch() const;
+    void AssignMasterParams();
 
     QString m_providerName;
     QPointer<TDataSetProvider> m_provider;

@@ -279,7 +279,8 @@ QVariant TField::OldValue() const
     if (m_dataSet->IsEditing() && m_dataSet->m_readRow < 0) {
         if (m_dataSet->State() == dsInsert)
             return QVariant();
-        return size_t(m_column) < m_dataSet->m_oldValues.size() ? m_dataSet->m_oldValues[size_t(m_column)] : QVariant();
+        // The store still holds the values from before the edit.
+        return m_dataSet->OriginalValue(m_column, m_dataSet->m_editRow);
     }
     const int row = m_dataSet->currentStoreRow();
     return m_dataSet->OriginalValue(m_column, row);

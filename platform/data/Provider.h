@@ -18,7 +18,7 @@ class TDataSetProvider : public QObject
 {
     Q_OBJECT
 public:
-    explicit TDataSetProvider(QObject *owner = nullptr);
+    Q_INVOKABLE explicit TDataSetProvider(QObject *owner = nullptr);
 
     TDataSet *DataSet() const { return m_dataSet; }
     void SetDataSet(TDataSet *ds) { m_dataSet = ds; }

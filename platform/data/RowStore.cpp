@@ -30,6 +30,17 @@ void TRowStore::reserve(int rows)
     }
 }
 
+void TRowStore::reserveBytes(int rows)
+{
+    for (Column &c : m_columns) {
+        if (c.kind != TStoreKind::Text && c.kind != TStoreKind::Blob)
+            continue;
+        // Estimated from the rows so far; without any, nothing is reserved.
+        if (m_rows > 0 && rows > m_rows)
+            c.arena.reserve(size_t(double(c.arena.size()) / m_rows * rows * 1.1));
+    }
+}
+
 int TRowStore::appendRow()
 {
     for (Column &c : m_columns) {
@@ -46,32 +57,36 @@ int TRowStore::appendRow()
     return m_rows++;
 }
 
-qint64 TRowStore::intAt(int col, int row) const
+void TRowStore::resizeRows(int rows)
 {
-    const Column &c = m_columns[size_t(col)];
-    switch (c.kind) {
-    case TStoreKind::Int: return c.ints[size_t(row)];
-    case TStoreKind::Double: return qint64(c.doubles[size_t(row)]);
-    default: return textAt(col, row).toLongLong();
+    for (Column &c : m_columns) {
+        c.nulls.resize(size_t(rows), 1);
+        switch (c.kind) {
+        case TStoreKind::Int: c.ints.resize(size_t(rows)); break;
+        case TStoreKind::Double: c.doubles.resize(size_t(rows)); break;
+        default:
+            c.offsets.resize(size_t(rows));
+            c.lengths.resize(size_t(rows));
+            break;
+        }
     }
+    m_rows = rows;
 }
 
-double TRowStore::doubleAt(int col, int row) const
+qint64 TRowStore::intSlow(int col, int row) const
 {
     const Column &c = m_columns[size_t(col)];
-    switch (c.kind) {
-    case TStoreKind::Int: return double(c.ints[size_t(row)]);
-    case TStoreKind::Double: return c.doubles[size_t(row)];
-    default: return textAt(col, row).toDouble();
-    }
+    if (c.kind == TStoreKind::Double)
+        return qint64(c.doubles[size_t(row)]);
+    return textAt(col, row).toLongLong();
 }
 
-QByteArrayView TRowStore::bytesAt(int col, int row) const
+double TRowStore::doubleSlow(int col, int row) const
 {
     const Column &c = m_columns[size_t(col)];
-    if (c.kind != TStoreKind::Text && c.kind != TStoreKind::Blob)
-        return QByteArrayView();
-    return QByteArrayView(c.arena.constData() + c.offsets[size_t(row)], qsizetype(c.lengths[size_t(row)]));
+    if (c.kind == TStoreKind::Int)
+        return double(c.ints[size_t(row)]);
+    return textAt(col, row).toDouble();
 }
 
 QString TRowStore::textAt(int col, int row) const
@@ -139,7 +154,7 @@ void TRowStore::setBytes(int col, int row, QByteArrayView bytes)
     // store is cleared (edits are rare next to the rows read).
     c.offsets[size_t(row)] = quint32(c.arena.size());
     c.lengths[size_t(row)] = quint32(bytes.size());
-    c.arena.append(bytes.data(), bytes.size());
+    c.arena.insert(c.arena.end(), bytes.data(), bytes.data() + bytes.size());
     c.nulls[size_t(row)] = 0;
 }
 

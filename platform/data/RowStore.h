@@ -24,7 +24,7 @@ public:
         std::vector<double> doubles;    // Double
         std::vector<quint32> offsets;   // Text/Blob: start in the arena
         std::vector<quint32> lengths;   // Text/Blob: byte count
-        QByteArray arena;               // Text/Blob bytes, appended on every write
+        std::vector<char> arena;        // Text/Blob bytes, appended on every write
         std::vector<std::uint8_t> nulls;
     };
 
@@ -34,14 +34,54 @@ public:
     int rowCount() const { return m_rows; }
     TStoreKind kind(int col) const { return m_columns[size_t(col)].kind; }
     void reserve(int rows);
+    // Reserves room for about that many bytes of text or blob per row in the text columns.
+    void reserveBytes(int rows);
 
     // A new row, every cell null; answers its row id.
     int appendRow();
+    // Sets the number of rows: new rows are null, rows past the count go
+    // (bulk loading grows the store in steps and trims it at the end).
+    void resizeRows(int rows);
 
     bool isNull(int col, int row) const { return m_columns[size_t(col)].nulls[size_t(row)] != 0; }
-    qint64 intAt(int col, int row) const;
-    double doubleAt(int col, int row) const;
-    QByteArrayView bytesAt(int col, int row) const;
+    qint64 intAt(int col, int row) const
+    {
+        const Column &c = m_columns[size_t(col)];
+        return c.kind == TStoreKind::Int ? c.ints[size_t(row)] : intSlow(col, row);
+    }
+    double doubleAt(int col, int row) const
+    {
+        const Column &c = m_columns[size_t(col)];
+        return c.kind == TStoreKind::Double ? c.doubles[size_t(row)] : doubleSlow(col, row);
+    }
+    QByteArrayView bytesAt(int col, int row) const
+    {
+        const Column &c = m_columns[size_t(col)];
+        if (c.kind != TStoreKind::Text && c.kind != TStoreKind::Blob)
+            return QByteArrayView();
+        return QByteArrayView(c.arena.data() + c.offsets[size_t(row)], qsizetype(c.lengths[size_t(row)]));
+    }
+    // Writes of bulk loading into a column of the matching kind.
+    void putInt(int col, int row, qint64 v)
+    {
+        Column &c = m_columns[size_t(col)];
+        c.ints[size_t(row)] = v;
+        c.nulls[size_t(row)] = 0;
+    }
+    void putDouble(int col, int row, double v)
+    {
+        Column &c = m_columns[size_t(col)];
+        c.doubles[size_t(row)] = v;
+        c.nulls[size_t(row)] = 0;
+    }
+    void putBytes(int col, int row, const char *data, int size)
+    {
+        Column &c = m_columns[size_t(col)];
+        c.offsets[size_t(row)] = quint32(c.arena.size());
+        c.lengths[size_t(row)] = quint32(size);
+        c.arena.insert(c.arena.end(), data, data + size);
+        c.nulls[size_t(row)] = 0;
+    }
     QString textAt(int col, int row) const;
     // Slow path: Null, qlonglong, double, QString or QByteArray by the column's kind.
     QVariant variantAt(int col, int row) const;
@@ -64,6 +104,8 @@ public:
     void assign(const TRowStore &other) { *this = other; }
 
 private:
+    qint64 intSlow(int col, int row) const;
+    double doubleSlow(int col, int row) const;
     std::vector<Column> m_columns;
     int m_rows = 0;
 };

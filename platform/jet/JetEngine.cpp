@@ -647,8 +647,9 @@ void JetDatabase::open(const QString &path, const QString &key, bool create, boo
 
     if (!key.isEmpty()) {
         // The key goes straight to the codec: never into an SQL text.
-        const QByteArray k = key.toUtf8();
+        QByteArray k = key.toUtf8();
         rc = sqlite3_key(m_db, k.constData(), int(k.size()));
+        k.fill('\0');
         if (rc != SQLITE_OK)
             failOpen(rc, QStringLiteral("the database cannot be decrypted"));
     }

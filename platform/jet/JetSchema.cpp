@@ -376,7 +376,7 @@ bool JetDatabase::alterColumn(const QString &tableName, const QString &columnNam
     else
         beginImmediate();
     try {
-        executeNative(newCreate);
+        prepareNative(newCreate).execute();   // one statement, nothing else
         executeNative(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(quoteIdent(tmp), quoteIdent(table)));
         executeNative(QStringLiteral("DROP TABLE %1").arg(quoteIdent(table)));
         executeNative(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdent(tmp), quoteIdent(table)));

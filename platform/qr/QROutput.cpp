@@ -9,6 +9,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSaveFile>
@@ -105,6 +106,32 @@ void QRPrintPages(const TQRPageList &pages, const TQRPrinterSettings &settings, 
                           settings.LastPage > 0 ? settings.LastPage : int(pages.size()));
     }
     QRPrintPagesTo(pages, printer);
+}
+
+bool QRPrinterSetupDialog(TQRPrinterSettings &settings, QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!settings.PrinterName.isEmpty())
+        printer.setPrinterName(settings.PrinterName);
+    printer.setCopyCount(std::max(1, settings.Copies));
+    printer.setCollateCopies(settings.Collate);
+    printer.setDuplex(settings.Duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
+    printer.setColorMode(settings.Color ? QPrinter::Color : QPrinter::GrayScale);
+    if (settings.FirstPage > 0 || settings.LastPage > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(std::max(1, settings.FirstPage), std::max(settings.FirstPage, settings.LastPage));
+    }
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    settings.PrinterName = printer.printerName();
+    settings.Copies = printer.copyCount();
+    settings.Collate = printer.collateCopies();
+    settings.Duplex = printer.duplex() != QPrinter::DuplexNone;
+    settings.Color = printer.colorMode() == QPrinter::Color;
+    settings.FirstPage = printer.printRange() == QPrinter::PageRange ? printer.fromPage() : 0;
+    settings.LastPage = printer.printRange() == QPrinter::PageRange ? printer.toPage() : 0;
+    return true;
 }
 
 void QRExportPdf(const TQRPageList &pages, const QString &fileName, const QString &title,

@@ -2,7 +2,7 @@
 // Where generated pages go: a printer, a PDF file, images, and the preview
 // control that shows them on screen (with the engine's plain preview window,
 // used when the program has registered no preview of its own).
-#include "platform/qr/QuickRpt.h"
+#include "platform/qr/QRReport.h"
 
 #include <QDialog>
 #include <QScrollArea>
@@ -13,6 +13,9 @@ class QToolButton;
 // Prints pages on a printer (the settings' printer, or the default one).
 // Throws EInOutError when the printer cannot be opened.
 void QRPrintPages(const TQRPageList &pages, const TQRPrinterSettings &settings, const QString &title);
+// Asks printer, copies, page range, collation, colour and duplex in Qt's
+// print dialog, starting from and filling the settings; false when cancelled.
+bool QRPrinterSetupDialog(TQRPrinterSettings &settings, QWidget *parent = nullptr);
 // Prints pages through a printer set up by the caller.
 void QRPrintPagesTo(const TQRPageList &pages, class QPrinter &printer);
 

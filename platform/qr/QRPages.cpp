@@ -328,6 +328,23 @@ void TQRCanvas::DrawText(const QRectF &box, int flags, const QString &text, bool
     m_page->Add(std::move(item));
 }
 
+void TQRCanvas::DrawText(const QRectF &box, int flags, const QString &text, const QRectF &clip)
+{
+    if (!m_page || text.isEmpty() || clip.isEmpty())
+        return;
+    if (!TransparentText)
+        FillRect(box.intersected(clip));
+    TQRPageItem item;
+    item.kind = TQRPageItem::Text;
+    item.rect = box;
+    item.flags = flags | Qt::TextDontClip;
+    item.text = text;
+    item.font = Font;
+    item.textColor = QRColorToQColor(FontColor);
+    item.clip = clip;
+    m_page->Add(std::move(item));
+}
+
 void TQRCanvas::TextOutRotated(double x, double y, double angle, const QString &text)
 {
     if (!m_page || text.isEmpty())

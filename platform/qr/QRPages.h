@@ -105,6 +105,8 @@ public:
     void TextRect(const QRectF &clip, double x, double y, const QString &text);
     // Text in a box with Qt alignment flags, clipped to the box when `clip`.
     void DrawText(const QRectF &box, int flags, const QString &text, bool clip = false);
+    // Text in a box with alignment flags, clipped to another rectangle.
+    void DrawText(const QRectF &box, int flags, const QString &text, const QRectF &clip);
     // Text rotated counter-clockwise by `angle` degrees around (x, y).
     void TextOutRotated(double x, double y, double angle, const QString &text);
     double TextWidth(const QString &text) const { return QRTextWidth(Font, text); }

@@ -235,6 +235,32 @@ int digitValue(QChar c)
 
 } // namespace
 
+const QStringList &TFormatSettings::GermanShortMonthNames()
+{
+    static const QStringList names{"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+    return names;
+}
+
+const QStringList &TFormatSettings::GermanLongMonthNames()
+{
+    static const QStringList names{"Januar",  "Februar", QStringLiteral("M\u00e4rz"), "April",
+                                   "Mai",     "Juni",    "Juli",     "August",
+                                   "September", "Oktober", "November", "Dezember"};
+    return names;
+}
+
+const QStringList &TFormatSettings::GermanShortDayNames()
+{
+    static const QStringList names{"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
+    return names;
+}
+
+const QStringList &TFormatSettings::GermanLongDayNames()
+{
+    static const QStringList names{"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
+    return names;
+}
+
 TFormatSettings TFormatSettings::Invariant()
 {
     TFormatSettings fs;
@@ -246,12 +272,16 @@ TFormatSettings TFormatSettings::Invariant()
     fs.LongDateFormat = QStringLiteral("dddd, mmmm d, yyyy");
     fs.LongTimeFormat = QStringLiteral("hh:nn:ss");
     fs.ShortTimeFormat = QStringLiteral("hh:nn");
-    fs.ShortMonthNames = QStringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    fs.LongMonthNames = QStringList{"January", "February", "March", "April", "May", "June",
-                                    "July", "August", "September", "October", "November", "December"};
-    fs.ShortDayNames = QStringList{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    fs.LongDayNames = QStringList{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static const QStringList shortMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const QStringList longMonths{"January", "February", "March",     "April",   "May",      "June",
+                                        "July",    "August",   "September", "October", "November", "December"};
+    static const QStringList shortDays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const QStringList longDays{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    fs.ShortMonthNames = shortMonths;
+    fs.LongMonthNames = longMonths;
+    fs.ShortDayNames = shortDays;
+    fs.LongDayNames = longDays;
     return fs;
 }
 

@@ -27,21 +27,16 @@ struct TFormatSettings
     QString TimeAMString = QStringLiteral("AM");
     QString TimePMString = QStringLiteral("PM");
     // Names of months (January first) and of days (Sunday first), as the
-    // format letters mmm, mmmm, ddd and dddd print them.
-    QStringList ShortMonthNames = {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mrz"),
-                                   QStringLiteral("Apr"), QStringLiteral("Mai"), QStringLiteral("Jun"),
-                                   QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
-                                   QStringLiteral("Okt"), QStringLiteral("Nov"), QStringLiteral("Dez")};
-    QStringList LongMonthNames = {QStringLiteral("Januar"), QStringLiteral("Februar"), QStringLiteral("M\u00e4rz"),
-                                  QStringLiteral("April"), QStringLiteral("Mai"), QStringLiteral("Juni"),
-                                  QStringLiteral("Juli"), QStringLiteral("August"), QStringLiteral("September"),
-                                  QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember")};
-    QStringList ShortDayNames = {QStringLiteral("So"), QStringLiteral("Mo"), QStringLiteral("Di"),
-                                 QStringLiteral("Mi"), QStringLiteral("Do"), QStringLiteral("Fr"),
-                                 QStringLiteral("Sa")};
-    QStringList LongDayNames = {QStringLiteral("Sonntag"), QStringLiteral("Montag"), QStringLiteral("Dienstag"),
-                                QStringLiteral("Mittwoch"), QStringLiteral("Donnerstag"), QStringLiteral("Freitag"),
-                                QStringLiteral("Samstag")};
+    // format letters mmm, mmmm, ddd and dddd print them (shared lists: a
+    // copy of the settings costs no allocation).
+    QStringList ShortMonthNames = GermanShortMonthNames();
+    QStringList LongMonthNames = GermanLongMonthNames();
+    QStringList ShortDayNames = GermanShortDayNames();
+    QStringList LongDayNames = GermanLongDayNames();
+    static const QStringList &GermanShortMonthNames();
+    static const QStringList &GermanLongMonthNames();
+    static const QStringList &GermanShortDayNames();
+    static const QStringList &GermanLongDayNames();
     static TFormatSettings German() { return TFormatSettings(); }
     // Decimal point, "/" dates in "m/d/yyyy": what SQL texts and files use.
     static TFormatSettings Invariant();

@@ -21,7 +21,7 @@ QString firstLocation(QStandardPaths::StandardLocation location)
 
 // True when the path is a real folder (not a link) owned by us with no
 // access for others; tightens the mode of our own folder when needed.
-bool isPrivateFolder(const QString &path)
+bool isPrivateFolder(const QString &path, bool tighten = true)
 {
     struct stat st {};
     const QByteArray native = QFile::encodeName(path);
@@ -29,7 +29,7 @@ bool isPrivateFolder(const QString &path)
         return false;
     if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid())
         return false;
-    if ((st.st_mode & 077) != 0 && chmod(native.constData(), 0700) != 0)
+    if ((st.st_mode & 077) != 0 && (!tighten || chmod(native.constData(), 0700) != 0))
         return false;
     return true;
 }
@@ -139,7 +139,7 @@ QString UserTempPath()
     }
     // The runtime folder of the session is private to the user already.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && isPrivateFolder(runtime)) {
+    if (!runtime.isEmpty() && isPrivateFolder(runtime, false)) {
         const QString dir = QDir::cleanPath(runtime) + QStringLiteral("/tessaro-tmp");
         if (mkdir(QFile::encodeName(dir).constData(), 0700) == 0 || errno == EEXIST)
             if (isPrivateFolder(dir))
@@ -152,6 +152,13 @@ QString UserTempPath()
     if (mkdir(QFile::encodeName(dir).constData(), 0700) == 0 || errno == EEXIST)
         if (isPrivateFolder(dir))
             return dir;
+    // Someone else holds that name: the user's cache folder serves instead.
+    const QString cache = firstLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty()) {
+        const QString own = cache + QStringLiteral("/tessaro-tmp");
+        if (CreatePrivateFolder(own) && isPrivateFolder(own))
+            return own;
+    }
     return QString();
 }
 

@@ -169,7 +169,7 @@ TEST_F(StdFormTest, DocumentWindowShowsOnlyWhenTranslatedAndAnnounced)
     delete doc;
     ASSERT_EQ(main->notices.size() >= 2, true);
     EXPECT_EQ(main->notices.back().what, "destroyed");
-    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(main->area->subWindowList().isEmpty());
 }
 

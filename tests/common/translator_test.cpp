@@ -5,7 +5,10 @@
 #include "common/utlStdForm.h"
 #include "common/utlTranslatorLngXMLRes.h"
 #include "common/utlTranslatorStd.h"
+#include "common/utlTranslatorTww.h"
 #include "common2/core/utlStdLib.h"
+#include "platform/data/DBClient.h"
+#include "platform/widgets/DBGrids.h"
 #include "platform/widgets/PackControls.h"
 
 #include <QAction>
@@ -54,6 +57,8 @@ public:
     TfcBitBtn *fcApply = nullptr;
     TRxLabel *rxSize = nullptr;
     QLineEdit *edtName = nullptr;
+    TClientDataSet *wqry_Data = nullptr;
+    TField *fldName = nullptr, *fldKey = nullptr, *fldLookup = nullptr;
 
 protected:
     template <class W> W *add(const char *name, QWidget *parent = nullptr)
@@ -123,6 +128,20 @@ protected:
         rxSize->setCaption(QStringLiteral("Größe"));
         edtName = add<QLineEdit>("edtName");
         edtName->setText(QStringLiteral("Vorgabe"));
+        // A dataset owned by the window, with a category lookup field.
+        wqry_Data = new TClientDataSet(this);
+        wqry_Data->setObjectName(QStringLiteral("wqry_Data"));
+        const auto field = [this](TFieldType type, const char *name, TFieldKind kind) {
+            TField *f = CreateFieldOfType(type, this);
+            f->SetFieldName(QLatin1String(name));
+            f->SetFieldKind(kind);
+            f->SetDataSet(wqry_Data);
+            return f;
+        };
+        fldName = field(ftString, "NAME", fkData);
+        fldKey = field(ftString, "WERKSTOFF", fkData);
+        fldLookup = field(ftString, "WERKSTOFF_CAT", fkLookup);
+        fldLookup->SetLookupKeyFields(QStringLiteral("WERKSTOFF"));
     }
 };
 
@@ -140,7 +159,7 @@ protected:
 struct Shown
 {
     QString caption, label, button, hint, quote, panel, panelHint, emptyEn, emptyDesign, check, radioTitle,
-        radio1, radio2, combo2, tab, column1, menu, menuItem, memo, fc, rx, edit;
+        radio1, radio2, combo2, tab, column1, menu, menuItem, memo, fc, rx, edit, field, keyField, lookupField;
 };
 
 Shown shownTexts(TTestForm &f)
@@ -150,7 +169,8 @@ Shown shownTexts(TTestForm &f)
                  f.chkActive->text(), f.rgKind->title(), f.rbFirst->text(), f.rbSecond->text(),
                  f.cbChoice->itemText(1), f.pages->tabText(0), f.lvItems->headerItem()->text(0),
                  f.mnu_File->title(), f.mnu_File_Close->text(), f.memNotes->toPlainText(), f.fcApply->caption(),
-                 f.rxSize->caption(), f.edtName->text()};
+                 f.rxSize->caption(), f.edtName->text(), f.fldName->DisplayLabel(), f.fldKey->DisplayLabel(),
+                 f.fldLookup->DisplayLabel()};
 }
 }
 
@@ -187,6 +207,10 @@ TEST_F(TranslatorTest, EveryEncodingOfATableGivesTheSameEnglishWindow)
         EXPECT_EQ(s.fc, "Apply");
         EXPECT_EQ(s.rx, "Size");
         EXPECT_EQ(s.edit, "Default");
+        // Field labels; the lookup field's key field keeps its own.
+        EXPECT_EQ(s.field, "Name (en)");
+        EXPECT_EQ(s.keyField, "WERKSTOFF");
+        EXPECT_EQ(s.lookupField, "Material");
 
         // Back to German: the German texts of the table return.
         form->SetLanguage(7);
@@ -309,6 +333,23 @@ TEST_F(TranslatorTest, TheSwitchOnTheCommandLineNamesTheCaptureFolder)
     EXPECT_TRUE(f.readAll().contains("<entry key=\"btnNew.Caption\">"));
 }
 
+TEST_F(TranslatorTest, ComponentHolderTranslatesItsDatasets)
+{
+    // A holder that is no window (a data module, a report holder).
+    QObject holder;
+    holder.setProperty("vclClassName", QStringLiteral("TTestFormLE"));
+    auto *dataSet = new TClientDataSet(&holder);
+    dataSet->setObjectName(QStringLiteral("wqry_Data"));
+    TField *name = CreateFieldOfType(ftString, &holder);
+    name->SetFieldName(QStringLiteral("NAME"));
+    name->SetDataSet(dataSet);
+    IKvcTranslator *t = nullptr;
+    ASSERT_TRUE(GetTranslator(t));
+    EXPECT_TRUE(t->TranslateComponent(&holder, 9, 0, 0));
+    EXPECT_EQ(name->DisplayLabel(), "Name (en)");
+    EXPECT_FALSE(t->TranslateComponent(&holder, 0, 9, 0));
+}
+
 TEST(TranslateControl, AsksOnlyTheTextPropertiesOfEachControl)
 {
     QWidget host;
@@ -321,6 +362,14 @@ TEST(TranslateControl, AsksOnlyTheTextPropertiesOfEachControl)
     auto *button = new QPushButton(QStringLiteral("Los"), &host);
     button->setToolTip(QStringLiteral("tip"));
     auto *action = new QAction(QStringLiteral("Neu"), &host);
+    // Data-aware and pack controls are no standard controls: they show data
+    // or are left to their plug-ins (none is registered here).
+    auto *dataEdit = new TDBEdit(&host);
+    dataEdit->setText(QStringLiteral("Daten"));
+    auto *dataMemo = new TDBMemo(&host);
+    dataMemo->setPlainText(QStringLiteral("Daten"));
+    auto *packCombo = new TwwDBComboBox(&host);
+    packCombo->addItem(QStringLiteral("Eins"));
     auto *tree = new QTreeWidget(&host);
     tree->setHeaderLabels({QStringLiteral("A"), QStringLiteral("B")});
     struct Case
@@ -334,6 +383,9 @@ TEST(TranslateControl, AsksOnlyTheTextPropertiesOfEachControl)
         {button, {"Caption", "Hint"}, {0, 0}},
         {action, {"Caption"}, {1}},
         {tree, {"co1", "co2"}, {0, 0}},
+        {dataEdit, {}, {}},
+        {dataMemo, {}, {}},
+        {packCombo, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(ClassNameOf(c.component).toStdString());
@@ -414,4 +466,43 @@ TEST(TranslatorPlugins, AreAskedInRegistrationOrderAndRemovedByHandler)
     EXPECT_EQ(TranslatorPlugins(), expected);
     UnregisterTranslatorPlugin(secondPlugin);
     EXPECT_EQ(TranslatorPlugins(), before);
+}
+
+TEST(TranslatorPlugins, GridColumnTitlesFallBackFromCategoryFields)
+{
+    const QHash<QString, QString> table = {{"NAME", "Name (en)"},
+                                           {"WERKSTOFF", "Material"},
+                                           {"WERKSTOFF-groupname", "Group"},
+                                           {"Hint", "Find"}};
+    const TTranslatorPropertyProc cb = [&](const QString &name, const QString &, int, int &length, int size,
+                                           QString &buffer) {
+        if (!table.contains(name))
+            return false;
+        length = int(table[name].size());
+        buffer = table[name].left(size - 1);
+        return true;
+    };
+    TwwDBGrid grid;
+    grid.SetSelected(QStringList({"NAME\t10\tName\tF", "WERKSTOFF_CAT\t20\tWerkstoff\tF\tGruppe",
+                                              "OTHER\t5\tAnders", "SHORT\t5"}));
+    EXPECT_TRUE(TranslateWwPlugin(&grid, cb));
+    EXPECT_EQ(grid.Selected(),
+              QStringList({"NAME\t10\tName (en)\tF", "WERKSTOFF_CAT\t20\tMaterial\tF\tGroup", "OTHER\t5\tAnders",
+                           "SHORT\t5"}));
+    EXPECT_TRUE(SetGridColumnTitle(&grid, QStringLiteral("other"), QStringLiteral("Else")));
+    EXPECT_EQ(grid.Selected().at(2), "OTHER\t5\tElse");
+
+    QObject lookup;
+    lookup.setProperty("vclClassName", QStringLiteral("TwwDBLookupComboDlg"));
+    lookup.setProperty("toolTip", QStringLiteral("Suchen"));
+    lookup.setProperty("Selected", QStringList({"NAME\t10\tName\tF\trest", "NAME\t10"}));
+    EXPECT_TRUE(TranslateWwPlugin(&lookup, cb));
+    EXPECT_EQ(lookup.property("toolTip").toString(), "Find");
+    EXPECT_EQ(lookup.property("Selected").toStringList(), QStringList({"NAME\t10\tName (en)\tF\trest", "NAME\t10"}));
+
+    QObject intl, plain;
+    intl.setProperty("vclClassName", QStringLiteral("TwwIntl"));
+    EXPECT_TRUE(TranslateWwPlugin(&intl, cb));
+    EXPECT_FALSE(TranslateWwPlugin(&plain, cb));
+    EXPECT_FALSE(SetGridColumnTitle(&plain, QStringLiteral("NAME"), QStringLiteral("x")));
 }

@@ -222,6 +222,12 @@ TEST_F(DataRoutines, UniqueValueCountsUpBehindTheSuffix)
     EXPECT_TRUE(MakeUniqueValue(pattern, value, QStringLiteral("_0"), 20));
     EXPECT_EQ(value, QStringLiteral("O'Brien_1"));
 
+    // Every candidate taken (a short column cycles through the same few): the
+    // search gives up instead of asking for ever.
+    value = QStringLiteral("ab");
+    EXPECT_FALSE(MakeUniqueValue(QStringLiteral("kv.qs_wps WHERE '%s' <> ''"), value, QStringLiteral("_0"), 3));
+    EXPECT_EQ(value, QStringLiteral("ab"));
+
     // A failed existence test is a failure, not a free value.
     ScriptedMessageBoxes boxes({mbOK});
     value = QStringLiteral("x");
@@ -257,6 +263,59 @@ TEST_F(DataRoutines, RequiredFieldTellsTheUser)
     nr->SetAsString(QStringLiteral(" "));
     ScriptedMessageBoxes none;
     EXPECT_FALSE(CheckRequiredField(nr));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataRoutines, ColumnTexts)
+{
+    QString text;
+    SQLColumnToText(QStringLiteral("SELECT wps_nr FROM kv.qs_wps ORDER BY wps_id"), 0, QStringLiteral(", "), text);
+    EXPECT_EQ(text, QStringLiteral("A-1, A-2, O'Brien"));
+    EXPECT_FALSE(qobject_cast<TDataSet *>(db.framework()->defaultQuery())->Active());
+
+    TDataSet *query = nullptr;
+    ASSERT_TRUE(OpenNewQuery(query, nullptr, QStringLiteral("SELECT wps_id, wps_nr FROM kv.qs_wps ORDER BY wps_id DESC")));
+    std::unique_ptr<TDataSet> owned(query);
+    DataSetColumnToText(query, 4, QStringLiteral(";"), text, QStringLiteral("wps_nr"));   // 4: sorted
+    EXPECT_EQ(text, QStringLiteral("A-1;A-2;O'Brien"));
+    DataSetColumnToText(query, 0, QStringLiteral("|"), text, QString(), [](TDataSet *ds, QString &item) {
+        if (ds->FieldByName(QStringLiteral("wps_id"))->AsInteger() == 2)
+            return false;
+        item = QStringLiteral("#") + ds->FieldByName(QStringLiteral("wps_id"))->AsString();
+        return true;
+    });
+    EXPECT_EQ(text, QStringLiteral("#5|#1"));
+}
+
+TEST(FloatDisplayFormats, PatternByDecimals)
+{
+    struct Case
+    {
+        int decimals;
+        QString expected;
+    };
+    const Case cases[] = {
+        {0, QStringLiteral("#.")},
+        {2, QStringLiteral("#.##")},
+        {16, QStringLiteral("#.") + QString(16, QLatin1Char('#'))},
+        {20, QStringLiteral("#.") + QString(17, QLatin1Char('#'))},
+        {-1, QStringLiteral("#.") + QString(15, QLatin1Char('#'))},   // the field's own precision
+    };
+    for (const Case &c : cases) {
+        TDataSet ds;
+        ds.AddFieldDef(QStringLiteral("f"), ftFloat);
+        ds.AddFieldDef(QStringLiteral("g"), ftFloat);
+        ds.AddFieldDef(QStringLiteral("s"), ftString, 10);
+        ds.CreateDataSet();
+        ds.FieldByName(QStringLiteral("g"))->SetDisplayFormat(QStringLiteral("0.0"));
+        SetFloatDisplayFormats(&ds, c.decimals);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("f"))->DisplayFormat(), c.expected) << c.decimals;
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("g"))->DisplayFormat(), QStringLiteral("0.0"));
+        EXPECT_TRUE(ds.FieldByName(QStringLiteral("s"))->DisplayFormat().isEmpty());
+    }
 }
 
 } // namespace

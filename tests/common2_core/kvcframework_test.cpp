@@ -1,6 +1,8 @@
 #include "FrameworkFixture.h"
 
+#include "common2/core/kvcDBFramework.h"
 #include "common2/core/kvcFramework.h"
+#include "platform/data/DB.h"
 #include "platform/widgets/Forms.h"
 
 #include <QFile>
@@ -392,10 +394,15 @@ TEST_F(MainWindowFixture, MainWindowAsOwnerWhenTheOptionAsksForIt)
     QPointer<DocWindow> window;
     ShowMDIChild(window);
     EXPECT_EQ(FormOwner(window), main);
-    QObject owner;
+    auto *owner = new QObject;
     QPointer<DocWindow> owned;
-    ShowMDIChild(owned, &owner);
-    EXPECT_EQ(FormOwner(owned), &owner);
+    ShowMDIChild(owned, owner);
+    EXPECT_EQ(FormOwner(owned), owner);
+    // The window goes with its owner, frame and all.
+    QPointer<QMdiSubWindow> frame = owned->MDISubWindow();
+    delete owner;
+    EXPECT_TRUE(owned.isNull());
+    EXPECT_TRUE(frame.isNull());
 }
 
 TEST_F(MainWindowFixture, ConstructorFailureLeavesTheLockReleased)
@@ -429,4 +436,49 @@ TEST_F(MainWindowFixture, CanCloseAllFormsAsksEveryOwner)
     }
     EXPECT_TRUE(FormsCloseQuery(nullptr));
     EXPECT_TRUE(FormsCloseQuery(main));
+}
+
+// --- finding the database framework ------------------------------------------------
+
+TEST_F(FrameworkComponent, DatabaseFrameworkOfAComponent)
+{
+    TkvcDBFramework *found = nullptr;
+    QObject plain;
+    EXPECT_FALSE(GetKvcDBFramework(found, &plain));
+    EXPECT_EQ(found, nullptr);
+
+    TkvcDBFramework registered;
+    TkvcDBFramework other;   // the last made is the registered one
+    EXPECT_TRUE(GetKvcDBFramework(found, &plain));
+    EXPECT_EQ(found, &other);
+    EXPECT_TRUE(GetKvcDBFramework(found, &registered));
+    EXPECT_EQ(found, &registered);
+
+    // The framework's event first, then the globals' procedure.
+    TkvcFramework fw;
+    QObject special;
+    TDataSource source;
+    QObject *asked = &plain;
+    fw.GetKvcDBFrameworkFunc = [&](TkvcDBFramework *&db, QObject *component) {
+        asked = component;
+        if (component != &special)
+            return false;
+        db = &registered;
+        return true;
+    };
+    FrameworkGlobals.GetDBFrameworkProc = [&](TkvcDBFramework *&db, QObject *component) {
+        if (component != &plain)
+            return false;
+        db = &registered;
+        return true;
+    };
+    EXPECT_TRUE(GetKvcDBFramework(found, &special));
+    EXPECT_EQ(found, &registered);
+    EXPECT_TRUE(GetKvcDBFramework(found, &plain));
+    EXPECT_EQ(found, &registered);
+    // A data source without a dataset is asked about as nothing.
+    EXPECT_TRUE(GetKvcDBFramework(found, &source));
+    EXPECT_EQ(asked, nullptr);
+    EXPECT_EQ(found, &other);
+    FrameworkGlobals.GetDBFrameworkProc = nullptr;
 }

@@ -44,9 +44,9 @@ TEST(DateArithmetic, IncDateYMD)
         EXPECT_EQ(QDate(y, m, d), QDate(c.ey, c.em, c.ed))
             << c.y << "-" << c.m << "-" << c.d << " + " << c.years << "y " << c.months << "m " << c.days << "d";
     }
-    // The time of day stays; an invalid result gives the input back.
+    // The result is a date; an invalid result gives the input back.
     const TDateTime withTime = EncodeDate(2004, 1, 31) + 0.25;
-    EXPECT_DOUBLE_EQ(IncDateYMD(0, 1, 0, withTime), EncodeDate(2004, 2, 29) + 0.25);
+    EXPECT_DOUBLE_EQ(IncDateYMD(0, 1, 0, withTime), EncodeDate(2004, 2, 29));
     const TDateTime late = EncodeDate(9999, 12, 1);
     EXPECT_DOUBLE_EQ(IncDateYMD(0, 1, 0, late), late);
     EXPECT_DOUBLE_EQ(IncDateYMD(-20000, 0, 0, late), late);

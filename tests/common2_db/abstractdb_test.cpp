@@ -72,6 +72,19 @@ TEST(AbstractDBComponents, CreateAndOpenQueryWithoutRowsFreesTheQuery)
     EXPECT_TRUE(owner.findChildren<TDataSet *>().isEmpty());
 }
 
+// Must run before any test of this program registers a class.
+TEST(AbstractDBComponents, WithoutRegisteredClassIsAProgrammingFault)
+{
+    if (HasDBComponentsClass())
+        GTEST_SKIP() << "a class is registered already";
+    try {
+        GetDBComponents(nullptr);
+        ADD_FAILURE() << "no fault";
+    } catch (const EAssertionFailed &e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("Implementation module utlStd*DB is not in project")));
+    }
+}
+
 TEST(AbstractDBComponents, GetDBComponentsCachesOneObject)
 {
     SetDBComponentsClass([] { return std::make_unique<MinimalServices>(); });

@@ -129,6 +129,9 @@ TEST_F(MultiDB, FromListsForOracleAndMSSQL)
     list = QStringLiteral("kv.a, kv.b INNER JOIN kv.c ON b.k=c.k");
     EXPECT_TRUE(ConvertFromList(list));
     EXPECT_EQ(list, QStringLiteral("kv.a a, kv.b b INNER JOIN kv.c ON b.k=c.k"));
+    list = QStringLiteral("kv.a AS x, kv.b");
+    EXPECT_TRUE(ConvertFromList(list));
+    EXPECT_EQ(list, QStringLiteral("kv.a AS x, kv.b b"));
 
     use(dvSybase);
     list = QStringLiteral("qs_a a INNER JOIN qs_b b ON a.k=b.k");

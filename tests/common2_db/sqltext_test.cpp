@@ -290,3 +290,41 @@ TEST(FloatText, FormatsOfThePlatform)
         EXPECT_EQ(FloatToTextF(c.v, c.f, c.p, c.d), QString::fromLatin1(c.expected)) << c.v;
     EXPECT_EQ(FloatToTextF(2.5, TkvcFloatFormat::Fixed, 15, 2, QLatin1Char(',')), QStringLiteral("2,50"));
 }
+
+TEST_F(SQLText, FieldConditionsOfDataSetFields)
+{
+    TDataSet ds;
+    ds.AddFieldDef(QStringLiteral("NAME"), ftString, 40);
+    ds.AddFieldDef(QStringLiteral("POS"), ftInteger);
+    ds.AddFieldDef(QStringLiteral("X"), ftFloat);
+    ds.AddFieldDef(QStringLiteral("D"), ftDate);
+    ds.AddFieldDef(QStringLiteral("DT"), ftDateTime);
+    ds.AddFieldDef(QStringLiteral("PIC"), ftBlob);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("O'Neil"));
+    ds.FieldByName(QStringLiteral("X"))->SetAsFloat(2.5);
+    ds.FieldByName(QStringLiteral("D"))->SetAsDateTime(kJune15);
+    ds.FieldByName(QStringLiteral("DT"))->SetAsDateTime(kJune15 + EncodeTime(13, 45, 30, 0));
+    ds.Post();
+
+    use(dvSybase);
+    EXPECT_EQ(SQLCondField(ds.FieldByName(QStringLiteral("NAME"))), QStringLiteral("NAME='O''Neil'"));
+    EXPECT_EQ(SQLCondField(ds.FieldByName(QStringLiteral("POS")), QStringLiteral("t.POS")),
+              QStringLiteral("(t.POS IS NULL OR t.POS=0)"));
+    EXPECT_EQ(SQLCondField(ds.FieldByName(QStringLiteral("X"))), QStringLiteral("X=2.5"));
+    EXPECT_EQ(SQLCondField(ds.FieldByName(QStringLiteral("D"))), QStringLiteral("D='2004-06-15'"));
+    EXPECT_EQ(SQLCondField(ds.FieldByName(QStringLiteral("DT"))), QStringLiteral("DT='2004-06-15 13:45:30'"));
+    EXPECT_THROW(SQLCondField(ds.FieldByName(QStringLiteral("PIC"))), EDatabaseError);
+
+    use(dvMSJet);
+    withJetDialect();
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("POS"))->SetAsInteger(12);
+    ds.Post();
+    EXPECT_EQ(SQLCondField(ds.FieldByName(QStringLiteral("POS"))), QStringLiteral("POS=12"));
+    EXPECT_EQ(SQLCondField(ds.FieldByName(QStringLiteral("D"))), QStringLiteral("D=# 6/15/2004#"));
+    EXPECT_EQ(SQLCondField(ds.FieldByName(QStringLiteral("DT"))), QStringLiteral("DT=# 6/15/2004 13:45:30#"));
+    EXPECT_EQ(SQLCondField(ds.FieldByName(QStringLiteral("NAME"))), QStringLiteral("NAME='O''Neil'"));
+    EXPECT_THROW(SQLCondField(ds.FieldByName(QStringLiteral("PIC"))), EDatabaseError);
+}

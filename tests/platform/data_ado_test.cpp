@@ -224,6 +224,15 @@ TEST_F(AdoFixture, EventsRunInOrder)
                              "BeforePost,AfterPost,BeforeEdit,AfterEdit,BeforeCancel,AfterCancel,"
                              "BeforeDelete,BeforeScroll,AfterDelete,AfterScroll,BeforeClose,AfterClose");
 
+    // An empty result opens without a scroll.
+    TADOQuery *empty = query("SELECT * FROM qs_mat WHERE mat_id < 0");
+    int emptyScrolls = 0;
+    empty->AfterScroll = [&](TDataSet *) { ++emptyScrolls; };
+    empty->Open();
+    EXPECT_TRUE(empty->IsEmpty());
+    EXPECT_TRUE(empty->Eof() && empty->Bof());
+    EXPECT_EQ(emptyScrolls, 0);
+
     // An exception in BeforePost leaves the record in edit state.
     q->BeforePost = [](TDataSet *) { Abort(); };
     q->Open();
@@ -252,12 +261,44 @@ TEST_F(AdoFixture, ParametersAndExecSQL)
     EXPECT_EQ(upd->RowsAffected(), 1);
     EXPECT_DOUBLE_EQ(fileValue("SELECT dichte FROM qs_mat WHERE mat_id=2").toDouble(), 9.5);
 
+    // Components can be made by class, as copies of a query are.
+    QObject *clone = q->metaObject()->newInstance(Q_ARG(QObject *, &owner));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(ClassNameOf(clone), "TADOQuery");
+
     TADOCommand cmd(&owner);
     cmd.SetConnection(conn);
     cmd.SetCommandText("DELETE FROM qs_naht WHERE mat_id = :m");
     cmd.Parameters().ParamByName("m")->SetAsInteger(1);
     EXPECT_EQ(cmd.Execute(), 2);
     EXPECT_EQ(ClassNameOf(&cmd), "TADOCommand");
+}
+
+TEST_F(AdoFixture, TablesAndDataSetsReadAndWrite)
+{
+    TADOTable table(&owner);
+    table.SetConnection(conn);
+    table.SetTableName("kv.qs_naht");
+    table.Open();
+    EXPECT_EQ(ClassNameOf(&table), "TADOTable");
+    EXPECT_EQ(table.RecordCount(), 3);
+    ASSERT_TRUE(table.Locate("bez", "N2"));
+    table.Edit();
+    table.FieldByName("bez")->SetAsString("N2a");
+    table.Post();
+    EXPECT_EQ(fileValue("SELECT bez FROM qs_naht WHERE naht_id=11").toString(), "N2a");
+
+    TADODataSet ds(&owner);
+    ds.SetConnection(conn);
+    ds.SetCommandText("SELECT count(*) AS n, max(naht_id) AS m FROM qs_naht WHERE mat_id = :mat");
+    ds.Parameters().ParamByName("mat")->SetAsInteger(1);
+    ds.Open();
+    EXPECT_EQ(ClassNameOf(&ds), "TADODataSet");
+    EXPECT_EQ(ds.FieldByName("n")->AsInteger(), 2);
+    EXPECT_EQ(ds.FieldByName("m")->AsInteger(), 11);
+    // An expression has no table to write to.
+    EXPECT_FALSE(ds.CanModify());
+    EXPECT_THROW(ds.Edit(), EDatabaseError);
 }
 
 TEST_F(AdoFixture, TransactionsNestAndRollBack)
@@ -318,6 +359,24 @@ TEST_F(AdoFixture, BookmarksSurviveInsertsAndDeletes)
     EXPECT_FALSE(q->BookmarkValid(mark));
     EXPECT_THROW(q->GotoBookmark(mark), EDatabaseError);
     EXPECT_FALSE(q->BookmarkValid(TBookmark()));
+}
+
+TEST_F(AdoFixture, RefreshReadsAgainAndKeepsTheRecord)
+{
+    TADOQuery *q = query("SELECT * FROM qs_mat ORDER BY name");
+    q->Open();
+    ASSERT_TRUE(q->Locate("mat_id", 1));
+    EXPECT_EQ(q->RecNo(), 3);
+    conn->Execute("INSERT INTO qs_mat (mat_id, name) VALUES (7, 'Blei')");
+    conn->Execute("UPDATE qs_mat SET dichte = 8 WHERE mat_id = 1");
+    int refreshes = 0;
+    q->AfterRefresh = [&](TDataSet *) { ++refreshes; };
+    q->Refresh();
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(q->RecordCount(), 4);
+    EXPECT_EQ(q->FieldByName("mat_id")->AsInteger(), 1);
+    EXPECT_EQ(q->RecNo(), 4);
+    EXPECT_DOUBLE_EQ(q->FieldByName("dichte")->AsFloat(), 8.0);
 }
 
 TEST_F(AdoFixture, FiltersHideRows)
@@ -397,6 +456,22 @@ TEST_F(AdoFixture, MasterDetailFollowsTheMaster)
     EXPECT_EQ(detail->FieldByName("bez")->AsString(), "N3");
     master->Next();
     EXPECT_TRUE(detail->IsEmpty());
+
+    // Editing a master field that is no parameter leaves the detail alone; the key field moves it.
+    int reopened = 0;
+    detail->AfterOpen = [&](TDataSet *) { ++reopened; };
+    master->First();
+    EXPECT_EQ(reopened, 1);
+    master->Edit();
+    const int afterEdit = reopened;
+    master->FieldByName("name")->SetAsString("Edelstahl");
+    EXPECT_EQ(reopened, afterEdit);
+    master->FieldByName("mat_id")->SetAsInteger(2);
+    EXPECT_EQ(reopened, afterEdit + 1);
+    EXPECT_EQ(detail->RecordCount(), 1);
+    master->Cancel();
+    EXPECT_EQ(detail->RecordCount(), 2);
+    master->Last();
 
     // While the master's controls are off the detail waits, and catches up after.
     master->DisableControls();

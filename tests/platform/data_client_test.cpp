@@ -91,6 +91,7 @@ TEST_F(ClientFixture, ChangeLogKeepsOriginalsAndStatus)
     cds->Post();
     cds->Edit();
     cds->FieldByName("dicke")->SetAsFloat(7.0);
+    EXPECT_DOUBLE_EQ(cds->FieldByName("dicke")->OldValue().toDouble(), 5.0);   // also while editing
     cds->Post();
     EXPECT_EQ(cds->UpdateStatus(), usModified);
     EXPECT_DOUBLE_EQ(cds->FieldByName("dicke")->OldValue().toDouble(), 5.0);   // the first original stays
@@ -271,7 +272,12 @@ TEST_F(ClientFixture, RefreshNeedsAppliedChanges)
     cds->Open();
     ASSERT_TRUE(cds->Locate("wps_id", 2));
     conn->Execute("UPDATE qs_wps SET dicke = 12 WHERE wps_id = 2");
+    conn->Execute("DELETE FROM qs_wps WHERE wps_id = 1");
+    int opens = 0;
+    cds->AfterOpen = [&](TDataSet *) { ++opens; };
     cds->Refresh();
+    EXPECT_EQ(opens, 0);   // read again in place
+    EXPECT_EQ(cds->RecordCount(), 2);
     EXPECT_EQ(cds->FieldByName("wps_id")->AsInteger(), 2);
     EXPECT_DOUBLE_EQ(cds->FieldByName("dicke")->AsFloat(), 12.0);
     cds->Edit();

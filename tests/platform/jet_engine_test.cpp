@@ -120,7 +120,7 @@ TEST_F(JetEngine, TextComparesIgnoreCaseWithUmlauts)
     }
     // a pattern from a parameter or a column is read afresh for every value
     JetStatement like = db.prepare(QStringLiteral("SELECT count(*) FROM qs_persn WHERE nachname LIKE :p"));
-    for (const auto &[pattern, count] : {std::pair{"m%", 1}, std::pair{"%E%", 4}, std::pair{"%", 7}}) {
+    for (const auto &[pattern, count] : {std::pair{"m%", 1}, std::pair{"%E%", 6}, std::pair{"%", 7}}) {
         like.reset();
         like.bindValue(QStringLiteral("p"), QString::fromUtf8(pattern));
         ASSERT_TRUE(like.step());

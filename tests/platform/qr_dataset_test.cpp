@@ -1,6 +1,6 @@
 // A report walking a platform dataset through the engine's data-source adapter.
 #include "platform/data/DB.h"
-#include "platform/qr/QRCtrls.h"
+#include "platform/qr/QRControls.h"
 #include "platform/qr/QRDataSetSource.h"
 
 #include <gtest/gtest.h>

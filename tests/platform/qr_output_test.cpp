@@ -1,11 +1,12 @@
 // Generated pages replayed onto devices: PDF files, images, the printer route
 // and the preview control.
-#include "platform/qr/QRCtrls.h"
+#include "platform/qr/QRControls.h"
 #include "platform/qr/QROutput.h"
-#include "platform/qr/QuickRpt.h"
+#include "platform/qr/QRReport.h"
 
 #include "support/TempFolder.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -165,6 +166,89 @@ TEST_F(OutputTest, PreviewGoesToTheRegisteredHandler)
     rep.Preview();
     SetQRPreviewHandler(nullptr);
     EXPECT_EQ(shownPages, rep.PageCount());
+}
+
+// Darkest grey level inside a rectangle of an image.
+int darkest(const QImage &img, const QRect &r)
+{
+    int d = 255;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            d = std::min(d, qGray(img.pixel(x, y)));
+    return d;
+}
+
+TEST(QRControls, RichTextImagesShapesAndMasksOnThePage)
+{
+    TQuickRep rep;
+    rep.Page.LeftMargin = rep.Page.TopMargin = 0;
+    TQRMemoryDataSource data(QStringLiteral("q"), {QStringLiteral("datum"), QStringLiteral("wert"), QStringLiteral("bild")});
+    QImage blue(40, 20, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        blue.save(&b, "PNG");
+    }
+    data.AppendRow({QDate(2024, 5, 17), 1234.5, png});
+    rep.DataSet = &data;
+    auto *d = new TQRBand(&rep, rbDetail);
+    d->Height = 400;
+    auto *rich = new TQRRichText(d);
+    rich->SetBounds(0, 0, 300, 100);
+    rich->SetText(QStringLiteral("{\\rtf1 Erste Zeile\\par Zweite}"));
+    auto *pic = new TQRDBImage(d);
+    pic->DataSet = &data;
+    pic->DataField = QStringLiteral("bild");
+    pic->SetBounds(400, 0, 80, 80);
+    pic->Center = true;
+    auto *stretched = new TQRImage(d);
+    stretched->SetBounds(400, 100, 80, 80);
+    stretched->Stretch = true;
+    stretched->SetPicture(blue);
+    auto *circle = new TQRShape(d);
+    circle->SetBounds(0, 200, 96, 96);
+    circle->Shape = qrsCircle;
+    circle->Brush.Color = clRed;
+    auto *date = new TQRDBText(d);
+    date->DataSet = &data;
+    date->DataField = QStringLiteral("datum");
+    date->Mask = QStringLiteral("dd.mm.yy");
+    auto *value = new TQRDBText(d);
+    value->DataSet = &data;
+    value->DataField = QStringLiteral("wert");
+    value->Mask = QStringLiteral("#,##0.00");
+    auto *framed = new TQRLabel(d);
+    framed->Caption = QStringLiteral("mitte");
+    framed->AlignToBand = true;
+    framed->Alignment = taCenter;
+    framed->Top = 350;
+    rep.Prepare();
+    ASSERT_EQ(rep.PageCount(), 1);
+    const TQRPage &page = *rep.Pages().first();
+    QStringList texts;
+    double centre = 0;
+    for (const TQRPageItem &item : page.Items()) {
+        if (item.kind == TQRPageItem::Text)
+            texts << item.text;
+        if (item.text == QLatin1String("mitte"))
+            centre = item.rect.center().x();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("17.05.24")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("1.234,50")));
+    EXPECT_NEAR(centre, rep.ContentWidthMM() * 5, 0.5);
+    EXPECT_TRUE(page.PlainText().contains(QStringLiteral("Erste Zeile\nZweite")));
+
+    const QImage img = QRPageToImage(page, 96);   // one design pixel is one image pixel
+    if (qEnvironmentVariableIsSet("QR_TEST_IMAGE2"))
+        img.save(qEnvironmentVariable("QR_TEST_IMAGE2"));
+    EXPECT_LT(darkest(img, QRect(0, 0, 200, 40)), 100);                // the rich text
+    EXPECT_EQ(img.pixel(440, 40), qRgb(0, 0, 255));                     // picture centred in its box
+    EXPECT_EQ(img.pixel(405, 5), qRgb(255, 255, 255));                  // ... at its own size
+    EXPECT_EQ(img.pixel(405, 105), qRgb(0, 0, 255));                    // stretched picture fills its box
+    EXPECT_EQ(img.pixel(48, 248), qRgb(255, 0, 0));                     // filled circle
+    EXPECT_EQ(img.pixel(2, 202), qRgb(255, 255, 255));                  // outside the circle
 }
 
 TEST_F(OutputTest, CompositeReportJoinsThePages)

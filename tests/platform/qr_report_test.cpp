@@ -1,7 +1,7 @@
 // Page layout of the band report engine: page breaks, the bands of a page,
 // groups, suppressed bands, sub-details, system data and stretching.
-#include "platform/qr/QRCtrls.h"
-#include "platform/qr/QuickRpt.h"
+#include "platform/qr/QRControls.h"
+#include "platform/qr/QRReport.h"
 
 #include <gtest/gtest.h>
 
@@ -369,6 +369,23 @@ TEST_F(ReportTest, NewPageRequestedFromAHandler)
     rep.Prepare();
     ASSERT_EQ(rep.PageCount(), 2);
     EXPECT_EQ(texts(*rep.Pages().at(1)).at(1), QStringLiteral("row 3"));
+}
+
+TEST_F(ReportTest, OversizedBandsAndASummaryThatDoesNotFit)
+{
+    fill(9);   // 6 rows on page 1, 3 on page 2
+    standardBands();
+    band(rbSummary, 6 * Row, QStringLiteral("summary"));
+    rep.Prepare();
+    // Page 2 holds rows 7-9 (3 of 8 slots): the summary of 6 slots goes to page 3.
+    ASSERT_EQ(rep.PageCount(), 3);
+    EXPECT_EQ(texts(*rep.Pages().at(2)), QStringList({"header", "summary", "footer"}));
+
+    // A band taller than any page is printed once on a page of its own, not forever.
+    detail->Height = 20 * Row;
+    rep.Prepare();
+    EXPECT_EQ(countPrefix(allTexts(rep), QStringLiteral("row ")), 9);
+    EXPECT_LE(rep.PageCount(), 11);
 }
 
 TEST_F(ReportTest, ControlsAnswerTheirClassNames)

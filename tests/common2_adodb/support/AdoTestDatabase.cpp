@@ -1,11 +1,7 @@
 #include "support/AdoTestDatabase.h"
 
-#include "common2/adodb/mmStdADODB.h"
+#include "common2/adodb/kvcADOUnits.h"
 #include "common2/core/kvcDBFramework.h"
-#include "common2/core/kvcUnits.h"
-#include "common2/db/utlAbstractBase.h"
-#include "common2/db/utlAbstractUserPerm.h"
-#include "common2/db/utlMSJetBase.h"
 #include "platform/jet/JetEngine.h"
 
 #include <QFile>
@@ -13,23 +9,9 @@
 
 #include <gtest/gtest.h>
 
-FrameworkUnits::FrameworkUnits()
-{
-    frameworkInitialise();
-    utlAbstractUserPermInitialise();
-    utlAbstractBaseInitialise();
-    utlMSJetBaseInitialise();
-    mmStdADODBInitialise();
-}
+FrameworkUnits::FrameworkUnits() { adoUnitsInitialise(); }
 
-FrameworkUnits::~FrameworkUnits()
-{
-    mmStdADODBFinalise();
-    utlMSJetBaseFinalise();
-    utlAbstractBaseFinalise();
-    utlAbstractUserPermFinalise();
-    frameworkFinalise();
-}
+FrameworkUnits::~FrameworkUnits() { adoUnitsFinalise(); }
 
 void CreateTestDatabase(const QString &fileName)
 {

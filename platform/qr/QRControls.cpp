@@ -1,4 +1,4 @@
-#include "platform/qr/QRCtrls.h"
+#include "platform/qr/QRControls.h"
 
 #include <QTextDocument>
 #include <cmath>
@@ -188,6 +188,7 @@ QString TQRExpr::GetText()
 
 void TQRExpr::PrepareRun()
 {
+    TQRCustomLabel::PrepareRun();
     m_eval.Prepare(Expression);
     m_prepared = Expression;
     m_ready = true;

@@ -2,7 +2,7 @@
 // The printable controls of report bands: labels, data texts, expressions,
 // system data, memos, rich texts, shapes and images. Each answers its class
 // name as the translator and the label switch match it ("TQRLabel", ...).
-#include "platform/qr/QuickRpt.h"
+#include "platform/qr/QRReport.h"
 
 #include <QImage>
 #include <QStringList>
@@ -32,6 +32,7 @@ public:
     void Print(double ofsX, double ofsY) override;
     int NeededHeight() override;
     bool Stretches() const override { return AutoStretch; }
+    void PrepareRun() override { m_text.reset(); }
 
 protected:
     // The text after OnPrint, computed once per record.

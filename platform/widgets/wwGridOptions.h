@@ -1,7 +1,7 @@
 #pragma once
-// Options of the data grids, as bits of one set. The database framework
-// component keeps the options that every data grid gets set or cleared; the
-// grids read them when they are set up.
+// Options of the data grids, as bits of one set. The grid reads them; the
+// database framework component keeps the options that every data grid gets
+// set or cleared when it is set up.
 #include <QFlags>
 #include <QtGlobal>
 

@@ -29,6 +29,7 @@ class TQRPrintable;
 class TQRSubDetail;
 class TQRGroup;
 class TQRChildBand;
+class TQRExportFilter;
 
 using TQRBandBeforePrintEvent = std::function<void(TQRCustomBand *sender, bool &printBand)>;
 using TQRBandAfterPrintEvent = std::function<void(TQRCustomBand *sender, bool bandPrinted)>;
@@ -106,6 +107,14 @@ private:
 
 // A printable element of a band. Position and size in design pixels relative
 // to the band; what it prints goes through the report printer's canvas.
+//
+// An element of another layer (a grid, a diagram) overrides Print: a design
+// pixel (x, y) inside the element lies at the page position
+//   QRPrinter()->XPos(ofsX + SizeLeft() + x * SizeWidth() / Width)
+//   QRPrinter()->YPos(ofsY + SizeTop() + y * SizeHeight() / Height)
+// in page units, where it draws on Canvas(); QRPrinter()->IsPreviewing()
+// tells the preview (and files made from it) from a printer run, and
+// QRPrinter()->PageNumber() the page being made.
 class TQRPrintable : public QObject
 {
     Q_OBJECT
@@ -243,7 +252,7 @@ public:
     ~TQuickRep() override;
 
     TQRPageSetup Page;
-    TQRUnit Units = MM;
+    TQRUnit Units = MM;              // the unit the report is designed in; Page keeps millimetres
     QString ReportTitle;
     IQRDataSource *DataSet = nullptr;
     TQROptions Options = FirstPageHeader | LastPageFooter;
@@ -272,6 +281,8 @@ public:
     void Preview();
     // Generates for the printer and prints through Qt's printer.
     void Print();
+    // Generates the pages and writes them through an export filter.
+    void ExportToFilter(TQRExportFilter *filter, const QString &fileName);
 
     TQRPrinter *QRPrinter() { return &m_printer; }
     const TQRPageList &Pages() const { return m_printer.Pages(); }

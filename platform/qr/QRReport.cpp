@@ -1,5 +1,6 @@
-#include "platform/qr/QuickRpt.h"
+#include "platform/qr/QRReport.h"
 
+#include "platform/qr/QRExport.h"
 #include "platform/qr/QROutput.h"
 
 #include <algorithm>
@@ -223,7 +224,8 @@ private:
     QSizeF pageSize;
     double curY = 0;
     double limitY = 0;
-    bool bodyUsed = false;
+    bool bodyUsed = false;       // a band of the body is on the page (headers do not count)
+    bool titleOnPage = false;    // the title is: a band that does not fit after it moves on
     TQRCustomBand *title = nullptr, *pageHeader = nullptr, *pageFooter = nullptr,
                   *columnHeader = nullptr, *detail = nullptr, *summary = nullptr;
     std::vector<GroupState> groups;
@@ -351,7 +353,7 @@ bool TQRReportRun::printBand(TQRCustomBand *band, bool fixed)
         }
         // A band taller than the free space goes to the next page, unless the
         // page has nothing on it yet (it would not fit anywhere).
-        if (curY + h > limitY + 1e-9 && bodyUsed)
+        if (curY + h > limitY + 1e-9 && (bodyUsed || titleOnPage))
             breakPage();
     }
     drawBand(band, curY, h);
@@ -360,7 +362,7 @@ bool TQRReportRun::printBand(TQRCustomBand *band, bool fixed)
         bodyUsed = true;
     if (band->AfterPrint)
         band->AfterPrint(band, true);
-    if (TQRChildBand *child = band->ChildBand())
+    if (TQRChildBand *child = band->ChildBand(); child && child != band)
         printBand(child, fixed);
     return true;
 }
@@ -380,9 +382,9 @@ void TQRReportRun::startPage()
         rep.OnStartPage(&rep);
     if (pageHeader && (pr.m_pageNumber > 1 || (rep.Options & FirstPageHeader)))
         printBand(pageHeader, true);
-    if (pr.m_pageNumber == 1 && title) {
-        printBand(title, true);
-    }
+    titleOnPage = false;
+    if (pr.m_pageNumber == 1 && title)
+        titleOnPage = printBand(title, true);
     if (columnHeader)
         printBand(columnHeader, true);
     if (pr.m_pageNumber > 1)
@@ -699,6 +701,14 @@ void TQuickRep::Print()
 {
     Prepare(qrdPrinter);
     QRPrintPages(m_printer.Pages(), m_printer.PrinterSettings, m_printer.Title);
+}
+
+void TQuickRep::ExportToFilter(TQRExportFilter *filter, const QString &fileName)
+{
+    if (!filter)
+        throw Exception(QStringLiteral("No export filter given"));
+    Prepare(qrdMetafile);
+    filter->Export(m_printer.Pages(), fileName, ReportTitle);
 }
 
 int TQuickRep::RecordCount() const

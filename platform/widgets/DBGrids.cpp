@@ -1,0 +1,539 @@
+#include "platform/widgets/DBGrids.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+// =====================================================================================
+// The grid's link to its data source
+// =====================================================================================
+class TwwDBGrid::Link : public TDataLink
+{
+public:
+    explicit Link(TwwDBGrid *grid) : m_grid(grid) {}
+    bool destroying = false;
+
+protected:
+    void ActiveChanged() override
+    {
+        if (!destroying)
+            m_grid->activeChanged();
+    }
+    void DataSetChanged() override
+    {
+        if (!destroying)
+            m_grid->dataSetChanged();
+    }
+    void DataSetScrolled(int) override
+    {
+        if (!destroying)
+            m_grid->dataSetScrolled();
+    }
+    void LayoutChanged() override
+    {
+        if (!destroying)
+            m_grid->activeChanged();
+    }
+    void RecordChanged(TField *) override
+    {
+        if (!destroying)
+            m_grid->recordChanged();
+    }
+    void EditingChanged() override
+    {
+        if (!destroying)
+            m_grid->recordChanged();
+    }
+
+private:
+    TwwDBGrid *m_grid;
+};
+
+// =====================================================================================
+// Model
+// =====================================================================================
+TwwDBGridModel::TwwDBGridModel(TwwDBGrid *grid) : QAbstractTableModel(grid), m_grid(grid) {}
+
+int TwwDBGridModel::DataSetRows() const
+{
+    TDataSet *ds = m_grid->DataSet();
+    return ds && ds->Active() ? ds->rowCount() : 0;
+}
+
+int TwwDBGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : std::min(m_fetched, DataSetRows());
+}
+
+int TwwDBGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_grid->DataColumnCount();
+}
+
+bool TwwDBGridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_fetched < DataSetRows();
+}
+
+void TwwDBGridModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid())
+        return;
+    const int total = DataSetRows();
+    if (m_fetched >= total)
+        return;
+    const int more = std::min(BatchSize, total - m_fetched);
+    beginInsertRows(QModelIndex(), m_fetched, m_fetched + more - 1);
+    m_fetched += more;
+    endInsertRows();
+}
+
+void TwwDBGridModel::FetchUpTo(int row)
+{
+    const int total = DataSetRows();
+    if (row < m_fetched || m_fetched >= total)
+        return;
+    // Whole batches, so that scrolling on from there stays smooth.
+    int target = std::min(total, ((row / BatchSize) + 1) * BatchSize);
+    beginInsertRows(QModelIndex(), m_fetched, target - 1);
+    m_fetched = target;
+    endInsertRows();
+}
+
+void TwwDBGridModel::Reset()
+{
+    beginResetModel();
+    TDataSet *ds = m_grid->DataSet();
+    const int total = DataSetRows();
+    int want = std::max(m_fetched, BatchSize);
+    if (ds && ds->currentRow() >= want)
+        want = ((ds->currentRow() / BatchSize) + 1) * BatchSize;
+    m_fetched = std::min(total, want);
+    endResetModel();
+}
+
+void TwwDBGridModel::RowChanged(int row)
+{
+    if (row < 0 || row >= rowCount() || columnCount() == 0)
+        return;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TwwDBGridModel::HeaderChanged()
+{
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+QVariant TwwDBGridModel::data(const QModelIndex &index, int role) const
+{
+    TDataSet *ds = m_grid->DataSet();
+    if (!index.isValid() || !ds || !ds->Active() || index.row() >= ds->rowCount())
+        return QVariant();
+    TField *field = m_grid->ColumnField(index.column());
+    if (!field)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return ds->displayTextAt(index.row(), field->Index());
+    case Qt::TextAlignmentRole:
+        return int(field->Alignment() | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole: {
+        if (!m_grid->OnCalcCellColors)
+            return QVariant();
+        TGridDrawState state = 0;
+        if (index.row() == ds->currentRow()) {
+            state |= gdSelected;
+            if (index.column() == m_grid->currentIndex().column() && m_grid->hasFocus())
+                state |= gdFocused;
+        }
+        TBrush brush;
+        TFont font;
+        m_grid->SetDrawingRow(index.row());
+        m_grid->OnCalcCellColors(m_grid, field, state, true, brush, font);
+        m_grid->SetDrawingRow(-1);
+        return ColorToQColor(role == Qt::BackgroundRole ? brush.Color : font.Color);
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TwwDBGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole) {
+            TDataSet *ds = m_grid->DataSet();
+            return ds && section == ds->currentRow() ? QStringLiteral("\u25B6") : QString();
+        }
+        return QVariant();
+    }
+    if (role == Qt::DisplayRole)
+        return m_grid->ColumnTitle(section);
+    if (role == Qt::DecorationRole && m_grid->OnCalcTitleImage && m_grid->TitleImageList()) {
+        int image = -1;
+        m_grid->OnCalcTitleImage(m_grid, m_grid->ColumnField(section), image);
+        if (image >= 0)
+            return m_grid->TitleImageList()->Icon(image);
+    }
+    return QVariant();
+}
+
+// =====================================================================================
+// Grid
+// =====================================================================================
+TwwDBGrid::TwwDBGrid(QWidget *parent) : QTableView(parent), m_link(std::make_unique<Link>(this))
+{
+    m_model = new TwwDBGridModel(this);
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setFixedWidth(14);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (m_titleButtons && OnTitleButtonClick)
+            OnTitleButtonClick(this, ColumnFieldName(section));
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) {
+        if (!m_syncing)
+            TakeColumnWidths();
+    });
+}
+
+TwwDBGrid::~TwwDBGrid()
+{
+    m_link->destroying = true;
+}
+
+TDataSource *TwwDBGrid::DataSource() const { return m_link->DataSource(); }
+
+void TwwDBGrid::SetDataSource(TDataSource *source)
+{
+    m_link->SetDataSource(source);
+    activeChanged();
+}
+
+QObject *TwwDBGrid::dataSourceObject() const { return DataSource(); }
+void TwwDBGrid::setDataSourceObject(QObject *source) { SetDataSource(qobject_cast<TDataSource *>(source)); }
+TDataSet *TwwDBGrid::DataSet() const { return m_link->DataSet(); }
+
+void TwwDBGrid::SetSelected(const QStringList &lines)
+{
+    m_selected = lines;
+    ApplySelected();
+}
+
+void TwwDBGrid::SetUseTFields(bool v)
+{
+    if (m_useTFields == v)
+        return;
+    m_useTFields = v;
+    ApplySelected();
+}
+
+int TwwDBGrid::pixelsOfWidth(int chars) const
+{
+    return std::max(20, chars * fontMetrics().averageCharWidth() + 8);
+}
+
+void TwwDBGrid::ApplySelected()
+{
+    TDataSet *ds = DataSet();
+    std::vector<Column> cols;
+    if (!m_useTFields && !m_selected.isEmpty()) {
+        for (const QString &line : m_selected) {
+            const QStringList parts = line.split(QLatin1Char('\t'));
+            Column c;
+            c.fieldName = parts.value(0);
+            bool ok = false;
+            const int w = parts.value(1).toInt(&ok);
+            c.width = ok && w > 0 ? w : 10;
+            c.title = parts.size() > 2 ? parts[2] : QString();
+            cols.push_back(c);
+        }
+    } else if (ds && ds->Active()) {
+        // The column list then describes the fields' columns.
+        QStringList lines;
+        for (TField *f : *ds->Fields()) {
+            if (!f->Visible())
+                continue;
+            Column c;
+            c.fieldName = f->FieldName();
+            c.width = std::max(1, f->DisplayWidth());
+            c.title = f->DisplayLabel();
+            lines << c.fieldName + QLatin1Char('\t') + QString::number(c.width) + QLatin1Char('\t') + c.title;
+            cols.push_back(c);
+        }
+        if (m_useTFields || m_selected.isEmpty())
+            m_selected = lines;
+    }
+    for (Column &c : cols) {
+        c.field = ds && ds->Active() ? ds->FindField(c.fieldName) : nullptr;
+        if (c.title.isEmpty() && c.field)
+            c.title = c.field->DisplayLabel();
+        if (c.title.isEmpty())
+            c.title = c.fieldName;
+    }
+    m_columns = std::move(cols);
+    m_model->Reset();
+    m_syncing = true;
+    for (int i = 0; i < int(m_columns.size()); ++i)
+        setColumnWidth(i, pixelsOfWidth(m_columns[size_t(i)].width));
+    m_syncing = false;
+    verticalHeader()->setVisible(Options.testFlag(dgIndicator));
+    horizontalHeader()->setVisible(Options.testFlag(dgTitles));
+    syncCurrent();
+}
+
+int TwwDBGrid::ColCount() const { return DataColumnCount() + (Options.testFlag(dgIndicator) ? 1 : 0); }
+
+QString TwwDBGrid::ColumnFieldName(int column) const
+{
+    return column >= 0 && column < DataColumnCount() ? m_columns[size_t(column)].fieldName : QString();
+}
+
+QString TwwDBGrid::ColumnTitle(int column) const
+{
+    return column >= 0 && column < DataColumnCount() ? m_columns[size_t(column)].title : QString();
+}
+
+int TwwDBGrid::ColumnDisplayWidth(int column) const
+{
+    return column >= 0 && column < DataColumnCount() ? m_columns[size_t(column)].width : 0;
+}
+
+TField *TwwDBGrid::ColumnField(int column) const
+{
+    return column >= 0 && column < DataColumnCount() ? m_columns[size_t(column)].field.data() : nullptr;
+}
+
+TField *TwwDBGrid::SelectedField() const
+{
+    const int col = currentIndex().isValid() ? currentIndex().column() : (DataColumnCount() > 0 ? 0 : -1);
+    return ColumnField(col);
+}
+
+void TwwDBGrid::SetSelectedColumn(int column)
+{
+    TDataSet *ds = DataSet();
+    const int row = ds && ds->currentRow() >= 0 ? ds->currentRow() : 0;
+    if (column >= 0 && column < DataColumnCount() && row < m_model->rowCount())
+        setCurrentIndex(m_model->index(row, column));
+}
+
+void TwwDBGrid::FitColumns(int fromCol, int toCol)
+{
+    const int offset = Options.testFlag(dgIndicator) ? 1 : 0;
+    for (int c = fromCol; c <= toCol; ++c) {
+        const int col = c - offset;
+        if (col >= 0 && col < DataColumnCount())
+            resizeColumnToContents(col);
+    }
+    TakeColumnWidths();
+}
+
+void TwwDBGrid::TakeColumnWidths()
+{
+    const int charW = std::max(1, fontMetrics().averageCharWidth());
+    for (int i = 0; i < DataColumnCount(); ++i) {
+        const int chars = std::max(1, (columnWidth(i) - 8 + charW / 2) / charW);
+        m_columns[size_t(i)].width = chars;
+        if (i < m_selected.size() && !m_useTFields) {
+            QStringList parts = m_selected[i].split(QLatin1Char('\t'));
+            if (parts.size() > 1 && parts[0] == m_columns[size_t(i)].fieldName) {
+                parts[1] = QString::number(chars);
+                m_selected[i] = parts.join(QLatin1Char('\t'));
+            }
+        }
+    }
+}
+
+QStringList TwwDBGrid::EffectiveControlType() const
+{
+    if (ControlInfoInDataSet && DataSet())
+        return DataSet()->property("ControlType").toStringList();
+    return ControlType;
+}
+
+void TwwDBGrid::SetCheckBoxValues(const QString &fieldName, const QString &checked, const QString &unchecked)
+{
+    const QString line = fieldName + QStringLiteral(";CheckBox;") + checked + QLatin1Char(';') + unchecked;
+    QStringList list = EffectiveControlType();
+    bool found = false;
+    for (QString &l : list)
+        if (l.section(QLatin1Char(';'), 0, 0).compare(fieldName, Qt::CaseInsensitive) == 0) {
+            l = line;
+            found = true;
+        }
+    if (!found)
+        list.append(line);
+    if (ControlInfoInDataSet && DataSet())
+        DataSet()->setProperty("ControlType", list);
+    else
+        ControlType = list;
+}
+
+void TwwDBGrid::SetTitleImageList(TImageList *list)
+{
+    m_titleImages = list;
+    InvalidateTitles();
+}
+
+void TwwDBGrid::InvalidateTitles()
+{
+    m_model->HeaderChanged();
+    horizontalHeader()->viewport()->update();
+}
+
+// --- multi-select ----------------------------------------------------------------------
+void TwwDBGrid::SelectRecord()
+{
+    TDataSet *ds = DataSet();
+    const int row = DrawingRow();
+    if (ds && row >= 0 && row < ds->rowCount()) {
+        m_selectedRows.insert(ds->storeRowAt(row));
+        m_model->RowChanged(row);
+    }
+}
+
+void TwwDBGrid::UnselectRecord()
+{
+    TDataSet *ds = DataSet();
+    const int row = DrawingRow();
+    if (ds && row >= 0 && row < ds->rowCount()) {
+        m_selectedRows.erase(ds->storeRowAt(row));
+        m_model->RowChanged(row);
+    }
+}
+
+void TwwDBGrid::UnselectAll()
+{
+    m_selectedRows.clear();
+    viewport()->update();
+}
+
+bool TwwDBGrid::IsSelectedRecord() const
+{
+    TDataSet *ds = DataSet();
+    const int row = DrawingRow();
+    return ds && row >= 0 && row < ds->rowCount() && m_selectedRows.count(ds->storeRowAt(row)) > 0;
+}
+
+// --- following the dataset ----------------------------------------------------------------
+void TwwDBGrid::activeChanged()
+{
+    m_selectedRows.clear();
+    ApplySelected();
+}
+
+void TwwDBGrid::dataSetChanged()
+{
+    for (Column &c : m_columns)
+        if (!c.field && DataSet() && DataSet()->Active())
+            c.field = DataSet()->FindField(c.fieldName);
+    m_model->Reset();
+    syncCurrent();
+}
+
+void TwwDBGrid::dataSetScrolled()
+{
+    TDataSet *ds = DataSet();
+    if (ds && ds->currentRow() >= m_model->FetchedRows())
+        m_model->FetchUpTo(ds->currentRow());
+    syncCurrent();
+    m_model->headerDataChanged(Qt::Vertical, 0, std::max(0, m_model->rowCount() - 1));
+}
+
+void TwwDBGrid::recordChanged()
+{
+    TDataSet *ds = DataSet();
+    if (ds)
+        m_model->RowChanged(ds->currentRow());
+}
+
+void TwwDBGrid::syncCurrent()
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || ds->currentRow() < 0 || DataColumnCount() == 0)
+        return;
+    if (ds->currentRow() >= m_model->rowCount())
+        m_model->FetchUpTo(ds->currentRow());
+    const int col = currentIndex().isValid() ? currentIndex().column() : 0;
+    const QModelIndex idx = m_model->index(ds->currentRow(), col);
+    if (idx != currentIndex()) {
+        m_syncing = true;
+        setCurrentIndex(idx);
+        m_syncing = false;
+    }
+}
+
+void TwwDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || !current.isValid())
+        return;
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || current.row() == ds->currentRow())
+        return;
+    m_syncing = true;
+    try {
+        ds->MoveBy(current.row() - ds->currentRow());
+    } catch (...) {
+        m_syncing = false;
+        syncCurrent();
+        throw;
+    }
+    m_syncing = false;
+    syncCurrent();
+}
+
+void TwwDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (OnKeyDown) {
+        int key = VirtualKeyOf(event->key());
+        if (event->key() == Qt::Key_Plus && (event->modifiers() & Qt::KeypadModifier))
+            key = VK_ADD;
+        const TShiftState shift = ShiftStateOf(event->modifiers(), Qt::NoButton, false);
+        const int before = key;
+        if (key)
+            OnKeyDown(this, key, shift);
+        if (before && key == 0) {
+            event->accept();
+            return;
+        }
+    }
+    TDataSet *ds = DataSet();
+    if (ds && ds->Active() && (event->modifiers() & Qt::ControlModifier)) {
+        if (event->key() == Qt::Key_End) {
+            ds->Last();
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Home) {
+            ds->First();
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TwwDBGrid::mousePressEvent(QMouseEvent *event)
+{
+    QTableView::mousePressEvent(event);
+    if (OnMouseDown) {
+        TMouseButton b = event->button() == Qt::RightButton ? mbRight
+                         : event->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
+        const QPoint p = event->position().toPoint();
+        OnMouseDown(this, b, ShiftStateOf(event->modifiers(), event->buttons(), false), p.x(), p.y());
+    }
+}

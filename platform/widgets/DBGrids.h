@@ -1,0 +1,184 @@
+#pragma once
+// The grid pack's data grid (TwwDBGrid) on a QTableView over a model of the
+// dataset. The model reads cells by position without moving the dataset's
+// cursor and hands rows to the view in batches as it scrolls, so that a
+// grid over a large result opens at once and only the rows shown are read.
+//
+// The grid's columns are its Selected list in the pack's format: one line
+// per column, fields separated by TAB, the field name first, then the
+// display width in characters, then the title. Title buttons, title images,
+// multi-select and the cells' colours follow the pack's events.
+#include "platform/widgets/wwGridOptions.h"
+#include "platform/data/DB.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/widgets/DBCtrls.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QStringList>
+#include <QTableView>
+
+#include <functional>
+#include <memory>
+#include <set>
+
+class TwwDBGrid;
+
+// The draw state of a cell: a set of bits.
+enum TGridDrawStateBit : int { gdSelected = 0x1, gdFocused = 0x2, gdFixed = 0x4 };
+using TGridDrawState = int;
+
+using TTitleButtonClickEvent = std::function<void(QObject *sender, const QString &fieldName)>;
+using TCalcTitleImageEvent = std::function<void(QObject *sender, TField *field, int &imageIndex)>;
+// Colours of one cell (the record being drawn is DrawingRow of the grid).
+using TCalcCellColorsEvent = std::function<void(QObject *sender, TField *field, TGridDrawState state,
+                                                bool highlight, TBrush &brush, TFont &font)>;
+
+class TwwDBGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TwwDBGridModel(TwwDBGrid *grid);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    // Rows handed to the view so far, and the rows of the dataset.
+    int FetchedRows() const { return m_fetched; }
+    int DataSetRows() const;
+    // Hands rows to the view until the row is among them.
+    void FetchUpTo(int row);
+    // Rows handed to the view at a time.
+    static constexpr int BatchSize = 256;
+
+    void Reset();
+    void RowChanged(int row);
+    void HeaderChanged();
+
+private:
+    TwwDBGrid *m_grid;
+    int m_fetched = 0;
+};
+
+class TwwDBGrid : public QTableView
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *DataSource READ dataSourceObject WRITE setDataSourceObject)
+    Q_PROPERTY(int Color READ color WRITE setColor)
+public:
+    explicit TwwDBGrid(QWidget *parent = nullptr);
+    ~TwwDBGrid() override;
+
+    TDataSource *DataSource() const;
+    void SetDataSource(TDataSource *source);
+    QObject *dataSourceObject() const;
+    void setDataSourceObject(QObject *source);
+    TDataSet *DataSet() const;
+    int color() const { return m_color; }
+    void setColor(int c) { m_color = c; }
+
+    // --- columns --------------------------------------------------------------------
+    // The column list (see above). Setting it rebuilds the columns.
+    QStringList Selected() const { return m_selected; }
+    void SetSelected(const QStringList &lines);
+    // With UseTFields the columns follow the dataset's visible fields and
+    // Selected is ignored.
+    bool UseTFields() const { return m_useTFields; }
+    void SetUseTFields(bool v);
+    // Rebuilds the columns from Selected (or the fields).
+    void ApplySelected();
+    int FixedCols() const { return m_fixedCols; }
+    void SetFixedCols(int v) { m_fixedCols = v; }
+    // Columns as the pack counts them: the indicator column (dgIndicator) and the data columns.
+    int ColCount() const;
+    int DataColumnCount() const { return int(m_columns.size()); }
+    QString ColumnFieldName(int column) const;
+    QString ColumnTitle(int column) const;
+    int ColumnDisplayWidth(int column) const;
+    TField *ColumnField(int column) const;
+    // The field of the current column (nullptr when none).
+    TField *SelectedField() const;
+    void SetSelectedColumn(int column);
+    // Fits the grid columns from..to (pack numbering, with the indicator) to their contents.
+    void FitColumns(int fromCol, int toCol);
+    // Keeps the display widths of the columns after the user dragged them.
+    void TakeColumnWidths();
+
+    // The pack's control types: lines "field;CheckBox;checked;unchecked" and the like.
+    QStringList ControlType;
+    // True: the control types are read from the dataset's property "ControlType".
+    bool ControlInfoInDataSet = false;
+    QStringList EffectiveControlType() const;
+    // Sets the check-box values of a field ("field;CheckBox;checked;unchecked").
+    void SetCheckBoxValues(const QString &fieldName, const QString &checked, const QString &unchecked);
+
+    // --- options and events ---------------------------------------------------------
+    TwwDBGridOptions Options = TwwDBGridOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines
+                                                | dgTabs | dgConfirmDelete | dgCancelOnExit);
+    bool TitleButtons() const { return m_titleButtons; }
+    void SetTitleButtons(bool v) { m_titleButtons = v; }
+    TImageList *TitleImageList() const { return m_titleImages; }
+    void SetTitleImageList(TImageList *list);
+
+    TTitleButtonClickEvent OnTitleButtonClick;
+    TCalcTitleImageEvent OnCalcTitleImage;
+    TCalcCellColorsEvent OnCalcCellColors;
+    TMouseEvent OnMouseDown;
+    TKeyEvent OnKeyDown;
+
+    // --- multi-select ---------------------------------------------------------------
+    // The record the grid is drawing now, else the current one (-1: none).
+    int DrawingRow() const { return m_drawingRow >= 0 ? m_drawingRow : (DataSet() ? DataSet()->currentRow() : -1); }
+    void SelectRecord();
+    void UnselectRecord();
+    void UnselectAll();
+    bool IsSelectedRecord() const;
+    int SelectedCount() const { return int(m_selectedRows.size()); }
+
+    TwwDBGridModel *Model() const { return m_model; }
+    // Refreshes what the grid shows of the titles (images after a re-sort).
+    void InvalidateTitles();
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    friend class TwwDBGridModel;
+    class Link;
+    struct Column
+    {
+        QString fieldName;
+        QString title;
+        int width = 10;
+        QPointer<TField> field;
+    };
+    void activeChanged();
+    void dataSetChanged();
+    void dataSetScrolled();
+    void recordChanged();
+    void syncCurrent();
+    int pixelsOfWidth(int chars) const;
+
+    std::unique_ptr<Link> m_link;
+    TwwDBGridModel *m_model = nullptr;
+    QStringList m_selected;
+    std::vector<Column> m_columns;
+    std::set<int> m_selectedRows;   // store rows, stable while the dataset is open
+    QPointer<TImageList> m_titleImages;
+    bool m_useTFields = true;
+    bool m_titleButtons = false;
+    bool m_syncing = false;
+    int m_fixedCols = 0;
+    int m_color = clWindow;
+    mutable int m_drawingRow = -1;
+
+public:
+    // Set while the grid reads one cell's colours; -1 otherwise.
+    void SetDrawingRow(int row) const { m_drawingRow = row; }
+};
