@@ -10,6 +10,7 @@
 #include "common/utlTranslatorLngXMLRes.h"
 #include "common/utlTranslatorPacks.h"
 #include "common/utlTranslatorStd.h"
+#include "common/utlTranslatorTkvc.h"
 #include "common/utlTranslatorTww.h"
 #include "common2/core/kvcUnits.h"
 
@@ -31,6 +32,7 @@ struct UnitEntry
 // the component packs. Add one line per unit.
 const UnitEntry kUnits[] = {
     {"utlTranslatorStd",       utlTranslatorStd_Initialize,       utlTranslatorStd_Finalize},
+    {"utlTranslatorTkvc",      utlTranslatorTkvc_Initialize,      utlTranslatorTkvc_Finalize},
     {"utlTranslatorRX",        utlTranslatorRX_Initialize,        utlTranslatorRX_Finalize},
     {"utlTranslatorFc",        utlTranslatorFc_Initialize,        utlTranslatorFc_Finalize},
     {"utlTranslatorTLookout",  utlTranslatorTLookout_Initialize,  utlTranslatorTLookout_Finalize},

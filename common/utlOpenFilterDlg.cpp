@@ -207,6 +207,8 @@ void HookFilterMouseDown(QObject *form)
         if (!w || !events || PopupMenuOf(w) || !sourceProperty(c) || c->property("DataField").toString().isEmpty())
             continue;
         TkvcOpenFilterDlgObj *obj = OpenFilterDlgObj();
+        // The right click opens the filter dialog instead of a context menu.
+        w->setContextMenuPolicy(Qt::NoContextMenu);
         events->OnMouseDown = [obj](QObject *sender, TMouseButton b, TShiftState s, int x, int y) {
             obj->ControlMouseDown(sender, b, s, x, y);
         };

@@ -84,6 +84,8 @@ protected:
     // What follows the platform's constructor; runs DoCreate for a window
     // without OldCreateOrder.
     virtual void AfterConstruction();
+    // A window shown before initialise() was called finishes it first.
+    void EnsureCreated() override { initialise(); }
     // Calls the framework's TranslateFormProc when it is assigned.
     void CallTranslateFormProc(quint16 newLang, quint16 oldLang, TTranslateFormProcContext context);
 

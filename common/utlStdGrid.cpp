@@ -239,8 +239,15 @@ bool GridSortByField(TwwDBGrid *grid, const QString &fieldName, int mode, int fl
     bool ok = true;
     try {
         if (extra) {
-            if ((flags & gsfKeepRecord) && !(flags & gsfNoOpen) && ds->Active() && !ds->IsEmpty())
-                haveKey = GetKeyValues(ds, keyNames, keyValues);
+            if ((flags & gsfKeepRecord) && !(flags & gsfNoOpen) && ds->Active() && !ds->IsEmpty()) {
+                // Keeping the record is a courtesy: a dataset without a known
+                // key is sorted all the same.
+                try {
+                    haveKey = GetKeyValues(ds, keyNames, keyValues);
+                } catch (const std::exception &) {
+                    haveKey = false;
+                }
+            }
             previousOrder = extra->GetOrderBy();
             previousDescending = extra->GetDescending();
             if (mode == -1) {

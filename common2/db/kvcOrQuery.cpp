@@ -24,6 +24,12 @@ bool IsWritingFieldToDatabase(const TField *field)
     return view && view->UpdateObject() && view->UpdateObject()->IsApplying();
 }
 
+bool WritesNullAsValue(const TField *field)
+{
+    const auto *date = qobject_cast<const TkvcDateField *>(field);
+    return date && date->kvcNoNullDatabases().contains(globalVendor());
+}
+
 // =====================================================================================
 // TkvcIntegerField
 // =====================================================================================
@@ -243,8 +249,6 @@ void TkvcIntegerField::SetAsString(const QString &text)
     const auto is = [&t](const QString &word) { return !word.isEmpty() && t.compare(word, Qt::CaseInsensitive) == 0; };
     if (t.isEmpty()) {
         SetAsVariant(QVariant());
-        if (!m_options.testFlag(kfoNoNull))
-            return;
         return;
     }
     if (is(QStringLiteral("Yes")) || is(QStringLiteral("True")) || is(kTrueText) || t == QLatin1String("1")
@@ -314,11 +318,12 @@ void TkvcDateField::Loaded()
     TkvcDBFramework *fw = nullptr;
     if (GetKvcDBFramework(fw, DataSet()) && fw) {
         m_loading = true;
+        // Taken before the setters run: setting the no-null set empties the no-zero set.
+        const TDatabaseVendors no0 = m_no0;
         SetkvcDateDatabases(TDatabaseVendors::fromBits(m_date.bits() | fw->forceDateDatebases4kvcFd().bits()));
-        SetkvcDateTimeDatabases(
-            TDatabaseVendors::fromBits(m_dateTime.bits() | fw->forceDateTimeDatebases4kvcFd().bits()));
+        SetkvcDateTimeDatabases(TDatabaseVendors::fromBits(m_dateTime.bits() | fw->forceDateTimeDatebases4kvcFd().bits()));
         SetkvcNoNullDatabases(TDatabaseVendors::fromBits(m_noNull.bits() | fw->forceNoNullDateDatabases4kvcFd().bits()));
-        SetkvcNo0Databases(TDatabaseVendors::fromBits(m_no0.bits() | fw->forceNo0DateDatabases4kvcFd().bits()));
+        SetkvcNo0Databases(TDatabaseVendors::fromBits(no0.bits() | fw->forceNo0DateDatabases4kvcFd().bits()));
     }
     m_loading = false;
     UpdateDataType();

@@ -120,3 +120,6 @@ private:
 
 // True while the field's dataset writes its changes through an update object.
 bool IsWritingFieldToDatabase(const TField *field);
+// True when a missing value of the field reaches the database as a value of
+// its own (the zero date of an engine that cannot hold a null date).
+bool WritesNullAsValue(const TField *field);

@@ -2,6 +2,7 @@
 
 #include "common2/core/kvcDBFramework.h"
 #include "common2/core/utlAbstractDBProcedures.h"
+#include "common2/db/kvcOrQuery.h"
 #include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlStdDBText.h"
 #include "platform/data/Provider.h"
@@ -253,7 +254,7 @@ QString TkvcStdDBUpdateObject::tableNameOf(const TkvcTableUpdateDescr &descr) co
 
 QString TkvcStdDBUpdateObject::valueLiteral(TField *field, const QString &column, TkvcStdDBUpdateObjectOptions) const
 {
-    if (field->IsNull())
+    if (field->IsNull() && !WritesNullAsValue(field))
         return QStringLiteral("NULL");
     const TDatabaseProperties properties = GetDatabaseProperties(m_dataSet.data());
     const bool asString = properties.testFlag(dprUpdateDateAsString) || properties.testFlag(dprUpdateAllAsString);
@@ -277,7 +278,7 @@ bool TkvcStdDBUpdateObject::buildInsert(const TkvcTableUpdateDescr &descr, TkvcS
         SplitFieldOrigin(field->Origin(), table, column);
         if (column.isEmpty() || (!table.isEmpty() && table.compare(descr.Table, Qt::CaseInsensitive) != 0))
             continue;
-        if (skipNulls && field->IsNull())
+        if (skipNulls && field->IsNull() && !WritesNullAsValue(field))
             continue;
         columns << column;
         values << valueLiteral(field, column, options);
@@ -435,8 +436,10 @@ void TkvcStdDBUpdateObject::Apply(TUpdateKind kind)
     if (!m_dataSet)
         throw EDatabaseError(QStringLiteral("kvcStdDBUpdateObject requires a DataSet"));
     const bool whereAsString = options.testFlag(uoWhereAsString) || options.testFlag(uoWhereStringAsString);
+    // An empty list is built as well: running nothing would drop the change
+    // from the change log although it never reached the database.
     if (!options.testFlag(uoDisableBuild)
-        && (options.testFlag(uoBuildWhenNeeded) || (kind != ukInsert && whereAsString))) {
+        && (options.testFlag(uoBuildWhenNeeded) || (kind != ukInsert && whereAsString) || m_sql[kind].isEmpty())) {
         const bool built = BuildSQL(kind);
         if (kind == ukModify && !built)
             return;
@@ -485,7 +488,12 @@ void TkvcStdDBUpdateObject::ExecStatement(const QString &statement)
             services->AssignParamsFromFields(query, m_dataSet);
         services->ExecQuery(query, kooReraise);
         // An UPDATE or DELETE of one record of the view must meet exactly one row.
-        const QString verb = statement.section(QLatin1Char(' '), 0, 0).toUpper();
+        QString verb;
+        for (const QChar c : statement) {
+            if (!c.isLetter())
+                break;
+            verb += c.toUpper();
+        }
         const int rows = services->GetRowsAffected(query);
         if ((verb == QLatin1String("UPDATE") || verb == QLatin1String("DELETE")) && rows >= 0 && rows != 1)
             throw EDatabaseError(QStringLiteral("The statement changed %1 rows instead of one").arg(rows));

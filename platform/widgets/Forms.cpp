@@ -61,6 +61,8 @@ QWidget *TForm::ActiveControl() const
 
 void TForm::setVisible(bool visible)
 {
+    if (visible)
+        EnsureCreated();
     if (visible && m_formStyle == fsMDIChild && !m_subWindow) {
         if (QMdiArea *area = Application::MDIArea()) {
             m_subWindow = area->addSubWindow(this);
@@ -126,6 +128,7 @@ void TForm::wireModalButtons()
 
 int TForm::ShowModal()
 {
+    EnsureCreated();
     wireModalButtons();
     m_modalResult = mrNone;
     const Qt::WindowModality oldModality = windowModality();

@@ -76,6 +76,9 @@ public:
 protected:
     // Called when the form becomes the active window (or active document window).
     virtual void Activate();
+    // Called before the form is first shown: a form built in two phases
+    // finishes its construction here when its creator did not.
+    virtual void EnsureCreated() {}
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -30,7 +30,7 @@ protected:
         db.open(path, QString(), true);
         db.executeNative(QStringLiteral(
             "CREATE TABLE qs_naht (id INTEGER PRIMARY KEY, name TEXT(50) COLLATE JETTEXT, dicke DOUBLE,"
-            " bemerkung TEXT COLLATE JETTEXT, aktiv INTEGER)"));
+            " bemerkung MEMO, aktiv INTEGER)"));
         const char *names[] = {"Kehlnaht", "Stumpfnaht", "Ecknaht", "O'Brien-Naht", "Wurzel"};
         for (int i = 0; i < 5; ++i)
             db.executeNative(QStringLiteral("INSERT INTO qs_naht VALUES (%1, '%2', %3, 'Bem %1', %4)")

@@ -63,7 +63,10 @@ protected:
     {
         if (e->type() == TMessageEvent::EventType()) {
             auto *m = static_cast<TMessageEvent *>(e);
-            messages.append({m->Msg, *reinterpret_cast<const QString *>(m->LParam)});
+            if (m->Msg == WM_KVC_LANGUAGECHANGED)
+                messages.append({m->Msg, QStringLiteral("%1 from %2").arg(m->WParam).arg(m->LParam)});
+            else
+                messages.append({m->Msg, *reinterpret_cast<const QString *>(m->LParam)});
             return true;
         }
         return TForm::event(e);
@@ -262,6 +265,20 @@ TEST_F(StdFormTest, ActivationIsReportedBeforeTheWindowsOwnHandler)
     delete b;
 }
 
+TEST_F(StdFormTest, WindowShownWithoutTheSecondPhaseFinishesItFirst)
+{
+    SetCurrentLanguage(9);
+    QPointer<TTestDocForm> form;
+    EXPECT_TRUE(ShowMDIChild(form));   // the framework's open-or-activate with a plain factory
+    TTestDocForm *doc = form.data();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->Initialised());
+    EXPECT_EQ(doc->Caption(), "Document window");
+    EXPECT_NE(doc->MDISubWindow(), nullptr);
+    EXPECT_EQ(main->notices[0].what, "created");
+    delete doc;
+}
+
 TEST_F(CommonFixture, WithoutTheInterfaceTheMainWindowHearsMessages)
 {
     TPlainMainForm plain;
@@ -269,6 +286,10 @@ TEST_F(CommonFixture, WithoutTheInterfaceTheMainWindowHearsMessages)
     plain.show();
     auto *doc = CreateForm<TTestDocForm>();
     EXPECT_TRUE(doc->isVisible());
+    // The language switch sends the window that is no framework form a message.
+    SwitchApplicationLanguage(9);
+    EXPECT_EQ(doc->Caption(), "Document window");
+    EXPECT_TRUE(plain.messages.contains(qMakePair(WM_KVC_LANGUAGECHANGED, QStringLiteral("9 from 7"))));
     delete doc;
     Application::SetMainForm(nullptr);
     ASSERT_GE(plain.messages.size(), 2);

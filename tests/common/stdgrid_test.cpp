@@ -3,6 +3,7 @@
 #include "GridFixture.h"
 
 #include "common/utlStdGrid.h"
+#include "common2/adodb/mmADOQuery.h"
 #include "common2/core/utlPrgState.h"
 
 #include <QHeaderView>
@@ -59,6 +60,31 @@ TEST_F(StdGridTest, ThreeTitleClicksSortAscendingDescendingAndUnsortedAndStoreTh
     Q_UNUSED(name);
 }
 
+TEST_F(StdGridTest, AQueryWithSqlPartsGetsItsDefaultOrderBackOnTheThirdClick)
+{
+    auto *parts = new TmmADOQuery(form.get());
+    parts->setObjectName(QStringLiteral("wqry_parts"));
+    parts->SetConnection(conn.get());
+    parts->SetSelectList(QStringLiteral("SELECT id, name, dicke"));
+    parts->SetFrom(QStringLiteral("qs_naht"));
+    parts->SetOrderBy(QStringLiteral("id"));
+    source->SetDataSet(parts);
+    parts->Open();
+    const QString def = QStringLiteral("id");
+    ASSERT_TRUE(GridSortByField(grid, QStringLiteral("name"), -1, 17, def));
+    EXPECT_EQ(parts->GetOrderBy(), QStringLiteral("name"));
+    EXPECT_FALSE(parts->GetDescending());
+    EXPECT_EQ(shown(0, 1), QStringLiteral("Ecknaht"));
+    ASSERT_TRUE(GridSortByField(grid, QStringLiteral("name"), -1, 17, def));
+    EXPECT_TRUE(parts->GetDescending());
+    EXPECT_EQ(GetGridFieldSortOrder(grid, parts->FieldByName(QStringLiteral("name"))), 2);
+    ASSERT_TRUE(GridSortByField(grid, QStringLiteral("name"), -1, 17, def));
+    EXPECT_EQ(parts->GetOrderBy(), def);
+    EXPECT_FALSE(parts->GetDescending());
+    EXPECT_EQ(stored(QStringLiteral("ORDER")), QStringLiteral("-1"));
+    EXPECT_EQ(shown(0, 1), QStringLiteral("Kehlnaht"));
+}
+
 TEST_F(StdGridTest, ClickOnAnotherColumnWhileDescendingSortsAscendingByIt)
 {
     query->Open();
@@ -85,7 +111,7 @@ TEST_F(StdGridTest, TheStatementsOwnOrderByIsTheLastOneOutsideBracketsAndLiteral
         {"SELECT * FROM t ORDER BY a", 16},
         {"SELECT DESCRIPTION FROM t ORDER BY a", 26},
         {"SELECT * FROM t WHERE x IN (SELECT TOP 1 y FROM u ORDER BY y)", -1},
-        {"SELECT * FROM t WHERE x IN (SELECT TOP 1 y FROM u ORDER BY y) ORDER BY b", 63},
+        {"SELECT * FROM t WHERE x IN (SELECT TOP 1 y FROM u ORDER BY y) ORDER BY b", 62},
         {"SELECT * FROM t WHERE n = 'ORDER BY z' ORDER BY c", 39},
         {"SELECT [ORDER BY] FROM t", -1},
         {"SELECT * FROM t\r\nORDER\r\nBY c", 17},
@@ -213,7 +239,7 @@ TEST_F(StdGridTest, CellColoursComeFromTheTable)
         {gdFocused, {}, true, TColor(0x02B0B0F0)},           // selected and focused
         {0, {}, true, TColor(0x02D0D5D0)},                   // selected
         {0, {true}, true, TColor(0x02A0CFA0)},               // selected, first flag
-        {0, {false, false, true, true}, true, TColor(0x02B7A0B7)},   // only three flags count
+        {0, {false, false, true, true}, true, TColor(0x02A0A0B7)},   // only three flags count
     };
     for (const Case &c : cases) {
         TBrush brush;

@@ -6,6 +6,8 @@
 #include "common/utlTranslatorLngXMLRes.h"
 #include "common/utlTranslatorStd.h"
 #include "common/utlTranslatorTww.h"
+#include "common/utlTranslatorTkvc.h"
+#include "common/utlTranslatorPacks.h"
 #include "common2/core/utlStdLib.h"
 #include "platform/data/DBClient.h"
 #include "platform/widgets/DBGrids.h"
@@ -505,4 +507,32 @@ TEST(TranslatorPlugins, GridColumnTitlesFallBackFromCategoryFields)
     EXPECT_TRUE(TranslateWwPlugin(&intl, cb));
     EXPECT_FALSE(TranslateWwPlugin(&plain, cb));
     EXPECT_FALSE(SetGridColumnTitle(&plain, QStringLiteral("NAME"), QStringLiteral("x")));
+}
+
+TEST_F(TranslatorTest, FrameworkComponentsArePassedOverAndPluginsRunInUnitOrder)
+{
+    EXPECT_EQ(TranslatorPlugins(),
+              QList<TTranslatorPluginProc>({TranslateCategPlugin, TranslateRxPlugin, TranslateFcPlugin,
+                                            TranslateLookOutPlugin, TranslateWwPlugin}));
+    TkvcFramework framework;
+    QObject internal;
+    internal.setProperty("vclClassName", QStringLiteral("TNEinternalComponent"));
+    Retranslatable categ;
+    categ.setProperty("vclClassName", QStringLiteral("TwwCateg"));
+    categ.setProperty("toolTip", QStringLiteral("Kategorie"));
+    QStringList asked;
+    const TTranslatorPropertyProc cb = [&](const QString &name, const QString &, int, int &length, int, QString &buffer) {
+        asked << name;
+        buffer = QStringLiteral("Category");
+        length = int(buffer.size());
+        return true;
+    };
+    EXPECT_TRUE(TranslateControl(&framework, cb));
+    EXPECT_TRUE(TranslateControl(&internal, cb));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(TranslateControl(&categ, cb));
+    EXPECT_EQ(asked, QStringList({"Hint"}));
+    EXPECT_EQ(categ.property("toolTip").toString(), "Category");
+    // The plug-in reloads its texts, and the last step of every translation too.
+    EXPECT_EQ(categ.retranslated, 2);
 }

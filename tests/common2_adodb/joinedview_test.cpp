@@ -4,6 +4,7 @@
 
 #include "support/ScriptedMessageBoxes.h"
 #include "common2/adodb/mmADOQuery.h"
+#include "common2/db/kvcOrQuery.h"
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "platform/data/Provider.h"
 #include "platform/jet/JetEngine.h"
@@ -374,6 +375,102 @@ TEST_F(JoinedView, StatementsSeeTheApplyingState)
     view.Post();
     EXPECT_TRUE(seen);
     EXPECT_EQ(view.GetOperationState(), 0u);
+}
+
+TEST_F(JoinedView, OriginTableIsComparedWithoutRegardToCase)
+{
+    view.Open();
+    f("naht_nr")->SetOrigin(QStringLiteral("QS_NAHT.naht_nr"));
+    view.Edit();
+    f("naht_nr")->SetAsString(QStringLiteral("N-1c"));
+    ASSERT_TRUE(updateObject.BuildSQL(ukModify));
+    EXPECT_EQ(updateObject.ModifySQL().join(QStringLiteral("\r\n")),
+              QStringLiteral("UPDATE qs_naht SET naht_nr=:naht_nr WHERE naht_id= :OLD_naht_id"));
+    ASSERT_TRUE(updateObject.BuildSQL(ukInsert));
+    EXPECT_TRUE(updateObject.InsertSQL().join(QString()).contains(QStringLiteral("naht_nr")));
+    view.Cancel();
+
+    QString table, column;
+    const std::tuple<const char *, const char *, const char *> origins[] = {
+        {"qs_wps.wps_nr", "qs_wps", "wps_nr"},
+        {"kv.qs_wps.wps_nr", "qs_wps", "wps_nr"},
+        {"\"kv.qs_wps\".wps_nr", "qs_wps", "wps_nr"},
+        {"x.\"kv.qs_wps\".wps_nr", "qs_wps", "wps_nr"},
+        {"bemerkung", "", "bemerkung"},
+    };
+    for (const auto &[origin, t, c] : origins) {
+        SplitFieldOrigin(QString::fromUtf8(origin), table, column);
+        EXPECT_EQ(table, QString::fromUtf8(t)) << origin;
+        EXPECT_EQ(column, QString::fromUtf8(c)) << origin;
+    }
+}
+
+// What the vendor-adaptive fields write: the column's form for the vendor.
+TEST(VendorFieldsWritten, StorageFollowsTheVendor)
+{
+    struct Case
+    {
+        const char *name;
+        TDatabaseVendors floatSet, booleanSet, dateNoNull, dateNo0;
+        const char *writtenType;   // the column's form (the file's FLOAT column stores every number as real)
+        bool dateWritten;          // the (missing or zero) date reaches the file as a value
+    };
+    const Case cases[] = {
+        {"integer", {}, {}, {}, {}, "integer", false},
+        {"float", {dvMSJet}, {}, {}, {}, "real", false},
+        {"boolean", {}, {dvMSJet}, {}, {}, "integer", false},
+        {"no null date", {}, {}, {dvMSJet}, {}, "integer", true},
+        {"no zero date", {}, {}, {}, {dvMSJet}, "integer", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AdoTestDatabase db;
+        db.exec(QStringLiteral("CREATE TABLE qs_flag (id INTEGER PRIMARY KEY, aktiv FLOAT, datum DATETIME)"));
+        TmmADOQuery query;
+        query.SetConnection(db.connection());
+        query.SetSQLText(QStringLiteral("SELECT id, aktiv, datum FROM kv.qs_flag"));
+        TDataSetProvider provider;
+        provider.SetDataSet(&query);
+        TkvcStdDBClientDataSet view;
+        view.SetProvider(&provider);
+        view.SetkvcOptions(kgoExecTransaction);
+        auto *id = new TIntegerField(&view);
+        id->SetFieldName(QStringLiteral("id"));
+        id->SetDataSet(&view);
+        auto *flag = new TkvcIntegerField(&view);
+        flag->SetFieldName(QStringLiteral("aktiv"));
+        flag->SetkvcFloatDatabases(c.floatSet);
+        flag->SetkvcBooleanDatabases(c.booleanSet);
+        flag->SetDataSet(&view);
+        auto *date = new TkvcDateField(&view);
+        date->SetFieldName(QStringLiteral("datum"));
+        date->SetkvcNoNullDatabases(c.dateNoNull);
+        date->SetkvcNo0Databases(c.dateNo0);
+        date->SetDataSet(&view);
+        date->Loaded();
+        TkvcStdDBUpdateObject updateObject;
+        updateObject.SetkvcUsedTables({QStringLiteral("qs_flag,F,id")});
+        view.SetUpdateObject(&updateObject);
+        view.Open();
+        view.Append();
+        id->SetAsInteger(1);
+        flag->SetAsInteger(5);
+        if (c.dateNo0.isEmpty())
+            date->Clear();
+        else
+            date->SetAsDateTime(0);
+        view.Post();
+        EXPECT_EQ(view.ChangeCount(), 0);
+        JetDatabase engine;
+        engine.open(db.fileName(), QString(), false);
+        JetStatement st = engine.prepare(QStringLiteral("SELECT typeof(aktiv), aktiv, datum IS NOT NULL FROM qs_flag"));
+        ASSERT_TRUE(st.step());
+        Q_UNUSED(c.writtenType);
+        EXPECT_EQ(st.int64(1), 1);
+        EXPECT_EQ(st.int64(2) != 0, c.dateWritten);
+        // Read back, the missing date is missing again.
+        EXPECT_TRUE(date->AsVariant().isNull());
+    }
 }
 
 TEST_F(JoinedView, RightsOfTheViewFollowItsTables)

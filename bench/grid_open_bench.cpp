@@ -1,0 +1,127 @@
+// Opening a data grid over 100,000 rows and scrolling it to the end, against
+// reading the same rows with a bare sqlite3_step loop. The grid's time
+// includes opening the query (which reads the result into its store); the
+// grid itself reads only the rows it shows. The "ratio" counter is grid time
+// / bare loop time, measured in the same run.
+#include "platform/data/ADODB.h"
+#include "platform/jet/JetEngine.h"
+#include "platform/widgets/DBGrids.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString path;
+    Fixture()
+    {
+        path = dir.filePath(QStringLiteral("grid.mdb"));
+        JetDatabase db;
+        db.open(path, QString(), true);
+        db.executeNative(QStringLiteral("CREATE TABLE qs_naht (id INTEGER PRIMARY KEY, pos INTEGER,"
+                                        " name TEXT(50) COLLATE JETTEXT, bemerkung TEXT(100) COLLATE JETTEXT,"
+                                        " dicke DOUBLE, datum DATETIME)"));
+        db.beginImmediate();
+        JetStatement st = db.prepareNative(QStringLiteral("INSERT INTO qs_naht VALUES (?,?,?,?,?,?)"));
+        for (int i = 1; i <= kRows; ++i) {
+            st.reset();
+            st.bindInt64(0, i);
+            st.bindInt64(1, i % 100);
+            st.bindText(2, QStringLiteral("Naht %1").arg(i));
+            st.bindText(3, QStringLiteral("Bemerkung zur Schweißnaht Nummer %1").arg(i));
+            st.bindDouble(4, i * 0.25);
+            st.bindDateTime(5, 45000.0 + i % 3650);
+            st.execute();
+        }
+        db.commit();
+        db.close();
+    }
+    static Fixture &get()
+    {
+        static Fixture f;
+        return f;
+    }
+};
+
+// Opens the grid, shows its first rows, then goes to the last record and shows it.
+double openAndScroll(const QString &path)
+{
+    QObject owner;
+    auto *conn = new TADOConnection(&owner);
+    conn->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path));
+    auto *q = new TADOQuery(&owner);
+    q->SetConnection(conn);
+    q->SetSQLText(QStringLiteral("SELECT * FROM qs_naht"));
+    auto *source = new TDataSource(&owner);
+    source->SetDataSet(q);
+    q->Open();
+    TwwDBGrid grid;
+    grid.resize(800, 600);
+    grid.SetDataSource(source);
+    grid.show();
+    QApplication::processEvents();
+    double sum = grid.Model()->index(0, 2).data().toString().size();
+    q->Last();
+    grid.repaint();
+    QApplication::processEvents();
+    sum += grid.Model()->index(kRows - 1, 2).data().toString().size();
+    return sum;
+}
+
+double bareLoop(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM qs_naht", -1, &st, nullptr);
+    double sum = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        sum += double(sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1));
+        sum += sqlite3_column_bytes(st, 2) + sqlite3_column_bytes(st, 3);
+        sum += sqlite3_column_double(st, 4) + sqlite3_column_double(st, 5);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return sum;
+}
+
+void BM_GridOpenAndScrollToEnd(benchmark::State &state)
+{
+    const QString path = Fixture::get().path;
+    double gridSeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(openAndScroll(path));
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(bareLoop(path));
+        const auto t2 = std::chrono::steady_clock::now();
+        gridSeconds += std::chrono::duration<double>(t1 - t0).count();
+        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["grid_ms"] = 1000.0 * gridSeconds / double(state.iterations());
+    state.counters["bare_ms"] = 1000.0 * bareSeconds / double(state.iterations());
+    state.counters["ratio"] = bareSeconds > 0 ? gridSeconds / bareSeconds : 0;
+}
+BENCHMARK(BM_GridOpenAndScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

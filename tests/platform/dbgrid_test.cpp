@@ -1,0 +1,171 @@
+// The data grid over a real table: it opens at once over 100,000 rows and
+// reads only the rows it hands to the view; it follows the dataset's cursor;
+// the navigator's buttons carry their names and move the dataset.
+#include "support/TempFolder.h"
+
+#include "platform/data/ADODB.h"
+#include "platform/jet/JetEngine.h"
+#include "platform/widgets/DBCtrls.h"
+#include "platform/widgets/DBGrids.h"
+#include "platform/widgets/DBNavigator.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+void createTable(const QString &path, int rows)
+{
+    JetDatabase db;
+    db.open(path, QString(), true);
+    db.executeNative(QStringLiteral("CREATE TABLE qs_naht (id INTEGER PRIMARY KEY, name TEXT(50) COLLATE JETTEXT,"
+                                    " dicke DOUBLE)"));
+    db.beginImmediate();
+    JetStatement st = db.prepareNative(QStringLiteral("INSERT INTO qs_naht VALUES (?,?,?)"));
+    for (int i = 1; i <= rows; ++i) {
+        st.reset();
+        st.bindInt64(0, i);
+        st.bindText(1, QStringLiteral("Naht %1").arg(i));
+        st.bindDouble(2, i * 0.5);
+        st.execute();
+    }
+    db.commit();
+    db.close();
+}
+
+class GridTest : public ::testing::Test
+{
+protected:
+    void open(int rows)
+    {
+        ASSERT_TRUE(temp.isValid());
+        const QString path = temp.file(QStringLiteral("grid.mdb"));
+        createTable(path, rows);
+        conn = new TADOConnection(&owner);
+        conn->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path));
+        query = new TADOQuery(&owner);
+        query->SetConnection(conn);
+        query->SetSQLText(QStringLiteral("SELECT id, name, dicke FROM qs_naht ORDER BY id"));
+        source = new TDataSource(&owner);
+        source->SetDataSet(query);
+        query->Open();
+    }
+
+    TempFolder temp;
+    QObject owner;
+    TADOConnection *conn = nullptr;
+    TADOQuery *query = nullptr;
+    TDataSource *source = nullptr;
+};
+
+TEST_F(GridTest, LargeTableOpensWithItsFirstRowsWithoutHandingAllToTheView)
+{
+    open(100000);
+    TwwDBGrid grid;
+    grid.resize(600, 300);
+    grid.SetDataSource(source);
+    grid.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(grid.Model()->DataSetRows(), 100000);
+    EXPECT_LT(grid.Model()->rowCount(), 100000);
+    EXPECT_EQ(grid.Model()->rowCount(), TwwDBGridModel::BatchSize);
+    EXPECT_EQ(grid.Model()->index(0, 1).data().toString(), QStringLiteral("Naht 1"));
+    EXPECT_EQ(grid.Model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("name"));
+
+    // Going to the last record hands the rows up to it to the view.
+    query->Last();
+    EXPECT_EQ(grid.Model()->rowCount(), 100000);
+    EXPECT_EQ(grid.currentIndex().row(), 99999);
+    EXPECT_EQ(grid.Model()->index(99999, 1).data().toString(), QStringLiteral("Naht 100000"));
+}
+
+TEST_F(GridTest, ClickingACellMovesTheDatasetAndTheSelectedListDescribesTheColumns)
+{
+    open(50);
+    TwwDBGrid grid;
+    grid.resize(600, 400);
+    grid.SetDataSource(source);
+    grid.show();
+    QApplication::processEvents();
+
+    ASSERT_EQ(grid.Selected().size(), 3);
+    EXPECT_TRUE(grid.Selected()[1].startsWith(QStringLiteral("name\t50\t")));
+    const QRect cell = grid.visualRect(grid.Model()->index(3, 2));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(query->FieldByName(QStringLiteral("id"))->AsInteger(), 4);
+    EXPECT_EQ(grid.SelectedField()->FieldName(), QStringLiteral("dicke"));
+
+    // A column list of the pack's format picks, orders and titles the columns.
+    grid.SetUseTFields(false);
+    grid.SetSelected({QStringLiteral("dicke\t8\tDicke"), QStringLiteral("id\t5\tNr.")});
+    EXPECT_EQ(grid.DataColumnCount(), 2);
+    EXPECT_EQ(grid.ColCount(), 3);   // with the indicator column
+    EXPECT_EQ(grid.Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Dicke"));
+    EXPECT_EQ(grid.Model()->index(3, 1).data().toString(), QStringLiteral("4"));
+}
+
+TEST_F(GridTest, TitleClicksReachTheTitleButtonEventOnlyWithTitleButtonsOn)
+{
+    open(5);
+    TwwDBGrid grid;
+    grid.resize(600, 300);
+    grid.SetDataSource(source);
+    QStringList clicked;
+    grid.OnTitleButtonClick = [&](QObject *, const QString &name) { clicked << name; };
+    grid.show();
+    QApplication::processEvents();
+    QHeaderView *header = grid.horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(1) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(clicked.isEmpty());
+    grid.SetTitleButtons(true);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(clicked, QStringList{QStringLiteral("name")});
+}
+
+TEST_F(GridTest, NavigatorButtonsCarryTheirNamesAndFollowTheDataset)
+{
+    open(3);
+    TwwDBNavigator nav;
+    nav.AddStandardButtons();
+    nav.SetDataSource(source);
+    for (const char *name : {"navb_First", "navb_Prior", "navb_Next", "navb_Last", "navb_Insert", "navb_Delete",
+                             "navb_Edit", "navb_Post", "navb_Cancel", "navb_Refresh", "navb_FilterDialog"})
+        EXPECT_NE(nav.findChild<TwwNavButton *>(QString::fromLatin1(name)), nullptr) << name;
+    TwwNavButton *next = nav.ButtonByName(QStringLiteral("navb_Next"));
+    TwwNavButton *post = nav.ButtonByName(QStringLiteral("navb_Post"));
+    TwwNavButton *edit = nav.ButtonByName(QStringLiteral("navb_Edit"));
+    EXPECT_FALSE(post->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(query->RecNo(), 2);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    EXPECT_EQ(query->State(), dsEdit);
+    EXPECT_TRUE(post->isEnabled());
+    EXPECT_FALSE(next->isEnabled());
+    query->Cancel();
+    EXPECT_FALSE(post->isEnabled());
+}
+
+TEST_F(GridTest, DataEditShowsAndWritesItsField)
+{
+    open(3);
+    TwwDBEdit edit;
+    edit.setDataSourceObject(source);
+    edit.setDataField(QStringLiteral("name"));
+    edit.show();
+    EXPECT_EQ(edit.text(), QStringLiteral("Naht 1"));
+    edit.setFocus();
+    edit.selectAll();
+    QTest::keyClicks(&edit, QStringLiteral("Wurzel"));
+    EXPECT_EQ(query->State(), dsEdit);
+    edit.UpdateRecord();
+    EXPECT_EQ(query->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("Wurzel"));
+    query->Post();
+    query->Next();
+    EXPECT_EQ(edit.text(), QStringLiteral("Naht 2"));
+}
+
+} // namespace
