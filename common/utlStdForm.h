@@ -31,16 +31,6 @@ constexpr int WM_KVC_FORMDESTROYED = 2438;
 constexpr int WM_KVC_FORMACTIVATED = 2439;
 constexpr int WM_KVC_LANGUAGECHANGED = 2440;
 
-// The contexts of the framework's image event for a document window: its
-// main image (window bar, large picture) and its form image (the icon).
-constexpr TDefImgProcContext dipcMainIcon = TDefImgProcContext(0);
-constexpr TDefImgProcContext dipcFormIcon = TDefImgProcContext(1);
-// The contexts of TranslateFormProc: before OnCreate, after creation, and a
-// later language change (the empty context).
-constexpr TTranslateFormProcContext tfcBeforeFormCreate = tfcBeforeCreate;
-constexpr TTranslateFormProcContext tfcAfterFormCreate = tfcAfterCreate;
-constexpr TTranslateFormProcContext tfcNone = tfcLanguageChange;
-
 // The design language of every window.
 constexpr quint16 kvcDesignLanguage = 7;
 

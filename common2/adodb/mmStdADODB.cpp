@@ -76,14 +76,6 @@ bool isStdDBClientDataSet(const TDataSet *dataSet)
 }
 
 // How a failure of an open or execution goes on: True when it is raised again.
-bool failureRaises(const Exception &e, const QString &context, TkvcOpenOptions options)
-{
-    if (options & kooSilent)
-        return false;
-    if (options & kooReraise)
-        return true;
-    return HandleFrameworkException(e, context, QString(), 0);
-}
 
 bool readDateTime(TField *field, TDateTime &value)
 {
@@ -458,7 +450,7 @@ TkvcDBResult TADODBComponents::OpenDataSet(TDataSet *&dataSet, TkvcOpenOptions o
     } catch (const Exception &e) {
         if (description.isEmpty())
             DescribeDataSet(dataSet, description);
-        if (failureRaises(e, description, options))
+        if (OpenFailureRaises(e, description, options))
             throw;
         return kdbFailed;
     }
@@ -475,7 +467,7 @@ TkvcDBResult TADODBComponents::ExecQuery(TDataSet *query, TkvcOpenOptions option
         ado->ExecSQL();
         return kdbOk;
     } catch (const Exception &e) {
-        if (failureRaises(e, ado->SQLText(), options))
+        if (OpenFailureRaises(e, ado->SQLText(), options))
             throw;
         return kdbFailed;
     }

@@ -15,8 +15,12 @@
 
 class QWidget;
 
-enum TDefImgProcContext { dicForm, dicMDIChild, dicDialog };
-enum TTranslateFormProcContext { tfcBeforeCreate, tfcAfterCreate, tfcLanguageChange };
+// The image a window asks for: its main image (window bar) or its form icon.
+enum TDefImgProcContext { dipcMainIcon, dipcFormIcon };
+// The context of a window's translation: a set of these flags; the empty set
+// (tfcNone) is a later change of the language.
+enum TTranslateFormProcContextFlag { tfcNone = 0, tfcBeforeFormCreate = 0x1, tfcAfterFormCreate = 0x2 };
+using TTranslateFormProcContext = int;
 
 using TCreateFormExFunction = std::function<void(QWidget *form, void *editResources)>;
 using TOnFormHelpFunction = std::function<bool(QWidget *form, quint16 command, int data, bool &callHelp)>;

@@ -74,13 +74,15 @@ void TkvcClientDataSet::SetDataEventMask(quint16 mask)
 
 void TkvcClientDataSet::masterChanged()
 {
-    if (m_cdsOptions & kcoRefreshOnMasterScroll) {
-        // A closed detail stays closed; an open one is read again for the new master record.
-        if (Active()) {
+    if ((m_cdsOptions & kcoRefreshOnMasterScroll) && Active()) {
+        // An open detail is read again for the new master record; an edit is
+        // posted first, and changes not yet applied are never thrown away.
+        CheckBrowseMode();
+        if (ChangeCount() == 0) {
             Close();
             Open();
+            return;
         }
-        return;
     }
     if (m_platformMasterChange)
         m_platformMasterChange();

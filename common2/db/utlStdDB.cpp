@@ -195,20 +195,15 @@ bool AssignSQL(TDataSet *dataSet, TSQLStringType kind, const QString &sql, TkvcO
     return servicesOf(dataSet)->SetSQLEx(dataSet, kind, text, rewriteFlags);
 }
 
-namespace {
-
-// A failure while opening under the open options: True when it is to be raised again.
-bool openFailureRaises(const Exception &e, const QString &sql, TkvcOpenOptions options)
+bool OpenFailureRaises(const Exception &e, const QString &context, TkvcOpenOptions options)
 {
     if (options & kooSilent)
         return false;
     if (options & kooReraise)
         return true;
-    const bool again = HandleFrameworkException(e, sql, QString(), OpenOptionsToExceptFlags(options));
+    const bool again = HandleFrameworkException(e, context, QString(), OpenOptionsToExceptFlags(options));
     return again || (options & kooShowAndReraise);
 }
-
-} // namespace
 
 bool OpenStdQuery(const QString &sql, TkvcOpenOptions options, QObject *context)
 {
@@ -221,7 +216,7 @@ bool OpenStdQuery(const QString &sql, TkvcOpenOptions options, QObject *context)
         query->Open();
         return !query->IsEmpty();
     } catch (const Exception &e) {
-        if (openFailureRaises(e, sql, options))
+        if (OpenFailureRaises(e, sql, options))
             throw;
         return false;
     }
@@ -240,7 +235,7 @@ bool OpenNewQuery(TDataSet *&dataSet, QObject *ownerForm, const QString &sql, QO
     } catch (const Exception &e) {
         services->FreeQuery(dataSet);
         dataSet = nullptr;
-        if (openFailureRaises(e, sql, options))
+        if (OpenFailureRaises(e, sql, options))
             throw;
         return false;
     }
@@ -728,7 +723,8 @@ bool GetUsedTablesFromSQL(const QString &sql, QStringList &list)
         end = sql.size();
     const QStringList items = sql.mid(start, end - start).split(QLatin1Char(','));
     auto endsWord = [](QChar c) {
-        return c == QLatin1Char(' ') || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 7;
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
+            || c.unicode() == 7;
     };
     for (const QString &item : items) {
         int i = 0;

@@ -55,6 +55,9 @@ TkvcOpenOptions CountOptionsToOpenOptions(TkvcCountOptions options);
 TkvcOpenOptions ScalarOptionsToOpenOptions(TkvcScalarOptions options);
 // The flags of HandleFrameworkException for a failure under the open options.
 int OpenOptionsToExceptFlags(TkvcOpenOptions options);
+// A failure under the open options: shown or logged through the framework's
+// exception routine as the options ask; True when it is to be raised again.
+bool OpenFailureRaises(const Exception &e, const QString &context, TkvcOpenOptions options);
 
 // Flags of RefreshDataSet.
 constexpr int rdsKeepBookmark = 1;     // keep the position by a bookmark

@@ -4,6 +4,7 @@
 
 #include "support/ScriptedMessageBoxes.h"
 #include "common2/adodb/mmADOQuery.h"
+#include "common2/core/utlAbstractDBProcedures.h"
 #include "common2/db/kvcOrQuery.h"
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "platform/data/Provider.h"
@@ -471,6 +472,38 @@ TEST(VendorFieldsWritten, StorageFollowsTheVendor)
         // Read back, the missing date is missing again.
         EXPECT_TRUE(date->AsVariant().isNull());
     }
+}
+
+TEST_F(JoinedView, StatementListHooksMayChangeTheLists)
+{
+    std::vector<bool> kinds;
+    AbstractDBProcedures.StatementListsProc = [&](QObject *uo, const QString &table, bool insert, QString &columns,
+                                                  QString &values) {
+        EXPECT_EQ(uo, &updateObject);
+        kinds.push_back(insert);
+        if (table == QLatin1String("qs_wps")) {
+            if (insert) {
+                columns += QStringLiteral(",datum");
+                values += QStringLiteral(",NULL");
+            } else {
+                EXPECT_TRUE(columns.isEmpty());
+                values += QStringLiteral("\r\n,datum=NULL");
+            }
+        }
+    };
+    view.Open();
+    view.Edit();
+    f("wps_nr")->SetAsString(QStringLiteral("W-1h"));
+    ASSERT_TRUE(updateObject.BuildSQL(ukModify));
+    EXPECT_EQ(updateObject.ModifySQL().join(QStringLiteral("\r\n")),
+              QStringLiteral("UPDATE qs_wps SET wps_nr=:wps_nr\r\n,datum=NULL WHERE wps_id= :OLD_wps_id"));
+    ASSERT_TRUE(updateObject.BuildSQL(ukInsert));
+    EXPECT_TRUE(updateObject.InsertSQL().join(QStringLiteral("\r\n"))
+                    .endsWith(QStringLiteral("INSERT INTO qs_wps (wps_id,wps_nr,dicke,datum)\r\n"
+                                             "VALUES (:wps_id,:wps_nr,:dicke,NULL)")));
+    AbstractDBProcedures.StatementListsProc = nullptr;
+    EXPECT_EQ(kinds, (std::vector<bool>{false, true, true}));
+    view.Cancel();
 }
 
 TEST_F(JoinedView, RightsOfTheViewFollowItsTables)

@@ -283,6 +283,25 @@ TEST_F(ClientDataSetParts, DetailFollowsTheMaster)
     }
 }
 
+TEST_F(ClientDataSetParts, ReopeningForTheMasterKeepsPendingChanges)
+{
+    detail.SetkvcCDSOptions(kcoRefreshOnMasterScroll);
+    detail.SetMasterSource(&masterSource);
+    detail.SetMasterFields(QStringLiteral("wps_id"));
+    master.Open();
+    detail.Open();
+    detail.Edit();
+    detail.FieldByName(QStringLiteral("naht_nr"))->SetAsString(QStringLiteral("N-1 edited"));
+    master.Next();
+    // The edit was posted and stays pending instead of being read away.
+    EXPECT_EQ(detail.State(), dsBrowse);
+    EXPECT_EQ(detail.ChangeCount(), 1);
+    detail.CancelUpdates();
+    master.Prior();
+    master.Next();
+    EXPECT_EQ(detail.RecordCount(), 2);
+}
+
 TEST_F(ClientDataSetParts, MasterLinkDropsMaskedEvents)
 {
     detail.SetMasterSource(&masterSource);
