@@ -2,8 +2,7 @@
 // every field by its type) against a bare sqlite3_step loop over the same
 // file that reads every column by its storage type. The "ratio" counter is
 // dataset time / bare time, measured in the same run; the goal is under 2.
-#include "platform/data/ADODB.h"
-#include "platform/jet/JetEngine.h"
+#include "BenchData.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -24,28 +23,21 @@ struct Fixture
     Fixture()
     {
         path = dir.filePath(QStringLiteral("bench.mdb"));
-        JetDatabase db;
-        db.open(path, QString(), true);
-        db.executeNative(QStringLiteral(
-            "CREATE TABLE qs_bench (id INTEGER PRIMARY KEY, pos INTEGER, anzahl INTEGER,"
-            " name TEXT(50) COLLATE JETTEXT, bemerkung TEXT(100) COLLATE JETTEXT,"
-            " dicke DOUBLE, gewicht DOUBLE, datum DATETIME)"));
-        db.beginImmediate();
-        JetStatement st = db.prepareNative(QStringLiteral("INSERT INTO qs_bench VALUES (?,?,?,?,?,?,?,?)"));
-        for (int i = 1; i <= kRows; ++i) {
-            st.reset();
-            st.bindInt64(0, i);
-            st.bindInt64(1, i % 100);
-            st.bindInt64(2, i * 7);
-            st.bindText(3, QStringLiteral("Naht %1").arg(i));
-            st.bindText(4, QStringLiteral("Bemerkung zur Schweißnaht Nummer %1").arg(i));
-            st.bindDouble(5, i * 0.25);
-            st.bindDouble(6, 1000.0 / i);
-            st.bindDateTime(7, 45000.0 + i % 3650);
-            st.execute();
-        }
-        db.commit();
-        db.close();
+        MakeBenchTable(path,
+                       QStringLiteral("CREATE TABLE qs_bench (id INTEGER PRIMARY KEY, pos INTEGER, anzahl INTEGER,"
+                                      " name TEXT(50) COLLATE JETTEXT, bemerkung TEXT(100) COLLATE JETTEXT,"
+                                      " dicke DOUBLE, gewicht DOUBLE, datum DATETIME)"),
+                       QStringLiteral("INSERT INTO qs_bench VALUES (?,?,?,?,?,?,?,?)"), kRows,
+                       [](JetStatement &st, int i) {
+                           st.bindInt64(0, i);
+                           st.bindInt64(1, i % 100);
+                           st.bindInt64(2, i * 7);
+                           st.bindText(3, QStringLiteral("Naht %1").arg(i));
+                           st.bindText(4, QStringLiteral("Bemerkung zur Schweißnaht Nummer %1").arg(i));
+                           st.bindDouble(5, i * 0.25);
+                           st.bindDouble(6, 1000.0 / i);
+                           st.bindDateTime(7, 45000.0 + i % 3650);
+                       });
     }
 
     static Fixture &get()
@@ -59,11 +51,7 @@ struct Fixture
 double readDataset(const QString &path)
 {
     QObject owner;
-    auto *conn = new TADOConnection(&owner);
-    conn->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path));
-    auto *q = new TADOQuery(&owner);
-    q->SetConnection(conn);
-    q->SetSQLText(QStringLiteral("SELECT * FROM qs_bench"));
+    TADOQuery *q = MakeBenchQuery(&owner, path, QStringLiteral("SELECT * FROM qs_bench"));
     q->Open();
     TField *id = q->FieldByName(QStringLiteral("id"));
     TField *pos = q->FieldByName(QStringLiteral("pos"));

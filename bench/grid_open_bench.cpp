@@ -3,8 +3,7 @@
 // includes opening the query (which reads the result into its store); the
 // grid itself reads only the rows it shows. The "ratio" counter is grid time
 // / bare loop time, measured in the same run.
-#include "platform/data/ADODB.h"
-#include "platform/jet/JetEngine.h"
+#include "BenchData.h"
 #include "platform/widgets/DBGrids.h"
 
 #include <QApplication>
@@ -25,25 +24,19 @@ struct Fixture
     Fixture()
     {
         path = dir.filePath(QStringLiteral("grid.mdb"));
-        JetDatabase db;
-        db.open(path, QString(), true);
-        db.executeNative(QStringLiteral("CREATE TABLE qs_naht (id INTEGER PRIMARY KEY, pos INTEGER,"
-                                        " name TEXT(50) COLLATE JETTEXT, bemerkung TEXT(100) COLLATE JETTEXT,"
-                                        " dicke DOUBLE, datum DATETIME)"));
-        db.beginImmediate();
-        JetStatement st = db.prepareNative(QStringLiteral("INSERT INTO qs_naht VALUES (?,?,?,?,?,?)"));
-        for (int i = 1; i <= kRows; ++i) {
-            st.reset();
-            st.bindInt64(0, i);
-            st.bindInt64(1, i % 100);
-            st.bindText(2, QStringLiteral("Naht %1").arg(i));
-            st.bindText(3, QStringLiteral("Bemerkung zur Schweißnaht Nummer %1").arg(i));
-            st.bindDouble(4, i * 0.25);
-            st.bindDateTime(5, 45000.0 + i % 3650);
-            st.execute();
-        }
-        db.commit();
-        db.close();
+        MakeBenchTable(path,
+                       QStringLiteral("CREATE TABLE qs_naht (id INTEGER PRIMARY KEY, pos INTEGER,"
+                                      " name TEXT(50) COLLATE JETTEXT, bemerkung TEXT(100) COLLATE JETTEXT,"
+                                      " dicke DOUBLE, datum DATETIME)"),
+                       QStringLiteral("INSERT INTO qs_naht VALUES (?,?,?,?,?,?)"), kRows,
+                       [](JetStatement &st, int i) {
+                           st.bindInt64(0, i);
+                           st.bindInt64(1, i % 100);
+                           st.bindText(2, QStringLiteral("Naht %1").arg(i));
+                           st.bindText(3, QStringLiteral("Bemerkung zur Schweißnaht Nummer %1").arg(i));
+                           st.bindDouble(4, i * 0.25);
+                           st.bindDateTime(5, 45000.0 + i % 3650);
+                       });
     }
     static Fixture &get()
     {
@@ -56,11 +49,7 @@ struct Fixture
 double openAndScroll(const QString &path)
 {
     QObject owner;
-    auto *conn = new TADOConnection(&owner);
-    conn->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path));
-    auto *q = new TADOQuery(&owner);
-    q->SetConnection(conn);
-    q->SetSQLText(QStringLiteral("SELECT * FROM qs_naht"));
+    TADOQuery *q = MakeBenchQuery(&owner, path, QStringLiteral("SELECT * FROM qs_naht"));
     auto *source = new TDataSource(&owner);
     source->SetDataSet(q);
     q->Open();
@@ -115,13 +104,4 @@ BENCHMARK(BM_GridOpenAndScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return RunBenchmarksWithQApplication(argc, argv); }

@@ -1,6 +1,7 @@
 // The band report engine on a 100-page list: generating the pages once, then
 // replaying them to images and to PDF, each against drawing the same texts
 // with bare QPainter calls (the library below the engine).
+#include "BenchData.h"
 #include "platform/qr/QRControls.h"
 #include "platform/qr/QROutput.h"
 #include "platform/qr/QRReport.h"
@@ -95,6 +96,23 @@ void drawBarePage(QPainter &p, int page, double scale)
     p.restore();
 }
 
+// Writes a PDF of `pageCount` pages at 600 dpi into memory; answers its size.
+template <class Draw> qint64 writePdf(int pageCount, Draw drawPage)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter w(&buffer);
+    w.setResolution(600);
+    QPainter p(&w);
+    for (int i = 0; i < pageCount; ++i) {
+        if (i > 0)
+            w.newPage();
+        drawPage(p, i);
+    }
+    p.end();
+    return buffer.size();
+}
+
 void BM_GenerateReport(benchmark::State &state)
 {
     ListReport &r = report();
@@ -141,35 +159,12 @@ void BM_ExportPdf(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        {
-            QBuffer buffer;
-            buffer.open(QIODevice::WriteOnly);
-            QPdfWriter w(&buffer);
-            w.setResolution(600);
-            QPainter p(&w);
-            for (int i = 0; i < pages.size(); ++i) {
-                if (i > 0)
-                    w.newPage();
-                QRRenderPage(*pages.at(i), p, QRectF(0, 0, 210 / 25.4 * 600, 297 / 25.4 * 600));
-            }
-            p.end();
-            bytes = buffer.size();
-        }
+        bytes = writePdf(int(pages.size()), [&](QPainter &p, int i) {
+            QRRenderPage(*pages.at(i), p, QRectF(0, 0, 210 / 25.4 * 600, 297 / 25.4 * 600));
+        });
         engine += double(t.nsecsElapsed());
         t.restart();
-        {
-            QBuffer buffer;
-            buffer.open(QIODevice::WriteOnly);
-            QPdfWriter w(&buffer);
-            w.setResolution(600);
-            QPainter p(&w);
-            for (int i = 0; i < pages.size(); ++i) {
-                if (i > 0)
-                    w.newPage();
-                drawBarePage(p, i, 600.0 / 254.0);
-            }
-            p.end();
-        }
+        writePdf(int(pages.size()), [](QPainter &p, int i) { drawBarePage(p, i, 600.0 / 254.0); });
         bare += double(t.nsecsElapsed());
     }
     state.counters["pages"] = double(pages.size());
@@ -183,13 +178,4 @@ BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return RunBenchmarksWithQApplication(argc, argv); }

@@ -1,17 +1,29 @@
 #include "common/kvcCommonUnits.h"
 
+#include "common/utlAbstractCategManager.h"
 #include "common/utlChmHelp.h"
+#include "common/utlDBCategManager3.h"
+#include "common/utlDBwFavCategManager3.h"
 #include "common/utlExceptMes.h"
 #include "common/utlEditMenuHandler.h"
+#include "common/utlEmlViewHandler.h"
 #include "common/utlInputBoxDlg.h"
+#include "common/utlOleBlob.h"
 #include "common/utlOpenFilterDlg.h"
 #include "common/utlStdPopupMenu.h"
 #include "common/utlSaveTextDlg.h"
 #include "common/utlTranslatorLngXMLRes.h"
 #include "common/utlTranslatorPacks.h"
 #include "common/utlTranslatorStd.h"
+#include "common/utlTpLockBoxCrypt.h"
+#include "common/w_com_perm_ado.h"
 #include "common/utlTranslatorTkvc.h"
+#include "common/utlTranslatorTQR.h"
+#include "common/utlQRPrevDlg.h"
+#include "common/utlStdMainForm.h"
+#include "common/utlBitMap.h"
 #include "common/utlTranslatorTww.h"
+#include "common2/adodb/kvcADOUnits.h"
 #include "common2/core/kvcUnits.h"
 
 #include <QtGlobal>
@@ -32,6 +44,7 @@ struct UnitEntry
 // the component packs. Add one line per unit.
 const UnitEntry kUnits[] = {
     {"utlTranslatorStd",       utlTranslatorStd_Initialize,       utlTranslatorStd_Finalize},
+    {"utlTranslatorTQR",       utlTranslatorTQR_Initialize,       utlTranslatorTQR_Finalize},
     {"utlTranslatorTkvc",      utlTranslatorTkvc_Initialize,      utlTranslatorTkvc_Finalize},
     {"utlTranslatorRX",        utlTranslatorRX_Initialize,        utlTranslatorRX_Finalize},
     {"utlTranslatorFc",        utlTranslatorFc_Initialize,        utlTranslatorFc_Finalize},
@@ -40,12 +53,25 @@ const UnitEntry kUnits[] = {
     {"utlTranslatorLngXMLRes", utlTranslatorLngXMLRes_Initialize, utlTranslatorLngXMLRes_Finalize},
     {"utlChmHelp",             utlChmHelp_Initialize,             utlChmHelp_Finalize},
     {"utlInputBoxDlg",         utlInputBoxDlg_Initialize,         utlInputBoxDlg_Finalize},
+    {"utlBitMap",              utlBitMap_Initialize,              utlBitMap_Finalize},
+    {"utlQRPrevDlg",           utlQRPrevDlg_Initialize,           utlQRPrevDlg_Finalize},
+    {"utlStdMainForm",         utlStdMainForm_Initialize,         utlStdMainForm_Finalize},
     {"utlExceptMes",           utlExceptMes_Initialize,           utlExceptMes_Finalize},
     {"utlSaveTextDlg",         utlSaveTextDlg_Initialize,         utlSaveTextDlg_Finalize},
+    {"utlTpLockBoxCrypt",      utlTpLockBoxCrypt_Initialize,      utlTpLockBoxCrypt_Finalize},
+    {"w_com_perm_ado",         w_com_perm_ado_Initialize,         w_com_perm_ado_Finalize},
     // The shared context menu, then its handlers in the order their groups show.
     {"utlStdPopupMenu",        utlStdPopupMenu_Initialize,        utlStdPopupMenu_Finalize},
     {"utlOpenFilterDlg",       utlOpenFilterDlg_Initialize,       utlOpenFilterDlg_Finalize},
     {"utlEditMenuHandler",     utlEditMenuHandler_Initialize,     utlEditMenuHandler_Finalize},
+    // The category managers: the favourites manager registers last and wins.
+    {"utlAbstractCategManager", utlAbstractCategManager_Initialize, utlAbstractCategManager_Finalize},
+    {"utlDBCategManager3",     utlDBCategManager3_Initialize,     utlDBCategManager3_Finalize},
+    {"utlDBwFavCategManager3", utlDBwFavCategManager3_Initialize, utlDBwFavCategManager3_Finalize},
+    // Document view handlers by file extension.
+    {"utlEmlViewHandler",      utlEmlViewHandler_Initialize,      utlEmlViewHandler_Finalize},
+    // The shared picture menu of blob pictures, made on first use.
+    {"utlOleBlob",             nullptr,                           utlOleBlob_Finalize},
 };
 
 constexpr int kUnitCount = int(sizeof(kUnits) / sizeof(kUnits[0]));
@@ -71,7 +97,7 @@ void commonInitialise()
 {
     if (g_initialised >= 0)
         return;
-    frameworkInitialise();
+    adoUnitsInitialise();   // which starts the database and core units first
     int done = 0;
     try {
         for (; done < kUnitCount; ++done)
@@ -79,7 +105,7 @@ void commonInitialise()
                 kUnits[done].initialise();
     } catch (...) {
         finaliseFrom(done);
-        frameworkFinalise();
+        adoUnitsFinalise();
         throw;
     }
     g_initialised = done;
@@ -92,7 +118,7 @@ void commonFinalise()
     const int count = g_initialised;
     g_initialised = -1;
     finaliseFrom(count);
-    frameworkFinalise();
+    adoUnitsFinalise();
 }
 
 bool commonInitialised() { return g_initialised >= 0; }

@@ -1,37 +1,8 @@
 #include "common2/adodb/mmADOQuery.h"
 
 #include "common2/core/kvcCommonComp.h"
+#include "common2/db/kvcDataSetLog.h"
 #include "common2/db/utlAbstractDB.h"
-
-namespace {
-
-// Resets the state word to 0 when a handler fails, then lets the failure go on.
-template <class F> void guarded(quint32 &state, F work)
-{
-    try {
-        work();
-    } catch (...) {
-        state = 0;
-        throw;
-    }
-}
-
-// Sets the state word to 0 when the scope ends, whatever happens.
-class StateReset
-{
-public:
-    explicit StateReset(quint32 &state) : m_state(state) {}
-    ~StateReset() { m_state = 0; }
-    StateReset(const StateReset &) = delete;
-    StateReset &operator=(const StateReset &) = delete;
-
-private:
-    quint32 &m_state;
-};
-
-QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
-
-} // namespace
 
 TmmADOQuery::TmmADOQuery(QObject *owner) : TADOQuery(owner) {}
 
@@ -84,35 +55,13 @@ void TmmADOQuery::logParameters()
     GetDBComponents(this)->DescribeDataSet(this, description);
     QString list;
     const TParams &params = Parameters();
-    for (int i = 0; i < params.Count(); ++i) {
-        const TParam *p = params.Items(i);
-        list += QStringLiteral("\r\n    ") + p->Name();
-        if (p->ParamType() == ptUnknown)
-            list += QStringLiteral(" ParamType=ptUnknown");
-        else if (p->DataType() == ftUnknown)
-            list += QStringLiteral(" DataType=ftUnknown");
-        else if (p->IsNull())
-            list += QStringLiteral("=NULL");
-        else if (IsStringFieldType(p->DataType()))
-            list += QLatin1Char('=') + quoted(p->AsString());
-        else
-            list += QLatin1Char('=') + p->AsString();
-    }
+    AppendLoggedParams(list, params);
     if (TDataSource *source = DataSource()) {
         list += QStringLiteral("\r\n    DataSource=") + source->objectName();
         TDataSet *master = source->DataSet();
         for (int i = 0; i < params.Count(); ++i) {
-            const TParam *p = params.Items(i);
-            list += QStringLiteral("\r\n    ") + p->Name();
-            TField *field = master ? master->FindField(p->Name()) : nullptr;
-            if (!field)
-                list += QStringLiteral(" not found");
-            else if (field->IsNull())
-                list += QStringLiteral("=NULL");
-            else if (IsStringFieldType(field->DataType()))
-                list += QLatin1Char('=') + quoted(field->Text());
-            else
-                list += QLatin1Char('=') + field->Text();
+            const QString name = params.Items(i)->Name();
+            AppendLoggedMasterValue(list, name, master ? master->FindField(name) : nullptr, &TField::Text);
         }
     }
     WriteLog(QStringLiteral("Openning.. ") + description + list, lcDatasetOpen);
@@ -167,7 +116,7 @@ void TmmADOQuery::execTransaction()
 
 void TmmADOQuery::DoBeforeDelete()
 {
-    guarded(m_state, [this] {
+    KvcGuardedState(m_state, [this] {
         m_state = kvcstate::BeforeDelete;
         TADOQuery::DoBeforeDelete();
         if (m_kvcOptions & kgoSendBeforeDeleteEvent)
@@ -178,7 +127,7 @@ void TmmADOQuery::DoBeforeDelete()
 
 void TmmADOQuery::DoAfterDelete()
 {
-    StateReset reset(m_state);
+    TKvcStateReset reset(m_state);
     m_state = kvcstate::AfterDelete;
     TADOQuery::DoAfterDelete();
     if (m_kvcOptions & kgoExecTransaction)
@@ -190,7 +139,7 @@ void TmmADOQuery::DoAfterDelete()
 void TmmADOQuery::DoBeforeCancel()
 {
     m_insertOperation = State() == dsInsert;
-    guarded(m_state, [this] {
+    KvcGuardedState(m_state, [this] {
         m_state = m_insertOperation ? kvcstate::BeforeCancelInsert : kvcstate::BeforeCancelEdit;
         TADOQuery::DoBeforeCancel();
         if (m_kvcOptions & kgoSendBeforeDeleteEvent)
@@ -201,7 +150,7 @@ void TmmADOQuery::DoBeforeCancel()
 
 void TmmADOQuery::DoAfterCancel()
 {
-    StateReset reset(m_state);
+    TKvcStateReset reset(m_state);
     m_state = m_insertOperation ? kvcstate::AfterCancelInsert : kvcstate::AfterCancelEdit;
     TADOQuery::DoAfterCancel();
     if (m_kvcOptions & kgoSendBeforeDeleteEvent)
@@ -211,7 +160,7 @@ void TmmADOQuery::DoAfterCancel()
 void TmmADOQuery::DoBeforePost()
 {
     m_insertOperation = State() == dsInsert;
-    guarded(m_state, [this] {
+    KvcGuardedState(m_state, [this] {
         m_state = m_insertOperation ? kvcstate::BeforePostInsert : kvcstate::BeforePostEdit;
         TADOQuery::DoBeforePost();
         m_state = m_insertOperation ? kvcstate::BetweenPostInsert : kvcstate::BetweenPostEdit;
@@ -221,7 +170,7 @@ void TmmADOQuery::DoBeforePost()
 void TmmADOQuery::DoAfterPost()
 {
     {
-        StateReset reset(m_state);
+        TKvcStateReset reset(m_state);
         m_state = m_insertOperation ? kvcstate::AfterPostInsert : kvcstate::AfterPostEdit;
         TADOQuery::DoAfterPost();
     }

@@ -1,35 +1,8 @@
 #include "common2/db/kvcClientDataSet.h"
 
 #include "common2/core/kvcCommonComp.h"
+#include "common2/db/kvcDataSetLog.h"
 #include "common2/db/utlAbstractDB.h"
-
-namespace {
-
-template <class F> void guarded(quint32 &state, F work)
-{
-    try {
-        work();
-    } catch (...) {
-        state = 0;
-        throw;
-    }
-}
-
-class StateReset
-{
-public:
-    explicit StateReset(quint32 &state) : m_state(state) {}
-    ~StateReset() { m_state = 0; }
-    StateReset(const StateReset &) = delete;
-    StateReset &operator=(const StateReset &) = delete;
-
-private:
-    quint32 &m_state;
-};
-
-QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
-
-} // namespace
 
 // --- TkvcMasterDataLink --------------------------------------------------------------------------
 
@@ -138,37 +111,15 @@ void TkvcClientDataSet::logParameters()
     GetDBComponents(this)->DescribeDataSet(this, description);
     QString list;
     TParams &params = Params();
-    for (int i = 0; i < params.Count(); ++i) {
-        TParam *p = params.Items(i);
-        list += QStringLiteral("\r\n    ") + p->Name();
-        if (p->ParamType() == ptUnknown)
-            list += QStringLiteral(" ParamType=ptUnknown");
-        else if (p->DataType() == ftUnknown)
-            list += QStringLiteral(" DataType=ftUnknown");
-        else if (p->IsNull())
-            list += QStringLiteral("=NULL");
-        else if (IsStringFieldType(p->DataType()))
-            list += QLatin1Char('=') + quoted(p->AsString());
-        else
-            list += QLatin1Char('=') + p->AsString();
-        p->SetParamType(ptInput);
-    }
+    AppendLoggedParams(list, params);
+    for (int i = 0; i < params.Count(); ++i)
+        params.Items(i)->SetParamType(ptInput);
     TDataSource *source = MasterSource();
     if (source && !MasterFields().isEmpty()) {
         list += QStringLiteral("\r\n    MasterSource=") + source->objectName();
         TDataSet *master = source->DataSet();
-        for (const QString &name : SplitFieldNames(MasterFields())) {
-            list += QStringLiteral("\r\n    ") + name;
-            TField *field = master ? master->FindField(name) : nullptr;
-            if (!field)
-                list += QStringLiteral(" not found");
-            else if (field->IsNull())
-                list += QStringLiteral("=NULL");
-            else if (IsStringFieldType(field->DataType()))
-                list += QLatin1Char('=') + quoted(field->AsString());
-            else
-                list += QLatin1Char('=') + field->AsString();
-        }
+        for (const QString &name : SplitFieldNames(MasterFields()))
+            AppendLoggedMasterValue(list, name, master ? master->FindField(name) : nullptr, &TField::AsString);
     }
     WriteLog(QStringLiteral("Openning.. ") + description + list, lcDatasetOpen);
 }
@@ -219,7 +170,7 @@ void TkvcClientDataSet::execTransaction()
 
 void TkvcClientDataSet::DoBeforeDelete()
 {
-    guarded(m_state, [this] {
+    KvcGuardedState(m_state, [this] {
         m_state = kvcstate::BeforeDelete;
         TClientDataSet::DoBeforeDelete();
         if (m_kvcOptions & kgoSendBeforeDeleteEvent)
@@ -230,7 +181,7 @@ void TkvcClientDataSet::DoBeforeDelete()
 
 void TkvcClientDataSet::DoAfterDelete()
 {
-    StateReset reset(m_state);
+    TKvcStateReset reset(m_state);
     m_state = kvcstate::AfterDelete;
     TClientDataSet::DoAfterDelete();
     if (m_kvcOptions & kgoExecTransaction)
@@ -242,7 +193,7 @@ void TkvcClientDataSet::DoAfterDelete()
 void TkvcClientDataSet::DoBeforePost()
 {
     m_insertOperation = State() == dsInsert;
-    guarded(m_state, [this] {
+    KvcGuardedState(m_state, [this] {
         m_state = m_insertOperation ? kvcstate::BeforePostInsert : kvcstate::BeforePostEdit;
         TClientDataSet::DoBeforePost();
         m_state = m_insertOperation ? kvcstate::BetweenPostInsert : kvcstate::BetweenPostEdit;
@@ -251,7 +202,7 @@ void TkvcClientDataSet::DoBeforePost()
 
 void TkvcClientDataSet::DoAfterPost()
 {
-    StateReset reset(m_state);
+    TKvcStateReset reset(m_state);
     m_state = m_insertOperation ? kvcstate::AfterPostInsert : kvcstate::AfterPostEdit;
     TClientDataSet::DoAfterPost();
     if (m_kvcOptions & kgoExecTransaction)

@@ -87,6 +87,39 @@ void setParent(TDataSet *dataSet, TArrayOfVariants &values, const QString &paren
         values[size_t(index)] = newParent;
 }
 
+// Opens the parent's rows of the table and gives the query the INSERT that
+// writes the copies; false when there is nothing to copy from.
+bool openCopySource(TAbstractDBComponets *services, TDataSet *&query, const QString &table,
+                    const QString &parentField, const QVariant &oldParent, const QString &extraCondition)
+{
+    if (!services->CreateAndOpenQuery(query, nullptr, selectRows(table, parentField, oldParent, extraCondition),
+                                      kooCloseBefore | kooShowAndReraise, gqoNew))
+        return false;
+    QString insertSQL;
+    BuildInsertSQLForDataSet(query, table, insertSQL);
+    services->SetSQL(query, sqlInsert, insertSQL);
+    return true;
+}
+
+// Reads the current row and appends its copy under the new parent; the
+// copy stays in insert state for the caller to finish.
+void appendCopy(TDataSet *query, TArrayOfVariants &values, const QString &fieldList, TkvcCopyOptions readOptions,
+                const QString &parentField, const QVariant &newParent)
+{
+    ReadFieldValues(query, values, fieldList, readOptions);
+    query->Append();
+    setParent(query, values, parentField, newParent);
+    WriteFieldValues(query, values);
+}
+
+// A copying that failed as a whole: the half-made row is dropped and the failure reported.
+void reportCopyFailure(TDataSet *query, const std::exception &e)
+{
+    if (query && query->IsEditing())
+        query->Cancel();
+    HandleFrameworkException(e, QString(), QString(), 0);
+}
+
 // A dataset filter term: texts in apostrophes (doubled inside), other values as their text.
 QString filterCondition(const QString &column, const QVariant &value)
 {
@@ -137,13 +170,8 @@ bool CopyDetailRecords(const QString &table, const QString &keyField, const QStr
     });
     bool result = true;
     try {
-        if (!services->CreateAndOpenQuery(query, nullptr,
-                                          selectRows(table, parentField, oldParent, extraCondition),
-                                          kooCloseBefore | kooShowAndReraise, gqoNew))
+        if (!openCopySource(services, query, table, parentField, oldParent, extraCondition))
             return true;
-        QString insertSQL;
-        BuildInsertSQLForDataSet(query, table, insertSQL);
-        services->SetSQL(query, sqlInsert, insertSQL);
 
         TField *key = query->FieldByName(keyField);
         QVariantList keys;
@@ -163,10 +191,7 @@ bool CopyDetailRecords(const QString &table, const QString &keyField, const QStr
             if (key->Value() != oldKey && !query->Locate(keyField, oldKey))
                 throw Exception(QStringLiteral("cannot find key") + oldKey.toString());
             TArrayOfVariants values;
-            ReadFieldValues(query, values, fieldList, readOptions);
-            query->Append();
-            setParent(query, values, parentField, newParent);
-            WriteFieldValues(query, values);
+            appendCopy(query, values, fieldList, readOptions, parentField, newParent);
             if (!(newKey && newKey(values, query)))
                 key->SetValue(GetPrimaryKey(table));
             const QVariant newKeyValue = key->Value();
@@ -189,9 +214,7 @@ bool CopyDetailRecords(const QString &table, const QString &keyField, const QStr
         if (!callProgress(progress, 1, int(keys.size()) + copied, query, newParent))
             result = false;
     } catch (const std::exception &e) {
-        if (query && query->IsEditing())
-            query->Cancel();
-        HandleFrameworkException(e, QString(), QString(), 0);
+        reportCopyFailure(query, e);
         result = false;
     }
     return result;
@@ -217,13 +240,8 @@ bool CopyDetailRecordsNoKey(const QString &table, const QString &parentField, co
     });
     bool result = true;
     try {
-        if (!services->CreateAndOpenQuery(query, nullptr,
-                                          selectRows(table, parentField, oldParent, extraCondition),
-                                          kooCloseBefore | kooShowAndReraise, gqoNew))
+        if (!openCopySource(services, query, table, parentField, oldParent, extraCondition))
             return true;
-        QString insertSQL;
-        BuildInsertSQLForDataSet(query, table, insertSQL);
-        services->SetSQL(query, sqlInsert, insertSQL);
 
         for (query->First(); !query->Eof(); query->Next())
             bookmarks << query->GetBookmark();
@@ -242,10 +260,7 @@ bool CopyDetailRecordsNoKey(const QString &table, const QString &parentField, co
             query->GotoBookmark(bookmark);
             query->FreeBookmark(bookmark);
             TArrayOfVariants values;
-            ReadFieldValues(query, values, fieldList, readOptions);
-            query->Append();
-            setParent(query, values, parentField, newParent);
-            WriteFieldValues(query, values);
+            appendCopy(query, values, fieldList, readOptions, parentField, newParent);
             if (valuesProc)
                 valuesProc(values, query);
             if (!postRow(query, QString())) {
@@ -259,9 +274,7 @@ bool CopyDetailRecordsNoKey(const QString &table, const QString &parentField, co
         if (!callProgress(progress, 1, rows + copied, query, newParent))
             result = false;
     } catch (const std::exception &e) {
-        if (query && query->IsEditing())
-            query->Cancel();
-        HandleFrameworkException(e, QString(), QString(), 0);
+        reportCopyFailure(query, e);
         result = false;
     }
     return result;

@@ -194,6 +194,21 @@ int nameEnd(const QString &s, int pos)
 
 bool convertSelectText(QString &text);
 
+// Converts the sub-select inside the brackets that open at `open` and whose
+// closing bracket stands before `end`. When it changes, the text up to and
+// with the opening bracket and the converted sub-select go to `out`, and
+// `copied` moves to the closing bracket.
+bool convertBracketedSelect(const QString &s, int open, int end, QString &out, int &copied)
+{
+    QString inner = s.mid(open + 1, end - 1 - (open + 1));
+    if (!convertSelectText(inner))
+        return false;
+    out += QStringView(s).mid(copied, open + 1 - copied);
+    out += inner;
+    copied = end - 1;
+    return true;
+}
+
 // Walks the FROM list and converts each table name in place; everything
 // between the names stays as written.
 bool convertFromListText(QString &list)
@@ -229,13 +244,8 @@ bool convertFromListText(QString &list)
                     const int end = matchingBracket(s, i + 1);
                     if (end < 0)
                         break;
-                    QString inner = s.mid(i + 1, end - 1 - (i + 1));
-                    if (convertSelectText(inner)) {
-                        out += QStringView(s).mid(copied, i + 1 - copied);
-                        out += inner;
-                        copied = end - 1;
+                    if (convertBracketedSelect(s, i, end, out, copied))
                         changed = true;
-                    }
                     i = end;
                     expectTable = false;
                     continue;
@@ -481,13 +491,8 @@ bool ConvertExistsSubselects(QString &text)
         const int end = matchingBracket(s, open + 1);
         if (end < 0)
             throw Exception(QStringLiteral("lack of ')' in \"") + s + QLatin1Char('"'));
-        QString inner = s.mid(open + 1, end - 1 - (open + 1));
-        if (convertSelectText(inner)) {
-            out += QStringView(s).mid(copied, open + 1 - copied);
-            out += inner;
-            copied = end - 1;
+        if (convertBracketedSelect(s, open, end, out, copied))
             changed = true;
-        }
         i = end;
     }
     if (!changed)
@@ -511,19 +516,33 @@ bool ConvertSelectSQL(const QString &selectText, QString &result)
     return true;
 }
 
-bool ConvertUpdateSQL(const QString &statement, QString &result)
+namespace {
+
+// Converts the table name standing between two keywords, as in
+// "UPDATE t SET" or "DELETE FROM t WHERE"; the statement is written again
+// from `lead`, the new name and the rest from the second keyword on.
+bool convertTableBetween(const QString &statement, const QString &first, const QString &second,
+                         const QLatin1String &lead, QString &result)
 {
     result = statement;
-    const Found update = findWordOutside(statement, QStringLiteral("UPDATE"), 0);
-    if (!update.ok())
+    const Found before = findWordOutside(statement, first, 0);
+    if (!before.ok())
         return false;
-    const Found set = findWordOutside(statement, QStringLiteral("SET"), update.pos + update.len);
-    if (!set.ok())
+    const Found after = findWordOutside(statement, second, before.pos + before.len);
+    if (!after.ok())
         return false;
     QString table;
-    ConvertTableNameTo(statement.mid(update.pos + update.len, set.pos - update.pos - update.len).trimmed(), table);
-    result = QLatin1String("UPDATE ") + table + QLatin1Char(' ') + statement.mid(set.pos);
+    ConvertTableNameTo(statement.mid(before.pos + before.len, after.pos - before.pos - before.len).trimmed(), table);
+    result = lead + table + QLatin1Char(' ') + statement.mid(after.pos);
     return true;
+}
+
+} // namespace
+
+bool ConvertUpdateSQL(const QString &statement, QString &result)
+{
+    return convertTableBetween(statement, QStringLiteral("UPDATE"), QStringLiteral("SET"), QLatin1String("UPDATE "),
+                               result);
 }
 
 bool ConvertInsertSQL(const QString &statement, QString &result)
@@ -558,17 +577,8 @@ bool ConvertInsertSQL(const QString &statement, QString &result)
 
 bool ConvertDeleteSQL(const QString &statement, QString &result)
 {
-    result = statement;
-    const Found from = findWordOutside(statement, QStringLiteral("FROM"), 0);
-    if (!from.ok())
-        return false;
-    const Found where = findWordOutside(statement, QStringLiteral("WHERE"), from.pos + from.len);
-    if (!where.ok())
-        return false;
-    QString table;
-    ConvertTableNameTo(statement.mid(from.pos + from.len, where.pos - from.pos - from.len).trimmed(), table);
-    result = QLatin1String("DELETE FROM ") + table + QLatin1Char(' ') + statement.mid(where.pos);
-    return true;
+    return convertTableBetween(statement, QStringLiteral("FROM"), QStringLiteral("WHERE"),
+                               QLatin1String("DELETE FROM "), result);
 }
 
 bool ConvertUpdateSQLList(const QString &statements, QString &result, const QString &separator)

@@ -78,6 +78,38 @@ bool valuesMatch(const TField *field, const QVariant &stored, const QVariant &wa
     return stored == wanted;
 }
 
+// The value of one field, or the list of the values of several.
+QVariant valuesOf(const std::vector<TField *> &fields)
+{
+    if (fields.size() == 1)
+        return fields.front()->AsVariant();
+    QVariantList l;
+    for (TField *f : fields)
+        l << f->AsVariant();
+    return l;
+}
+
+// Runs a write step; when it fails with a database error the handler may ask
+// for the step again, turn the failure into an abort, or let it go on.
+template <class F> void runWithErrorAction(TDataSet *dataSet, const TDataSetErrorEvent &onError, F step)
+{
+    for (;;) {
+        try {
+            step();
+            return;
+        } catch (EDatabaseError &e) {
+            TDataAction action = daFail;
+            if (onError)
+                onError(dataSet, e, action);
+            if (action == daRetry)
+                continue;
+            if (action == daAbort)
+                Abort();
+            throw;
+        }
+    }
+}
+
 } // namespace
 
 // =====================================================================================
@@ -646,13 +678,7 @@ QString TDataSet::displayTextAt(int row, int fieldIndex) const
 
 QVariant TDataSet::FieldValues(const QString &fieldNames) const
 {
-    const auto fields = GetFieldList(fieldNames);
-    if (fields.size() == 1)
-        return fields.front()->AsVariant();
-    QVariantList l;
-    for (TField *f : fields)
-        l << f->AsVariant();
-    return l;
+    return valuesOf(GetFieldList(fieldNames));
 }
 
 void TDataSet::SetFieldValues(const QString &fieldNames, const QVariant &values)
@@ -912,13 +938,7 @@ QVariant TDataSet::Lookup(const QString &keyFields, const QVariant &keyValues, c
     const int row = m_order[size_t(pos)];
     ValueGuard<int> rowGuard(m_readRow, row);
     ValueGuard<bool> bufGuard(m_readBuffer, false);
-    const auto fields = GetFieldList(resultFields);
-    if (fields.size() == 1)
-        return fields.front()->AsVariant();
-    QVariantList l;
-    for (TField *f : fields)
-        l << f->AsVariant();
-    return l;
+    return valuesOf(GetFieldList(resultFields));
 }
 
 // --- editing ----------------------------------------------------------------------------------
@@ -1050,28 +1070,8 @@ void TDataSet::Post()
             f->FocusControl();
             DatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
         }
-    for (;;) {
-        try {
-            DoInternalPost();
-            break;
-        } catch (EDatabaseError &e) {
-            TDataAction action = daFail;
-            if (OnPostError)
-                OnPostError(this, e, action);
-            if (action == daRetry)
-                continue;
-            if (action == daAbort)
-                Abort();
-            throw;
-        }
-    }
-    m_buffer.clear();
-    m_changed.clear();
-    m_oldValues.clear();
-    m_calcBuffer.clear();
-    m_editRow = -1;
-    SetState(dsBrowse);
-    DataEvent(deDataSetChange);
+    runWithErrorAction(this, OnPostError, [this] { DoInternalPost(); });
+    leaveEditState();
     DoAfterPost();
 }
 
@@ -1083,6 +1083,14 @@ void TDataSet::Cancel()
     DataEvent(deCheckBrowseMode);
     DoBeforeCancel();
     InternalCancel();
+    leaveEditState();
+    DoAfterCancel();
+    if (wasInsert)
+        DoAfterScroll();
+}
+
+void TDataSet::leaveEditState()
+{
     m_buffer.clear();
     m_changed.clear();
     m_oldValues.clear();
@@ -1090,9 +1098,6 @@ void TDataSet::Cancel()
     m_editRow = -1;
     SetState(dsBrowse);
     DataEvent(deDataSetChange);
-    DoAfterCancel();
-    if (wasInsert)
-        DoAfterScroll();
 }
 
 void TDataSet::RemoveCurrentFromOrder()
@@ -1130,21 +1135,7 @@ void TDataSet::Delete()
     DataEvent(deCheckBrowseMode);
     DoBeforeDelete();
     DoBeforeScroll();
-    for (;;) {
-        try {
-            InternalDelete();
-            break;
-        } catch (EDatabaseError &e) {
-            TDataAction action = daFail;
-            if (OnDeleteError)
-                OnDeleteError(this, e, action);
-            if (action == daRetry)
-                continue;
-            if (action == daAbort)
-                Abort();
-            throw;
-        }
-    }
+    runWithErrorAction(this, OnDeleteError, [this] { InternalDelete(); });
     if (m_state != dsBrowse)
         SetState(dsBrowse);
     DataEvent(deDataSetChange);

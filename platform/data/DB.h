@@ -219,6 +219,8 @@ protected:
     // of a browsing dataset); `row` is then the store row, -1 without a record.
     bool DirectRow(int &row) const;
     const TRowStore &Store() const;
+    // The value as a number, straight from the store where it can; 0 when null.
+    double StoredDouble() const;
 
     virtual bool GetIsNull() const;
     virtual QVariant GetAsVariant() const;
@@ -924,6 +926,8 @@ protected:
     virtual bool CanModifyData() const { return true; }
     // A deleted row stays in the store (change logs); the base drops it from the order.
     void RemoveCurrentFromOrder();
+    // Drops the edit buffers after a post or cancel and goes back to browsing.
+    void leaveEditState();
     virtual bool RowIsVisible(int row) const;
     // Gives a new record its values before OnNewRecord (defaults).
     virtual void InternalInitRecord() {}

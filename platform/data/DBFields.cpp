@@ -187,6 +187,18 @@ bool TField::DirectRow(int &row) const
 
 const TRowStore &TField::Store() const { return m_dataSet->m_store; }
 
+double TField::StoredDouble() const
+{
+    int row = -1;
+    if (DirectRow(row)) {
+        if (row < 0 || Store().isNull(m_column, row))
+            return 0;
+        return Store().doubleAt(m_column, row);
+    }
+    const QVariant v = GetData();
+    return isNullVariant(v) ? 0.0 : v.toDouble();
+}
+
 void TField::SetData(const QVariant &v)
 {
     if (!m_dataSet)
@@ -525,14 +537,7 @@ TFMTBCDField::TFMTBCDField(QObject *owner) : TFloatField(owner) { m_dataType = f
 
 double TFloatField::GetAsFloat() const
 {
-    int row = -1;
-    if (DirectRow(row)) {
-        if (row < 0 || Store().isNull(m_column, row))
-            return 0;
-        return Store().doubleAt(m_column, row);
-    }
-    const QVariant v = GetData();
-    return isNullVariant(v) ? 0.0 : v.toDouble();
+    return StoredDouble();
 }
 
 int TFloatField::GetAsInteger() const
@@ -666,14 +671,7 @@ TTimeField::TTimeField(QObject *owner) : TDateTimeField(owner) { m_dataType = ft
 
 TDateTime TDateTimeField::GetAsDateTime() const
 {
-    int row = -1;
-    if (DirectRow(row)) {
-        if (row < 0 || Store().isNull(m_column, row))
-            return 0;
-        return Store().doubleAt(m_column, row);
-    }
-    const QVariant v = GetData();
-    return isNullVariant(v) ? 0.0 : v.toDouble();
+    return StoredDouble();
 }
 
 double TDateTimeField::GetAsFloat() const { return GetAsDateTime(); }

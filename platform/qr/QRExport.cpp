@@ -4,11 +4,15 @@
 #include "platform/vcl/SysUtils.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSaveFile>
 #include <QTextDocument>
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
+
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -342,39 +346,37 @@ void TQRXMLSFilter::Export(const TQRPageList &pages, const QString &fileName, co
 
 void TQRExcelFilter::Export(const TQRPageList &pages, const QString &fileName, const QString &title)
 {
-    QByteArray data;
-    QXmlStreamWriter xml(&data);
-    xml.setAutoFormatting(true);
-    xml.writeStartDocument();
-    xml.writeProcessingInstruction(QStringLiteral("mso-application"), QStringLiteral("progid=\"Excel.Sheet\""));
-    xml.writeStartElement(QStringLiteral("Workbook"));
-    xml.writeDefaultNamespace(QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet"));
-    xml.writeNamespace(QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet"), QStringLiteral("ss"));
-    xml.writeStartElement(QStringLiteral("Worksheet"));
+    // The workbook is built in a temporary file and then replaces the target in one step.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw EInOutError(QStringLiteral("Cannot write file %1").arg(fileName));
+    const QByteArray tmpName = QFile::encodeName(dir.filePath(QStringLiteral("book.xlsx")));
+    lxw_workbook *book = workbook_new(tmpName.constData());
+    if (!book)
+        throw EInOutError(QStringLiteral("Cannot write file %1").arg(fileName));
     QString name = title.isEmpty() ? QStringLiteral("Report") : title;
-    for (const QChar bad : QStringLiteral(":\\/?*[]"))
+    for (const QChar bad : QStringLiteral(":\\/?*[]'"))
         name.remove(bad);
-    xml.writeAttribute(QStringLiteral("ss:Name"), name.left(31));
-    xml.writeStartElement(QStringLiteral("Table"));
+    name = name.trimmed().left(31);
+    if (name.isEmpty())
+        name = QStringLiteral("Report");
+    lxw_worksheet *sheet = workbook_add_worksheet(book, name.toUtf8().constData());
+    if (!sheet)
+        sheet = workbook_add_worksheet(book, nullptr);
+    lxw_row_t row = 0;
     for (const auto &page : pages)
         for (const TQRTextLine &line : QRPageTextLines(*page)) {
-            xml.writeStartElement(QStringLiteral("Row"));
-            for (const TQRPageItem *item : line.items) {
-                const QString text = itemText(*item);
-                xml.writeStartElement(QStringLiteral("Cell"));
-                xml.writeStartElement(QStringLiteral("Data"));
-                xml.writeAttribute(QStringLiteral("ss:Type"), QStringLiteral("String"));
-                xml.writeCharacters(text);
-                xml.writeEndElement();
-                xml.writeEndElement();
-            }
-            xml.writeEndElement();
+            lxw_col_t col = 0;
+            for (const TQRPageItem *item : line.items)
+                worksheet_write_string(sheet, row, col++, itemText(*item).toUtf8().constData(), nullptr);
+            ++row;
         }
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    writeFile(fileName, data);
+    if (workbook_close(book) != LXW_NO_ERROR)
+        throw EInOutError(QStringLiteral("Cannot write file %1").arg(fileName));
+    QFile built(dir.filePath(QStringLiteral("book.xlsx")));
+    if (!built.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot write file %1").arg(fileName));
+    writeFile(fileName, built.readAll());
 }
 
 // --- PDF ----------------------------------------------------------------------------------------------------------

@@ -95,14 +95,14 @@ public:
     void Export(const TQRPageList &pages, const QString &fileName, const QString &title) override;
 };
 
-// A spreadsheet (XML spreadsheet that Excel and LibreOffice open): one row per line.
+// An Excel workbook (.xlsx): one row per line, one cell per text.
 class TQRExcelFilter : public TQRExportFilter
 {
     Q_OBJECT
 public:
     using TQRExportFilter::TQRExportFilter;
     QString Description() const override { return QStringLiteral("Excel Files"); }
-    QString Extension() const override { return QStringLiteral("xls"); }
+    QString Extension() const override { return QStringLiteral("xlsx"); }
     void Export(const TQRPageList &pages, const QString &fileName, const QString &title) override;
 };
 

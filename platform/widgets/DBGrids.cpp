@@ -1,5 +1,7 @@
 #include "platform/widgets/DBGrids.h"
 
+#include "platform/win/MessageBoxService.h"
+
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -136,10 +138,24 @@ QVariant TwwDBGridModel::data(const QModelIndex &index, int role) const
     TField *field = m_grid->ColumnField(index.column());
     if (!field)
         return QVariant();
+    // A check-box column ("field;CheckBox;checked;unchecked") shows its state as a box.
+    QString checkedValues;
+    bool checkColumn = false;
+    for (const QString &line : m_grid->EffectiveControlType())
+        if (line.section(QLatin1Char(';'), 0, 0).compare(field->FieldName(), Qt::CaseInsensitive) == 0
+            && line.section(QLatin1Char(';'), 1, 1).compare(QLatin1String("CheckBox"), Qt::CaseInsensitive) == 0) {
+            checkColumn = true;
+            checkedValues = line.section(QLatin1Char(';'), 2, 2);
+        }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return ds->displayTextAt(index.row(), field->Index());
+        return checkColumn ? QVariant() : QVariant(ds->displayTextAt(index.row(), field->Index()));
+    case Qt::CheckStateRole:
+        if (!checkColumn)
+            return QVariant();
+        return ds->displayTextAt(index.row(), field->Index()).compare(checkedValues, Qt::CaseInsensitive) == 0
+                   ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
         return int(field->Alignment() | Qt::AlignVCenter);
     case Qt::BackgroundRole:
@@ -487,10 +503,12 @@ void TwwDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &pr
     m_syncing = true;
     try {
         ds->MoveBy(current.row() - ds->currentRow());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The record cannot be left (a refused post): the grid stays on it.
         m_syncing = false;
         syncCurrent();
-        throw;
+        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, QString(), this);
+        return;
     }
     m_syncing = false;
     syncCurrent();

@@ -73,6 +73,14 @@ void TwwNavButton::SetImageIndex(int index)
         setIcon(QIcon());
 }
 
+void TwwNavButton::SetStyle(TwwNavButtonStyle style)
+{
+    if (m_style == style)
+        return;
+    m_style = style;
+    SetImageIndex(m_imageIndex);
+}
+
 void TwwNavButton::SetFilterDialogHandler(FilterDialogHandler handler) { filterHandler() = std::move(handler); }
 const TwwNavButton::FilterDialogHandler &TwwNavButton::GetFilterDialogHandler() { return filterHandler(); }
 
@@ -89,6 +97,8 @@ void TwwNavButton::Click()
 
 void TwwNavButton::runStyle()
 {
+    if (m_navigator && m_navigator->OnButtonAction && m_navigator->OnButtonAction(this))
+        return;
     TDataSet *ds = m_navigator ? m_navigator->DataSet() : nullptr;
     if (m_style == nbsFilterDialog) {
         if (filterHandler() && m_navigator)
@@ -197,6 +207,8 @@ void TwwDBNavigator::UpdateButtons()
         case nbsFilterDialog: case nbsSearchDialog: enabled = active && !editing; break;
         default: enabled = true; break;
         }
+        if (OnButtonEnabled)
+            OnButtonEnabled(b, enabled);
         b->setEnabled(enabled);
     }
 }

@@ -27,6 +27,8 @@ class TwwNavButton : public QToolButton
 public:
     TwwNavButton(TwwDBNavigator *navigator, TwwNavButtonStyle style);
     TwwNavButtonStyle Style() const { return m_style; }
+    // A new style also changes the standard image.
+    void SetStyle(TwwNavButtonStyle style);
     TwwDBNavigator *Navigator() const { return m_navigator; }
     int ImageIndex() const { return m_imageIndex; }
     // Shows the image of the navigator's list (a standard image without one).
@@ -78,6 +80,13 @@ public:
     void SetImages(TImageList *images);
     // Enables the buttons after the dataset's state and position.
     void UpdateButtons();
+
+    // Asked per button with the navigator's own answer, which it may change;
+    // answers True when it decided.
+    std::function<bool(TwwNavButton *button, bool &enabled)> OnButtonEnabled;
+    // Called before a button performs the action of its style; answers True
+    // when it performed the action itself.
+    std::function<bool(TwwNavButton *button)> OnButtonAction;
 
 private:
     class Link;

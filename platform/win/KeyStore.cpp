@@ -174,6 +174,14 @@ bool modify(TRegRoot root, Change change)
     return save(root, tree, loaded);
 }
 
+// Reads the tree of a root into `tree` and finds the key in it; nullptr when
+// the key is not there.
+Node *loadKey(TRegRoot root, const QString &key, Node &tree)
+{
+    load(root, tree);
+    return findNode(tree, keyParts(key), false);
+}
+
 // --- HKEY_CLASSES_ROOT from the MIME database -------------------------------------
 
 bool classesValue(const QString &key, const QString &name, QString &value)
@@ -285,8 +293,7 @@ bool KeyExists(TRegRoot root, const QString &key)
     if (root == TRegRoot::ClassesRoot)
         return classesKeyExists(key);
     Node tree;
-    load(root, tree);
-    return findNode(tree, keyParts(key), false) != nullptr;
+    return loadKey(root, key, tree) != nullptr;
 }
 
 bool CreateKey(TRegRoot root, const QString &key)
@@ -301,8 +308,7 @@ bool ReadString(TRegRoot root, const QString &key, const QString &name, QString 
     if (root == TRegRoot::ClassesRoot)
         return classesValue(key, name, value);
     Node tree;
-    load(root, tree);
-    Node *n = findNode(tree, keyParts(key), false);
+    Node *n = loadKey(root, key, tree);
     if (!n)
         return false;
     const auto *v = n->value(name);
@@ -380,8 +386,7 @@ bool GetKeyNames(TRegRoot root, const QString &key, QStringList &names)
         return true;
     }
     Node tree;
-    load(root, tree);
-    Node *n = findNode(tree, keyParts(key), false);
+    Node *n = loadKey(root, key, tree);
     if (!n)
         return false;
     for (const Node &k : n->keys)
@@ -401,8 +406,7 @@ bool GetValueNames(TRegRoot root, const QString &key, QStringList &names)
         return true;
     }
     Node tree;
-    load(root, tree);
-    Node *n = findNode(tree, keyParts(key), false);
+    Node *n = loadKey(root, key, tree);
     if (!n)
         return false;
     for (const auto &v : n->values)

@@ -219,6 +219,26 @@ TEST_F(PopupFilterTest, BeforeShowProcedureLearnsWhetherTheDialogWasJustCreated)
     EXPECT_EQ(contexts[1], TkvcBeforeFilterShowContext(kqbShow));
 }
 
+TEST_F(PopupFilterTest, OfferedFieldsCarryTheirTranslatedLabelsAndFollowALanguageSwitch)
+{
+    form->setProperty("vclClassName", QStringLiteral("TNahtForm"));
+    query->FieldByName(QStringLiteral("name"))->setObjectName(QStringLiteral("fld_name"));
+    // A category lookup field without an entry of its own takes that of its base name.
+    query->FieldByName(QStringLiteral("dicke"))->setObjectName(QStringLiteral("fld_kat_CAT"));
+    WhenModalShown(QStringLiteral("wwFilterDlg"), [](QWidget *dlg) {
+        QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    TwwFilterDialog *dialog = OpenFilterDialog(source, QStringLiteral("name"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->SelectedFields, (QStringList{QStringLiteral("name;Nahtname"), QStringLiteral("dicke;Kategorie"),
+                                                   QStringLiteral("bemerkung")}));
+    SetCurrentLanguage(9);
+    UpdateFilterDialogFields(form.get());
+    EXPECT_EQ(dialog->SelectedFields.first(), QStringLiteral("name;Seam name"));
+    menu->PreparePopup(edit);
+    EXPECT_EQ(item(0)->text(), QStringLiteral("Filter on Seam name field"));
+}
+
 TEST_F(PopupFilterTest, FilterByRangeOnANumberField)
 {
     TwwFilterDialog dialog(query);

@@ -209,6 +209,18 @@ TEST_F(StdGridTest, FewerStoredColumnsComeFirstAndAnIncompleteEntryKeepsTheColum
     EXPECT_EQ(grid->Selected(), designed);
 }
 
+TEST_F(StdGridTest, FitToContentsWidensTheColumnsAndTheStoredWidthsFollow)
+{
+    query->Open();
+    form->show();
+    grid->SetUseTFields(false);
+    grid->SetSelected({QStringLiteral("id\t2\tNr."), QStringLiteral("name\t1\tName")});
+    const int before = grid->columnWidth(1);
+    FitGridColumns(grid);
+    EXPECT_GT(grid->columnWidth(1), before);
+    EXPECT_GT(grid->Selected()[1].section(QLatin1Char('\t'), 1, 1).toInt(), 1);
+}
+
 TEST_F(StdGridTest, CtrlInsertTogglesTheSelectionAndShiftClickSelectsOnlyTheCurrent)
 {
     query->Open();

@@ -5,6 +5,7 @@
 #include "common/utlStdForm.h"
 #include "common/utlTranslatorLngXMLRes.h"
 #include "common/utlTranslatorStd.h"
+#include "common/utlTranslatorTQR.h"
 #include "common/utlTranslatorTww.h"
 #include "common/utlTranslatorTkvc.h"
 #include "common/utlTranslatorPacks.h"
@@ -512,7 +513,7 @@ TEST(TranslatorPlugins, GridColumnTitlesFallBackFromCategoryFields)
 TEST_F(TranslatorTest, FrameworkComponentsArePassedOverAndPluginsRunInUnitOrder)
 {
     EXPECT_EQ(TranslatorPlugins(),
-              QList<TTranslatorPluginProc>({TranslateCategPlugin, TranslateRxPlugin, TranslateFcPlugin,
+              QList<TTranslatorPluginProc>({TranslateQRComponent, TranslateCategPlugin, TranslateRxPlugin, TranslateFcPlugin,
                                             TranslateLookOutPlugin, TranslateWwPlugin}));
     TkvcFramework framework;
     QObject internal;

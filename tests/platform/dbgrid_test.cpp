@@ -168,4 +168,38 @@ TEST_F(GridTest, DataEditShowsAndWritesItsField)
     EXPECT_EQ(edit.text(), QStringLiteral("Naht 2"));
 }
 
+TEST_F(GridTest, CheckBoxColumnsShowTheirStateAndComboAndDatePickerWriteTheirFields)
+{
+    open(3);
+    TwwDBGrid grid;
+    grid.SetDataSource(source);
+    grid.SetCheckBoxValues(QStringLiteral("id"), QStringLiteral("2"), QStringLiteral("0"));
+    EXPECT_EQ(grid.Model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_EQ(grid.Model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(grid.Model()->index(1, 1).data(Qt::CheckStateRole), QVariant());
+
+    TwwDBComboBox combo;
+    combo.setDataSourceObject(source);
+    combo.setDataField(QStringLiteral("name"));
+    combo.SetItemList({QStringLiteral("Erste\tNaht 1"), QStringLiteral("Zweite\tNaht 2")});
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Erste"));
+    combo.show();
+    combo.setCurrentIndex(1);
+    emit combo.activated(1);
+    EXPECT_EQ(query->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("Naht 2"));
+    query->Cancel();
+
+    TwwDBDateTimePicker picker;
+    picker.setDataSourceObject(source);
+    picker.setDataField(QStringLiteral("dicke"));   // a number read as a day number
+    picker.setDateTime(QDateTime(QDate(2024, 5, 17), QTime(0, 0)));
+    EXPECT_EQ(query->State(), dsEdit);
+    EXPECT_DOUBLE_EQ(query->FieldByName(QStringLiteral("dicke"))->AsFloat(),
+                     QDateToDateTime(QDate(2024, 5, 17)));
+    query->Cancel();
+    picker.setReadOnlyValue(true);
+    picker.setDateTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(query->State(), dsBrowse);
+}
+
 } // namespace

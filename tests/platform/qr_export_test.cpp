@@ -78,11 +78,9 @@ TEST_F(ExportTest, LinesOfTextFormats)
 
 TEST_F(ExportTest, MarkupFormatsAreWellFormed)
 {
-    const QString files[] = {tmp.file("l.xml"), tmp.file("l.xls")};
+    const QString files[] = {tmp.file("l.xml")};
     TQRXMLSFilter xml;
     xml.Export(rep.Pages(), files[0], rep.ReportTitle);
-    TQRExcelFilter xls;
-    xls.Export(rep.Pages(), files[1], rep.ReportTitle);
     for (const QString &f : files) {
         SCOPED_TRACE(f.toStdString());
         QXmlStreamReader r(readAll(f));

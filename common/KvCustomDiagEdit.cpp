@@ -1,0 +1,241 @@
+#include "common/KvCustomDiagEdit.h"
+
+#include "platform/win/MessageBoxService.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QToolButton>
+
+QChar SymbolCodeToUnicode(uchar code)
+{
+    switch (code) {
+    case 128: return QChar(0x2300);   // diameter
+    case 129: return QChar(0x2220);   // angle
+    case 160: return QChar(0x2264);   // less or equal
+    case 161: return QChar(0x2265);   // greater or equal
+    case 172: return QChar(0x00D7);   // times
+    case 176: return QChar(0x00B0);   // degree
+    case 177: return QChar(0x00B1);   // plus-minus
+    case 206: return QChar(0x03B1);   // alpha
+    case 207: return QChar(0x03B2);   // beta
+    default: return QChar(code);
+    }
+}
+
+QString SymbolCodesToUnicode(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result)
+        if (c.unicode() >= 128 && c.unicode() <= 255)
+            c = SymbolCodeToUnicode(uchar(c.unicode()));
+    return result;
+}
+
+TPopupDiag::TPopupDiag(TKvDiagEdit *owner) : QFrame(owner, Qt::Popup), m_owner(owner)
+{
+    resize(183, 130);
+    setFrameShape(QFrame::Panel);
+    const char *grid[4][7] = {
+        {"7", "8", "9", "\x80", "\x81", "c", "R"},
+        {"4", "5", "6", "a", "b", "T", "t"},
+        {"1", "2", "3", "\xA0", "\xA1", "<", ">"},
+        {"0", ",", " ", "\xB1", "\xAC", "=", "\xB0"},
+    };
+    auto make = [this](const QString &caption, int left, int top, int width, bool red) {
+        auto *b = new QToolButton(this);
+        b->setText(caption);
+        b->setGeometry(left, top, width, 25);
+        if (red)
+            b->setStyleSheet(QStringLiteral("color: red"));
+        connect(b, &QToolButton::clicked, this, [this, b] { DiagButtonClick(b); });
+        m_buttons << b;
+    };
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 7; ++col) {
+            const uchar code = uchar(grid[row][col][0]);
+            make(QString(SymbolCodeToUnicode(code)), col * 25 + 3, row * 25 + 3, 25, false);
+        }
+    make(QString(SymbolCodeToUnicode(206)), 3, 4 * 25 + 3, 25, false);
+    make(QString(SymbolCodeToUnicode(207)), 28, 4 * 25 + 3, 25, false);
+    make(QStringLiteral("Löschen"), 54, 4 * 25 + 3, 62, true);
+    make(QStringLiteral("Entf"), 116, 4 * 25 + 3, 62, true);
+}
+
+void TPopupDiag::SetValue(const QVariant &value)
+{
+    m_value = (!value.isValid() || value.isNull()) ? QString() : value.toString();
+}
+
+void TPopupDiag::DiagButtonClick(QToolButton *button)
+{
+    const QString caption = button->text();
+    const QChar first = caption.isEmpty() ? QChar() : caption.at(0);
+    if (caption.size() > 1 && first == QLatin1Char('L'))
+        m_value.clear();   // "Löschen"
+    else if (caption.size() > 1 && first == QLatin1Char('E'))
+        m_value.chop(1);   // "Entf"
+    else if (first == QChar(27))
+        m_value.clear();
+    else
+        m_value += first;
+    m_owner->setText(m_value);
+    m_owner->PopupChange();
+}
+
+TKvDiagEdit::TKvDiagEdit(QWidget *parent) : QLineEdit(parent), m_popup(new TPopupDiag(this))
+{
+    QAction *button = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    connect(button, &QAction::triggered, this, &TKvDiagEdit::DropDown);
+    connect(this, &QLineEdit::textChanged, this, [this] { emit Change(); });
+    SetSizeFont(10);
+}
+
+void TKvDiagEdit::SetSizeFont(int size)
+{
+    m_sizeFont = size;
+    QFont f = font();
+    f.setPointSize(size);
+    setFont(f);
+}
+
+void TKvDiagEdit::SetShowBord(bool v)
+{
+    m_showBord = v;
+    setFrame(v);
+    update();
+}
+
+void TKvDiagEdit::DropDown()
+{
+    if (isReadOnly())
+        return;
+    m_popup->SetValue(text());
+    m_popup->move(mapToGlobal(QPoint(0, height())));
+    m_popup->show();
+}
+
+void TKvDiagEdit::PopupChange()
+{
+    emit Change();
+}
+
+// ---------------------------------------------------------------------------------------------
+TKvDBDiagEdit::TKvDBDiagEdit(QWidget *parent) : TKvDiagEdit(parent), m_link(std::make_unique<TFieldDataLink>())
+{
+    m_link->Control = this;
+    m_link->OnDataChange = [this](TObject *) { dataChange(); };
+    m_link->OnActiveChange = [this](TObject *) { updateReadOnly(); };
+    m_link->OnUpdateData = [this](TObject *) { updateData(); };
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        m_link->Modify();
+        updateData();
+    });
+    updateReadOnly();
+}
+
+TKvDBDiagEdit::~TKvDBDiagEdit() = default;
+
+void TKvDBDiagEdit::SetDataSource(TDataSource *source)
+{
+    if (source == m_link->DataSource())
+        return;
+    m_link->SetDataSource(source);
+    if (source)
+        connect(source, &QObject::destroyed, this, [this] { m_link->SetDataSource(nullptr); });
+    updateReadOnly();
+}
+
+void TKvDBDiagEdit::SetDataField(const QString &name)
+{
+    if (name != m_link->FieldName())
+        m_link->SetFieldName(name);
+}
+
+void TKvDBDiagEdit::SetReadOnlyValue(bool v)
+{
+    m_readOnly = v;
+    updateReadOnly();
+}
+
+bool TKvDBDiagEdit::IsDiagEditable() const
+{
+    TDataSource *source = m_link->DataSource();
+    return m_editable && !m_readOnly && (!source || (source->DataSet() && source->DataSet()->Active()));
+}
+
+void TKvDBDiagEdit::SetEditable(bool editable)
+{
+    m_editable = editable;
+    updateReadOnly();
+}
+
+void TKvDBDiagEdit::updateReadOnly()
+{
+    m_link->SetReadOnly(!IsDiagEditable());
+    setReadOnly(!IsDiagEditable());
+}
+
+void TKvDBDiagEdit::dataChange()
+{
+    updateReadOnly();
+    if (m_guard || !m_link->Field())
+        return;
+    m_guard = true;
+    TField *f = m_link->Field();
+    // Texts of older databases hold the symbol font's codes.
+    setText(f->IsNull() ? QString() : SymbolCodesToUnicode(f->AsString()));
+    m_guard = false;
+}
+
+void TKvDBDiagEdit::updateData()
+{
+    if (m_guard)
+        return;
+    TDataSet *ds = m_link->DataSet();
+    TField *f = m_link->Field();
+    if (!ds || !f || !ds->CanModify() || !IsDiagEditable() || f->AsString() == text())
+        return;
+    m_guard = true;
+    try {
+        m_link->Edit();
+        f->SetAsString(text());
+    } catch (...) {
+        m_guard = false;
+        throw;
+    }
+    m_guard = false;
+}
+
+void TKvDBDiagEdit::PopupChange()
+{
+    TKvDiagEdit::PopupChange();
+    if (m_link->Field()) {
+        m_link->Modify();
+        updateData();
+    }
+}
+
+void TKvDBDiagEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_link->Reset();
+        dataChange();
+        event->accept();
+        return;
+    }
+    TKvDiagEdit::keyPressEvent(event);
+}
+
+void TKvDBDiagEdit::focusOutEvent(QFocusEvent *event)
+{
+    try {
+        updateData();
+        m_link->UpdateRecord();
+    } catch (const Exception &e) {
+        selectAll();
+        setFocus();
+        MessageDlg(e.Message(), mtError, mbOK);
+    }
+    TKvDiagEdit::focusOutEvent(event);
+}

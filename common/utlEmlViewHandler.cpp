@@ -1,0 +1,217 @@
+// Built with QT_NO_KEYWORDS: glib's headers use "signals" as a member name.
+#include "common/utlEmlViewHandler.h"
+
+#include "common2/core/utlStdLib.h"
+#include "platform/vcl/SysUtils.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <gmime/gmime.h>
+
+struct EmlMessage
+{
+    GMimeMessage *message = nullptr;
+    ~EmlMessage()
+    {
+        if (message)
+            g_object_unref(message);
+    }
+};
+
+namespace
+{
+void ensureGMime()
+{
+    static bool initialised = false;
+    if (!initialised) {
+        g_mime_init();
+        initialised = true;
+    }
+}
+
+// The raw text of the first header of that name, unfolded.
+QByteArray rawHeader(GMimeObject *object, const QByteArray &name)
+{
+    GMimeHeaderList *headers = g_mime_object_get_header_list(object);
+    if (!headers)
+        return {};
+    GMimeHeader *header = g_mime_header_list_get_header(headers, name.constData());
+    if (!header)
+        return {};
+    const char *raw = g_mime_header_get_raw_value(header);
+    if (!raw)
+        return {};
+    char *unfolded = g_mime_utils_header_unfold(raw);
+    QByteArray result(unfolded ? unfolded : raw);
+    g_free(unfolded);
+    return result.trimmed();
+}
+
+QString decodeText(const QByteArray &text)
+{
+    char *decoded = g_mime_utils_header_decode_text(nullptr, text.constData());
+    const QString result = QString::fromUtf8(decoded ? decoded : text.constData());
+    g_free(decoded);
+    return result;
+}
+
+QString headerValue(GMimeObject *object, const QString &name, const QString &parameter)
+{
+    QByteArray raw = rawHeader(object, name.toLatin1());
+    // The message's "Content-*" fields belong to its body part.
+    if (raw.isEmpty() && GMIME_IS_MESSAGE(object))
+        if (GMimeObject *body = g_mime_message_get_mime_part(GMIME_MESSAGE(object)))
+            raw = rawHeader(body, name.toLatin1());
+    const int semicolon = raw.indexOf(';');
+    if (parameter.isEmpty())
+        return decodeText(semicolon < 0 ? raw : raw.left(semicolon).trimmed());
+    if (semicolon < 0)
+        return {};
+    GMimeParamList *params = g_mime_param_list_parse(nullptr, raw.mid(semicolon + 1).constData());
+    if (!params)
+        return {};
+    QString value;
+    if (GMimeParam *param = g_mime_param_list_get_parameter(params, parameter.toLatin1().constData()))
+        value = QString::fromUtf8(g_mime_param_get_value(param));
+    g_object_unref(params);
+    return value;
+}
+
+// The part whose body is shown: the message's own body, or in a multipart
+// message its first part (nested multiparts and attached messages are
+// entered the same way).
+GMimePart *bodyPart(GMimeObject *object)
+{
+    for (int depth = 0; object && depth < 32; ++depth) {
+        if (GMIME_IS_MULTIPART(object)) {
+            GMimeMultipart *multipart = GMIME_MULTIPART(object);
+            if (g_mime_multipart_get_count(multipart) < 1)
+                return nullptr;
+            object = g_mime_multipart_get_part(multipart, 0);
+        } else if (GMIME_IS_MESSAGE_PART(object)) {
+            GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+            object = inner ? g_mime_message_get_mime_part(inner) : nullptr;
+        } else if (GMIME_IS_PART(object)) {
+            return GMIME_PART(object);
+        } else {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// The decoded body; text is converted from its charset to UTF-8, HTML keeps
+// its bytes so that its own charset declaration still holds.
+bool decodeBody(GMimePart *part, bool toUtf8, QByteArray &bytes)
+{
+    GMimeDataWrapper *content = g_mime_part_get_content(part);
+    if (!content)
+        return false;
+    GMimeStream *memory = g_mime_stream_mem_new();
+    GMimeStream *filtered = g_mime_stream_filter_new(memory);
+    if (toUtf8) {
+        const char *charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+        if (charset && g_ascii_strcasecmp(charset, "utf-8") != 0) {
+            if (GMimeFilter *filter = g_mime_filter_charset_new(charset, "UTF-8")) {
+                g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered), filter);
+                g_object_unref(filter);
+            }
+        }
+    }
+    const bool ok = g_mime_data_wrapper_write_to_stream(content, filtered) >= 0 && g_mime_stream_flush(filtered) == 0;
+    GByteArray *array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory));
+    if (ok && array)
+        bytes = QByteArray(reinterpret_cast<const char *>(array->data), int(array->len));
+    g_object_unref(filtered);
+    g_object_unref(memory);
+    return ok;
+}
+}
+
+TkvcEmlViewHandler::TkvcEmlViewHandler() = default;
+TkvcEmlViewHandler::~TkvcEmlViewHandler() = default;
+
+bool TkvcEmlViewHandler::LoadMessage()
+{
+    if (m_loaded)
+        return m_message != nullptr;
+    m_loaded = true;
+    QFile file(FileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    ensureGMime();
+    GMimeStream *stream = g_mime_stream_mem_new_with_buffer(data.constData(), size_t(data.size()));
+    GMimeParser *parser = g_mime_parser_new_with_stream(stream);
+    GMimeMessage *message = g_mime_parser_construct_message(parser, nullptr);
+    g_object_unref(parser);
+    g_object_unref(stream);
+    if (!message)
+        return false;
+    m_message = std::make_unique<EmlMessage>();
+    m_message->message = message;
+    return true;
+}
+
+QString TkvcEmlViewHandler::GetHeaderValue(const QString &name, const QString &parameter)
+{
+    if (!LoadMessage())
+        return {};
+    return headerValue(GMIME_OBJECT(m_message->message), name, parameter);
+}
+
+void TkvcEmlViewHandler::GetDescription(const QString &name, const QString &parameter, QString &value)
+{
+    value = GetHeaderValue(name, parameter);
+}
+
+void TkvcEmlViewHandler::GetCaption(QString &caption)
+{
+    caption = QStringLiteral("From: ") + GetHeaderValue(QStringLiteral("From")) + QStringLiteral("\r\nTo: ")
+              + GetHeaderValue(QStringLiteral("To")) + QStringLiteral("\r\nSubject: ")
+              + GetHeaderValue(QStringLiteral("Subject"));
+}
+
+bool TkvcEmlViewHandler::GetViewableFile(QString &fileName, QString &extension)
+{
+    if (!LoadMessage())
+        return false;
+    GMimePart *part = bodyPart(g_mime_message_get_mime_part(m_message->message));
+    if (!part)
+        return false;
+    GMimeContentType *type = g_mime_object_get_content_type(GMIME_OBJECT(part));
+    if (!type || !g_mime_content_type_is_type(type, "text", "*"))
+        return false;
+    QString ext;
+    if (g_mime_content_type_is_type(type, "text", "html"))
+        ext = QStringLiteral("html");
+    else if (g_mime_content_type_is_type(type, "text", "plain"))
+        ext = QStringLiteral("txt");
+    else
+        return false;
+    QByteArray body;
+    if (!decodeBody(part, ext == QLatin1String("txt"), body))
+        return false;
+    QString file;
+    MakeTempFileName(ext, false, QString(), file);
+    if (file.isEmpty())
+        throw EInOutError(QStringLiteral("Cannot create a temporary file for the message"));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.commit())
+        throw EInOutError(QStringLiteral("Cannot write the message body to \"%1\"").arg(file));
+    fileName = file;
+    extension = ext;
+    return true;
+}
+
+void utlEmlViewHandler_Initialize()
+{
+    RegisterViewHandlerClass({QStringLiteral("eml")}, &MakeViewHandler<TkvcEmlViewHandler>);
+}
+
+void utlEmlViewHandler_Finalize()
+{
+    ClearViewHandlerClasses();
+    DeleteProcessTempDir();
+}

@@ -1,0 +1,572 @@
+#include "common/utlQRPrevDlg.h"
+
+#include "common/utlInputBoxDlg.h"
+#include "common/utlStdReport.h"
+#include "common2/core/kvcCommonComp.h"
+#include "common2/core/kvcFramework.h"
+#include "common2/core/utlAbstractDBProcedures.h"
+#include "common2/core/utlLocalize.h"
+#include "common2/core/utlPrgState.h"
+#include "platform/qr/QRExport.h"
+#include "platform/qr/QROutput.h"
+#include "platform/qr/QRReport.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/win/MessageBoxService.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QThread>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int PageRole = Qt::UserRole + 1;
+
+// Draws a page into its thumbnail cell, with its number at the top left.
+class ThumbDelegate : public QStyledItemDelegate
+{
+public:
+    ThumbDelegate(TQRPrinter *printer, QObject *parent) : QStyledItemDelegate(parent), m_printer(printer) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (option.state & QStyle::State_Selected)
+            painter->fillRect(option.rect, option.palette.highlight());
+        const auto page = m_printer->Page(index.row() + 1);
+        if (page) {
+            const QRectF cell = QRectF(option.rect).adjusted(10, 10, -30, -10);
+            const QSizeF paper = page->SizeMM();
+            double w = cell.width(), h = w * paper.height() / qMax(1.0, paper.width());
+            if (h > cell.height()) {
+                h = cell.height();
+                w = h * paper.width() / qMax(1.0, paper.height());
+            }
+            const QRectF target(cell.left() + (cell.width() - w) / 2, cell.top() + (cell.height() - h) / 2, w, h);
+            painter->save();
+            painter->fillRect(target, Qt::white);
+            QRRenderPage(*page, *painter, target);
+            painter->setPen(Qt::gray);
+            painter->drawRect(target);
+            painter->restore();
+        }
+        painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, QString::number(index.row() + 1));
+    }
+
+private:
+    TQRPrinter *m_printer;
+};
+
+QToolButton *addButton(QToolBar *bar, const char *name, const QString &hint, const QString &text = QString())
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setText(text.isEmpty() ? hint : text);
+    bar->addWidget(b);
+    return b;
+}
+
+bool settingIsYes(const QString &v)
+{
+    const QString l = v.toLower();
+    return l == QLatin1String("yes") || l == QLatin1String("true") || l == QLatin1String("enable") || l == QLatin1String("tak");
+}
+
+// A loaded file must hold pages of ours: every item of a known kind.
+void checkLoadedPages(const TQRPageList &pages, const QString &fileName)
+{
+    for (const auto &page : pages) {
+        if (!page || page->SizeMM().width() <= 0 || page->SizeMM().height() <= 0)
+            throw EInOutError(QStringLiteral("\"%1\" is damaged").arg(fileName));
+        for (const TQRPageItem &item : page->Items())
+            if (int(item.kind) < TQRPageItem::Text || int(item.kind) > TQRPageItem::RichText)
+                throw EInOutError(QStringLiteral("\"%1\" is damaged").arg(fileName));
+    }
+}
+
+} // namespace
+
+void WaitWithMessages(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+TkvcQRStandardPreview::TkvcQRStandardPreview(QWidget *owner, TQRPrinter *printer)
+    : TkvcEachForm(owner), m_printer(printer)
+{
+    setObjectName(QStringLiteral("kvcQRStandardPreview"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_report = printer ? printer->Report() : nullptr;
+    auto *rep = qobject_cast<TQuickRep *>(m_report);
+    m_single = rep != nullptr;
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_toolbar = new QToolBar(this);
+    layout->addWidget(m_toolbar);
+    addButton(m_toolbar, "b_viewthumbs", LangText(QStringLiteral("Miniaturansichten"), QStringLiteral("View thumbs")));
+    m_toolbar->addSeparator();
+    addButton(m_toolbar, "ZoomFit", LangText(QStringLiteral("Optimale Größe"), QStringLiteral("Optimal size")));
+    addButton(m_toolbar, "ZoomToWidth", LangText(QStringLiteral("Auf Breite anpassen"), QStringLiteral("Zoom to width")));
+    addButton(m_toolbar, "Zoom100", LangText(QStringLiteral("100%"), QStringLiteral("Zoom 100%")));
+    m_toolbar->addSeparator();
+    addButton(m_toolbar, "FirstPage", LangText(QStringLiteral("Erste Seite"), QStringLiteral("First page")));
+    addButton(m_toolbar, "PreviousPage", LangText(QStringLiteral("Vorherige Seite"), QStringLiteral("Prevoius page")));
+    addButton(m_toolbar, "nextPage", LangText(QStringLiteral("Nächste Seite"), QStringLiteral("Next page")));
+    addButton(m_toolbar, "LastPage", LangText(QStringLiteral("Letzte Seite"), QStringLiteral("Last page")));
+    addButton(m_toolbar, "GotoPageButton", LangText(QStringLiteral("Go to page"), QStringLiteral("Go oto page")));
+    addButton(m_toolbar, "FindButton", QStringLiteral("Search for text"));
+    m_toolbar->addSeparator()->setObjectName(QStringLiteral("sep_print"));
+    addButton(m_toolbar, "PrintSetup", LangText(QStringLiteral("Druckereinrichtung"), QStringLiteral("Print setup")));
+    addButton(m_toolbar, "Print", LangText(QStringLiteral("Bericht drucken"), QStringLiteral("Print")));
+    addButton(m_toolbar, "SaveReport", LangText(QStringLiteral("Bericht speichern"), QStringLiteral("Save report")));
+    addButton(m_toolbar, "LoadReport", LangText(QStringLiteral("Bericht laden"), QStringLiteral("Load report")));
+    m_toolbar->addSeparator();
+    addButton(m_toolbar, "ExitButton", LangText(QStringLiteral("S&chließen"), QStringLiteral("Close")), QStringLiteral("&Close"));
+
+    auto *split = new QSplitter(this);
+    layout->addWidget(split, 1);
+    m_tabs = new QTabWidget(split);
+    m_thumbs = new QTableWidget(m_tabs);
+    m_thumbs->setObjectName(QStringLiteral("ThumbGrid"));
+    m_thumbs->setColumnCount(1);
+    m_thumbs->horizontalHeader()->hide();
+    m_thumbs->verticalHeader()->hide();
+    m_thumbs->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_thumbs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_thumbs->setItemDelegate(new ThumbDelegate(m_printer, m_thumbs));
+    m_tabs->addTab(m_thumbs, LangText(QStringLiteral("Miniaturansichten"), QStringLiteral("Thumbs")));
+    auto *search = new QWidget(m_tabs);
+    auto *sl = new QVBoxLayout(search);
+    m_searchLabel = new QLabel(search);
+    m_results = new QListWidget(search);
+    m_results->setObjectName(QStringLiteral("SearchResults"));
+    sl->addWidget(m_searchLabel);
+    sl->addWidget(m_results, 1);
+    m_tabs->addTab(search, LangText(QStringLiteral("Search result"), QStringLiteral("Search results")));
+    m_preview = new TQRPreview(split);
+    split->addWidget(m_tabs);
+    split->addWidget(m_preview);
+    split->setStretchFactor(1, 1);
+    m_tabs->setMinimumWidth(160);
+
+    m_status = new QStatusBar(this);
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(m_status);
+        m_status->addWidget(m_panels[i], i == 2 ? 1 : 0);
+    }
+    m_panels[0]->setText(QStringLiteral("0%"));
+    m_progress = new QProgressBar(m_status);
+    m_progress->setGeometry(2, 2, 100, 10);
+    m_progress->hide();
+    layout->addWidget(m_status);
+
+    // 1. What the report asks of its preview.
+    QString title;
+    if (rep) {
+        resize(rep->PreviewWidth, rep->PreviewHeight);
+        m_showThumbs = rep->PrevShowThumbs;
+        m_showSearch = rep->PrevShowSearch;
+        title = rep->ReportTitle;
+        if (m_printer)
+            m_printer->Title = title;
+        m_landscape = rep->Page.Orientation == poLandscape;
+        m_preview->ZoomToWidth();
+    } else {
+        SetWindowState(wsMaximized);
+        m_showThumbs = m_showSearch = true;
+        if (m_report)
+            title = m_report->property("ReportTitle").toString();
+        m_preview->ZoomToFit();
+    }
+    m_panels[2]->setText(title);
+    // 2. The pages and the caption.
+    m_preview->SetPrinter(m_printer);
+    SetCaption(m_printer && !m_printer->Title.isEmpty() ? QStringLiteral("Report Preview : ") + m_printer->Title
+                                                         : QStringLiteral("Print Preview"));
+    // 3. Left pane, thumbnails, search.
+    m_tabs->setVisible(m_showThumbs || m_showSearch);
+    refreshThumbs();
+    m_tabs->setTabVisible(0, m_showThumbs);
+    Button(QStringLiteral("FindButton"))->setVisible(m_showSearch);
+    m_tabs->setTabVisible(1, m_showSearch);
+    // 4. Zoom buttons.
+    for (const char *b : {"ZoomFit", "ZoomToWidth", "Zoom100"})
+        Button(QLatin1String(b))->setCheckable(true);
+    Button(m_preview->ZoomState() == TQRPreview::qrZoomToFit ? QStringLiteral("ZoomFit") : QStringLiteral("ZoomToWidth"))->setChecked(true);
+    // 5. Printing once the pages are complete.
+    const bool complete = !m_printer || m_printer->Complete();
+    Button(QStringLiteral("Print"))->setEnabled(complete);
+    // 6. Toolbar from the framework.
+    setupToolbar();
+    // 7. The user's choice for the thumbnail pane.
+    QString show;
+    if (ReadPrgStateStr(QStringLiteral("Reports"), QStringLiteral("ShowThumbs"), show) && !settingIsYes(show))
+        m_tabs->setVisible(false);
+    // 8. Who may print and save.
+    if (!IsActionAllowed(nullptr, nullptr, 19, 0)) {
+        for (const char *b : {"PrintSetup", "Print", "SaveReport", "LoadReport"})
+            Button(QLatin1String(b))->setVisible(false);
+    }
+
+    auto connectButton = [this](const char *name, auto slot) {
+        connect(Button(QLatin1String(name)), &QToolButton::clicked, this, slot);
+    };
+    connectButton("b_viewthumbs", [this]() { ToggleThumbs(); });
+    connectButton("ZoomFit", [this]() { m_preview->ZoomToFit(); Button(QStringLiteral("ZoomToWidth"))->setChecked(false); Button(QStringLiteral("Zoom100"))->setChecked(false); Button(QStringLiteral("ZoomFit"))->setChecked(true); });
+    connectButton("ZoomToWidth", [this]() { m_preview->ZoomToWidth(); Button(QStringLiteral("ZoomFit"))->setChecked(false); Button(QStringLiteral("Zoom100"))->setChecked(false); Button(QStringLiteral("ZoomToWidth"))->setChecked(true); });
+    connectButton("Zoom100", [this]() { m_preview->SetZoom(100); Button(QStringLiteral("ZoomFit"))->setChecked(false); Button(QStringLiteral("ZoomToWidth"))->setChecked(false); Button(QStringLiteral("Zoom100"))->setChecked(true); });
+    connectButton("FirstPage", [this]() { GoToPage(1); });
+    connectButton("PreviousPage", [this]() { GoToPage(qMax(1, m_preview->PageNumber() - 1)); });
+    connectButton("nextPage", [this]() { GoToPage(qMin(m_preview->PageCount(), m_preview->PageNumber() + 1)); });
+    connectButton("LastPage", [this]() { GoToPage(m_preview->PageCount()); });
+    connectButton("GotoPageButton", [this]() { goToPageAsked(); });
+    connectButton("FindButton", [this]() { findAsked(); });
+    connectButton("PrintSetup", [this]() { printSetup(); });
+    connectButton("Print", [this]() { PrintReport(); });
+    connectButton("SaveReport", [this]() { saveReport(); });
+    connectButton("LoadReport", [this]() { loadReport(); });
+    connectButton("ExitButton", [this]() { close(); });
+    connect(m_thumbs, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (!m_selectingThumb && row >= 0)
+            GoToPage(row + 1);
+    });
+    connect(m_results, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        bool ok = false;
+        const int page = item->data(PageRole).toInt(&ok);
+        GoToPage(ok && page >= 1 && page <= m_preview->PageCount() ? page : 1);
+    });
+    connect(m_preview, &TQRPreview::PageChanged, this, [this](int) { updateStatus(); });
+    if (m_preview->PageCount() > 0)
+        GoToPage(1);
+    updateStatus();
+    // 9. The runner knows its preview.
+    SetReportPreviewForm(this);
+}
+
+TkvcQRStandardPreview::~TkvcQRStandardPreview()
+{
+    if (ReportPreviewForm() == this)
+        SetReportPreviewForm(nullptr);
+}
+
+QToolButton *TkvcQRStandardPreview::Button(const QString &name) const
+{
+    return m_toolbar->findChild<QToolButton *>(name);
+}
+
+QString TkvcQRStandardPreview::StatusText(int panel) const
+{
+    return panel >= 0 && panel < 3 ? m_panels[panel]->text() : QString();
+}
+
+void TkvcQRStandardPreview::setupToolbar()
+{
+    TkvcFramework *fw = nullptr;
+    if (!GetKvcFramework(fw) || !fw)
+        return;
+    try {
+        const bool goTo = fw->ReportOptions.testFlag(koShowGoToPage);
+        const bool find = fw->ReportOptions.testFlag(koShowFindText);
+        Button(QStringLiteral("GotoPageButton"))->setVisible(goTo);
+        Button(QStringLiteral("FindButton"))->setVisible(find && m_showSearch);
+        m_tabs->setTabVisible(1, find && m_showSearch);
+    } catch (...) {
+        // A toolbar that cannot be set up keeps its design.
+    }
+}
+
+void TkvcQRStandardPreview::ShowPreview()
+{
+    show();
+    updateStatus();
+}
+
+void TkvcQRStandardPreview::GoToPage(int page)
+{
+    m_preview->SetPageNumber(page);
+    updateStatus();
+    if (page >= 1 && page <= m_thumbs->rowCount()) {
+        m_selectingThumb = true;
+        m_thumbs->setCurrentCell(page - 1, 0);
+        m_selectingThumb = false;
+    }
+}
+
+void TkvcQRStandardPreview::updateStatus()
+{
+    m_panels[1]->setText(LangText(QStringLiteral("Seite %1 von %2"), QStringLiteral("Page %1 of %2"))
+                             .arg(m_preview->PageNumber())
+                             .arg(m_preview->PageCount()));
+}
+
+void TkvcQRStandardPreview::refreshThumbs()
+{
+    const int count = m_preview->PageCount();
+    m_thumbs->setRowCount(count);
+    const int colWidth = qMax(40, m_thumbs->viewport()->width() - 4);
+    m_thumbs->setColumnWidth(0, colWidth);
+    const int thumbWidth = colWidth - 20;
+    for (int r = 0; r < count; ++r) {
+        const auto page = m_printer ? m_printer->Page(r + 1) : nullptr;
+        double ratio = 297.0 / 210.0;
+        if (page && page->SizeMM().width() > 0)
+            ratio = page->SizeMM().height() / page->SizeMM().width();
+        m_thumbs->setRowHeight(r, qMax(20, int(thumbWidth * ratio) - fontMetrics().height() + 20));
+        if (!m_thumbs->item(r, 0))
+            m_thumbs->setItem(r, 0, new QTableWidgetItem());
+    }
+}
+
+void TkvcQRStandardPreview::ToggleThumbs()
+{
+    const bool show = !m_tabs->isVisible();
+    m_tabs->setVisible(show);
+    WritePrgStateStr(QStringLiteral("Reports"), QStringLiteral("ShowThumbs"), show ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+void TkvcQRStandardPreview::SearchText(const QString &text, bool caseSensitive)
+{
+    m_searchLabel->setText(text);
+    m_results->clear();
+    m_results->setEnabled(true);
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (int p = 1; p <= m_preview->PageCount(); ++p) {
+        const auto page = m_printer->Page(p);
+        if (page && !text.isEmpty() && page->PlainText().contains(text, cs)) {
+            auto *item = new QListWidgetItem(QStringLiteral("Page ") + QString::number(p), m_results);
+            item->setData(PageRole, p);
+        }
+    }
+    if (m_results->count() == 0) {
+        m_results->addItem(QStringLiteral("No matching text"));
+        m_results->setEnabled(false);
+    } else {
+        GoToPage(m_results->item(0)->data(PageRole).toInt());
+    }
+    m_tabs->setTabVisible(1, true);
+    m_tabs->setCurrentIndex(1);
+}
+
+void TkvcQRStandardPreview::findAsked()
+{
+    QDialog dlg(this);
+    dlg.setWindowTitle(QStringLiteral("QuickReport Preview : Text Search"));
+    auto *l = new QVBoxLayout(&dlg);
+    auto *edit = new QLineEdit(&dlg);
+    auto *match = new QCheckBox(QStringLiteral("Match case"), &dlg);
+    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    l->addWidget(edit);
+    l->addWidget(match);
+    l->addWidget(box);
+    connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() == QDialog::Accepted)
+        SearchText(edit->text(), match->isChecked());
+}
+
+void TkvcQRStandardPreview::goToPageAsked()
+{
+    QString value = QString::number(m_preview->PageNumber());
+    if (!ShowInputBoxEx(this, QApplication::applicationName(),
+                        QStringLiteral("Select a page from 1 to %1").arg(m_preview->PageCount()), value, 10, nullptr, 0))
+        return;
+    bool ok = false;
+    const int page = value.trimmed().toInt(&ok);
+    GoToPage(ok && page >= 1 && page <= m_preview->PageCount() ? page : 1);
+}
+
+void TkvcQRStandardPreview::PrintReport()
+{
+    int closeImmediately = 0, closeTime = 0;
+    int wait = 0;
+    QToolButton *exit = Button(QStringLiteral("ExitButton"));
+    if (ReadPrgStateInt(QStringLiteral("Reports"), QStringLiteral("CloseImmediately"), closeImmediately)
+        && closeImmediately == 1 && ReadPrgStateInt(QStringLiteral("Reports"), QStringLiteral("CloseTime"), closeTime)) {
+        exit->setEnabled(false);
+        wait = closeTime;
+    }
+    try {
+        auto *rep = qobject_cast<TQuickRep *>(m_report);
+        if (rep && !m_loaded) {
+            // The report runs once more towards the printer; the preview keeps its pages.
+            const TQRPageList shown = m_printer->Pages();
+            rep->Print();
+            m_printer->SetPages(shown);
+        } else {
+            QRPrintPages(m_printer->Pages(), m_printer->PrinterSettings, m_printer->Title);
+        }
+    } catch (...) {
+        exit->setEnabled(true);
+        throw;
+    }
+    if (wait >= 1) {
+        WaitWithMessages(wait * 1000);
+        exit->setEnabled(true);
+        close();
+    } else {
+        exit->setEnabled(true);
+    }
+}
+
+void TkvcQRStandardPreview::printSetup()
+{
+    TQRPrinterSettings settings = m_printer->PrinterSettings;
+    if (!QRPrinterSetupDialog(settings, this))
+        return;
+    m_printer->PrinterSettings = settings;
+    if (auto *rep = qobject_cast<TQuickRep *>(m_report); rep && !m_loaded)
+        rep->PrinterSettings = settings;
+    else if (auto *comp = qobject_cast<TQRCompositeReport *>(m_report))
+        comp->PrinterSettings = settings;
+}
+
+void TkvcQRStandardPreview::SaveReportTo(const QString &fileName, TQRExportFilter *filter)
+{
+    if (filter)
+        filter->Export(m_printer->Pages(), fileName, m_printer->Title);
+    else
+        QRSavePages(m_printer->Pages(), fileName);
+}
+
+void TkvcQRStandardPreview::saveReport()
+{
+    QStringList filters = {QStringLiteral("QuickReport file (*.QRP)")};
+    const QList<TQRExportFilter *> library = QRExportFilterLibrary();
+    for (TQRExportFilter *f : library)
+        filters << f->FilterText();
+    QString chosen;
+    QFileDialog dlg(this, QStringLiteral("Save report"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setNameFilters(filters);
+    dlg.setDefaultSuffix(QStringLiteral("QRP"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return;
+    const int index = int(filters.indexOf(dlg.selectedNameFilter()));
+    try {
+        SaveReportTo(dlg.selectedFiles().first(), index >= 1 ? library.at(index - 1) : nullptr);
+    } catch (const std::exception &e) {
+        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    }
+}
+
+bool TkvcQRStandardPreview::LoadReportFrom(const QString &fileName)
+{
+    if (!QFileInfo::exists(fileName)) {
+        MessageDlg(QStringLiteral("File does not exist"), mtError, mbOK);
+        return false;
+    }
+    TQRPageList pages;
+    try {
+        pages = QRLoadPages(fileName);
+        checkLoadedPages(pages, fileName);
+    } catch (const std::exception &) {
+        MessageDlg(LangText(QStringLiteral("Die Datei \"%1\" ist kein gespeicherter Bericht oder beschädigt."),
+                            QStringLiteral("The file \"%1\" is no saved report or is damaged."))
+                       .arg(QFileInfo(fileName).fileName()),
+                   mtError, mbOK);
+        return false;
+    }
+    m_printer->SetPages(pages);
+    m_loaded = true;
+    m_preview->SetPrinter(m_printer);
+    m_panels[2]->setText(fileName);
+    m_landscape = !pages.isEmpty() && pages.first()->IsLandscape();
+    refreshThumbs();
+    GoToPage(1);
+    Button(QStringLiteral("Print"))->setEnabled(true);
+    return true;
+}
+
+void TkvcQRStandardPreview::loadReport()
+{
+    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Load report"), QString(),
+                                                      QStringLiteral("QuickReport file (*.QRP)"));
+    if (!name.isEmpty())
+        LoadReportFrom(name);
+}
+
+void TkvcQRStandardPreview::keyPressEvent(QKeyEvent *event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const int count = m_preview->PageCount(), page = m_preview->PageNumber();
+    QScrollBar *bar = m_preview->verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Escape: close(); return;
+    case Qt::Key_PageUp: GoToPage(ctrl ? 1 : qMax(1, page - 1)); return;
+    case Qt::Key_PageDown: GoToPage(ctrl ? count : qMin(count, page + 1)); return;
+    case Qt::Key_Home: GoToPage(1); return;
+    case Qt::Key_End: GoToPage(count); return;
+    case Qt::Key_Up:
+        if (bar->value() <= bar->minimum() && page > 1) {
+            GoToPage(page - 1);
+            bar->setValue(bar->maximum());
+        } else {
+            bar->setValue(bar->value() - bar->singleStep());
+        }
+        return;
+    case Qt::Key_Down:
+        if (bar->value() >= bar->maximum() && page < count) {
+            GoToPage(page + 1);
+            bar->setValue(bar->minimum());
+        } else {
+            bar->setValue(bar->value() + bar->singleStep());
+        }
+        return;
+    default: break;
+    }
+    TkvcEachForm::keyPressEvent(event);
+}
+
+void TkvcQRStandardPreview::closeEvent(QCloseEvent *event)
+{
+    if (!Button(QStringLiteral("ExitButton"))->isEnabled()) {
+        event->ignore();
+        return;
+    }
+    if (ReportPreviewForm() == this)
+        SetReportPreviewForm(nullptr);
+    TkvcEachForm::closeEvent(event);
+}
+
+void utlQRPrevDlg_Initialize()
+{
+    SetQRPreviewHandler([](TQRPrinter *printer) {
+        auto *preview = new TkvcQRStandardPreview(nullptr, printer);
+        QEventLoop loop;
+        QObject::connect(preview, &QObject::destroyed, &loop, &QEventLoop::quit);
+        preview->setAttribute(Qt::WA_DeleteOnClose, true);
+        preview->ShowPreview();
+        loop.exec();
+    });
+}
+
+void utlQRPrevDlg_Finalize() { SetQRPreviewHandler(nullptr); }

@@ -1,0 +1,159 @@
+#pragma once
+// The framework's lookup control for foreign keys: an edit that shows the
+// chosen row of a lookup table and opens a modal search dialog (search
+// field, grid, OK and Cancel) to choose another row, one or several.
+#include "common/utlDBCtrls.h"
+#include "platform/data/DB.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TwwDBGrid;
+class TkvcLookupCDlg;
+
+enum TkvcLookupCDlgOption : int {
+    lcdRefreshIf = 1 << 0, lcdRefreshAlways = 1 << 1, lcdReadOnly = 1 << 2, lcdMultiselect = 1 << 3,
+    lcdSelectOnClick = 1 << 4, lcdList = 1 << 5, lcdHideFirstColumn = 1 << 6, lcdTableAliasUsed = 1 << 7,
+    lcdSortByOrigin = 1 << 8, lcdUseSecondQuery = 1 << 9, lcdDisableSortChange = 1 << 10,
+    lcdDisableColumnClickAction = 1 << 11, lcdGetTextOnInit = 1 << 12, lcdDisableScrollOnKeys = 1 << 13,
+    lcdEnableEdit = 1 << 14, lcdEnableInsertToLookupTable = 1 << 15, lcdDisableInsertToLookupTable = 1 << 16,
+    lcdWhereAsString = 1 << 17
+};
+using TkvcLookupCDlgOptions = int;
+
+enum TkvcBeforeLookupAction { bldContinue, bldDoNotOpen, bldMessageBox };
+using TkvcBeforeLookupDropDown = std::function<void(TkvcLookupCDlg *, TkvcBeforeLookupAction &, QString &)>;
+using TkvcAfterLookupCloseUp = std::function<void(TkvcLookupCDlg *)>;
+using TAfterScrollTkvcLoookupCDlgDS = std::function<void(TkvcLookupCDlg *, TDataSet *, bool &)>;
+
+// Marks a lookup query as changed: every later drop-down of a lookup with
+// lcdRefreshIf on it re-queries it. A freed dataset leaves the list.
+void MarkLookupQueryChanged(TDataSet *query);
+bool IsLookupQueryChanged(TDataSet *dataSet);
+
+// The sort column of a field's Origin ("kv.qs_mat"."name" and the like).
+QString SortColumnFromOrigin(const QString &origin, const QString &fieldName, bool tableAliasUsed);
+// The SQL with its ORDER BY replaced by the column (and " DESC").
+QString SqlWithOrderBy(const QString &sql, const QString &column, bool descending);
+
+// The search dialog shown while the control drops down.
+class TkvcLookupDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TkvcLookupDialog(QWidget *parent = nullptr);
+    QLineEdit *SearchField() const { return m_search; }
+    TwwDBGrid *Grid() const { return m_grid; }
+    QPushButton *OKButton() const { return m_ok; }
+    QPushButton *CancelButton() const { return m_cancel; }
+    // The field the search field searches.
+    QString SearchFieldName;
+    // Positions the grid's dataset on the first row that starts with the text.
+    void Search(const QString &text);
+
+    // Where a subclass adds its own panel (below the grid).
+    class QVBoxLayout *MainLayout() const { return m_layout; }
+
+private:
+    class QVBoxLayout *m_layout;
+    QLineEdit *m_search;
+    TwwDBGrid *m_grid;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+};
+
+class TkvcLookupCDlg : public QWidget, public IKvcEditableControl
+{
+    Q_OBJECT
+public:
+    explicit TkvcLookupCDlg(QWidget *parent = nullptr);
+    ~TkvcLookupCDlg() override;
+
+    // --- the lookup --------------------------------------------------------------------
+    TDataSet *LookupTable() const { return m_lookupTable; }
+    void SetLookupTable(TDataSet *table) { m_lookupTable = table; }
+    QString LookupField;
+    // The dialog's columns in the grid pack's format (field TAB width TAB title).
+    QStringList Selected;
+    QString Caption;
+    TDataSource *DataSource() const { return m_link->DataSource(); }
+    void SetDataSource(TDataSource *source) { m_link->SetDataSource(source); }
+    QString DataField() const { return m_link->FieldName(); }
+    void SetDataField(const QString &name) { m_link->SetFieldName(name); }
+    // The value of the lookup field chosen (unbound use) and the text shown.
+    QString LookupValue() const { return m_lookupValue; }
+    void SetLookupValue(const QString &value);
+    QString Text() const;
+
+    TkvcLookupCDlgOptions kvcOptions() const { return m_options; }
+    virtual void SetkvcOptions(TkvcLookupCDlgOptions options);
+    bool kvcReadOnly() const { return m_options & lcdReadOnly; }
+    void SetkvcReadOnly(bool v);
+    QString kvcSortField;
+    bool kvcSortDesc = false;
+    QString kvcSortText;
+    QPointer<QLineEdit> kvcListEdit;
+    TkvcBeforeLookupDropDown kvcBeforeLookupDropDown;
+    TkvcAfterLookupCloseUp kvcAfterLookupCloseUp;
+    TAfterScrollTkvcLoookupCDlgDS kvcAfterScrollDS;
+    // The window's own handlers, run after the control's.
+    std::function<void(TkvcLookupCDlg *, TkvcLookupDialog *)> OnInitDialog, OnCloseDialog;
+
+    bool IsLookupEditable() const;
+    bool IsInsertToLookupTableAllowed() const;
+    // Shows the dialog (Enter and the button do the same).
+    void DropDown();
+    // The dialog while it is shown (nullptr otherwise).
+    TkvcLookupDialog *Dialog() const { return m_dialog; }
+    // The sort state of the title clicks: 0 none, 1 ascending, 2 descending.
+    int SortState() const { return m_sortState; }
+    QString SortedField() const { return m_lastSortField; }
+    QStringList SelectedKeys() const { return m_selectedKeys; }
+
+    // IKvcEditableControl
+    TDataSource *GetDataSource() override;
+    void SetEditable(bool editable) override;
+    bool GetEditable() override { return m_editable; }
+    bool RefreshControl() override;
+    TField *GetField() override;
+    quint8 GetKind() override { return 1; }
+
+protected:
+    friend class TkvcImageLookupCDlg;
+    virtual void InitLookupDialog(TkvcLookupDialog *dialog);
+    virtual void CloseLookupDialog(TkvcLookupDialog *dialog);
+    virtual void ActivateLookupDialog();
+    virtual void LookupTitleButtonClick(const QString &fieldName);
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showValue();
+    void applyInitialLookupSort();
+    void sortLookupByField(TField *field);
+    void locateLookupValue(const QString &value);
+    void stepLookup(bool down);
+    void notifyCloseUp();
+    QString firstColumnField(int index = 0) const;
+    void writeMultiSelection(TkvcLookupDialog *dialog);
+
+    std::unique_ptr<TFieldDataLink> m_link;
+    QPointer<TDataSet> m_lookupTable;
+    QLineEdit *m_edit;
+    QToolButton *m_button;
+    QPointer<TkvcLookupDialog> m_dialog;
+    TkvcLookupCDlgOptions m_options = lcdRefreshIf;
+    QString m_lookupValue;
+    QString m_startValue;
+    QStringList m_selectedKeys;
+    QString m_lastSortField;
+    int m_sortState = 0;
+    bool m_sorting = false;
+    bool m_editable = false;
+};

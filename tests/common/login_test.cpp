@@ -1,0 +1,529 @@
+// The login dialog, the password hash and the users and rights window, on a
+// real user table kv.qs_userpr in a temporary database.
+#include "CommonFixture.h"
+
+#include "common/kvcDBListControl.h"
+#include "common/utlLoginDlg.h"
+#include "common/utlTpLockBoxCrypt.h"
+#include "common/w_com_perm_ado.h"
+#include "common2/adodb/mmStdADODB.h"
+#include "common2/core/kvcCommonComp.h"
+#include "common2/core/kvcDBFramework.h"
+#include "common2/core/utlAbstractProcedures.h"
+#include "common2/db/utlAbstractBase.h"
+#include "common2/db/utlAbstractUserPerm.h"
+#include "common2/db/utlMSJetBase.h"
+#include "platform/data/ADODB.h"
+#include "platform/jet/JetEngine.h"
+#include "platform/win/MessageBoxService.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+namespace
+{
+const QString kSalt = QStringLiteral("Xy7!deployment#salt_1");
+
+TKvcLoginDlg *loginDlg(QWidget *w) { return qobject_cast<TKvcLoginDlg *>(w); }
+
+// Fills the dialog's fields as a user would type and presses OK in code.
+void typeAndOK(QWidget *w, const QString &user, const QString &password, const QString &confirmation = QString())
+{
+    TKvcLoginDlg *dlg = loginDlg(w);
+    ASSERT_TRUE(dlg);
+    if (dlg->UserNameEdit->isEnabled() && !dlg->UserNameEdit->isReadOnly())
+        dlg->UserNameEdit->setText(user);
+    dlg->PasswordEdit->setText(password);
+    if (dlg->Password2Edit->isVisible())
+        dlg->Password2Edit->setText(confirmation);
+    dlg->OkBtnClick();
+}
+
+class LoginFixture : public CommonFixture
+{
+protected:
+    void SetUp() override
+    {
+        CommonFixture::SetUp();
+        utlAbstractUserPermInitialise();
+        utlAbstractBaseInitialise();
+        utlMSJetBaseInitialise();
+        mmStdADODBInitialise();
+        WritePrgStateStr(QStringLiteral("\\Security"), QStringLiteral("LoginPasswordSalt"), kSalt);
+        path = temp.file(QStringLiteral("users.mdb"));
+        {
+            JetDatabase db;
+            db.open(path, QString(), true);
+            db.executeNative(QStringLiteral(
+                "CREATE TABLE qs_userpr (user_id INTEGER, username TEXT(32) COLLATE JETTEXT,"
+                " formname TEXT(64) COLLATE JETTEXT, tablename TEXT(50) COLLATE JETTEXT, prohibition INTEGER);"
+                "CREATE TABLE qs_keysv (table_name TEXT(50) COLLATE JETTEXT PRIMARY KEY, maxid INTEGER);"));
+            db.close();
+        }
+        dbf = std::make_unique<TkvcDBFramework>();
+        dbf->SetDatabaseVendor(dvMSJet);
+        dbf->SetDefaultTableOwner(QStringLiteral("kv"));
+        dbf->SetKeySvTableName(QStringLiteral("kv.qs_keysv"));
+        dbf->SetUserPermTableName(QStringLiteral("kv.qs_userpr"));
+        dbf->SetUserProhibitionTableName(QStringLiteral("kv.qs_userpr"));
+        dbf->SetOptions(dbf->Options() | fwdbEnablePermDlg);
+        dbf->SetDatabaseLoginMethod(floConnect);
+        conn = std::make_unique<TADOConnection>();
+        conn->setObjectName(QStringLiteral("ADOConnection"));
+        conn->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path);
+        conn->Open();
+        query = std::make_unique<TADOQuery>();
+        query->setObjectName(QStringLiteral("defaultQuery"));
+        query->SetConnection(conn.get());
+        dbf->SetDefaultDatabase(conn.get());
+        dbf->SetDefaultQuery(query.get());
+        dbf->Loaded();
+        SetCurrentUserName(QString());
+    }
+    void TearDown() override
+    {
+        SetCurrentUserName(QString());
+        query.reset();
+        conn.reset();
+        dbf.reset();
+        mmStdADODBFinalise();
+        utlMSJetBaseFinalise();
+        utlAbstractBaseFinalise();
+        utlAbstractUserPermFinalise();
+        CommonFixture::TearDown();
+    }
+
+    QString text(const QString &sql) const
+    {
+        JetDatabase db;
+        db.open(path, QString(), false);
+        JetStatement st = db.prepare(sql);
+        return st.step() ? st.text(0) : QStringLiteral("<none>");
+    }
+    int scalar(const QString &sql) const
+    {
+        JetDatabase db;
+        db.open(path, QString(), false);
+        JetStatement st = db.prepare(sql);
+        return st.step() ? int(st.int64(0)) : -1;
+    }
+    void exec(const QString &sql) const
+    {
+        JetDatabase db;
+        db.open(path, QString(), false);
+        db.execute(sql);
+    }
+    void addUser(const QString &name, const QString &hash, int rights)
+    {
+        exec(QStringLiteral("INSERT INTO qs_userpr (user_id, username, formname, tablename, prohibition)"
+                            " VALUES (1, '%1', '#login', '%2', %3)")
+                 .arg(name, hash)
+                 .arg(rights));
+    }
+    QString hashOf(const QString &name) const
+    {
+        return text(QStringLiteral("SELECT tablename FROM qs_userpr WHERE formname = '#login' AND username = '%1'")
+                        .arg(name));
+    }
+    static QString legacy(const QString &password, const QString &user)
+    {
+        QString result;
+        HashLoginPassword(password, user, kSalt, result);
+        return result;
+    }
+
+    QString path;
+    std::unique_ptr<TkvcDBFramework> dbf;
+    std::unique_ptr<TADOConnection> conn;
+    std::unique_ptr<TADOQuery> query;
+};
+
+using LoginDialog = CommonFixture;
+}
+
+// --- the hash ------------------------------------------------------------------------
+
+TEST(PasswordHash, OlderFormIsSha1OfPasswordUserAndSalt)
+{
+    QString h;
+    HashLoginPassword(QStringLiteral("abc"), QString(), QString(), h);
+    EXPECT_EQ(h, QStringLiteral("A9993E364706816ABA3E25717850C26C9CD0D89D"));
+    QString a, b, empty;
+    HashLoginPassword(QStringLiteral("pw"), QStringLiteral("Anna"), kSalt, a);
+    HashLoginPassword(QStringLiteral("pw"), QStringLiteral("Bernd"), kSalt, b);
+    HashLoginPassword(QString(), QStringLiteral("Anna"), kSalt, empty);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(empty.size(), 40);
+}
+
+TEST_F(LoginDialog, HashHookIsInstalledWithTheUnit)
+{
+    QString viaHook, direct;
+    EncodePassword(QStringLiteral("pw"), QStringLiteral("Anna"), kSalt, viaHook);
+    HashLoginPassword(QStringLiteral("pw"), QStringLiteral("Anna"), kSalt, direct);
+    EXPECT_EQ(viaHook, direct);
+    EXPECT_NE(viaHook, QStringLiteral("pw"));
+}
+
+TEST(PasswordHash, NewFormIsSaltedFitsTheColumnAndVerifies)
+{
+    const QString a = MakeLoginPasswordHash(QStringLiteral("geheim"));
+    const QString b = MakeLoginPasswordHash(QStringLiteral("geheim"));
+    EXPECT_TRUE(a.startsWith(QStringLiteral("$a2$")));
+    EXPECT_LE(a.size(), 50);
+    EXPECT_NE(a, b); // a salt of its own each time
+    EXPECT_FALSE(a.contains(QStringLiteral("geheim")));
+    EXPECT_TRUE(VerifyLoginPassword(QStringLiteral("geheim"), QStringLiteral("Anna"), a));
+    EXPECT_FALSE(VerifyLoginPassword(QStringLiteral("Geheim"), QStringLiteral("Anna"), a));
+    EXPECT_FALSE(VerifyLoginPassword(QString(), QStringLiteral("Anna"), a));
+    EXPECT_FALSE(NeedsPasswordRehash(a));
+    EXPECT_FALSE(VerifyLoginPassword(QStringLiteral("geheim"), QStringLiteral("Anna"), a.left(30)));
+    EXPECT_FALSE(VerifyLoginPassword(QStringLiteral("geheim"), QStringLiteral("Anna"), QStringLiteral("geheim")));
+}
+
+// --- the dialog ----------------------------------------------------------------------
+
+TEST_F(LoginDialog, WithoutCallbackOKClosesAndReturnsTheTexts)
+{
+    WhenModalShown(QStringLiteral("KvcLoginDlg"), [](QWidget *w) { typeAndOK(w, QStringLiteral("anna"), QStringLiteral("x")); });
+    QString user, password;
+    ASSERT_TRUE(ShowLoginDialog(nullptr, QStringLiteral("T"), QStringLiteral("H"), user, password, 32, 32, {}, 0));
+    EXPECT_EQ(user, QStringLiteral("anna"));
+    EXPECT_EQ(password, QStringLiteral("x"));
+}
+
+TEST_F(LoginDialog, CancelLeavesTheTextsAndSendsCode8)
+{
+    QList<int> codes;
+    auto cb = [&](QString &, QString &, QString &, QString &, quint8 code) { codes << code; return 0; };
+    WhenModalShown(QStringLiteral("KvcLoginDlg"), [](QWidget *w) { loginDlg(w)->CancelBtn->click(); });
+    QString user = QStringLiteral("u"), password = QStringLiteral("p");
+    EXPECT_FALSE(ShowLoginDialog(nullptr, QStringLiteral("T"), QStringLiteral("H"), user, password, 32, 32, cb, 0));
+    EXPECT_EQ(user, QStringLiteral("u"));
+    EXPECT_EQ(password, QStringLiteral("p"));
+    ASSERT_GE(codes.size(), 3);
+    EXPECT_EQ(codes.mid(0, 2), (QList<int>{0, 1}));
+    EXPECT_EQ(codes.last(), 8);
+}
+
+TEST_F(LoginDialog, PlainModeAsksCode2WhileTypingAndCode3OnOK)
+{
+    int okAnswer = 1;
+    QList<int> codes;
+    auto cb = [&](QString &user, QString &, QString &, QString &hint, quint8 code) {
+        codes << code;
+        if (code == 2)
+            return int(user.isEmpty());
+        if (code == 3) {
+            hint = QStringLiteral("nein");
+            return okAnswer;
+        }
+        return 0;
+    };
+    std::unique_ptr<TKvcLoginDlg> dlg(TKvcLoginDlg::CreateEx(nullptr, QStringLiteral("T"), QStringLiteral("H"),
+                                                             QString(), QString(), cb, 0));
+    EXPECT_FALSE(dlg->Password2Edit->isVisibleTo(dlg.get()));
+    dlg->UserNameEdit->setText(QString());
+    dlg->UserNameEdit->setText(QStringLiteral("a"));
+    EXPECT_TRUE(dlg->OkBtn->isEnabled());
+    EXPECT_EQ(codes.last(), 2);
+    dlg->OkBtnClick();
+    EXPECT_EQ(dlg->ModalResult(), mrNone);
+    EXPECT_EQ(dlg->HintLabel->text(), QStringLiteral("nein"));
+    okAnswer = 0;
+    dlg->OkBtnClick();
+    EXPECT_EQ(dlg->ModalResult(), mrOk);
+}
+
+TEST_F(LoginDialog, WaitingModeReadsTheAnswerAsANumber)
+{
+    struct Case { int answer; int result; bool okEnabled; bool cancelEnabled; };
+    const Case cases[] = {
+        {0, mrOk, false, false},   {2, mrCancel, false, false}, {1, mrNone, true, true}, {3, mrNone, true, true},
+        {4, mrNone, false, true},  {6, mrNone, false, true},    {5, mrNone, true, true}, {7, mrOk, false, false},
+        {130, mrCancel, false, false},
+    };
+    for (const Case &c : cases) {
+        auto cb = [&](QString &, QString &, QString &, QString &, quint8 code) { return code == 6 ? c.answer : 0; };
+        std::unique_ptr<TKvcLoginDlg> dlg(TKvcLoginDlg::CreateEx(nullptr, QStringLiteral("T"), QString(), QString(),
+                                                                 QString(), cb, ldoWaiting | ldoTimer));
+        dlg->OkBtnClick();
+        EXPECT_EQ(dlg->ModalResult(), c.result) << c.answer;
+        if (c.result == mrNone) {
+            EXPECT_EQ(dlg->OkBtn->isEnabled(), c.okEnabled) << c.answer;
+            EXPECT_EQ(dlg->CancelBtn->isEnabled(), c.cancelEnabled) << c.answer;
+        }
+        EXPECT_EQ(dlg->TimerActive(), c.answer == 5) << c.answer;
+    }
+}
+
+TEST_F(LoginDialog, WaitingTimerClosesWhenCode10AnswersFalse)
+{
+    bool stillWaiting = true;
+    auto cb = [&](QString &, QString &, QString &, QString &, quint8 code) {
+        if (code == 6)
+            return 5;
+        return code == 10 ? int(stillWaiting) : 0;
+    };
+    std::unique_ptr<TKvcLoginDlg> dlg(TKvcLoginDlg::CreateEx(nullptr, QStringLiteral("T"), QString(), QString(),
+                                                             QString(), cb, ldoWaiting | ldoTimer));
+    dlg->OkBtnClick();
+    dlg->TimerTick();
+    EXPECT_EQ(dlg->ModalResult(), mrNone);
+    stillWaiting = false;
+    dlg->TimerTick();
+    EXPECT_EQ(dlg->ModalResult(), mrOk);
+}
+
+TEST_F(LoginDialog, ChangeInTwoSteps)
+{
+    QString keptOld;
+    auto cb = [&](QString &, QString &password, QString &confirmation, QString &, quint8 code) {
+        switch (code) {
+        case 5: return int(password.isEmpty() || confirmation != password);
+        case 6: return int(password != QStringLiteral("alt"));
+        case 7: keptOld = confirmation; return 0;
+        default: return 0;
+        }
+    };
+    std::unique_ptr<TKvcLoginDlg> dlg(TKvcLoginDlg::CreateEx(nullptr, QStringLiteral("T"), QString(),
+                                                             QStringLiteral("anna"), QString(), cb,
+                                                             ldoUserDisabled | ldoChange));
+    dlg->PasswordEdit->setText(QStringLiteral("falsch"));
+    dlg->OkBtnClick();
+    EXPECT_FALSE(dlg->SecondStep());
+    EXPECT_EQ(dlg->ModalResult(), mrNone);
+    dlg->PasswordEdit->setText(QStringLiteral("alt"));
+    dlg->OkBtnClick();
+    EXPECT_TRUE(dlg->SecondStep());
+    EXPECT_EQ(dlg->ModalResult(), mrNone);
+    EXPECT_TRUE(dlg->PasswordEdit->text().isEmpty());
+    EXPECT_TRUE(dlg->Password2Edit->isVisibleTo(dlg.get()));
+    dlg->PasswordEdit->setText(QStringLiteral("neu"));
+    dlg->Password2Edit->setText(QStringLiteral("ne"));
+    EXPECT_FALSE(dlg->OkBtn->isEnabled());
+    dlg->Password2Edit->setText(QStringLiteral("neu"));
+    EXPECT_TRUE(dlg->OkBtn->isEnabled());
+    dlg->OkBtnClick();
+    EXPECT_EQ(dlg->ModalResult(), mrOk);
+    EXPECT_EQ(keptOld, QStringLiteral("alt"));
+}
+
+TEST_F(LoginDialog, HintLayoutPushesFieldsAndWidensTheDialog)
+{
+    std::unique_ptr<TKvcLoginDlg> small(TKvcLoginDlg::CreateEx(nullptr, QString(), QStringLiteral("kurz"), QString(),
+                                                               QString(), {}, 0));
+    EXPECT_EQ(small->width(), 376);
+    EXPECT_EQ(small->UserNameEdit->y(), small->HintLabel->y() + 36);
+    EXPECT_EQ(small->height(), small->PasswordEdit->y() + 66);
+    std::unique_ptr<TKvcLoginDlg> big(TKvcLoginDlg::CreateEx(
+        nullptr, QString(), QStringLiteral("eine sehr lange Zeile, die breiter ist als dreihundertvier Bildpunkte\n"
+                                           "zweite Zeile\ndritte Zeile"),
+        QString(), QString(), {}, ldoConfirm));
+    EXPECT_GT(big->width(), 376);
+    EXPECT_EQ(big->UserNameEdit->y(), big->HintLabel->y() + big->HintLabel->height() + 6);
+    EXPECT_EQ(big->height(), big->Password2Edit->y() + 66);
+}
+
+// --- logins and rights on the table ----------------------------------------------------
+
+TEST_F(LoginFixture, NewHashVerifiesOlderHashIsUpgradedAtLogin)
+{
+    addUser(QStringLiteral("Anna"), legacy(QStringLiteral("pw"), QStringLiteral("Anna")), 9);
+    EXPECT_FALSE(CheckUserPassword(QStringLiteral("Anna"), QStringLiteral("PW")));
+    EXPECT_EQ(hashOf(QStringLiteral("Anna")), legacy(QStringLiteral("pw"), QStringLiteral("Anna")));
+    EXPECT_TRUE(CheckUserPassword(QStringLiteral("Anna"), QStringLiteral("pw")));
+    const QString upgraded = hashOf(QStringLiteral("Anna"));
+    EXPECT_TRUE(upgraded.startsWith(QStringLiteral("$a2$")));
+    EXPECT_TRUE(CheckUserPassword(QStringLiteral("Anna"), QStringLiteral("pw")));
+    EXPECT_FALSE(CheckUserPassword(QStringLiteral("Anna"), QStringLiteral("px")));
+    EXPECT_EQ(hashOf(QStringLiteral("Anna")), upgraded);
+    EXPECT_EQ(GetUserRights(QStringLiteral("Anna")), 9);
+}
+
+TEST_F(LoginFixture, UserNameReachesSQLOnlyAsAParameter)
+{
+    addUser(QStringLiteral("Anna"), MakeLoginPasswordHash(QStringLiteral("pw")), 63);
+    const QString evil = QStringLiteral("x' OR '1'='1");
+    EXPECT_FALSE(UserExists(evil));
+    EXPECT_FALSE(CheckUserPassword(evil, QStringLiteral("pw")));
+    EXPECT_EQ(GetUserRights(evil), 0);
+    EXPECT_TRUE(UserExists(QStringLiteral("Anna")));
+}
+
+TEST_F(LoginFixture, FailedLoginSaysTheSameForUserAndPassword)
+{
+    addUser(QStringLiteral("Anna"), MakeLoginPasswordHash(QStringLiteral("pw")), 63);
+    QString conf, hintWrongUser, hintWrongPassword;
+    QString u1 = QStringLiteral("Nobody"), p1 = QStringLiteral("pw");
+    QString u2 = QStringLiteral("Anna"), p2 = QStringLiteral("xx");
+    EXPECT_EQ(LoginCheck(u1, p1, conf, hintWrongUser, 6), 1);
+    EXPECT_EQ(LoginCheck(u2, p2, conf, hintWrongPassword, 6), 1);
+    EXPECT_EQ(hintWrongUser, hintWrongPassword);
+    EXPECT_EQ(hintWrongUser, QStringLiteral("Kennwort ist nicht korrekt"));
+}
+
+TEST_F(LoginFixture, FirstWindowAfterLoginGetsTheUsersRights)
+{
+    addUser(QStringLiteral("Anna"), MakeLoginPasswordHash(QStringLiteral("pw")), int(atSelect | atUpdate));
+    // A wrong password first keeps the dialog open; then the right one.
+    WhenModalShown(QStringLiteral("KvcLoginDlg"), [](QWidget *w) {
+        typeAndOK(w, QStringLiteral("Anna"), QStringLiteral("falsch"));
+        EXPECT_EQ(loginDlg(w)->HintLabel->text(), QStringLiteral("Kennwort ist nicht korrekt"));
+        EXPECT_TRUE(loginDlg(w)->isVisible());
+        typeAndOK(w, QStringLiteral("Anna"), QStringLiteral("pw"));
+    });
+    EXPECT_EQ(GetFormRights(QStringLiteral("Tw_some_form")), quint16(atSelect | atUpdate));
+    EXPECT_EQ(CurrentUserName(), QStringLiteral("Anna"));
+    EXPECT_EQ(GetFormRights(QStringLiteral("Tw_other")), quint16(atSelect | atUpdate));
+
+    // The hook narrows a window's rights to the user's.
+    QObject form;
+    TAuthorities rights = TAuthorities(63);
+    PermissionHook(dbf.get(), &form, nullptr, rights, QString());
+    EXPECT_EQ(int(rights), int(atSelect | atUpdate));
+}
+
+TEST_F(LoginFixture, CancelledLoginGivesNoRights)
+{
+    addUser(QStringLiteral("Anna"), MakeLoginPasswordHash(QStringLiteral("pw")), 63);
+    WhenModalShown(QStringLiteral("KvcLoginDlg"), [](QWidget *w) { loginDlg(w)->CancelBtn->click(); });
+    EXPECT_EQ(GetFormRights(QStringLiteral("Tw_some_form")), 0);
+    EXPECT_TRUE(CurrentUserName().isEmpty());
+}
+
+TEST_F(LoginFixture, MenuCaptionAndOwnPasswordChange)
+{
+    addUser(QStringLiteral("Administrator"), MakeLoginPasswordHash(QStringLiteral("admin")), 63);
+    addUser(QStringLiteral("Anna"), MakeLoginPasswordHash(QStringLiteral("alt")), 63);
+    QString caption;
+    GetPermMenuCaption(caption);
+    EXPECT_EQ(caption, QStringLiteral("Zugriffsrechte"));
+    SetCurrentUserName(QStringLiteral("Anna"));
+    GetPermMenuCaption(caption);
+    EXPECT_EQ(caption, QStringLiteral("Kennwort ändern"));
+
+    // The ordinary user gets the two-step change and never the window.
+    WhenModalShown(QStringLiteral("KvcLoginDlg"), [](QWidget *w) {
+        TKvcLoginDlg *dlg = loginDlg(w);
+        EXPECT_FALSE(dlg->UserNameEdit->isEnabled());
+        EXPECT_EQ(dlg->UserNameEdit->text(), QStringLiteral("Anna"));
+        typeAndOK(w, QString(), QStringLiteral("alt"));
+        ASSERT_TRUE(dlg->SecondStep());
+        dlg->PasswordEdit->setText(QStringLiteral("neu"));
+        dlg->Password2Edit->setText(QStringLiteral("neu"));
+        dlg->OkBtnClick();
+    });
+    ShowPermissionForm(nullptr);
+    EXPECT_TRUE(w_com_perm_form.isNull());
+    EXPECT_TRUE(CheckUserPassword(QStringLiteral("Anna"), QStringLiteral("neu")));
+    EXPECT_FALSE(CheckUserPassword(QStringLiteral("Anna"), QStringLiteral("alt")));
+    EXPECT_TRUE(CheckUserPassword(QStringLiteral("Administrator"), QStringLiteral("admin")));
+}
+
+TEST_F(LoginFixture, EmptyTableCreatesTheAdministrator)
+{
+    EXPECT_TRUE(NoUsersYet());
+    WhenModalShown(QStringLiteral("KvcLoginDlg"), [](QWidget *w) {
+        TKvcLoginDlg *dlg = loginDlg(w);
+        EXPECT_EQ(dlg->UserNameEdit->text(), QStringLiteral("Administrator"));
+        EXPECT_FALSE(dlg->UserNameEdit->isEnabled());
+        typeAndOK(w, QString(), QStringLiteral("admin"), QStringLiteral("admin"));
+        EXPECT_EQ(dlg->ModalResult(), mrOk);
+        WhenModalShown(QStringLiteral("w_com_perm_form"), [](QWidget *form) {
+            auto *perm = qobject_cast<Tw_com_perm_form *>(form);
+            EXPECT_EQ(perm->UserNames(), QStringList{QStringLiteral("Administrator")});
+            perm->SelectUser(QStringLiteral("Administrator"));
+            EXPECT_FALSE(perm->b_delete->isEnabled());
+            EXPECT_TRUE(perm->b_password->isEnabled());
+            EXPECT_FALSE(perm->DeleteUser(QStringLiteral("Administrator")));
+            form->close();
+        });
+    });
+    ShowPermissionForm(nullptr);
+    EXPECT_EQ(CurrentUserName(), QStringLiteral("Administrator"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM qs_userpr WHERE username = 'Administrator'")), 1);
+    EXPECT_TRUE(hashOf(QStringLiteral("Administrator")).startsWith(QStringLiteral("$a2$")));
+    EXPECT_TRUE(CheckUserPassword(QStringLiteral("Administrator"), QStringLiteral("admin")));
+}
+
+TEST_F(LoginFixture, CancellingTheAdministratorLeavesNoRow)
+{
+    WhenModalShown(QStringLiteral("KvcLoginDlg"), [](QWidget *w) {
+        loginDlg(w)->CancelBtn->click();
+        WhenModalShown(QStringLiteral("w_com_perm_form"), [](QWidget *form) {
+            EXPECT_TRUE(qobject_cast<Tw_com_perm_form *>(form)->UserNames().isEmpty());
+            form->close();
+        });
+    });
+    ShowPermissionForm(nullptr);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM qs_userpr")), 0);
+    EXPECT_TRUE(CurrentUserName().isEmpty());
+}
+
+TEST_F(LoginFixture, AdministratorManagesUsers)
+{
+    addUser(QStringLiteral("Administrator"), legacy(QStringLiteral("admin"), QStringLiteral("Administrator")), 63);
+    ScriptedMessageBoxes boxes;
+    WhenModalShown(QStringLiteral("KvcLoginDlg"), [&](QWidget *w) {
+        typeAndOK(w, QString(), QStringLiteral("admin"));
+        WhenModalShown(QStringLiteral("w_com_perm_form"), [&](QWidget *form) {
+            auto *perm = qobject_cast<Tw_com_perm_form *>(form);
+            // A new user whose name exists is refused while the dialog stays open.
+            WhenModalShown(QStringLiteral("KvcLoginDlg"), [](QWidget *d) {
+                TKvcLoginDlg *dlg = loginDlg(d);
+                typeAndOK(d, QStringLiteral("Administrator"), QStringLiteral("a"), QStringLiteral("a"));
+                EXPECT_EQ(dlg->ModalResult(), mrNone);
+                EXPECT_EQ(dlg->HintLabel->text(), QStringLiteral("Benutzer \"Administrator\" existiert bereits"));
+                typeAndOK(d, QStringLiteral("Anna"), QStringLiteral("a"), QStringLiteral("b"));
+                EXPECT_EQ(dlg->ModalResult(), mrNone);
+                typeAndOK(d, QStringLiteral("Anna"), QStringLiteral("a"), QStringLiteral("a"));
+            });
+            EXPECT_TRUE(perm->NewUser());
+            EXPECT_EQ(perm->UserNames(), (QStringList{QStringLiteral("Administrator"), QStringLiteral("Anna")}));
+            EXPECT_TRUE(perm->b_delete->isEnabled());
+            boxes.answer(mbYes);
+            EXPECT_TRUE(perm->DeleteUser(QStringLiteral("Anna")));
+            EXPECT_EQ(perm->UserNames(), QStringList{QStringLiteral("Administrator")});
+            form->close();
+        });
+    });
+    ShowPermissionForm(nullptr);
+    EXPECT_EQ(CurrentUserName(), QStringLiteral("Administrator"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM qs_userpr")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT prohibition FROM qs_userpr")), 63);
+    // Logged in with the older hash: it has been replaced.
+    EXPECT_TRUE(hashOf(QStringLiteral("Administrator")).startsWith(QStringLiteral("$a2$")));
+}
+
+TEST_F(LoginFixture, PasswordButtonChangesTheSelectedUsersPassword)
+{
+    addUser(QStringLiteral("Administrator"), MakeLoginPasswordHash(QStringLiteral("admin")), 63);
+    addUser(QStringLiteral("Anna"), legacy(QStringLiteral("alt"), QStringLiteral("Anna")), 63);
+    SetCurrentUserName(QStringLiteral("Administrator"));
+    Tw_com_perm_form form;
+    form.initialise();
+    EXPECT_FALSE(form.CreatingAdministrator());
+    EXPECT_FALSE(form.b_password->isEnabled());
+    form.SelectUser(QStringLiteral("Anna"));
+    EXPECT_TRUE(form.b_delete->isEnabled());
+    ASSERT_TRUE(form.b_password->isEnabled());
+    WhenModalShown(QStringLiteral("KvcLoginDlg"), [](QWidget *w) {
+        TKvcLoginDlg *dlg = loginDlg(w);
+        typeAndOK(w, QString(), QStringLiteral("falsch"));
+        EXPECT_EQ(dlg->HintLabel->text(), QStringLiteral("Das Kennwort ist nicht richtig"));
+        EXPECT_FALSE(dlg->SecondStep());
+        typeAndOK(w, QString(), QStringLiteral("alt"));
+        ASSERT_TRUE(dlg->SecondStep());
+        dlg->PasswordEdit->setText(QStringLiteral("neu"));
+        dlg->Password2Edit->setText(QStringLiteral("neu"));
+        dlg->OkBtnClick();
+    });
+    EXPECT_TRUE(form.ChangeSelectedPassword());
+    EXPECT_TRUE(hashOf(QStringLiteral("Anna")).startsWith(QStringLiteral("$a2$")));
+    EXPECT_TRUE(CheckUserPassword(QStringLiteral("Anna"), QStringLiteral("neu")));
+    EXPECT_FALSE(CheckUserPassword(QStringLiteral("Anna"), QStringLiteral("alt")));
+}

@@ -1,0 +1,161 @@
+// The delivered database: every table of the program, every catalogue entry
+// with its key and referring columns, the delivered rows, and the engine's
+// case-insensitive text columns.
+#include "support/DeliveredDatabase.h"
+
+#include "welding/TableCatalogue.h"
+
+#include "platform/jet/JetEngine.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QSet<QString> columnsOf(const JetDatabase &db, const QString &table)
+{
+    QSet<QString> names;
+    for (const JetColumnInfo &c : db.columns(table))
+        names.insert(c.name.toLower());
+    return names;
+}
+
+class DeliveredDb : public ::testing::Test
+{
+protected:
+    void SetUp() override { db.open(delivered.fileName(), delivered.key(), false); }
+    DeliveredDatabase delivered;
+    JetDatabase db;
+};
+
+} // namespace
+
+TEST_F(DeliveredDb, HoldsEveryTableOfTheProgram)
+{
+    const QStringList expected = {
+        "qs_config", "qs_kateg", "qs_katkl", "qs_keysv", "qs_userpr", "qs_logo", "qs_loblb", "qs_help", "qs_stoff",
+        "qs_blatt", "qs_gas", "qs_pulvr", "qs_szw", "qs_skizz", "qs_skblb", "qs_sklage", "qs_sklageblb", "qs_firma",
+        "qs_tempverl", "qs_tempvblb", "qs_wb", "qs_ntabm", "qs_man_prfstelle", "qs_man_rem", "qs_pruefer",
+        "qs_auftr", "qs_auftr_doku", "qs_naht", "qs_wps", "qs_wpsna", "qs_wpsfl", "qs_pqr", "qs_pqr_doku",
+        "qs_pqrwp", "qs_persn", "qs_peblb", "qs_persn_doku", "qs_z_287", "qs_z_prf", "qs_z_mch", "qs_z_tat",
+        "qs_z_vrl", "qs_z_proben", "qs_asme", "qs_asme_prf", "qs_asme_tat", "qs_wpar", "qs_wpar_anlage",
+        "qs_wpar_erg_biege", "qs_wpar_erg_kerb", "qs_wpar_erg_zug", "qs_wpar_schw", "qs_wpar_verl", "qs_bewert",
+        "qs_bewert_prf"};
+    ASSERT_EQ(expected.size(), 55);
+    QStringList tables = db.tableNames();
+    for (QString &t : tables)
+        t = t.toLower();
+    for (const QString &t : expected)
+        EXPECT_TRUE(tables.contains(t)) << t.toStdString();
+    EXPECT_EQ(tables.size(), 55);
+}
+
+TEST_F(DeliveredDb, EveryCatalogueEntryMatchesTheTables)
+{
+    ASSERT_EQ(TableCatalogueCount, 44);
+    QSet<QString> seen;
+    for (const TDBTableDescr &entry : TableCatalogue) {
+        const QString table = QString::fromLatin1(entry.table);
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_STREQ(entry.owner, "kv");
+        EXPECT_EQ(entry.keyTable, nullptr);
+        EXPECT_EQ(entry.captionField, nullptr);
+        EXPECT_FALSE(seen.contains(table));
+        seen.insert(table);
+        ASSERT_TRUE(db.tableExists(table));
+        QSet<QString> keyCols;
+        for (const JetColumnInfo &c : db.columns(table))
+            if (c.primaryKey)
+                keyCols.insert(c.name.toLower());
+        ASSERT_GT(entry.keyColumnCount, 0);
+        for (int i = 0; i < entry.keyColumnCount; ++i) {
+            EXPECT_TRUE(keyCols.contains(QString::fromLatin1(entry.keyColumns[i]))) << entry.keyColumns[i];
+        }
+        EXPECT_EQ(keyCols.size(), entry.keyColumnCount);
+        for (int r = 0; r < entry.referenceCount; ++r) {
+            const TDBReferenceDescr &ref = entry.references[r];
+            ASSERT_TRUE(db.tableExists(QString::fromLatin1(ref.table))) << ref.table;
+            ASSERT_EQ(ref.fkColumnCount, entry.keyColumnCount);
+            const QSet<QString> refCols = columnsOf(db, QString::fromLatin1(ref.table));
+            for (int c = 0; c < ref.fkColumnCount; ++c)
+                EXPECT_TRUE(refCols.contains(QString::fromLatin1(ref.fkColumns[c])))
+                    << ref.table << "." << ref.fkColumns[c];
+        }
+    }
+}
+
+TEST_F(DeliveredDb, OrdersAreReferredToByTheirSeamsAndDocuments)
+{
+    const TDBTableDescr *order = nullptr;
+    for (const TDBTableDescr &entry : TableCatalogue)
+        if (qstrcmp(entry.table, "qs_auftr") == 0)
+            order = &entry;
+    ASSERT_NE(order, nullptr);
+    QStringList referring;
+    for (int r = 0; r < order->referenceCount; ++r)
+        referring << QString::fromLatin1(order->references[r].table) + "." + order->references[r].fkColumns[0];
+    EXPECT_TRUE(referring.contains("qs_naht.auftrag_id"));
+    EXPECT_TRUE(referring.contains("qs_auftr_doku.auftrag_id"));
+}
+
+TEST_F(DeliveredDb, DeliversTheKeyTableTheSampleOrderAndTheProcesses)
+{
+    // One key-table row for every catalogue table with one "_id" key.
+    int idTables = 0;
+    for (const TDBTableDescr &entry : TableCatalogue)
+        if (entry.keyColumnCount == 1 && QString::fromLatin1(entry.keyColumns[0]).endsWith("_id"))
+            ++idTables;
+    JetStatement st = db.prepare("SELECT COUNT(*) FROM qs_keysv");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.int64(0), idTables);
+
+    JetStatement order = db.prepare("SELECT auftrags_nr FROM qs_auftr WHERE auftrag_id = 1");
+    ASSERT_TRUE(order.step());
+    EXPECT_EQ(order.text(0), "Muster");
+    JetStatement maxid = db.prepare("SELECT maxid FROM qs_keysv WHERE table_name = 'qs_auftr'");
+    ASSERT_TRUE(maxid.step());
+    EXPECT_EQ(maxid.int64(0), 1);
+
+    // The processes' numbers for the standards, found without regard to case.
+    JetStatement p = db.prepare("SELECT uebersetzung FROM qs_kateg WHERE kategorie = 'k_prozess' "
+                                "AND sprache = 'en287' AND begriff = 'wig-schweißen'");
+    ASSERT_TRUE(p.step());
+    EXPECT_EQ(p.text(0), "141");
+
+    // The users table is empty: the first start creates the administrator.
+    JetStatement users = db.prepare("SELECT COUNT(*) FROM qs_userpr");
+    ASSERT_TRUE(users.step());
+    EXPECT_EQ(users.int64(0), 0);
+}
+
+TEST_F(DeliveredDb, TextColumnsKeepTheirLengthsAndCompareWithoutCase)
+{
+    QHash<QString, QString> types;
+    for (const JetColumnInfo &c : db.columns("qs_stoff"))
+        types.insert(c.name, c.declType.toUpper());
+    EXPECT_EQ(types.value("bezeichnung"), "VARCHAR(40)");
+    EXPECT_EQ(types.value("werkstoff_id"), "INTEGER");
+    for (const JetColumnInfo &c : db.columns("qs_config"))
+        if (c.name == "config_key") {
+            EXPECT_EQ(c.declType.toUpper(), "VARCHAR(250)");
+            EXPECT_TRUE(c.notNull);
+        }
+    db.execute("INSERT INTO qs_stoff (werkstoff_id, bezeichnung) VALUES (1, 'X5CrNi18-10')");
+    JetStatement st = db.prepare("SELECT COUNT(*) FROM qs_stoff WHERE bezeichnung = 'x5crni18-10'");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.int64(0), 1);
+}
+
+TEST(DeliveredDbKey, TheFileOpensOnlyWithItsKey)
+{
+    DeliveredDatabase delivered;
+    JetDatabase db;
+    try {
+        db.open(delivered.fileName(), QStringLiteral("wrong-key"), false);
+        FAIL() << "opened with a wrong key";
+    } catch (const EJetError &e) {
+        EXPECT_FALSE(e.Message().contains("wrong-key"));
+    }
+    EXPECT_THROW(db.open(delivered.fileName(), QString(), false), EJetError);
+}

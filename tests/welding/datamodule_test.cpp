@@ -1,0 +1,242 @@
+// The data module over the delivered database: the connection string and the
+// deployment key, the `cs` switch, the connection error that never shows the
+// key, the settings-table column fix, the shared lookups and the answers
+// from the table catalogue.
+#include "support/DeliveredDatabase.h"
+#include "support/ScriptedMessageBoxes.h"
+
+#include "welding/TableCatalogue.h"
+#include "welding/dm_DataModule.h"
+#include "common2/db/utlRestrictDelete.h"
+
+#include "common2/adodb/mmADOQuery.h"
+#include "platform/data/ADODB.h"
+#include "platform/jet/JetEngine.h"
+
+#include <gtest/gtest.h>
+
+TEST(DataModuleText, ExtractDataSourceReturnsOnlyTheDataSource)
+{
+    struct Case { const char *text; const char *expected; };
+    const Case cases[] = {
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/t/Tessaro.mdb;Jet OLEDB:Database Password=geheim",
+         "/opt/t/Tessaro.mdb"},
+        {"Provider=x; data source = C:\\db\\a.mdb ;Password=y", "C:\\db\\a.mdb"},
+        {"Provider=x;Password=y", ""},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ExtractDataSource(c.text), QString::fromUtf8(c.expected)) << c.text;
+}
+
+TEST(DataModuleText, MaterialAndGasDescriptions)
+{
+    struct Case { const char *group, *number, *designation, *expected; };
+    const Case cases[] = {
+        {"8.1", "1.4301", "X5CrNi18-10", "1.4301 (8.1) (X5CrNi18-10)"},
+        {"", "1.4301", "X5CrNi18-10", "1.4301 () (X5CrNi18-10)"},
+        {"8.1", "", "X5CrNi18-10", "X5CrNi18-10 (8.1) "},
+        {"", "", "X5CrNi18-10", "X5CrNi18-10"},
+        {"1.1", "S235", "S235", "S235 (1.1) "},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MaterialDescription(c.group, c.number, c.designation), QString::fromUtf8(c.expected));
+    EXPECT_EQ(GasDescription("ISO 14175", "M21"), "ISO 14175 M21");
+}
+
+TEST(DataModuleText, BuiltConnectionStringNamesTheFileBesideTheProgram)
+{
+    const QString cs = TDataMod::BuildConnectionString("/opt/tessaro/bin/Tessaro", "abc");
+    EXPECT_EQ(cs, "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/tessaro/bin/Tessaro.mdb;Persist Security "
+                  "Info=False;Jet OLEDB:Database Password=abc;Jet OLEDB:Encrypt Database=True");
+}
+
+TEST(DataModuleText, ConnectionStringSwitchInBothForms)
+{
+    EXPECT_EQ(CommandLineConnectionString({"Tessaro", "-csData Source=a.mdb"}), "Data Source=a.mdb");
+    EXPECT_EQ(CommandLineConnectionString({"Tessaro", "-cs", "Data Source=b.mdb"}), "Data Source=b.mdb");
+    EXPECT_EQ(CommandLineConnectionString({"Tessaro", "/CS\"Data Source=c.mdb\""}), "Data Source=c.mdb");
+    EXPECT_EQ(CommandLineConnectionString({"Tessaro"}), "");
+}
+
+TEST(DataModuleKey, PortableInstallKeepsTheKeyBesideTheProgram)
+{
+    DeliveredDatabase delivered;
+    delivered.writeKeyFile();
+    EXPECT_EQ(DeploymentKeyFile(delivered.folder()), delivered.folder() + "/Tessaro.key");
+    EXPECT_EQ(ReadDeploymentKey(delivered.folder()), delivered.key());
+}
+
+class DataModule : public ::testing::Test
+{
+protected:
+    WeldingUnits units;
+    DeliveredDatabase delivered;
+};
+
+TEST_F(DataModule, ConnectsWithTheDeploymentKeyAndOpensTheLookups)
+{
+    delivered.writeKeyFile();
+    // The column fix must bring a narrow settings key back to 250 characters.
+    {
+        JetDatabase db;
+        db.open(delivered.fileName(), delivered.key(), false);
+        db.alterColumn("qs_config", "config_key", "VARCHAR(50)");
+        db.execute("INSERT INTO qs_stoff (werkstoff_id, werkstoff_nr, bezeichnung, gruppe_en2004) "
+                   "VALUES (1, '1.4301', 'X5CrNi18-10', '8.1')");
+    }
+    ScriptedMessageBoxes boxes;
+    TDataMod dm(nullptr, {"Tessaro"}, delivered.programFile());
+    ASSERT_TRUE(dm.Connected());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(DataMod, &dm);
+    for (TDataSet *ds : {static_cast<TDataSet *>(dm.wqry_man_werkstoff), static_cast<TDataSet *>(dm.wqry_man_gas),
+                         static_cast<TDataSet *>(dm.wqry_man_pulver), static_cast<TDataSet *>(dm.wqry_man_szw),
+                         static_cast<TDataSet *>(dm.wqry_man_schweisser),
+                         static_cast<TDataSet *>(dm.wqry_man_normblatt), static_cast<TDataSet *>(dm.wqry_man_firma),
+                         static_cast<TDataSet *>(dm.wqry_pqr), static_cast<TDataSet *>(dm.wtbl_blob_skizze),
+                         static_cast<TDataSet *>(dm.wtbl_blob_sklage), static_cast<TDataSet *>(dm.wtbl_blob_logo)})
+        EXPECT_TRUE(ds->Active()) << ds->objectName().toStdString();
+    EXPECT_FALSE(dm.wqry_man_skizze->Active());
+    EXPECT_EQ(dm.wqry_man_werkstoff->FieldByName("Calc_Descr")->AsString(), "1.4301 (8.1) (X5CrNi18-10)");
+    EXPECT_FALSE(dm.wqry_man_werkstoff->FieldByName("werkstoff_id")->Visible());
+
+    dm.db_ADO->Close();
+    JetDatabase db;
+    db.open(delivered.fileName(), delivered.key(), false);
+    for (const JetColumnInfo &c : db.columns("qs_config"))
+        if (c.name == "config_key") {
+            EXPECT_EQ(c.declType.toUpper(), "VARCHAR(250)");
+            EXPECT_TRUE(c.notNull);
+        }
+}
+
+TEST_F(DataModule, CommandLineConnectionStringReplacesTheBuiltOne)
+{
+    // No key file beside the program: only the given string can open the file.
+    ScriptedMessageBoxes boxes;
+    TDataMod dm(nullptr, {"Tessaro", "-cs" + delivered.connectionString()}, delivered.programFile() + "-elsewhere");
+    EXPECT_TRUE(dm.Connected());
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(DataModule, WrongKeyShowsTheConnectionErrorOnceWithoutTheKey)
+{
+    const QString wrong = QStringLiteral("Wr0ngKey123");
+    ScriptedMessageBoxes boxes({mbOK});
+    TDataMod dm(nullptr,
+                {"Tessaro", "-cs",
+                 "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + delivered.fileName()
+                     + ";Jet OLEDB:Database Password=" + wrong},
+                delivered.programFile());
+    EXPECT_FALSE(dm.Connected());
+    ASSERT_EQ(boxes.count(), 1);
+    const QString text = boxes.last().text;
+    EXPECT_TRUE(text.startsWith("Fehler bei der Erstellung der Verbindung zur Datenbank")) << text.toStdString();
+    EXPECT_TRUE(text.contains(delivered.fileName()));
+    EXPECT_FALSE(text.contains(wrong));
+    EXPECT_FALSE(text.contains(delivered.key()));
+    EXPECT_EQ(boxes.last().type, mtError);
+}
+
+TEST_F(DataModule, MissingDatabaseShowsTheConnectionErrorOnce)
+{
+    ScriptedMessageBoxes boxes({mbOK});
+    TDataMod dm(nullptr, {"Tessaro"}, delivered.folder() + "/nothing/Tessaro");
+    EXPECT_FALSE(dm.Connected());
+    EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST_F(DataModule, AnswersKeyColumnsFromTheCatalogue)
+{
+    ScriptedMessageBoxes boxes;
+    TDataMod dm(nullptr, {"Tessaro", "-cs", delivered.connectionString()}, delivered.programFile());
+    struct Case { const char *table; QStringList keys; bool found; };
+    const Case cases[] = {
+        {"kv.qs_stoff", {"werkstoff_id"}, true},
+        {"qs_z_prf", {"zeugnis_id", "zeugnis_teil_nr"}, true},
+        {"kv.qs_kateg", {"kategorie", "sprache", "begriff"}, true},
+        {"kv.qs_wpar", {}, false},
+    };
+    for (const Case &c : cases) {
+        QStringList cols;
+        EXPECT_EQ(dm.GetPKCols(c.table, cols), c.found) << c.table;
+        if (c.found) {
+            EXPECT_EQ(cols, c.keys) << c.table;
+        }
+    }
+}
+
+TEST_F(DataModule, DeletingAnOrderWithSeamsIsRefused)
+{
+    {
+        JetDatabase db;
+        db.open(delivered.fileName(), delivered.key(), false);
+        db.execute("INSERT INTO qs_auftr (auftrag_id, auftrags_nr) VALUES (2, 'A-2')");
+        db.execute("INSERT INTO qs_auftr (auftrag_id, auftrags_nr) VALUES (3, 'A-3')");
+        db.execute("INSERT INTO qs_naht (naht_id, auftrag_id, naht_nr) VALUES (10, 2, 'N-10')");
+    }
+    ScriptedMessageBoxes boxes;
+    TDataMod dm(nullptr, {"Tessaro", "-cs", delivered.connectionString()}, delivered.programFile());
+    ASSERT_TRUE(dm.Connected());
+    TADOQuery q;
+    q.SetConnection(dm.db_ADO);
+    q.SetSQLText("SELECT auftrag_id, auftrags_nr FROM qs_auftr WHERE auftrag_id = 2");
+    q.Open();
+    QString report;
+    EXPECT_TRUE(BuildRestrictReport(TableCatalogue, TableCatalogueCount, &q, report));
+    q.Close();
+    q.SetSQLText("SELECT auftrag_id, auftrags_nr FROM qs_auftr WHERE auftrag_id = 3");
+    q.Open();
+    EXPECT_FALSE(BuildRestrictReport(TableCatalogue, TableCatalogueCount, &q, report));
+}
+
+TEST_F(DataModule, KeyTableFollowsTheHighestKeysInUse)
+{
+    {
+        JetDatabase db;
+        db.open(delivered.fileName(), delivered.key(), false);
+        db.execute("INSERT INTO qs_stoff (werkstoff_id, bezeichnung) VALUES (7, 'S355')");
+        db.execute("INSERT INTO qs_z_prf (zeugnis_id, zeugnis_teil_nr) VALUES (9, 1)");
+    }
+    ScriptedMessageBoxes boxes;
+    TDataMod dm(nullptr, {"Tessaro", "-cs" + delivered.connectionString()}, delivered.programFile());
+    ASSERT_TRUE(dm.Connected());
+    dm.CheckKeySvTable();
+    EXPECT_EQ(boxes.count(), 0);
+    dm.db_ADO->Close();
+    JetDatabase db;
+    db.open(delivered.fileName(), delivered.key(), false);
+    JetStatement st = db.prepare("SELECT maxid FROM qs_keysv WHERE table_name = 'qs_stoff'");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.int64(0), 7);
+    JetStatement prf = db.prepare("SELECT COUNT(*) FROM qs_keysv WHERE table_name = 'qs_z_prf'");
+    ASSERT_TRUE(prf.step());
+    EXPECT_EQ(prf.int64(0), 0);
+}
+
+TEST_F(DataModule, ReferringSeamsAreDescribedByTheirWps)
+{
+    {
+        JetDatabase db;
+        db.open(delivered.fileName(), delivered.key(), false);
+        db.execute("INSERT INTO qs_stoff (werkstoff_id, werkstoff_nr, bezeichnung) VALUES (1, '1.4301', 'X5')");
+        db.execute("INSERT INTO qs_auftr (auftrag_id, auftrags_nr, kunde) VALUES (2, 'A-77', 'Kunde K')");
+        db.execute("INSERT INTO qs_naht (naht_id, auftrag_id, werkstoff_1) VALUES (10, 2, 1)");
+        db.execute("INSERT INTO qs_wps (wps_id, naht_id, wps_nr, revision, wps_type) "
+                   "VALUES (10, 10, 'W-10', 3, 'ELECTRIC')");
+        db.execute("INSERT INTO qs_naht (naht_id, auftrag_id, werkstoff_2) VALUES (11, 2, 1)");
+    }
+    ScriptedMessageBoxes boxes;
+    TDataMod dm(nullptr, {"Tessaro", "-cs" + delivered.connectionString()}, delivered.programFile());
+    ASSERT_TRUE(dm.Connected());
+    TADOQuery q;
+    q.SetConnection(dm.db_ADO);
+    q.SetSQLText("SELECT werkstoff_id, werkstoff_nr, bezeichnung FROM qs_stoff WHERE werkstoff_id = 1");
+    q.Open();
+    QString report;
+    ASSERT_TRUE(BuildRestrictReport(TableCatalogue, TableCatalogueCount, &q, report));
+    EXPECT_TRUE(report.contains("Auftrag-Nr.: 'A-77'  Kunde: 'Kunde K'   WPS-Nr.: 'W-10'  Rev.: 3"))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains("/*used in kv.qs_naht without kv.qs_wps where naht_id=11*/")) << report.toStdString();
+}

@@ -1,0 +1,495 @@
+#include "welding/dm_DataModule.h"
+
+#include "welding/TableCatalogue.h"
+
+#include "common2/adodb/mmADOQuery.h"
+#include "common2/core/kvcCommonComp.h"
+#include "common2/core/kvcDBFramework.h"
+#include "common2/core/utlStdLib.h"
+#include "common2/db/utlCheckKeySvTable.h"
+#include "common2/db/utlRestrictDelete.h"
+#include "common2/db/utlStdDB.h"
+#include "platform/data/ADODB.h"
+#include "platform/win/KeyStore.h"
+#include "platform/win/MessageBoxService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+TDataMod *DataMod = nullptr;
+
+namespace {
+
+const QString kKeyFileName = QStringLiteral("Tessaro.key");
+
+void pumpMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+// Adds a persistent data field; `label` empty hides the field in grids.
+template <class F>
+F *addField(TDataSet *ds, const char *name, const QString &label, bool visible = true, int size = 0)
+{
+    auto *f = new F(ds);
+    f->SetFieldName(QString::fromLatin1(name));
+    if (!label.isEmpty())
+        f->SetDisplayLabel(label);
+    f->SetVisible(visible);
+    if (size > 0)
+        f->SetSize(size);
+    f->SetDataSet(ds);
+    return f;
+}
+
+TWideStringField *addText(TDataSet *ds, const char *name, int size, const QString &label, bool visible = true)
+{
+    return addField<TWideStringField>(ds, name, label, visible, size);
+}
+
+TIntegerField *addKey(TDataSet *ds, const char *name)
+{
+    return addField<TIntegerField>(ds, name, QString(), false);
+}
+
+TWideStringField *addCalc(TDataSet *ds, const char *name, const QString &label = QString(), bool visible = true)
+{
+    TWideStringField *f = addText(ds, name, 40, label, visible);
+    f->SetFieldKind(fkCalculated);
+    return f;
+}
+
+TmmADOQuery *makeQuery(QObject *owner, const char *name, const QString &sql)
+{
+    auto *q = new TmmADOQuery(owner);
+    q->setObjectName(QString::fromLatin1(name));
+    q->SetSQLText(sql);
+    return q;
+}
+
+TADOTable *makeBlobTable(QObject *owner, const char *name, const char *table, const char *keyName,
+                         const char *blobName)
+{
+    auto *t = new TADOTable(owner);
+    t->setObjectName(QString::fromLatin1(name));
+    t->SetTableName(QString::fromLatin1(table));
+    addField<TIntegerField>(t, keyName, QString())->SetRequired(true);
+    addField<TBlobField>(t, blobName, QString());
+    return t;
+}
+
+QString fieldText(TDataSet *ds, const char *name)
+{
+    TField *f = ds->FindField(QString::fromLatin1(name));
+    return f ? f->AsString() : QString();
+}
+
+} // namespace
+
+// --- deployment key -----------------------------------------------------------------------------
+
+QString DeploymentKeyFile(const QString &programDir)
+{
+    // A writable program folder is a portable install: its key lies beside the program.
+    const QFileInfo dir(programDir);
+    if (!programDir.isEmpty() && dir.isDir() && dir.isWritable())
+        return QDir(programDir).filePath(kKeyFileName);
+    return QDir(KeyStore::MachineFolder()).filePath(kKeyFileName);
+}
+
+QString ReadDeploymentKey(const QString &programDir)
+{
+    QFile f(DeploymentKeyFile(programDir));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+QString ExtractDataSource(const QString &connectionString)
+{
+    const QStringList items = connectionString.split(QLatin1Char(';'));
+    for (const QString &item : items) {
+        const int eq = int(item.indexOf(QLatin1Char('=')));
+        if (eq < 0)
+            continue;
+        if (item.left(eq).trimmed().compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
+            return item.mid(eq + 1).trimmed();
+    }
+    return QString();
+}
+
+QString CommandLineConnectionString(const QStringList &arguments)
+{
+    QString value;
+    if (!GetCmdLineSwitchValue(arguments, QStringLiteral("cs"), value))
+        return QString();
+    if (!value.isEmpty())
+        return value;
+    // "-cs <text>": the connection string is the next argument.
+    for (int i = 1; i + 1 < arguments.size(); ++i)
+        if (arguments.at(i).compare(QLatin1String("-cs"), Qt::CaseInsensitive) == 0
+            || arguments.at(i).compare(QLatin1String("/cs"), Qt::CaseInsensitive) == 0)
+            return arguments.at(i + 1);
+    return QString();
+}
+
+QString MaterialDescription(const QString &group, const QString &number, const QString &designation)
+{
+    const QString s = group == number ? QString() : QStringLiteral(" (") + group + QStringLiteral(") ");
+    if (number.isEmpty())
+        return designation + s;
+    if (number != designation)
+        return number + s + QLatin1Char('(') + designation + QLatin1Char(')');
+    return number + s;
+}
+
+QString GasDescription(const QString &dinName, const QString &classification)
+{
+    return dinName + QLatin1Char(' ') + classification;
+}
+
+// --- the module -----------------------------------------------------------------------------------
+
+TDataMod::TDataMod(QObject *owner, const QStringList &arguments, const QString &programFile) : QObject(owner)
+{
+    setObjectName(QStringLiteral("DataMod"));
+    DataMod = this;
+    createComponents();
+    dm_QuistoCreate(arguments.isEmpty() ? QCoreApplication::arguments() : arguments,
+                    programFile.isEmpty() ? QCoreApplication::applicationFilePath() : programFile);
+}
+
+TDataMod::~TDataMod()
+{
+    if (DataMod == this)
+        DataMod = nullptr;
+}
+
+bool TDataMod::Connected() const
+{
+    return db_ADO && db_ADO->Connected();
+}
+
+QString TDataMod::BuildConnectionString(const QString &programFile, const QString &key)
+{
+    const QFileInfo fi(programFile);
+    const QString dataSource = QDir(fi.absolutePath()).filePath(fi.completeBaseName() + QStringLiteral(".mdb"));
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dataSource
+         + QStringLiteral(";Persist Security Info=False") + QStringLiteral(";Jet OLEDB:Database Password=") + key
+         + QStringLiteral(";Jet OLEDB:Encrypt Database=True");
+}
+
+void TDataMod::createComponents()
+{
+    db_ADO = new TADOConnection(this);
+    db_ADO->setObjectName(QStringLiteral("db_ADO"));
+    db_ADO->SetLoginPrompt(false);
+    qry_temp = new TADOQuery(this);
+    qry_temp->setObjectName(QStringLiteral("qry_temp"));
+    qry_temp->SetConnection(db_ADO);
+
+    kvcDBFramework = new TkvcDBFramework(this);
+    kvcDBFramework->setObjectName(QStringLiteral("kvcDBFramework"));
+    kvcDBFramework->SetDefaultTableOwner(QStringLiteral("kv"));
+    kvcDBFramework->SetCategTableName(QStringLiteral("kv.qs_kateg"));
+    kvcDBFramework->SetUserPermTableName(QStringLiteral("kv.qs_userpr"));
+    kvcDBFramework->SetUserProhibitionTableName(QStringLiteral("kv.qs_userpr"));
+    kvcDBFramework->SetKeySvTableName(QStringLiteral("kv.qs_keysv"));
+    kvcDBFramework->SetConfigTableName(QStringLiteral("kv.qs_config"));
+    kvcDBFramework->SetLogoTableName(QStringLiteral("kv.qs_logo"));
+    kvcDBFramework->SetLogoBlobTableName(QStringLiteral("kv.qs_loblb"));
+    kvcDBFramework->SetAssistantTableName(QStringLiteral("kv.qs_help"));
+    kvcDBFramework->SetDefaultDatabase(db_ADO);
+    kvcDBFramework->SetDefaultQuery(qry_temp);
+    kvcDBFramework->SetOptions(TkvcDBFrameworkOptions(fwdbEnablePermission) | fwdbEnablePermDlg | fwdbUseX_userpr
+                               | fwdbHideNextPageNavigatorButton);
+    kvcDBFramework->SetDefaultSetGridOptions(TwwDBGridOptions(dgDblClickColSizing));
+    kvcDBFramework->SetDefaultClearGridOptions(TwwDBGridOptions());
+    kvcDBFramework->SetDatabaseLoginMethod(floConnect);
+    kvcDBFramework->SetDatabaseProperties(TDatabaseProperties(dprDateDatabase));
+    kvcDBFramework->SetForceDateDatebases4kvcFd(TDatabaseVendors{dvSybase});
+    kvcDBFramework->SetForceDateTimeDatebases4kvcFd(TDatabaseVendors{dvOracle, dvMSSQL, dvMSJet});
+    kvcDBFramework->IsRestrictedDeleteFunction = [this](QObject *ds) { return IsRestrictedDelete(ds); };
+    kvcDBFramework->getPKColsFunction = [this](const QString &t, QStringList &c) { return GetPKCols(t, c); };
+    kvcDBFramework->GetReferenceDescrFunction = [this](const QString &o, const QString &t, QObject *q,
+                                                       TDataPosition &p) { return GetReferenceDescr(o, t, q, p); };
+
+    // Shared lookups.
+    wqry_man_werkstoff = makeQuery(this, "wqry_man_werkstoff",
+                                   QStringLiteral("SELECT werkstoff_id, werkstoff_nr, bezeichnung, gruppe_en2004 "
+                                                  "FROM kv.qs_stoff ORDER BY bezeichnung"));
+    addKey(wqry_man_werkstoff, "werkstoff_id");
+    addText(wqry_man_werkstoff, "werkstoff_nr", 20, QStringLiteral("Werkstoff-Nr."));
+    addText(wqry_man_werkstoff, "bezeichnung", 40, QStringLiteral("EN-Kurzbezeichnung"));
+    addText(wqry_man_werkstoff, "gruppe_en2004", 5, QStringLiteral("CR ISO 15608"));
+    addCalc(wqry_man_werkstoff, "Calc_Descr");
+    wqry_man_werkstoff->OnCalcFields = [](TDataSet *ds) {
+        ds->FieldByName(QStringLiteral("Calc_Descr"))
+            ->SetAsString(MaterialDescription(fieldText(ds, "gruppe_en2004"), fieldText(ds, "werkstoff_nr"),
+                                              fieldText(ds, "bezeichnung")));
+    };
+
+    wqry_man_gas = makeQuery(this, "wqry_man_gas",
+                             QStringLiteral("SELECT gas_id, kurzbezeichnung, din_bezeichnung, klassifizierung "
+                                            "FROM kv.qs_gas"));
+    addKey(wqry_man_gas, "gas_id");
+    addText(wqry_man_gas, "kurzbezeichnung", 20, QStringLiteral("Bezeichnung"));
+    addText(wqry_man_gas, "din_bezeichnung", 40, QStringLiteral("EN-Norm"), false);
+    addText(wqry_man_gas, "klassifizierung", 20, QStringLiteral("Klassifizierung"));
+    addCalc(wqry_man_gas, "Calc_Descr");
+    wqry_man_gas->OnCalcFields = [](TDataSet *ds) {
+        ds->FieldByName(QStringLiteral("Calc_Descr"))
+            ->SetAsString(GasDescription(fieldText(ds, "din_bezeichnung"), fieldText(ds, "klassifizierung")));
+    };
+
+    wqry_man_pulver = makeQuery(this, "wqry_man_pulver",
+                                QStringLiteral("SELECT schwpulver_id, herstellerbez, hersteller FROM kv.qs_pulvr"));
+    addKey(wqry_man_pulver, "schwpulver_id");
+    addText(wqry_man_pulver, "herstellerbez", 40, QStringLiteral("Herstellerbezeichnung"));
+    addText(wqry_man_pulver, "hersteller", 20, QStringLiteral("Hersteller"));
+
+    wqry_man_szw = makeQuery(this, "wqry_man_szw",
+                             QStringLiteral("SELECT szw_id, werkstoff_nr, herstellerbez, din_bezeichnung, prozess, "
+                                            "umhuellungstyp FROM kv.qs_szw ORDER BY herstellerbez"));
+    addKey(wqry_man_szw, "szw_id");
+    addText(wqry_man_szw, "werkstoff_nr", 20, QStringLiteral("Werkstoff-Nr."));
+    addText(wqry_man_szw, "herstellerbez", 40, QStringLiteral("Handelsname"));
+    addText(wqry_man_szw, "din_bezeichnung", 40, QStringLiteral("EN-Bezeichnung"));
+    addText(wqry_man_szw, "prozess", 20, QStringLiteral("Prozeß"));
+    addText(wqry_man_szw, "umhuellungstyp", 10, QStringLiteral("Umhüllungstyp"));
+
+    wqry_man_schweisser = makeQuery(this, "wqry_man_schweisser",
+                                    QStringLiteral("SELECT schweisser_id, schweisser_nr, nachname, vorname, firma_id, "
+                                                   "legitimationart, legitimation_nr, geburtsdatum "
+                                                   "FROM kv.qs_persn ORDER BY nachname"));
+    addKey(wqry_man_schweisser, "schweisser_id");
+    addText(wqry_man_schweisser, "schweisser_nr", 10, QStringLiteral("Nr."));
+    addText(wqry_man_schweisser, "nachname", 20, QStringLiteral("Nachname"));
+    addText(wqry_man_schweisser, "vorname", 20, QStringLiteral("Vorname"));
+    addField<TIntegerField>(wqry_man_schweisser, "firma_id", QString());
+    addText(wqry_man_schweisser, "legitimationart", 30, QString(), false);
+    addText(wqry_man_schweisser, "legitimation_nr", 20, QString(), false);
+    addField<TDateTimeField>(wqry_man_schweisser, "geburtsdatum", QString(), false);
+
+    wqry_man_normblatt = makeQuery(this, "wqry_man_normblatt",
+                                   QStringLiteral("SELECT normblatt_id, normblatt_name, ausgabedatum, revision, status, "
+                                                  "bemerkung FROM kv.qs_blatt"));
+    addKey(wqry_man_normblatt, "normblatt_id");
+    addText(wqry_man_normblatt, "normblatt_name", 80, QStringLiteral("Name"));
+    addField<TDateTimeField>(wqry_man_normblatt, "ausgabedatum", QString());
+    addText(wqry_man_normblatt, "revision", 10, QStringLiteral("Revision"));
+    addText(wqry_man_normblatt, "status", 10, QString(), false);
+    addText(wqry_man_normblatt, "bemerkung", 100, QString(), false);
+
+    wqry_man_firma = makeQuery(this, "wqry_man_firma",
+                               QStringLiteral("SELECT firma_id, name, ort, plz, strasse FROM kv.qs_firma ORDER BY name"));
+    addKey(wqry_man_firma, "firma_id");
+    addText(wqry_man_firma, "name", 70, QStringLiteral("Firma"));
+    addText(wqry_man_firma, "ort", 40, QStringLiteral("Ort"));
+    addText(wqry_man_firma, "plz", 10, QString(), false);
+    addText(wqry_man_firma, "strasse", 40, QStringLiteral("Straße"));
+
+    wqry_pqr = makeQuery(this, "wqry_pqr",
+                         QStringLiteral("SELECT Qs_pqr.pqr_id, Qs_pqr.pqr_nr, Qs_pqr.pqr_revision, Qs_pqr.interne_nr, "
+                                        "Qs_pqr.datum_gueltig, Qs_stoff.werkstoff_nr, Qs_stoff.bezeichnung "
+                                        "FROM kv.qs_pqr Qs_pqr LEFT OUTER JOIN kv.qs_stoff Qs_stoff "
+                                        "ON Qs_stoff.werkstoff_id = Qs_pqr.werkstoff1 ORDER BY Qs_pqr.pqr_nr"));
+    addKey(wqry_pqr, "pqr_id");
+    addText(wqry_pqr, "pqr_nr", 20, QStringLiteral("PQR-Nr."));
+    addField<TIntegerField>(wqry_pqr, "pqr_revision", QStringLiteral("Revision"));
+    addText(wqry_pqr, "interne_nr", 20, QStringLiteral("Interne-Nr."));
+    addField<TDateTimeField>(wqry_pqr, "datum_gueltig", QString());
+    addText(wqry_pqr, "werkstoff_nr", 20, QStringLiteral("Werkstoff-Nr."));
+    addText(wqry_pqr, "bezeichnung", 40, QStringLiteral("Werkstoff-Bezeichnung"));
+
+    // Sketches and layer build-ups are opened by the windows that show them.
+    wqry_man_skizze = makeQuery(this, "wqry_man_skizze",
+                                QStringLiteral("SELECT skizze_id, bild_nr, norm, bezeichnung, kennzahl, abm_a, abm_b, "
+                                               "abm_c, abm_d, abm_e, abm_f, abm_g, abm_h, abm_i, abm_j "
+                                               "FROM kv.qs_skizz ORDER BY bild_nr"));
+    wqry_man_sklage = makeQuery(this, "wqry_man_sklage",
+                                QStringLiteral("SELECT sklage_id, skizze_id, bezeichnung, variante FROM kv.qs_sklage"));
+
+    wtbl_blob_skizze = makeBlobTable(this, "wtbl_blob_skizze", "kv.qs_skblb", "skizze_id", "bild");
+    wtbl_blob_sklage = makeBlobTable(this, "wtbl_blob_sklage", "kv.qs_sklageblb", "sklage_id", "bild");
+    wtbl_blob_logo = makeBlobTable(this, "wtbl_blob_logo", "kv.qs_loblb", "logo_id", "logo");
+
+    kvcDBFramework->Loaded();
+}
+
+void TDataMod::dm_QuistoCreate(const QStringList &arguments, const QString &programFile)
+{
+    kvcDBFramework->SetDatabaseVendor(dvMSJet);
+    const QString programDir = QFileInfo(programFile).absolutePath();
+    db_ADO->SetConnectionString(BuildConnectionString(programFile, ReadDeploymentKey(programDir)));
+    try {
+        const QString given = CommandLineConnectionString(arguments);
+        if (!given.isEmpty())
+            db_ADO->SetConnectionString(given);
+        else
+            InitConnection(db_ADO);
+        if (!InitDatabase(db_ADO))
+            return;   // the framework has shown the connection error
+        pumpMessages();
+        ExecSQLEx(QStringLiteral("ALTER TABLE qs_config ALTER COLUMN config_key VARCHAR(250) NOT NULL"),
+                  sqlRawExec);
+        for (TDataSet *ds : {static_cast<TDataSet *>(wtbl_blob_skizze), static_cast<TDataSet *>(wtbl_blob_sklage),
+                             static_cast<TDataSet *>(wtbl_blob_logo)})
+            OpenDataSet(ds);
+        pumpMessages();
+        for (TDataSet *ds : {wqry_man_schweisser, wqry_man_szw, wqry_man_werkstoff})
+            OpenDataSet(ds);
+        pumpMessages();
+        for (TDataSet *ds : {wqry_man_gas, wqry_man_pulver, wqry_man_normblatt, wqry_man_firma, wqry_pqr})
+            OpenDataSet(ds);
+        pumpMessages();
+    } catch (const Exception &e) {
+        QString text = QStringLiteral("Fehler bei der Erstellung der Verbindung zur Datenbank.\r\n"
+                                      "Kontrollieren Sie die ADO-Konfiguration für '%1'.")
+                           .arg(ExtractDataSource(db_ADO->ConnectionString()));
+        if (GetDebugOptions() & doEnable)
+            text += QStringLiteral("\r\n\r\n") + e.Message();
+        MessageDlg(text, mtError, mbOK);
+        db_ADO->Close();
+    }
+}
+
+void TDataMod::CheckKeySvTable()
+{
+    SyncKeySvTable(TableCatalogue, TableCatalogueCount, this);
+}
+
+bool TDataMod::IsRestrictedDelete(QObject *dataSet)
+{
+    return ::IsRestrictedDelete(TableCatalogue, TableCatalogueCount, dataSet);
+}
+
+bool TDataMod::GetPKCols(const QString &tableName, QStringList &columns)
+{
+    return GetPrimaryKeyColumns(TableCatalogue, TableCatalogueCount, tableName, columns);
+}
+
+bool TDataMod::GetReferenceDescr(const QString &owner, const QString &table, QObject *query, TDataPosition &position)
+{
+    if (owner.compare(QLatin1String("kv"), Qt::CaseInsensitive) != 0)
+        return false;
+    auto *ds = qobject_cast<TDataSet *>(query);
+    if (!ds)
+        return false;
+    const QString t = table.toLower();
+    if (t == QLatin1String("qs_persn")) {
+        position.Module = QStringLiteral("Zeugnisse");
+        position.Window = QStringLiteral("Schweißpersonal");
+        position.RecordText = QStringLiteral("Schweißer-Nr.: '") + fieldText(ds, "schweisser_nr")
+                            + QStringLiteral("'  Nachname: ") + fieldText(ds, "nachname")
+                            + QStringLiteral("  Vorname: ") + fieldText(ds, "vorname");
+        return true;
+    }
+    if (t == QLatin1String("qs_tempverl")) {
+        position.Module = QStringLiteral("Stammdaten");
+        position.Window = QStringLiteral("Temperaturverlauf-Wärmerführung");
+        position.RecordText = QStringLiteral("Bild-Nr: '") + fieldText(ds, "bild_nr") + QStringLiteral("'  Variante: ")
+                            + fieldText(ds, "variante");
+        return true;
+    }
+    if (t == QLatin1String("qs_stoff")) {
+        position.Module = QStringLiteral("Stammdaten");
+        position.Window = QStringLiteral("Werkstoffe");
+        position.RecordText = QStringLiteral("Werkstoff-Nr: '") + fieldText(ds, "werkstoff_nr")
+                            + QStringLiteral("'  Bezeichnung: '") + fieldText(ds, "bezeichnung") + QLatin1Char('\'');
+        return true;
+    }
+    if (t == QLatin1String("qs_pqr")) {
+        position.Module = QStringLiteral("PQR");
+        position.Window = QStringLiteral("Verfahrens- Prüfungen");
+        position.RecordText = QStringLiteral("PQR-Nr.: '") + fieldText(ds, "pqr_nr") + QStringLiteral("'  Rev.: ")
+                            + fieldText(ds, "pqr_revision");
+        return true;
+    }
+    if (t == QLatin1String("qs_wb")) {
+        position.Module = QStringLiteral("Stammdaten");
+        position.Window = QStringLiteral("Wärmbehandlung");
+        QString designation;
+        if (TField *f = ds->FindField(QStringLiteral("werkstoff_id")); f && !f->IsNull()
+            && OpenStdQuery(QStringLiteral("SELECT bezeichnung FROM kv.qs_stoff WHERE werkstoff_id = %1")
+                                .arg(f->AsInteger())))
+            designation = fieldText(qry_temp, "bezeichnung");
+        position.RecordText = QStringLiteral("Werkstoff-Bezeichnung: '") + designation + QLatin1Char('\'');
+        return true;
+    }
+    if (t == QLatin1String("qs_z_287") || t == QLatin1String("qs_z_tat") || t == QLatin1String("qs_z_vrl")
+        || t == QLatin1String("qs_z_prf")) {
+        position.Module = QStringLiteral("Zeugnisse");
+        TField *id = ds->FindField(QStringLiteral("zeugnis_id"));
+        if (!id || id->IsNull()
+            || !OpenStdQuery(QStringLiteral("SELECT Qs_z_287.zeugnis_nr, Qs_z_287.cert_type, Qs_persn.vorname, "
+                                            "Qs_persn.nachname FROM kv.qs_z_287 Qs_z_287 LEFT OUTER JOIN "
+                                            "kv.qs_persn Qs_persn ON Qs_persn.schweisser_id = "
+                                            "Qs_z_287.schweisser_id WHERE Qs_z_287.zeugnis_id = %1")
+                                 .arg(id->AsInteger())))
+            return true;
+        const QString type = fieldText(qry_temp, "cert_type");
+        if (type == QLatin1String("CERT"))
+            position.Window = QStringLiteral("EN-Zeugnisse");
+        else if (type == QLatin1String("PLAN"))
+            position.Window = QStringLiteral("Prüf- / Probenplan");
+        position.RecordText = QStringLiteral("Zeugnis-Nr.: '") + fieldText(qry_temp, "zeugnis_nr")
+                            + QStringLiteral("'   für ") + fieldText(qry_temp, "vorname") + QLatin1Char(' ')
+                            + fieldText(qry_temp, "nachname");
+        return true;
+    }
+    if (t == QLatin1String("qs_wps") || t == QLatin1String("qs_wpsfl") || t == QLatin1String("qs_naht"))
+        return describeWpsRow(t, ds, position);
+    return GetDataPosition(TableCatalogue, TableCatalogueCount, owner, position, ds, table);
+}
+
+bool TDataMod::describeWpsRow(const QString &table, TDataSet *ds, TDataPosition &position)
+{
+    // The WPS is found by its own key, through the build-up row of a pass, or through the seam.
+    const char *keyName = table == QLatin1String("qs_wps")     ? "wps_id"
+                        : table == QLatin1String("qs_wpsfl") ? "wps_nahtaufb_id"
+                                                               : "naht_id";
+    TField *key = ds->FindField(QString::fromLatin1(keyName));
+    const QString keyText = key && !key->IsNull() ? QString::number(key->AsInteger()) : QString();
+    QString sql;
+    if (table == QLatin1String("qs_wps"))
+        sql = QStringLiteral("SELECT wps_id, wps_nr, revision, wps_type, naht_id FROM kv.qs_wps WHERE wps_id = %1");
+    else if (table == QLatin1String("qs_wpsfl"))
+        sql = QStringLiteral("SELECT Qs_wps.wps_id, Qs_wps.wps_nr, Qs_wps.revision, Qs_wps.wps_type, Qs_wps.naht_id "
+                             "FROM kv.qs_wps Qs_wps, kv.qs_wpsna Qs_wpsna WHERE Qs_wpsna.wps_id = Qs_wps.wps_id "
+                             "AND Qs_wpsna.wps_nahtaufb_id = %1");
+    else
+        sql = QStringLiteral("SELECT wps_id, wps_nr, revision, wps_type, naht_id FROM kv.qs_wps WHERE naht_id = %1");
+    if (keyText.isEmpty() || !OpenStdQuery(sql.arg(keyText))) {
+        if (table == QLatin1String("qs_naht")) {
+            position.RecordText =
+                QStringLiteral("/*used in kv.qs_naht without kv.qs_wps where naht_id=") + keyText + QStringLiteral("*/");
+            position.State = 1;
+        }
+        return true;
+    }
+    const QString type = fieldText(qry_temp, "wps_type");
+    const QString seam = fieldText(qry_temp, "naht_id");
+    position.Module = QStringLiteral("WPS");
+    position.RecordText = QStringLiteral(" WPS-Nr.: '") + fieldText(qry_temp, "wps_nr") + QStringLiteral("'  Rev.: ")
+                        + fieldText(qry_temp, "revision");
+    if (type != QLatin1String("ELECTRIC")) {
+        position.Window = QStringLiteral("Standard WPS");
+        return true;
+    }
+    position.UpWindow = QStringLiteral("Kunden-WPS");
+    position.Window = QStringLiteral("WPS");
+    bool seamIsNumber = false;
+    const int seamId = seam.toInt(&seamIsNumber);
+    if (seamIsNumber
+        && OpenStdQuery(QStringLiteral("SELECT Qs_auftr.auftrags_nr, Qs_auftr.kunde FROM kv.qs_naht Qs_naht, "
+                                       "kv.qs_auftr Qs_auftr WHERE Qs_auftr.auftrag_id = Qs_naht.auftrag_id "
+                                       "AND Qs_naht.naht_id = %1")
+                            .arg(seamId)))
+        position.RecordText = QStringLiteral("Auftrag-Nr.: '") + fieldText(qry_temp, "auftrags_nr")
+                            + QStringLiteral("'  Kunde: '") + fieldText(qry_temp, "kunde") + QStringLiteral("'  ")
+                            + position.RecordText;
+    return true;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The data module: the one database connection, the framework's database
+// component, the lookups that many windows share, the picture tables, and
+// the framework's answers from the table catalogue. Created once right after
+// the main window; lives as long as the program.
+#include "common2/db/utlDatabaseDescr.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class TADOConnection;
+class TADOQuery;
+class TADOTable;
+class TDataSet;
+class TkvcDBFramework;
+class TmmADOQuery;
+
+// The file that holds the database key of this installation: beside the
+// program when the program's folder is writable (a portable install),
+// otherwise in the machine-wide settings folder. It is readable only by the
+// program's users; the key is never compiled in, shown, logged or written to
+// the user's settings.
+QString DeploymentKeyFile(const QString &programDir);
+// The key from that file; empty when there is none.
+QString ReadDeploymentKey(const QString &programDir);
+
+// The value of the item "Data Source" of a connection string (items split at
+// ";", trimmed); empty when there is none. Nothing else of the text, which
+// may hold the password, is ever shown.
+QString ExtractDataSource(const QString &connectionString);
+
+// The value of the command-line switch `cs`: "-cs<text>", "/cs<text>" or
+// "-cs <text>"; empty when none is given.
+QString CommandLineConnectionString(const QStringList &arguments);
+
+// The shared material and gas descriptions of the lookups.
+QString MaterialDescription(const QString &group, const QString &number, const QString &designation);
+QString GasDescription(const QString &dinName, const QString &classification);
+
+class TDataMod : public QObject
+{
+    Q_OBJECT
+public:
+    // Builds the connection string for the program file `programFile`
+    // (its extension becomes ".mdb"), takes the `cs` switch of `arguments`
+    // or the settings instead, connects and opens the shared datasets.
+    explicit TDataMod(QObject *owner = nullptr, const QStringList &arguments = QStringList(),
+                      const QString &programFile = QString());
+    ~TDataMod() override;
+
+    bool Connected() const;
+    // The built connection string, without the connection string given or read.
+    static QString BuildConnectionString(const QString &programFile, const QString &key);
+
+    // Raises the key table's counters to the highest keys in use.
+    void CheckKeySvTable();
+
+    // The framework's answers from the table catalogue.
+    bool IsRestrictedDelete(QObject *dataSet);
+    bool GetPKCols(const QString &tableName, QStringList &columns);
+    bool GetReferenceDescr(const QString &owner, const QString &table, QObject *query, TDataPosition &position);
+
+    TADOConnection *db_ADO = nullptr;
+    TADOQuery *qry_temp = nullptr;
+    TkvcDBFramework *kvcDBFramework = nullptr;
+    TmmADOQuery *wqry_man_werkstoff = nullptr;
+    TmmADOQuery *wqry_man_gas = nullptr;
+    TmmADOQuery *wqry_man_pulver = nullptr;
+    TmmADOQuery *wqry_man_szw = nullptr;
+    TmmADOQuery *wqry_man_schweisser = nullptr;
+    TmmADOQuery *wqry_man_normblatt = nullptr;
+    TmmADOQuery *wqry_man_firma = nullptr;
+    TmmADOQuery *wqry_pqr = nullptr;
+    TmmADOQuery *wqry_man_skizze = nullptr;
+    TmmADOQuery *wqry_man_sklage = nullptr;
+    TADOTable *wtbl_blob_skizze = nullptr;
+    TADOTable *wtbl_blob_sklage = nullptr;
+    TADOTable *wtbl_blob_logo = nullptr;
+
+private:
+    void createComponents();
+    void dm_QuistoCreate(const QStringList &arguments, const QString &programFile);
+    bool describeWpsRow(const QString &table, TDataSet *ds, TDataPosition &position);
+};
+
+// The one data module while it exists.
+extern TDataMod *DataMod;

@@ -1,0 +1,534 @@
+#include "welding/m_qs_main.h"
+
+#include "welding/dm_DataModule.h"
+
+#include "common/utlBitMap.h"
+#include "common/utlNEdit.h"
+#include "common/w_com_perm_ado.h"
+#include "common2/core/kvcCommonComp.h"
+#include "common2/core/kvcFramework.h"
+#include "common2/core/utlLocalize.h"
+#include "common2/core/utlPrgState.h"
+#include "common2/core/utlStdLib.h"
+#include "common2/core/utlTranslLangs.h"
+#include "platform/win/MessageBoxService.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TMainForm *MainForm = nullptr;
+
+namespace {
+
+const QString kDesktop = QStringLiteral("~\\desktop");
+constexpr int kLangGerman = 7;
+constexpr int kLangEnglish = 9;
+
+// Record and edit items with the command code each sends to the active window.
+struct CommandItem
+{
+    const char *name;
+    const char *caption;
+    int code;
+    const char *shortcut;
+};
+
+const CommandItem kRecordItems[] = {
+    {"mnu_Records_First", "&Erster Datensatz", 501, ""},
+    {"mnu_Records_PriorPage", "10 Datensätze &zurück", 502, ""},
+    {"mnu_Records_Prior", "&Vorheriger Datensatz", 503, ""},
+    {"mnu_Records_Next", "&Nächster Datensatz", 504, ""},
+    {"mnu_Records_NextPage", "10 Datensätze v&or", 505, ""},
+    {"mnu_Records_Last", "&Letzter Datensatz", 506, ""},
+    {"mnu_Records_Count", "Anzahl Datensätze", 512, "Ctrl+R"},
+    {"mnu_Records_Mark", "Aktuellen Datensatz &markieren", 507, ""},
+    {"mnu_Records_Back", "Zurück zum markierten &Datensatz", 508, ""},
+    {"mnu_Records_Filter", "&Filter bearbeiten...", 509, ""},
+    {"mnu_Records_NoFilter", "&Alle Datensätze anzeigen", 510, ""},
+};
+
+const CommandItem kEditItems[] = {
+    {"mnu_Edit_Insert", "&Einfügen", 601, "Ctrl+E"},
+    {"mnu_Edit_Copy", "&Kopieren", 602, "Ctrl+K"},
+    {"mnu_Edit_Delete", "&Löschen", 603, "Ctrl+L"},
+    {"mnu_Edit_Toggle", "&Bearbeiten", 604, "Ctrl+B"},
+    {"mnu_Edit_Post", "&Speichern", 605, "Ctrl+S"},
+    {"mnu_Edit_Cancel", "Bearbeiten &rückgängig", 606, ""},
+    {"mnu_Edit_Refresh", "&Daten aktualisieren", 607, ""},
+};
+
+const char *const kWindowItems[] = {"mnu_Window_Cascade", "mnu_Window_TileHorz", "mnu_Window_TileVert",
+                                    "mnu_Window_Arrange", "mnu_Window_MinimizeAll"};
+
+bool shownSetting(const QString &ident)
+{
+    QString value;
+    return !ReadPrgStateStr(kDesktop, ident, value) || value == QLatin1String("yes");
+}
+
+QString yesNo(bool on) { return on ? QStringLiteral("yes") : QStringLiteral("no"); }
+
+} // namespace
+
+QString SavedLanguageCode()
+{
+    QString code;
+    if (!ReadPrgStateStr(kDesktop, QStringLiteral("Language"), code) || code.isEmpty())
+        return QStringLiteral("de");
+    return code;
+}
+
+static void initMainFormResources() { Q_INIT_RESOURCE(m_qs_main); }
+
+void m_qs_mainInitialise()
+{
+    QString code;
+    if (ReadPrgStateStr(kDesktop, QStringLiteral("Language"), code) && !code.isEmpty())
+        SetCurrentLanguage(LangCodeToLangId(code));
+}
+
+TMainForm::TMainForm(QWidget *parent) : TkvcMainForm(parent)
+{
+    initMainFormResources();
+    setObjectName(QStringLiteral("MainForm"));
+    LeftRightFirst = true;
+    SetWindowState(wsMaximized);
+}
+
+TMainForm::~TMainForm()
+{
+    if (MainForm == this)
+        MainForm = nullptr;
+    if (Application::MainForm() == this)
+        Application::SetMainForm(nullptr);
+}
+
+QAction *TMainForm::addItem(QMenu *menu, const char *name, const QString &caption, int tag)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    if (tag)
+        a->setData(tag);
+    menu->addAction(a);
+    m_actions.insert(QLatin1String(name), a);
+    return a;
+}
+
+QMenu *TMainForm::addMenu(QMenu *parent, const char *name, const QString &caption)
+{
+    auto *m = parent ? parent->addMenu(caption) : new QMenu(caption, this);
+    m->setObjectName(QLatin1String(name));
+    m->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("_Item"));
+    return m;
+}
+
+QToolButton *TMainForm::addModuleButton(QWidget *page, const char *name, const QString &caption)
+{
+    auto *b = new QToolButton(page);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    page->layout()->addWidget(b);
+    m_buttons.insert(QLatin1String(name), b);
+    // The window this button opens is not part of the program yet.
+    b->setEnabled(false);
+    return b;
+}
+
+QToolButton *TMainForm::ModuleButton(const QString &name) const { return m_buttons.value(name); }
+
+void TMainForm::LoadResource()
+{
+    SetCaption(QStringLiteral("Tessaro"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    outer->setMenuBar(bar);
+
+    pnl_Title = new QWidget(this);
+    pnl_Title->setObjectName(QStringLiteral("pnl_Title"));
+    auto *title = new QHBoxLayout(pnl_Title);
+    btnLookOutIcon = new TLookOutButton(pnl_Title);
+    btnLookOutIcon->setObjectName(QStringLiteral("btnLookOutIcon"));
+    btnLookOutIcon->setEnabled(false);
+    llLookOutIconName = new QLabel(QStringLiteral("Tessaro"), pnl_Title);
+    llLookOutIconName->setObjectName(QStringLiteral("llLookOutIconName"));
+    cmdFlag = new QToolButton(pnl_Title);
+    cmdFlag->setObjectName(QStringLiteral("cmdFlag"));
+    title->addWidget(btnLookOutIcon);
+    title->addWidget(llLookOutIconName, 1);
+    title->addWidget(cmdFlag);
+    outer->addWidget(pnl_Title);
+
+    auto *middle = new QHBoxLayout;
+    pnl_LookOut = new QWidget(this);
+    pnl_LookOut->setObjectName(QStringLiteral("pnl_LookOut"));
+    auto *lookOutLayout = new QVBoxLayout(pnl_LookOut);
+    lookOutLayout->setContentsMargins(0, 0, 0, 0);
+    LookOut = new QTabWidget(pnl_LookOut);
+    LookOut->setObjectName(QStringLiteral("LookOut"));
+    LookOut->setTabPosition(QTabWidget::West);
+    lookOutLayout->addWidget(LookOut);
+    middle->addWidget(pnl_LookOut);
+    pnl_LookOut->installEventFilter(this);
+    MDIClient = new QMdiArea(this);
+    MDIClient->setObjectName(QStringLiteral("MDIClient"));
+    middle->addWidget(MDIClient, 1);
+    outer->addLayout(middle, 1);
+
+    bg_TaskBar = new TfcButtonGroup(this);
+    bg_TaskBar->setObjectName(QStringLiteral("bg_TaskBar"));
+    outer->addWidget(bg_TaskBar);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    outer->addWidget(StatusBar);
+
+    kvcFramework1 = new TkvcFramework(this);
+    kvcFramework1->setObjectName(QStringLiteral("kvcFramework1"));
+    kvcFramework1->Options = TkvcFrameworkOptions(fwTranslateCompLangOnInit) | fwWinCfgProfile | fwForceDefineImageProc;
+    kvcFramework1->SetDebugOptions(TDebugOptions(doEnable));
+    kvcFramework1->Customer = QStringLiteral("Kavlin");
+    kvcFramework1->SetDefaultLanguage(QStringLiteral("de"));
+    kvcFramework1->begriffLanguage = QStringLiteral("de");
+    kvcFramework1->defaultActionOnException = aoeContinue;
+    kvcFramework1->LogContextMask = 1;
+    kvcFramework1->Loaded();
+
+    buildModuleBar();
+    buildMenus();
+}
+
+void TMainForm::buildModuleBar()
+{
+    auto page = [this](const char *name, const QString &caption) {
+        auto *p = new QWidget(LookOut);
+        p->setObjectName(QLatin1String(name));
+        auto *l = new QVBoxLayout(p);
+        l->setAlignment(Qt::AlignTop);
+        LookOut->addTab(p, caption);
+        return p;
+    };
+    QWidget *planer = page("LookOutPage_Planer", QStringLiteral("Planer"));
+    addModuleButton(planer, "lob_WpsStandard", QStringLiteral("Standard WPS"));
+    addModuleButton(planer, "lob_WpsCustomer", QStringLiteral("Kunden WPS"));
+    addModuleButton(planer, "lob_SchwAufgaben", QStringLiteral("Schweißaufgaben"));
+    addModuleButton(planer, "lob_CertPersonal", QStringLiteral("Schweißpersonal"));
+    addModuleButton(planer, "lob_Pqr", QStringLiteral("Verfahrens- Prüfungen    WPQR"));
+    addModuleButton(planer, "lob_WpsForPqr", QStringLiteral("WPS zur Verfahrensprüfung pWPS"))->setVisible(false);
+
+    QWidget *master = page("LookOutPage_Stammdaten", QStringLiteral("Stammdaten"));
+    addModuleButton(master, "lob_ManKategorien", QStringLiteral("DB-Pflege "));
+    addModuleButton(master, "lob_ManSkizze", QStringLiteral("Skizzen"));
+    addModuleButton(master, "lob_ManWerkstoff", QStringLiteral("Werkstoffe"));
+    addModuleButton(master, "lob_ManLogo", QStringLiteral("Logo"));
+    addModuleButton(master, "lob_ManGas", QStringLiteral("Gase"));
+    addModuleButton(master, "lob_ManPulver", QStringLiteral("Draht/Pulver"));
+    addModuleButton(master, "lob_ManSZW", QStringLiteral("SZW"));
+    addModuleButton(master, "lob_ManNormblatt", QStringLiteral("Normen"));
+    addModuleButton(master, "lob_ManFirma", QStringLiteral("Arbeitgeber"));
+
+    QWidget *extras = page("LookOutPage_Zubehoer", QStringLiteral("Zubehör"));
+    addModuleButton(extras, "lob_ManEinheiten", QStringLiteral("Einheiten"))
+        ->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    addModuleButton(extras, "lob_rechner_szw", QStringLiteral("Rechner für SZW"));
+    addModuleButton(extras, "lob_schaeffler", QStringLiteral("Scheffler Diagramm"));
+    addModuleButton(extras, "lob_mag_schweissen", QStringLiteral("MAG Schweißen"));
+    addModuleButton(extras, "lob_worwaermtemp", QStringLiteral("Vorwärmtemperatur (CET + CEV)"));
+    addModuleButton(extras, "lob_schwzeit_masseber", QStringLiteral("Schweißzeit-Masseberechnung"));
+    addModuleButton(extras, "lob_delong", QStringLiteral("De Long Diagramm"));
+}
+
+void TMainForm::buildMenus()
+{
+    auto *bar = findChild<QMenuBar *>(QStringLiteral("MainMenu1"));
+
+    QMenu *file = addMenu(nullptr, "mnu_File", QStringLiteral("&Datei"));
+    bar->addMenu(file);
+    // The old-data takeover is not part of the program yet.
+    addItem(file, "mnu_File_Import", QStringLiteral("Übernahme der Altdaten aus Sybase"))->setEnabled(false);
+    connect(addItem(file, "mnu_File_Close", QStringLiteral("S&chließen")), &QAction::triggered, this,
+            [] { CloseActiveMDIChild(); });
+    QAction *graphic = addItem(file, "mnu_File_GraphicOutput", QStringLiteral("Ausgabe in Grafikdatei"));
+    graphic->setCheckable(true);
+    graphic->setVisible(false);
+    connect(graphic, &QAction::triggered, this, [graphic] { SetReportNormalOutput(!graphic->isChecked()); });
+    file->addSeparator();
+    connect(addItem(file, "mnu_File_Exit", QStringLiteral("&Beenden")), &QAction::triggered, this,
+            [this] { close(); });
+
+    m_mnuView = addMenu(nullptr, "mnu_View", QStringLiteral("&Ansicht"));
+    bar->addMenu(m_mnuView);
+    struct Toggle { const char *name; const char *caption; QWidget *target; };
+    for (const Toggle &t : {Toggle{"mnu_View_LookOut", "&Modulauswahl ausblenden", pnl_LookOut},
+                            Toggle{"mnu_View_Title", "&Titelleiste ausblenden", pnl_Title},
+                            Toggle{"mnu_View_TaskBar", "Fensterleiste", bg_TaskBar}}) {
+        QAction *a = addItem(m_mnuView, t.name, QString::fromUtf8(t.caption));
+        a->setCheckable(true);
+        a->setChecked(true);
+        QWidget *target = t.target;
+        connect(a, &QAction::toggled, target, [target](bool on) { target->setVisible(on); });
+    }
+    addItem(m_mnuView, "mnu_View_Comments", QStringLiteral("Comments"));
+    m_mnuView->addSeparator();
+    // The options dialog is not part of the program yet.
+    addItem(m_mnuView, "mnu_View_Config", QStringLiteral("Konfiguration ..."))->setEnabled(false);
+    connect(addItem(m_mnuView, "mnu_View_ResetSettings", QStringLiteral("Benutzereinstellungen zurücksetzen")),
+            &QAction::triggered, this, [this] {
+                ClearUserSettings();
+                MessageDlg(LangText(QStringLiteral("Beachten Sie, daß die Benutzereinstellungen bei offenen Fenstern "
+                                                   "beibehalten werden.\r\nWenn die Standardeinstellung gewünscht ist, "
+                                                   "schliessen Sie alle Masken und wiederholen Sie den Vorgang."),
+                                    QStringLiteral("Please note that user settings remain active as long as the "
+                                                   "window(s) is/are open.\r\nTo switch to standard settings, close "
+                                                   "all windows and repeat procedure.")),
+                           mtInformation, mbOK, QString(), this);
+            });
+    m_mnuLanguage = addMenu(m_mnuView, "mnu_Language", QStringLiteral("&Sprache"));
+    for (QAction *a : {addItem(m_mnuLanguage, "mnu_english", QStringLiteral("Englisch"), kLangEnglish),
+                       addItem(m_mnuLanguage, "mnu_german", QStringLiteral("Deutsch"), kLangGerman)}) {
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, a] { SwitchLanguage(a->data().toInt()); });
+    }
+    connect(m_mnuLanguage, &QMenu::aboutToShow, this, [this] { updateLanguageChecks(); });
+    connect(addItem(m_mnuView, "mnu_View_Permissions", QStringLiteral("Zugriffsrechte")), &QAction::triggered, this,
+            [this] { ShowPermissionForm(this); });
+    connect(addItem(m_mnuView, "mnu_View_KeyTable", QStringLiteral("Schlüsseltabelle aktualisieren")),
+            &QAction::triggered, this, [] {
+                if (DataMod)
+                    DataMod->CheckKeySvTable();
+            });
+    connect(m_mnuView, &QMenu::aboutToShow, this, [this] {
+        QString caption = m_actions.value(QStringLiteral("mnu_View_Permissions"))->text();
+        GetPermMenuCaption(caption);
+        m_actions.value(QStringLiteral("mnu_View_Permissions"))->setText(caption);
+    });
+
+    m_mnuRecords = addMenu(nullptr, "mnu_Records", QStringLiteral("Daten&sätze"));
+    bar->addMenu(m_mnuRecords);
+    m_mnuEdit = addMenu(nullptr, "mnu_Edit", QStringLiteral("&Bearbeiten"));
+    bar->addMenu(m_mnuEdit);
+    auto fill = [this](QMenu *menu, const CommandItem *items, int count) {
+        for (int i = 0; i < count; ++i) {
+            QAction *a = addItem(menu, items[i].name, QString::fromUtf8(items[i].caption), items[i].code);
+            if (*items[i].shortcut)
+                a->setShortcut(QKeySequence(QLatin1String(items[i].shortcut)));
+            const int code = items[i].code;
+            connect(a, &QAction::triggered, this, [this, code] { sendCommand(code); });
+        }
+    };
+    fill(m_mnuRecords, kRecordItems, int(std::size(kRecordItems)));
+    fill(m_mnuEdit, kEditItems, int(std::size(kEditItems)));
+    connect(m_mnuRecords, &QMenu::aboutToShow, this, [this] { updateRecordItems(false); });
+    connect(m_mnuEdit, &QMenu::aboutToShow, this, [this] { updateRecordItems(true); });
+
+    QMenu *window = addMenu(nullptr, "mnu_Window", QStringLiteral("&Fenster"));
+    bar->addMenu(window);
+    connect(addItem(window, kWindowItems[0], QStringLiteral("Ü&berlappend")), &QAction::triggered, MDIClient,
+            &QMdiArea::cascadeSubWindows);
+    connect(addItem(window, kWindowItems[1], QStringLiteral("Hori&zontal anordnen")), &QAction::triggered,
+            MDIClient, &QMdiArea::tileSubWindows);
+    connect(addItem(window, kWindowItems[2], QStringLiteral("&Vertikal anordnen")), &QAction::triggered, MDIClient,
+            &QMdiArea::tileSubWindows);
+    connect(addItem(window, kWindowItems[3], QStringLiteral("&Symbole anordnen")), &QAction::triggered, MDIClient,
+            &QMdiArea::tileSubWindows);
+    connect(addItem(window, kWindowItems[4], QStringLiteral("&Alle verkleinern")), &QAction::triggered, this, [this] {
+        const QList<QMdiSubWindow *> list = MDIClient->subWindowList();
+        for (int i = list.size() - 1; i >= 0; --i)
+            list[i]->showMinimized();
+    });
+
+    QMenu *help = addMenu(nullptr, "mnu_Help", QStringLiteral("&Hilfe"));
+    bar->addMenu(help);
+    // Help viewer, web pages and the about box are not part of the program yet.
+    addItem(help, "mnu_Help_Content", QStringLiteral("In&halt"))->setEnabled(false);
+    addItem(help, "mnu_Help_Search", QStringLiteral("&Suchen..."))->setEnabled(false);
+    addItem(help, "mnu_Help_Info", QStringLiteral("&Info..."))->setEnabled(false);
+
+    PopupLang = new QMenu(this);
+    PopupLang->setObjectName(QStringLiteral("PopupLang"));
+    for (QAction *a : {addItem(PopupLang, "pmnu_english", QStringLiteral("Englisch"), kLangEnglish),
+                       addItem(PopupLang, "pmnu_german", QStringLiteral("Deutsch"), kLangGerman)}) {
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, a] { SwitchLanguage(a->data().toInt()); });
+    }
+    connect(cmdFlag, &QToolButton::clicked, this, [this] { showFlagPopup(); });
+}
+
+void TMainForm::FormCreate()
+{
+    MainForm = this;
+    Application::SetMainForm(this);
+    InitWindowBar(bg_TaskBar, btnLookOutIcon, llLookOutIconName);
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateMenus(); });
+    connect(MDIClient, &QMdiArea::subWindowActivated, this, [this] { UpdateMenus(); });
+    m_mnuLanguage->menuAction()->setVisible(true);
+    setLanguageState(SavedLanguageCode());
+    UpdateMenus();
+}
+
+void TMainForm::setLanguageState(const QString &code)
+{
+    const quint16 lang = SetCurrentLanguage(LangCodeToLangId(code));
+    m_flagImage = (code == QLatin1String("de") || code == QLatin1String("en")) ? lang + 8 : 8;
+    m_helpFile = code == QLatin1String("en") ? QStringLiteral("TessaroEN.chm") : QStringLiteral("Tessaro.chm");
+    InitHelpFile(m_helpFile);
+}
+
+void TMainForm::LoadDesktopSettings()
+{
+    SwitchApplicationLanguage(GetCurrentLanguage());
+    m_actions.value(QStringLiteral("mnu_View_TaskBar"))->setChecked(shownSetting(QStringLiteral("Show TaskBar")));
+    m_actions.value(QStringLiteral("mnu_View_LookOut"))->setChecked(shownSetting(QStringLiteral("Show LookOut")));
+    m_actions.value(QStringLiteral("mnu_View_Title"))->setChecked(shownSetting(QStringLiteral("Show Title")));
+    bg_TaskBar->setVisible(m_actions.value(QStringLiteral("mnu_View_TaskBar"))->isChecked());
+    pnl_LookOut->setVisible(m_actions.value(QStringLiteral("mnu_View_LookOut"))->isChecked());
+    pnl_Title->setVisible(m_actions.value(QStringLiteral("mnu_View_Title"))->isChecked());
+    m_actions.value(QStringLiteral("mnu_File_GraphicOutput"))->setChecked(false);
+    SetReportGraphicOutput(false);
+    m_actions.value(QStringLiteral("mnu_View_Comments"))->setVisible(false);
+}
+
+void TMainForm::SwitchLanguage(int tag)
+{
+    if (tag != kLangGerman && tag != kLangEnglish)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        SwitchApplicationLanguage(quint16(tag));
+    } catch (...) {
+        QGuiApplication::restoreOverrideCursor();
+        throw;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    m_flagImage = tag + 8;
+    m_helpFile = tag == kLangEnglish ? QStringLiteral("TessaroEN.chm") : QStringLiteral("Tessaro.chm");
+    InitHelpFile(m_helpFile);
+    UpdateMenus();
+}
+
+void TMainForm::updateLanguageChecks()
+{
+    const int lang = GetCurrentLanguage();
+    for (const char *n : {"mnu_english", "mnu_german", "pmnu_english", "pmnu_german"}) {
+        QAction *a = m_actions.value(QLatin1String(n));
+        a->setChecked(a->data().toInt() == lang);
+    }
+}
+
+void TMainForm::showFlagPopup()
+{
+    updateLanguageChecks();
+    m_actions.value(QStringLiteral("pmnu_english"))->setText(m_actions.value(QStringLiteral("mnu_english"))->text());
+    m_actions.value(QStringLiteral("pmnu_german"))->setText(m_actions.value(QStringLiteral("mnu_german"))->text());
+    PopupLang->popup(cmdFlag->mapToGlobal(cmdFlag->rect().bottomLeft()));
+}
+
+void TMainForm::UpdateMenus()
+{
+    if (!MDIClient)
+        return;
+    const bool open = !MDIClient->subWindowList().isEmpty();
+    m_mnuRecords->menuAction()->setVisible(open);
+    m_mnuEdit->menuAction()->setVisible(open);
+    m_actions.value(QStringLiteral("mnu_File_Close"))->setEnabled(open);
+    for (const char *n : kWindowItems)
+        m_actions.value(QLatin1String(n))->setEnabled(open);
+    if (!open) {
+        llLookOutIconName->setText(QStringLiteral("Tessaro"));
+        btnLookOutIcon->SetImageIndex(0);
+    }
+}
+
+void TMainForm::sendCommand(int code)
+{
+    if (ActiveDocumentForm())
+        SendCommandToActiveForm(code);
+}
+
+void TMainForm::updateRecordItems(bool edit)
+{
+    const quint16 state = quint16(SendCommandToActiveForm(edit ? 650 : 550));
+    auto a = [this](const char *n) { return m_actions.value(QLatin1String(n)); };
+    if (edit)
+        NESetEditMenuItems(state, a("mnu_Edit_Insert"), a("mnu_Edit_Copy"), a("mnu_Edit_Delete"),
+                           a("mnu_Edit_Toggle"), a("mnu_Edit_Post"), a("mnu_Edit_Cancel"), a("mnu_Edit_Refresh"));
+    else
+        NESetNavMenuItems(state, a("mnu_Records_First"), a("mnu_Records_PriorPage"), a("mnu_Records_Prior"),
+                          a("mnu_Records_Next"), a("mnu_Records_NextPage"), a("mnu_Records_Last"),
+                          a("mnu_Records_Mark"), a("mnu_Records_Back"), a("mnu_Records_Filter"),
+                          a("mnu_Records_NoFilter"), nullptr);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip && StatusBar)
+        StatusBar->showMessage(static_cast<QStatusTipEvent *>(event)->tip());
+    else if (watched == pnl_LookOut && event->type() == QEvent::Resize)
+        layoutCalculatorButtons();
+    return TkvcMainForm::eventFilter(watched, event);
+}
+
+void TMainForm::layoutCalculatorButtons()
+{
+    if (!pnl_LookOut)
+        return;
+    const int width = qMax(0, pnl_LookOut->width() - 12);
+    for (const char *n : {"lob_rechner_szw", "lob_schaeffler", "lob_mag_schweissen", "lob_worwaermtemp",
+                          "lob_schwzeit_masseber", "lob_delong"})
+        if (QToolButton *b = m_buttons.value(QLatin1String(n)))
+            b->setFixedWidth(width);
+}
+
+void TMainForm::saveDesktopSettings()
+{
+    WritePrgStateStr(kDesktop, QStringLiteral("Show TaskBar"),
+                     yesNo(m_actions.value(QStringLiteral("mnu_View_TaskBar"))->isChecked()));
+    WritePrgStateStr(kDesktop, QStringLiteral("Show LookOut"),
+                     yesNo(m_actions.value(QStringLiteral("mnu_View_LookOut"))->isChecked()));
+    WritePrgStateStr(kDesktop, QStringLiteral("Show Title"),
+                     yesNo(m_actions.value(QStringLiteral("mnu_View_Title"))->isChecked()));
+    WritePrgStateStr(kDesktop, QStringLiteral("Language"), LangIdToLangCode(GetCurrentLanguage()));
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    if (m_askOnClose) {
+        if (!CanCloseAllForms()) {
+            event->ignore();
+            return;
+        }
+        if (MessageDlg(LangText(QStringLiteral("Sind sie sicher, daß die Anwendung geschlossen werden soll?"),
+                                QStringLiteral("Are you sure to close application?")),
+                       mtConfirmation, mbYesNo, QString(), this) != mrYes) {
+            event->ignore();
+            return;
+        }
+        const QList<QMdiSubWindow *> list = MDIClient->subWindowList();
+        for (int i = list.size() - 1; i >= 0; --i)
+            list[i]->close();
+        qApp->removeEventFilter(this);
+        SaveMainFormPosition(this);
+        saveDesktopSettings();
+    }
+    m_closing = true;
+    TkvcMainForm::closeEvent(event);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The program's main window: the MDI frame with the module bar from which the
+// user opens the data windows and calculators, the menus that forward record
+// and edit commands to the active document window, the title panel with the
+// language flag, the window bar and a status bar for hints. It switches the
+// interface language of the whole program, keeps the desktop settings of the
+// current user, and asks before the program closes.
+#include "common/utlStdMainForm.h"
+
+#include <QHash>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+class TkvcFramework;
+
+// The interface language read from "~\desktop" "Language" ("de" when absent).
+QString SavedLanguageCode();
+// Unit start: takes the saved interface language when there is one.
+void m_qs_mainInitialise();
+
+class TMainForm : public TkvcMainForm
+{
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Applies the language and the visibility of the bars once the
+    // connection stands.
+    void LoadDesktopSettings();
+    // Switches the whole program to 7 (German) or 9 (English).
+    void SwitchLanguage(int tag);
+    // Without it the window closes without the question (start-up failed).
+    void SetAskOnClose(bool ask) { m_askOnClose = ask; }
+    // The help file chosen for the current language.
+    QString HelpFileName() const { return m_helpFile; }
+    int FlagImageIndex() const { return m_flagImage; }
+
+    QAction *Action(const QString &name) const { return m_actions.value(name); }
+    QToolButton *ModuleButton(const QString &name) const;
+
+    TkvcFramework *kvcFramework1 = nullptr;
+    QWidget *pnl_Title = nullptr;
+    QLabel *llLookOutIconName = nullptr;
+    TLookOutButton *btnLookOutIcon = nullptr;
+    QToolButton *cmdFlag = nullptr;
+    QWidget *pnl_LookOut = nullptr;
+    QTabWidget *LookOut = nullptr;
+    TfcButtonGroup *bg_TaskBar = nullptr;
+    QStatusBar *StatusBar = nullptr;
+    QMdiArea *MDIClient = nullptr;
+    QMenu *PopupLang = nullptr;
+
+protected:
+    void LoadResource() override;
+    void FormCreate() override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QAction *addItem(QMenu *menu, const char *name, const QString &caption, int tag = 0);
+    QMenu *addMenu(QMenu *parent, const char *name, const QString &caption);
+    QToolButton *addModuleButton(QWidget *page, const char *name, const QString &caption);
+    void buildMenus();
+    void buildModuleBar();
+    void UpdateMenus();
+    void layoutCalculatorButtons();
+    void updateLanguageChecks();
+    void sendCommand(int code);
+    void updateRecordItems(bool edit);
+    void setLanguageState(const QString &code);
+    void saveDesktopSettings();
+    void showFlagPopup();
+
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, QToolButton *> m_buttons;
+    QMenu *m_mnuRecords = nullptr;
+    QMenu *m_mnuEdit = nullptr;
+    QMenu *m_mnuView = nullptr;
+    QMenu *m_mnuLanguage = nullptr;
+    bool m_askOnClose = true;
+    bool m_closing = false;
+    QString m_helpFile;
+    int m_flagImage = 15;
+};
+
+extern TMainForm *MainForm;

@@ -1,0 +1,46 @@
+// The program's entry: starts the units, shows the splash, creates the main
+// window and the data module, and runs the message loop when the database
+// connection stands. Without a connection the error has been shown and the
+// program ends without asking.
+#include "welding/Intro.h"
+#include "welding/dm_DataModule.h"
+#include "welding/kvcWeldingUnits.h"
+#include "welding/m_qs_main.h"
+
+#include "common/utlStdForm.h"
+
+#include <QApplication>
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    weldingInitialise();
+
+    int result = 0;
+    {
+        auto intro = std::make_unique<TIntroForm>();
+        intro->show();
+        QApplication::processEvents();
+        WaitWithSplash(3000);
+        QApplication::setApplicationDisplayName(QStringLiteral("Tessaro"));
+
+        auto mainForm = std::unique_ptr<TMainForm>(CreateForm<TMainForm>());
+        auto dataMod = std::make_unique<TDataMod>(nullptr, QApplication::arguments(),
+                                                  QApplication::applicationFilePath());
+        const bool connected = dataMod->Connected();
+        if (connected) {
+            mainForm->LoadDesktopSettings();
+            mainForm->showMaximized();
+        } else {
+            mainForm->SetAskOnClose(false);
+        }
+        intro.reset();
+        if (connected)
+            result = app.exec();
+        dataMod.reset();
+        mainForm.reset();
+    }
+    weldingFinalise();
+    return result;
+}
