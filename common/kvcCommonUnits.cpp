@@ -31,18 +31,11 @@
 
 namespace
 {
-struct UnitEntry
-{
-    const char *name;
-    void (*initialise)();
-    void (*finalise)();
-};
-
 // The units in the order they initialise. Translator plug-ins are asked in
 // the order they register: the report plug-in (kind 0) comes first of all,
 // right after utlTranslatorStd, then the category combo box's, then those of
 // the component packs. Add one line per unit.
-const UnitEntry kUnits[] = {
+const TkvcUnitEntry kUnits[] = {
     {"utlTranslatorStd",       utlTranslatorStd_Initialize,       utlTranslatorStd_Finalize},
     {"utlTranslatorTQR",       utlTranslatorTQR_Initialize,       utlTranslatorTQR_Finalize},
     {"utlTranslatorTkvc",      utlTranslatorTkvc_Initialize,      utlTranslatorTkvc_Finalize},
@@ -74,51 +67,14 @@ const UnitEntry kUnits[] = {
     {"utlOleBlob",             nullptr,                           utlOleBlob_Finalize},
 };
 
-constexpr int kUnitCount = int(sizeof(kUnits) / sizeof(kUnits[0]));
-int g_initialised = -1;
-
-void finaliseFrom(int count)
+TkvcUnitTable &table()
 {
-    for (int i = count - 1; i >= 0; --i) {
-        if (!kUnits[i].finalise)
-            continue;
-        try {
-            kUnits[i].finalise();
-        } catch (const std::exception &e) {
-            qWarning("Finalising unit %s failed: %s", kUnits[i].name, e.what());
-        } catch (...) {
-            qWarning("Finalising unit %s failed", kUnits[i].name);
-        }
-    }
-}
+    static TkvcUnitTable units(kUnits, int(sizeof(kUnits) / sizeof(kUnits[0])), adoUnitsInitialise, adoUnitsFinalise);
+    return units;
 }
 
-void commonInitialise()
-{
-    if (g_initialised >= 0)
-        return;
-    adoUnitsInitialise();   // which starts the database and core units first
-    int done = 0;
-    try {
-        for (; done < kUnitCount; ++done)
-            if (kUnits[done].initialise)
-                kUnits[done].initialise();
-    } catch (...) {
-        finaliseFrom(done);
-        adoUnitsFinalise();
-        throw;
-    }
-    g_initialised = done;
-}
+} // namespace
 
-void commonFinalise()
-{
-    if (g_initialised < 0)
-        return;
-    const int count = g_initialised;
-    g_initialised = -1;
-    finaliseFrom(count);
-    adoUnitsFinalise();
-}
-
-bool commonInitialised() { return g_initialised >= 0; }
+void commonInitialise() { table().initialise(); }
+void commonFinalise() { table().finalise(); }
+bool commonInitialised() { return table().initialised(); }

@@ -46,8 +46,8 @@ QString GetDocScanDir()
     QString folder;
     if (ReadConfigValue(kScanDirKey, folder) && !folder.isEmpty())
         return folder;
-    return SpecialFolderPath(CSIDL_COMMON_APPDATA) + QStringLiteral("\\Kavlin Rovodirivi\\") + Application::Title()
-           + QStringLiteral("\\Dokumente");
+    return SpecialFolderPath(CSIDL_COMMON_APPDATA) + QStringLiteral("/Kavlin Rovodirivi/") + Application::Title()
+           + QStringLiteral("/Dokumente");
 }
 
 bool SetDocScanDir(const QString &folder)

@@ -1,70 +1,33 @@
 #include "welding/kvcWeldingUnits.h"
+#include "common2/core/kvcUnits.h"
 
 #include "welding/m_qs_main.h"
 #include "welding/u_qs_categ.h"
 
 #include "common/kvcCommonUnits.h"
+#include "common/ww/wwCateg.h"
 
 #include <QtGlobal>
 #include <exception>
 
 namespace {
 
-struct Unit
-{
-    const char *name;
-    void (*initialise)();
-    void (*finalise)();
-};
-
-const Unit kUnits[] = {
+// The units above the framework's layers, in the order they initialise.
+const TkvcUnitEntry kUnits[] = {
+    // The category combo box's decimal procedures (the layer of the grid pack's controls).
+    {"wwCateg", wwCateg_Initialize, wwCateg_Finalize},
     {"u_qs_categ", u_qs_categInitialise, u_qs_categFinalise},
     {"m_qs_main", m_qs_mainInitialise, nullptr},
 };
-constexpr int kUnitCount = int(sizeof(kUnits) / sizeof(kUnits[0]));
 
-int g_initialised = -1;
-
-void finaliseFrom(int count)
+TkvcUnitTable &table()
 {
-    for (int i = count - 1; i >= 0; --i) {
-        try {
-            if (kUnits[i].finalise)
-                kUnits[i].finalise();
-        } catch (const std::exception &) {
-            qWarning("Finalising unit %s failed", kUnits[i].name);
-        }
-    }
+    static TkvcUnitTable units(kUnits, int(sizeof(kUnits) / sizeof(kUnits[0])), commonInitialise, commonFinalise);
+    return units;
 }
 
 } // namespace
 
-void weldingInitialise()
-{
-    if (g_initialised >= 0)
-        return;
-    commonInitialise();
-    int done = 0;
-    try {
-        for (; done < kUnitCount; ++done)
-            if (kUnits[done].initialise)
-                kUnits[done].initialise();
-    } catch (...) {
-        finaliseFrom(done);
-        commonFinalise();
-        throw;
-    }
-    g_initialised = done;
-}
-
-void weldingFinalise()
-{
-    if (g_initialised < 0)
-        return;
-    const int count = g_initialised;
-    g_initialised = -1;
-    finaliseFrom(count);
-    commonFinalise();
-}
-
-bool weldingInitialised() { return g_initialised >= 0; }
+void weldingInitialise() { table().initialise(); }
+void weldingFinalise() { table().finalise(); }
+bool weldingInitialised() { return table().initialised(); }

@@ -129,6 +129,7 @@ QMenu *TMainForm::addMenu(QMenu *parent, const char *name, const QString &captio
     auto *m = parent ? parent->addMenu(caption) : new QMenu(caption, this);
     m->setObjectName(QLatin1String(name));
     m->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("_Item"));
+    m_actions.insert(m->menuAction()->objectName(), m->menuAction());
     return m;
 }
 

@@ -15,52 +15,14 @@ const TkvcUnitEntry kUnits[] = {
     {"mmStdADODB", mmStdADODBInitialise, mmStdADODBFinalise},
 };
 
-constexpr int kUnitCount = int(sizeof(kUnits) / sizeof(kUnits[0]));
-int g_initialised = -1;   // -1: not initialised
-
-void finaliseFrom(int count)
+TkvcUnitTable &table()
 {
-    for (int i = count - 1; i >= 0; --i) {
-        if (!kUnits[i].finalise)
-            continue;
-        try {
-            kUnits[i].finalise();
-        } catch (const std::exception &e) {
-            qWarning("Finalising unit %s failed: %s", kUnits[i].name, e.what());
-        } catch (...) {
-            qWarning("Finalising unit %s failed", kUnits[i].name);
-        }
-    }
+    static TkvcUnitTable units(kUnits, int(sizeof(kUnits) / sizeof(kUnits[0])), dbUnitsInitialise, dbUnitsFinalise);
+    return units;
 }
 
 } // namespace
 
-void adoUnitsInitialise()
-{
-    if (g_initialised >= 0)
-        return;
-    dbUnitsInitialise();
-    int done = 0;
-    try {
-        for (; done < kUnitCount; ++done)
-            if (kUnits[done].initialise)
-                kUnits[done].initialise();
-    } catch (...) {
-        finaliseFrom(done);
-        dbUnitsFinalise();
-        throw;
-    }
-    g_initialised = done;
-}
-
-void adoUnitsFinalise()
-{
-    if (g_initialised < 0)
-        return;
-    const int count = g_initialised;
-    g_initialised = -1;
-    finaliseFrom(count);
-    dbUnitsFinalise();
-}
-
-bool adoUnitsInitialised() { return g_initialised >= 0; }
+void adoUnitsInitialise() { table().initialise(); }
+void adoUnitsFinalise() { table().finalise(); }
+bool adoUnitsInitialised() { return table().initialised(); }

@@ -24,55 +24,61 @@ const TkvcUnitEntry kUnits[] = {
     {"kvcCommonComp",           kvcCommonCompInitialise,           kvcCommonCompFinalise},
 };
 
-constexpr int kUnitCount = int(sizeof(kUnits) / sizeof(kUnits[0]));
-int g_initialisedCount = -1;   // -1: not initialised
-
-void finaliseFrom(int count)
+TkvcUnitTable &table()
 {
-    for (int i = count - 1; i >= 0; --i) {
-        if (!kUnits[i].finalise)
-            continue;
-        try {
-            kUnits[i].finalise();
-        } catch (const std::exception &e) {
-            qWarning("Finalising unit %s failed: %s", kUnits[i].name, e.what());
-        } catch (...) {
-            qWarning("Finalising unit %s failed", kUnits[i].name);
-        }
-    }
+    static TkvcUnitTable units(kUnits, int(sizeof(kUnits) / sizeof(kUnits[0])));
+    return units;
 }
 
 } // namespace
 
-void frameworkInitialise()
+void TkvcUnitTable::finaliseFrom(int count)
 {
-    if (g_initialisedCount >= 0)
+    for (int i = count - 1; i >= 0; --i) {
+        if (!m_units[i].finalise)
+            continue;
+        try {
+            m_units[i].finalise();
+        } catch (const std::exception &e) {
+            qWarning("Finalising unit %s failed: %s", m_units[i].name, e.what());
+        } catch (...) {
+            qWarning("Finalising unit %s failed", m_units[i].name);
+        }
+    }
+}
+
+void TkvcUnitTable::initialise()
+{
+    if (m_done >= 0)
         return;
+    if (m_belowInitialise)
+        m_belowInitialise();
     int done = 0;
     try {
-        for (; done < kUnitCount; ++done)
-            if (kUnits[done].initialise)
-                kUnits[done].initialise();
+        for (; done < m_count; ++done)
+            if (m_units[done].initialise)
+                m_units[done].initialise();
     } catch (...) {
         finaliseFrom(done);
+        if (m_belowFinalise)
+            m_belowFinalise();
         throw;
     }
-    g_initialisedCount = done;
+    m_done = done;
 }
 
-void frameworkFinalise()
+void TkvcUnitTable::finalise()
 {
-    if (g_initialisedCount < 0)
+    if (m_done < 0)
         return;
-    const int count = g_initialisedCount;
-    g_initialisedCount = -1;
+    const int count = m_done;
+    m_done = -1;
     finaliseFrom(count);
+    if (m_belowFinalise)
+        m_belowFinalise();
 }
 
-bool frameworkInitialised() { return g_initialisedCount >= 0; }
-
-const TkvcUnitEntry *frameworkUnits(int &count)
-{
-    count = kUnitCount;
-    return kUnits;
-}
+void frameworkInitialise() { table().initialise(); }
+void frameworkFinalise() { table().finalise(); }
+bool frameworkInitialised() { return table().initialised(); }
+const TkvcUnitEntry *frameworkUnits(int &count) { return table().units(count); }

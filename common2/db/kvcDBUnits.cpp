@@ -18,52 +18,14 @@ const TkvcUnitEntry kUnits[] = {
     {"utlAbstractUserPerm", utlAbstractUserPermInitialise, utlAbstractUserPermFinalise},
 };
 
-constexpr int kUnitCount = int(sizeof(kUnits) / sizeof(kUnits[0]));
-int g_initialised = -1;   // -1: not initialised
-
-void finaliseFrom(int count)
+TkvcUnitTable &table()
 {
-    for (int i = count - 1; i >= 0; --i) {
-        if (!kUnits[i].finalise)
-            continue;
-        try {
-            kUnits[i].finalise();
-        } catch (const std::exception &e) {
-            qWarning("Finalising unit %s failed: %s", kUnits[i].name, e.what());
-        } catch (...) {
-            qWarning("Finalising unit %s failed", kUnits[i].name);
-        }
-    }
+    static TkvcUnitTable units(kUnits, int(sizeof(kUnits) / sizeof(kUnits[0])), frameworkInitialise, frameworkFinalise);
+    return units;
 }
 
 } // namespace
 
-void dbUnitsInitialise()
-{
-    if (g_initialised >= 0)
-        return;
-    frameworkInitialise();
-    int done = 0;
-    try {
-        for (; done < kUnitCount; ++done)
-            if (kUnits[done].initialise)
-                kUnits[done].initialise();
-    } catch (...) {
-        finaliseFrom(done);
-        frameworkFinalise();
-        throw;
-    }
-    g_initialised = done;
-}
-
-void dbUnitsFinalise()
-{
-    if (g_initialised < 0)
-        return;
-    const int count = g_initialised;
-    g_initialised = -1;
-    finaliseFrom(count);
-    frameworkFinalise();
-}
-
-bool dbUnitsInitialised() { return g_initialised >= 0; }
+void dbUnitsInitialise() { table().initialise(); }
+void dbUnitsFinalise() { table().finalise(); }
+bool dbUnitsInitialised() { return table().initialised(); }
