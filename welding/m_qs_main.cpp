@@ -138,7 +138,9 @@ QToolButton *TMainForm::addModuleButton(QWidget *page, const char *name, const Q
     auto *b = new QToolButton(page);
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // Text beside the picture, so the caption shows also where the deployment
+    // brings no pictures for the module bar.
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     page->layout()->addWidget(b);
     m_buttons.insert(QLatin1String(name), b);
@@ -184,6 +186,9 @@ void TMainForm::LoadResource()
     LookOut->setObjectName(QStringLiteral("LookOut"));
     LookOut->setTabPosition(QTabWidget::West);
     lookOutLayout->addWidget(LookOut);
+    // The module bar is a side bar: it keeps its width and the document
+    // windows take the rest.
+    pnl_LookOut->setFixedWidth(230);
     middle->addWidget(pnl_LookOut);
     pnl_LookOut->installEventFilter(this);
     MDIClient = new QMdiArea(this);
