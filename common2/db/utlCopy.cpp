@@ -8,7 +8,7 @@
 
 namespace {
 
-struct TFieldListSpec
+struct TFieldPatterns
 {
     bool none = false;       // "-*": do nothing
     bool all = false;        // "*"
@@ -16,9 +16,9 @@ struct TFieldListSpec
     QStringList excludes;    // prefixes
 };
 
-TFieldListSpec parseList(const QString &list, TkvcCopyOptions &options)
+TFieldPatterns parseList(const QString &list, TkvcCopyOptions &options)
 {
-    TFieldListSpec spec;
+    TFieldPatterns parsed;
     if (list.contains(QLatin1Char('*')))
         options |= cpoPatterns;
     for (QString item : list.split(QLatin1Char(','))) {
@@ -26,27 +26,27 @@ TFieldListSpec parseList(const QString &list, TkvcCopyOptions &options)
         if (item.isEmpty())
             continue;
         if (!options.testFlag(cpoPatterns)) {
-            spec.includes << item;
+            parsed.includes << item;
             continue;
         }
         if (item.startsWith(QLatin1Char('*'))) {
-            spec.all = true;
+            parsed.all = true;
         } else if (item.startsWith(QLatin1Char('-'))) {
             QString name = item.mid(1);
             if (name == QLatin1String("*")) {
-                spec.none = true;
+                parsed.none = true;
                 continue;
             }
             if (name.endsWith(QLatin1Char('*')))
                 name.chop(1);
-            spec.excludes << name;
+            parsed.excludes << name;
         } else {
             if (item.endsWith(QLatin1Char('*')))
                 item.chop(1);
-            spec.includes << item;
+            parsed.includes << item;
         }
     }
-    return spec;
+    return parsed;
 }
 
 // A prefix with a dot is compared with the field's origin when the caller
@@ -67,11 +67,11 @@ bool anyMatches(const TField *field, const QStringList &prefixes, bool byOrigin)
 }
 
 // With cpoAllFields a pattern list takes every field it does not exclude.
-bool patternTakes(const TField *field, const TFieldListSpec &spec, bool excludeByOrigin, bool allFields = false)
+bool patternTakes(const TField *field, const TFieldPatterns &parsed, bool excludeByOrigin, bool allFields = false)
 {
-    if (anyMatches(field, spec.excludes, excludeByOrigin))
+    if (anyMatches(field, parsed.excludes, excludeByOrigin))
         return false;
-    return spec.all || allFields || anyMatches(field, spec.includes, true);
+    return parsed.all || allFields || anyMatches(field, parsed.includes, true);
 }
 
 bool inList(const QStringList &names, const QString &name)
@@ -173,8 +173,8 @@ bool CopyRecord(TDataSet *source, TDataSet *destination, const QString &fieldLis
         const bool same = source == destination;
         if (options.testFlag(cpoEditDestination) && !same)
             editIfBrowsing(destination);
-        const TFieldListSpec spec = parseList(fieldList, options);
-        if ((fieldList.trimmed().isEmpty() && !options.testFlag(cpoAllFields)) || spec.none)
+        const TFieldPatterns parsed = parseList(fieldList, options);
+        if ((fieldList.trimmed().isEmpty() && !options.testFlag(cpoAllFields)) || parsed.none)
             return false;
 
         // The chosen source fields, with the name (or position) they go to.
@@ -192,17 +192,17 @@ bool CopyRecord(TDataSet *source, TDataSet *destination, const QString &fieldLis
                 TField *f = fields->Fields(i);
                 if (!same && !f->IsDataField())
                     continue;
-                if (patternTakes(f, spec, true, options.testFlag(cpoAllFields)))
+                if (patternTakes(f, parsed, true, options.testFlag(cpoAllFields)))
                     chosen.push_back({f, f->FieldName(), i});
             }
             byName = !same;
         } else if (options.testFlag(cpoExcludeList)) {
             for (int i = 0; i < fields->Count(); ++i)
-                if (!inList(spec.includes, fields->Fields(i)->FieldName()))
+                if (!inList(parsed.includes, fields->Fields(i)->FieldName()))
                     chosen.push_back({fields->Fields(i), fields->Fields(i)->FieldName(), i});
             byName = !same;
         } else if (options.testFlag(cpoIncludeList)) {
-            for (const QString &name : spec.includes) {
+            for (const QString &name : parsed.includes) {
                 TField *f = source->FieldByName(name);
                 chosen.push_back({f, name, f->Index()});
             }
@@ -257,20 +257,20 @@ bool ClearFieldList(TDataSet *dataSet, const QString &fieldList, TkvcCopyOptions
     try {
         if (options.testFlag(cpoEditDestination))
             editIfBrowsing(dataSet);
-        const TFieldListSpec spec = parseList(fieldList, options);
-        if (fieldList.trimmed().isEmpty() || spec.none)
+        const TFieldPatterns parsed = parseList(fieldList, options);
+        if (fieldList.trimmed().isEmpty() || parsed.none)
             return false;
         const TFields *fields = dataSet->Fields();
         if (options.testFlag(cpoPatterns)) {
             for (int i = 0; i < fields->Count(); ++i)
-                if (patternTakes(fields->Fields(i), spec, false))
+                if (patternTakes(fields->Fields(i), parsed, false))
                     fields->Fields(i)->Clear();
         } else if (options.testFlag(cpoExcludeList)) {
             for (int i = 0; i < fields->Count(); ++i)
-                if (!inList(spec.includes, fields->Fields(i)->FieldName()))
+                if (!inList(parsed.includes, fields->Fields(i)->FieldName()))
                     fields->Fields(i)->Clear();
         } else {
-            for (const QString &name : spec.includes)
+            for (const QString &name : parsed.includes)
                 dataSet->FieldByName(name)->Clear();
         }
         return true;
@@ -314,8 +314,8 @@ int ReadFieldValues(TDataSet *dataSet, TArrayOfVariants &values, const QString &
     const TFields *fields = dataSet->Fields();
     values.assign(size_t(fields->Count()), std::nullopt);
     try {
-        const TFieldListSpec spec = parseList(fieldList, options);
-        if ((fieldList.trimmed().isEmpty() && !options.testFlag(cpoAllFields)) || spec.none)
+        const TFieldPatterns parsed = parseList(fieldList, options);
+        if ((fieldList.trimmed().isEmpty() && !options.testFlag(cpoAllFields)) || parsed.none)
             return 0;
         int read = 0;
         auto take = [&](TField *f) {
@@ -325,18 +325,18 @@ int ReadFieldValues(TDataSet *dataSet, TArrayOfVariants &values, const QString &
         if (options.testFlag(cpoPatterns)) {
             for (int i = 0; i < fields->Count(); ++i) {
                 TField *f = fields->Fields(i);
-                if (f->IsDataField() && !isMemo(f) && patternTakes(f, spec, false, options.testFlag(cpoAllFields)))
+                if (f->IsDataField() && !isMemo(f) && patternTakes(f, parsed, false, options.testFlag(cpoAllFields)))
                     take(f);
             }
         } else if (options.testFlag(cpoExcludeList)) {
             for (int i = 0; i < fields->Count(); ++i)
-                if (!isMemo(fields->Fields(i)) && !inList(spec.includes, fields->Fields(i)->FieldName()))
+                if (!isMemo(fields->Fields(i)) && !inList(parsed.includes, fields->Fields(i)->FieldName()))
                     take(fields->Fields(i));
         } else if (options.testFlag(cpoAllFields)) {
             for (int i = 0; i < fields->Count(); ++i)
                 take(fields->Fields(i));
         } else {
-            for (const QString &name : spec.includes)
+            for (const QString &name : parsed.includes)
                 take(dataSet->FieldByName(name));
         }
         return read;
