@@ -1,16 +1,9 @@
 #pragma once
 // A real category table kv.qs_kateg in a temporary database, the framework
 // set up over it, and a stand-in combo box that answers a manager's questions.
-#include "CommonFixture.h"
+#include "DatabaseFixture.h"
 
 #include "common/utlAbstractCategManager.h"
-#include "common2/adodb/mmStdADODB.h"
-#include "common2/core/kvcDBFramework.h"
-#include "common2/db/utlAbstractBase.h"
-#include "common2/db/utlAbstractUserPerm.h"
-#include "common2/db/utlMSJetBase.h"
-#include "platform/data/ADODB.h"
-#include "platform/jet/JetEngine.h"
 
 #include <QObject>
 #include <memory>
@@ -45,21 +38,13 @@ public:
     void SetTypedValues(const QStringList &v) override { typed = v; }
 };
 
-class CategFixture : public CommonFixture
+class CategFixture : public DatabaseFixture
 {
 protected:
     void SetUp() override
     {
         CommonFixture::SetUp();
-        utlAbstractUserPermInitialise();
-        utlAbstractBaseInitialise();
-        utlMSJetBaseInitialise();
-        mmStdADODBInitialise();
-        path = temp.file(QStringLiteral("kateg.mdb"));
-        {
-            JetDatabase db;
-            db.open(path, QString(), true);
-            db.executeNative(QStringLiteral(
+        SetUpDatabase(QStringLiteral("kateg.mdb"), QStringLiteral(
                 "CREATE TABLE qs_kateg (kategorie TEXT(50) COLLATE JETTEXT NOT NULL, sprache TEXT(5) COLLATE JETTEXT NOT NULL,"
                 " begriff TEXT(50) COLLATE JETTEXT NOT NULL, uebersetzung TEXT(50) COLLATE JETTEXT, sort_nr INTEGER,"
                 " code INTEGER, PRIMARY KEY (kategorie, sprache, begriff));"
@@ -82,62 +67,7 @@ protected:
                 "INSERT INTO qs_kateg VALUES ('K_NAHT','DE','Stumpfnaht','Stumpfnaht',20,2);"
                 // Decimal.
                 "INSERT INTO qs_kateg VALUES ('K_DICKE','DE','2,5','2,5',10,NULL);"
-                "INSERT INTO qs_kateg VALUES ('K_DICKE','DE','4','4',20,NULL);"));
-            db.close();
-        }
-        dbf = std::make_unique<TkvcDBFramework>();
-        dbf->SetDatabaseVendor(dvMSJet);
-        dbf->SetDefaultTableOwner(QStringLiteral("kv"));
-        dbf->SetKeySvTableName(QStringLiteral("kv.qs_keysv"));
-        dbf->SetCategTableName(QStringLiteral("kv.qs_kateg"));
-        dbf->SetDatabaseLoginMethod(floConnect);
-        conn = std::make_unique<TADOConnection>();
-        conn->setObjectName(QStringLiteral("ADOConnection"));
-        conn->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path);
-        conn->Open();
-        query = std::make_unique<TADOQuery>();
-        query->setObjectName(QStringLiteral("defaultQuery"));
-        query->SetConnection(conn.get());
-        dbf->SetDefaultDatabase(conn.get());
-        dbf->SetDefaultQuery(query.get());
-        dbf->Loaded();
+                "INSERT INTO qs_kateg VALUES ('K_DICKE','DE','4','4',20,NULL);"),
+                      [](TkvcDBFramework &f) { f.SetCategTableName(QStringLiteral("kv.qs_kateg")); });
     }
-    void TearDown() override
-    {
-        query.reset();
-        conn.reset();
-        dbf.reset();
-        mmStdADODBFinalise();
-        utlMSJetBaseFinalise();
-        utlAbstractBaseFinalise();
-        utlAbstractUserPermFinalise();
-        CommonFixture::TearDown();
-    }
-
-    // Runs SQL on a connection of its own, beside the code under test.
-    int scalar(const QString &sql) const
-    {
-        JetDatabase db;
-        db.open(path, QString(), false);
-        JetStatement st = db.prepare(sql);
-        return st.step() ? int(st.int64(0)) : -1;
-    }
-    QString text(const QString &sql) const
-    {
-        JetDatabase db;
-        db.open(path, QString(), false);
-        JetStatement st = db.prepare(sql);
-        return st.step() ? st.text(0) : QStringLiteral("<none>");
-    }
-    void exec(const QString &sql) const
-    {
-        JetDatabase db;
-        db.open(path, QString(), false);
-        db.execute(sql);
-    }
-
-    QString path;
-    std::unique_ptr<TkvcDBFramework> dbf;
-    std::unique_ptr<TADOConnection> conn;
-    std::unique_ptr<TADOQuery> query;
 };

@@ -1,6 +1,6 @@
 // The login dialog, the password hash and the users and rights window, on a
 // real user table kv.qs_userpr in a temporary database.
-#include "CommonFixture.h"
+#include "DatabaseFixture.h"
 
 #include "common/kvcDBListControl.h"
 #include "common/utlLoginDlg.h"
@@ -42,79 +42,30 @@ void typeAndOK(QWidget *w, const QString &user, const QString &password, const Q
     dlg->OkBtnClick();
 }
 
-class LoginFixture : public CommonFixture
+class LoginFixture : public DatabaseFixture
 {
 protected:
     void SetUp() override
     {
         CommonFixture::SetUp();
-        utlAbstractUserPermInitialise();
-        utlAbstractBaseInitialise();
-        utlMSJetBaseInitialise();
-        mmStdADODBInitialise();
         WritePrgStateStr(QStringLiteral("\\Security"), QStringLiteral("LoginPasswordSalt"), kSalt);
-        path = temp.file(QStringLiteral("users.mdb"));
-        {
-            JetDatabase db;
-            db.open(path, QString(), true);
-            db.executeNative(QStringLiteral(
-                "CREATE TABLE qs_userpr (user_id INTEGER, username TEXT(32) COLLATE JETTEXT,"
-                " formname TEXT(64) COLLATE JETTEXT, tablename TEXT(50) COLLATE JETTEXT, prohibition INTEGER);"
-                "CREATE TABLE qs_keysv (table_name TEXT(50) COLLATE JETTEXT PRIMARY KEY, maxid INTEGER);"));
-            db.close();
-        }
-        dbf = std::make_unique<TkvcDBFramework>();
-        dbf->SetDatabaseVendor(dvMSJet);
-        dbf->SetDefaultTableOwner(QStringLiteral("kv"));
-        dbf->SetKeySvTableName(QStringLiteral("kv.qs_keysv"));
-        dbf->SetUserPermTableName(QStringLiteral("kv.qs_userpr"));
-        dbf->SetUserProhibitionTableName(QStringLiteral("kv.qs_userpr"));
-        dbf->SetOptions(dbf->Options() | fwdbEnablePermDlg);
-        dbf->SetDatabaseLoginMethod(floConnect);
-        conn = std::make_unique<TADOConnection>();
-        conn->setObjectName(QStringLiteral("ADOConnection"));
-        conn->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path);
-        conn->Open();
-        query = std::make_unique<TADOQuery>();
-        query->setObjectName(QStringLiteral("defaultQuery"));
-        query->SetConnection(conn.get());
-        dbf->SetDefaultDatabase(conn.get());
-        dbf->SetDefaultQuery(query.get());
-        dbf->Loaded();
+        SetUpDatabase(QStringLiteral("users.mdb"),
+                      QStringLiteral("CREATE TABLE qs_userpr (user_id INTEGER, username TEXT(32) COLLATE JETTEXT,"
+                                     " formname TEXT(64) COLLATE JETTEXT, tablename TEXT(50) COLLATE JETTEXT,"
+                                     " prohibition INTEGER);"
+                                     "CREATE TABLE qs_keysv (table_name TEXT(50) COLLATE JETTEXT PRIMARY KEY,"
+                                     " maxid INTEGER);"),
+                      [](TkvcDBFramework &f) {
+                          f.SetUserPermTableName(QStringLiteral("kv.qs_userpr"));
+                          f.SetUserProhibitionTableName(QStringLiteral("kv.qs_userpr"));
+                          f.SetOptions(f.Options() | fwdbEnablePermDlg);
+                      });
         SetCurrentUserName(QString());
     }
     void TearDown() override
     {
         SetCurrentUserName(QString());
-        query.reset();
-        conn.reset();
-        dbf.reset();
-        mmStdADODBFinalise();
-        utlMSJetBaseFinalise();
-        utlAbstractBaseFinalise();
-        utlAbstractUserPermFinalise();
-        CommonFixture::TearDown();
-    }
-
-    QString text(const QString &sql) const
-    {
-        JetDatabase db;
-        db.open(path, QString(), false);
-        JetStatement st = db.prepare(sql);
-        return st.step() ? st.text(0) : QStringLiteral("<none>");
-    }
-    int scalar(const QString &sql) const
-    {
-        JetDatabase db;
-        db.open(path, QString(), false);
-        JetStatement st = db.prepare(sql);
-        return st.step() ? int(st.int64(0)) : -1;
-    }
-    void exec(const QString &sql) const
-    {
-        JetDatabase db;
-        db.open(path, QString(), false);
-        db.execute(sql);
+        DatabaseFixture::TearDown();
     }
     void addUser(const QString &name, const QString &hash, int rights)
     {
@@ -134,11 +85,6 @@ protected:
         HashLoginPassword(password, user, kSalt, result);
         return result;
     }
-
-    QString path;
-    std::unique_ptr<TkvcDBFramework> dbf;
-    std::unique_ptr<TADOConnection> conn;
-    std::unique_ptr<TADOQuery> query;
 };
 
 using LoginDialog = CommonFixture;
