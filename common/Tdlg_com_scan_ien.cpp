@@ -32,22 +32,6 @@ const QString kTextReplace = QStringLiteral("Neues Dokument scannen und aktuelle
 const QString kTextAppend =
     QStringLiteral("Neues Dokument scannen und als neue Seite an aktuelles Dokument anhängen");
 
-// An existing file with an image extension whose content is TIFF or GIF:
-// only those can take further pages.
-bool IsScanImageFile(const QString &fileName)
-{
-    TkvcViewerDocType type = kvdNone;
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile()
-        || !Tf_com_viewer_frame::IsFileOfDocTypes(fileName, DocTypeBit(kvdStd) | DocTypeBit(kvdMulti), &type))
-        return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(6);
-    return head.startsWith("II*\0") || head.startsWith(QByteArray("MM\0*", 4)) || head.startsWith("GIF87a")
-           || head.startsWith("GIF89a");
-}
-
 void ReportFailure(const QString &what, const std::exception &e, QWidget *parent)
 {
     MessageDlg(what + QStringLiteral("\n") + QString::fromUtf8(e.what()), mtError, mbOK, QString(), parent);
@@ -129,43 +113,20 @@ void Tdlg_com_scan_ien::FormCreate()
     spacer(QStringLiteral("navb_spacer1"), 50);
     custom("navb_noborder", QStringLiteral("Rahmen"), [this] { ToggleNoBorder(); });
     spacer(QStringLiteral("navb_spacer2"), 8);
-    custom("navb_printsetup", QStringLiteral("Druckereinrichtung"), [this] {
-        QPrinter printer;
-        QPrintDialog dialog(&printer, this);
-        dialog.exec();
-    });
+    custom("navb_printsetup", QStringLiteral("Druckereinrichtung"), [this] { ui->f_viewer->PrinterSetup(); });
     custom("navb_print", QStringLiteral("Drucken"), [this] {
         Tf_com_viewer_frame *v = ui->f_viewer;
-        if (v->DocType() != kvdStd && v->DocType() != kvdMulti)
+        if (!v->CanPrint())
             return;
-        QPrinter printer;
-        QPrintDialog dialog(&printer, this);
-        dialog.setMinMax(1, std::max(1, v->PageCount()));
-        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, v->PageCount() > 1);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        int from = 1, to = std::max(1, v->PageCount());
-        if (printer.printRange() == QPrinter::PageRange) {
-            from = printer.fromPage();
-            to = printer.toPage();
-        } else if (printer.printRange() == QPrinter::CurrentPage || printer.printRange() == QPrinter::Selection) {
-            from = to = v->CurrentPage() + 1;
+        try {
+            v->PrintDocument();
+        } catch (const std::exception &e) {
+            ReportFailure(QStringLiteral("Das Dokument konnte nicht gedruckt werden."), e, this);
         }
-        if (!v->PrintPages(printer, from, to))
-            MessageDlg(QStringLiteral("Das Dokument konnte nicht gedruckt werden."), mtError, mbOK, QString(), this);
     });
     custom("navb_saveas", QStringLiteral("Speichern unter..."), [this] {
         Tf_com_viewer_frame *v = ui->f_viewer;
-        if (v->LoadedFileName().isEmpty())
-            return;
-        TSaveDialog dialog;
-        QStringList filter;
-        Tf_com_viewer_frame::GetViewerDocTypeExtensions(v->DocType(), v->DocType() != kvdMulti, true, filter);
-        dialog.Filter = filter.join(QLatin1Char('|'));
-        dialog.FileName = QFileInfo(v->LoadedFileName()).fileName();
-        dialog.DefaultExt = QFileInfo(v->LoadedFileName()).suffix();
-        if (dialog.Execute(this))
-            v->SaveImageAs(dialog.FileName, v->DocType() == kvdMulti);
+        v->SaveDocumentAs(v->DocType() == kvdMulti);
     });
     spacer(QStringLiteral("navb_spacer3"), 8);
     TwwNavButton *scan = custom("navb_scan", QStringLiteral("Scannen"), [this] {
@@ -319,13 +280,7 @@ void Tdlg_com_scan_ien::SetupScanDialog(TDataSet *dataSet, const QString &titleF
 
 bool Tdlg_com_scan_ien::hasScanSource() const
 {
-    if (!ui->f_viewer->ScanDevice.isEmpty())
-        return true;
-    try {
-        return !SaneDeviceNames().isEmpty();
-    } catch (const std::exception &) {
-        return false;
-    }
+    return ui->f_viewer->HasTwainSource();
 }
 
 void Tdlg_com_scan_ien::SetScanEditable(bool editable)
@@ -336,6 +291,8 @@ void Tdlg_com_scan_ien::SetScanEditable(bool editable)
     ui->wde_nr->setReadOnlyValue(!editable);
     if (auto *b = ui->wwDBNav->ButtonByName(QStringLiteral("navb_scan")))
         b->setEnabled(editable && hasScanSource());
+    // The viewer may store edited pictures only while the dialog is editable.
+    ui->f_viewer->SetSavingAllowed(editable);
 }
 
 TDataSet *Tdlg_com_scan_ien::fileDataSet() const
@@ -363,11 +320,10 @@ void Tdlg_com_scan_ien::ShowCurrentDocument()
 
 void Tdlg_com_scan_ien::scanFileLoaded()
 {
-    const TkvcViewerDocType t = ui->f_viewer->DocType();
     if (auto *b = ui->wwDBNav->ButtonByName(QStringLiteral("navb_print")))
-        b->setEnabled(t == kvdStd || t == kvdMulti);
+        b->setEnabled(ui->f_viewer->CanPrint());
     if (auto *b = ui->wwDBNav->ButtonByName(QStringLiteral("navb_saveas")))
-        b->setEnabled(t == kvdStd || t == kvdMulti);
+        b->setEnabled(ui->f_viewer->IsImageDocument());
     if (m_documentEvent)
         m_documentEvent(ui->rfe_filename->GetFieldFileName(), ui->f_viewer->LoadedFileName(), 0);
 }
@@ -383,7 +339,7 @@ void Tdlg_com_scan_ien::UpdateScanMenu()
         if (m_fileMapping)
             canAppend = !name.isEmpty() && m_fileMapping(name, 2);
         else
-            canAppend = IsScanImageFile(name);
+            canAppend = Tf_com_viewer_frame::IsScanImageFile(name);
     }
     m_actNew->setEnabled(canNew);
     m_actReplace->setEnabled(canReplace);

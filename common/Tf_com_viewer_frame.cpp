@@ -9,8 +9,20 @@
 #include "platform/win/MessageBoxService.h"
 #include "ui_Tf_com_viewer_frame.h"
 
+#include "platform/widgets/Dialogs.h"
+
 #include <QApplication>
 #include <QDateTime>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QFormLayout>
+#include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPrintDialog>
+#include <QRubberBand>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +31,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfPageNavigator>
 #include <QPdfView>
+#include <QPushButton>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
@@ -98,6 +112,123 @@ void processMessages()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
+
+TAskPrintRangeHandler g_askPrintRange;
+TPrinterSetupHandler g_printerSetup;
+// The folder the save dialog was last confirmed in, one for the program.
+QString g_saveFolder;
+}
+
+bool AskPrintRange(QPrinter &printer, TPrintRange &range, QWidget *parent)
+{
+    if (g_askPrintRange)
+        return g_askPrintRange(printer, range, parent);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(range.MinPage, range.MaxPage);
+    QAbstractPrintDialog::PrintDialogOptions options = dialog.options();
+    options.setFlag(QAbstractPrintDialog::PrintPageRange, range.Options & proPageNums);
+    options.setFlag(QAbstractPrintDialog::PrintCurrentPage, range.Options & proSelection);
+    options.setFlag(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOptions(options);
+    printer.setFromTo(range.FromPage, range.ToPage);
+    printer.setPrintRange(range.Range == prkSelection && (range.Options & proSelection) ? QPrinter::CurrentPage
+                          : range.Range == prkPageNums                             ? QPrinter::PageRange
+                                                                                   : QPrinter::AllPages);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    switch (printer.printRange()) {
+    case QPrinter::CurrentPage:
+    case QPrinter::Selection: range.Range = prkSelection; break;
+    case QPrinter::PageRange:
+        range.Range = prkPageNums;
+        range.FromPage = printer.fromPage();
+        range.ToPage = printer.toPage();
+        break;
+    default: range.Range = prkAll; break;
+    }
+    return true;
+}
+
+void SetAskPrintRangeHandler(TAskPrintRangeHandler handler)
+{
+    g_askPrintRange = std::move(handler);
+}
+
+void SetPrinterSetupHandler(TPrinterSetupHandler handler)
+{
+    g_printerSetup = std::move(handler);
+}
+
+QImage AdjustImageColors(const QImage &image, int brightness, int contrast, int saturation)
+{
+    if (image.isNull())
+        return image;
+    QImage out = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const double c = (100.0 + std::clamp(contrast, -100, 100)) / 100.0;
+    const double b = std::clamp(brightness, -100, 100) * 2.55;
+    const double sat = (100.0 + std::clamp(saturation, -100, 100)) / 100.0;
+    auto level = [](double v) { return std::clamp(int(std::lround(v)), 0, 255); };
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            double r = qRed(line[x]), g = qGreen(line[x]), bl = qBlue(line[x]);
+            const double grey = 0.299 * r + 0.587 * g + 0.114 * bl;
+            r = grey + (r - grey) * sat;
+            g = grey + (g - grey) * sat;
+            bl = grey + (bl - grey) * sat;
+            r = (r - 127.5) * c + 127.5 + b;
+            g = (g - 127.5) * c + 127.5 + b;
+            bl = (bl - 127.5) * c + 127.5 + b;
+            line[x] = qRgba(level(r), level(g), level(bl), qAlpha(line[x]));
+        }
+    }
+    return out;
+}
+
+TColorAdjustDialog::TColorAdjustDialog(const QImage &image, QWidget *parent) : QDialog(parent), m_image(image)
+{
+    setObjectName(QStringLiteral("dlg_ColorAdjust"));
+    setWindowTitle(QStringLiteral("Farbeinstellungen"));
+    auto *layout = new QVBoxLayout(this);
+    m_previewLabel = new QLabel(this);
+    m_previewLabel->setObjectName(QStringLiteral("l_preview"));
+    m_previewLabel->setAlignment(Qt::AlignCenter);
+    m_previewLabel->setMinimumSize(200, 150);
+    layout->addWidget(m_previewLabel, 1);
+    // The preview works on a small copy; the result on the whole picture.
+    m_preview = m_image.width() > 320 || m_image.height() > 240
+                    ? m_image.scaled(320, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                    : m_image;
+    auto *form = new QFormLayout;
+    auto slider = [this, form](const char *name, const QString &label) {
+        auto *s = new QSlider(Qt::Horizontal, this);
+        s->setObjectName(QLatin1String(name));
+        s->setRange(-100, 100);
+        s->setValue(0);
+        form->addRow(label, s);
+        connect(s, &QSlider::valueChanged, this, &TColorAdjustDialog::updatePreview);
+        return s;
+    };
+    m_brightness = slider("sl_brightness", QStringLiteral("Helligkeit"));
+    m_contrast = slider("sl_contrast", QStringLiteral("Kontrast"));
+    m_saturation = slider("sl_saturation", QStringLiteral("Sättigung"));
+    layout->addLayout(form);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    updatePreview();
+}
+
+void TColorAdjustDialog::updatePreview()
+{
+    m_previewLabel->setPixmap(QPixmap::fromImage(
+        AdjustImageColors(m_preview, m_brightness->value(), m_contrast->value(), m_saturation->value())));
+}
+
+QImage TColorAdjustDialog::Result() const
+{
+    return AdjustImageColors(m_image, m_brightness->value(), m_contrast->value(), m_saturation->value());
 }
 
 Tf_com_viewer_frame::Tf_com_viewer_frame(QWidget *parent)
@@ -110,6 +241,7 @@ Tf_com_viewer_frame::Tf_com_viewer_frame(QWidget *parent)
     ui->ImageEnView1->setWidget(m_imageLabel);
     ui->ImageEnView1->setWidgetResizable(false);
     m_imageLabel->installEventFilter(this);
+    m_band = new QRubberBand(QRubberBand::Rectangle, m_imageLabel);
     ui->ris_pages->setMax(99999);
     // The page strip stays hidden; its buttons are never switched off by us.
     ui->ris_pages->kvcIsEnabledProd = [](TkvcImageScroller *, TScrollBtn, bool &) {};
@@ -128,6 +260,11 @@ Tf_com_viewer_frame::Tf_com_viewer_frame(QWidget *parent)
             SelectPage(row);
     });
     buildMenu();
+    // Drops go to the frame, not to the viewers inside it.
+    for (QWidget *w : {static_cast<QWidget *>(ui->WebBrowser1), static_cast<QWidget *>(ui->Memo1),
+                       static_cast<QWidget *>(ui->ImageEnView1), static_cast<QWidget *>(ui->ImageEnMView1)})
+        w->setAcceptDrops(false);
+    RegisterStdDropTarget(this, m_dropTarget);
 
     // What Loaded does: everything hidden until a file comes.
     ui->ImageEnMView1->hide();
@@ -142,6 +279,7 @@ Tf_com_viewer_frame::Tf_com_viewer_frame(QWidget *parent)
 
 Tf_com_viewer_frame::~Tf_com_viewer_frame()
 {
+    RevokeStdDropTarget(m_dropTarget);
     delete ui;
 }
 
@@ -155,6 +293,12 @@ void Tf_com_viewer_frame::buildMenu()
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
+    // Entries the menu keeps for its translation but that do nothing.
+    auto hidden = [](QMenu *menu, const char *name, const QString &text) {
+        QAction *a = menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        a->setVisible(false);
+    };
     QMenu *fit = m_menu->addMenu(QStringLiteral("Einpassen"));
     fit->setObjectName(QStringLiteral("mnu_fit"));
     add(fit, "mnu_vw_ScaleOrig", QStringLiteral("Originalgröße wiederherstellen"), [this] { zoomChosen(0); });
@@ -162,25 +306,67 @@ void Tf_com_viewer_frame::buildMenu()
     add(fit, "mnu_vw_FitHorizontally", QStringLiteral("Horizontal einpassen"), [this] { zoomChosen(2); });
     add(fit, "mnu_vw_FitVertically", QStringLiteral("Vertikal einpassen"), [this] { zoomChosen(3); });
     add(fit, "mnu_vw_Scalepixels", QStringLiteral("Beste Auflösung"), [this] { zoomChosen(4); });
+    fit->addSeparator();
+    m_zoomKind = fit->addAction(QStringLiteral("Zoom Eigenschaften.."));
+    m_zoomKind->setObjectName(QStringLiteral("mnu_ZoomKind"));
+    m_zoomKind->setCheckable(true);
     QMenu *image = m_menu->addMenu(QStringLiteral("Bild"));
     image->setObjectName(QStringLiteral("Image1"));
+    add(image, "ColorAdjust1", QStringLiteral("Farbeinstellungen..."), [this] { ColorAdjust(); });
+    hidden(image, "Background1", QStringLiteral("Hintergrund"));
+    hidden(image, "CalcImagecolors1", QStringLiteral("Farben berechnen"));
+    image->addSeparator();
     add(image, "Negative1", QStringLiteral("&Negativ"), [this] { Negative(); });
     add(image, "Grayscale1", QStringLiteral("Graustufen"), [this] { Grayscale(); });
     add(image, "mnu_vw_ConvertToDithered", QStringLiteral("Convert to dithered BW "), [this] { ConvertToBW(true); });
     add(image, "mnu_vw_ConvertToBW", QStringLiteral("Zu 2 Farben Grafik konvertieren"), [this] { ConvertToBW(false); });
     add(image, "mnu_vw_ConvertToTrueColor", QStringLiteral("Zu True Color Grafik konvertieren"),
         [this] { ConvertToTrueColor(); });
+    image->addSeparator()->setVisible(false);
+    hidden(image, "Resize1", QStringLiteral("&Größe anpassen"));
+    hidden(image, "Resample1", QStringLiteral("Neuberechnen"));
+    hidden(image, "Clear1", QStringLiteral("Löschen"));
     QMenu *tools = m_menu->addMenu(QStringLiteral("Werkzeuge"));
     tools->setObjectName(QStringLiteral("Tools1"));
+    hidden(tools, "Effects1", QStringLiteral("Effekte..."));
+    tools->addSeparator()->setVisible(false);
     add(tools, "mnu_RotateLeft", QStringLiteral("Gegen Uhrzeigersinn drehen"), [this] { RotateLeft(); });
     add(tools, "Rotate1", QStringLiteral("Im Uhrzeigersinn drehen"), [this] { RotateRight(); });
     add(tools, "Verticalflip1", QStringLiteral("Vertikal spiegeln"), [this] { FlipVertical(); });
     add(tools, "Horizontalflip1", QStringLiteral("Horizontal spiegeln"), [this] { FlipHorizontal(); });
     add(m_menu, "mnu_vw_Reload", QStringLiteral("Originalgrafik laden"), [this] { Reload(); });
     add(m_menu, "mnu_SaveChanges", QStringLiteral("Änderungen speichern"), [this] { SaveChanges(); });
+    add(m_menu, "mnu_vw_SaveAs", QStringLiteral("Speichern unter..."), [this] { SaveDocumentAs(false); });
+    add(m_menu, "mnu_vw_SaveMultiAs", QStringLiteral("Gesamte Grafik speichern unter.."),
+        [this] { SaveDocumentAs(true); });
+    connect(m_menu, &QMenu::aboutToShow, this, &Tf_com_viewer_frame::UpdateEditMenu);
     ui->ImageEnView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->ImageEnView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { m_menu->popup(ui->ImageEnView1->mapToGlobal(p)); });
+}
+
+void Tf_com_viewer_frame::UpdateEditMenu()
+{
+    auto action = [this](const char *name) { return m_menu->findChild<QAction *>(QLatin1String(name)); };
+    const int depth = m_image.isNull() ? 0 : m_image.depth();
+    action("mnu_vw_ConvertToDithered")->setEnabled(depth != 1);
+    action("mnu_vw_ConvertToBW")->setEnabled(depth != 1);
+    action("mnu_vw_ConvertToTrueColor")->setEnabled(depth != 24 && depth != 32);
+    action("mnu_vw_Reload")->setEnabled(m_modified);
+    action("mnu_SaveChanges")->setEnabled(m_modified && m_savingAllowed);
+    action("mnu_vw_SaveAs")->setEnabled(!m_loadedFile.isEmpty());
+    action("mnu_vw_SaveMultiAs")->setEnabled(!m_loadedFile.isEmpty());
+    action("mnu_vw_SaveMultiAs")->setVisible(m_docType == kvdMulti);
+}
+
+bool Tf_com_viewer_frame::ZoomByRectangle() const
+{
+    return m_zoomKind->isChecked();
+}
+
+void Tf_com_viewer_frame::SetZoomByRectangle(bool on)
+{
+    m_zoomKind->setChecked(on);
 }
 
 void Tf_com_viewer_frame::setKvcEnabledDocTypes(TkvcViewerDocTypes types)
@@ -320,14 +506,8 @@ void Tf_com_viewer_frame::LoadFile(const QString &fileName)
                 ui->ImageEnMView1->hide();
                 setProgress(10);
                 processMessages();
-                QImage image = tiffPages >= 0 ? ReadTiffPage(fileName, 0) : QImage();
-                if (image.isNull() && gifImages >= 0)
-                    image = ReadGif(fileName);
-                if (image.isNull()) {
-                    QImageReader reader(fileName);
-                    reader.setAutoTransform(true);
-                    image = reader.read();
-                }
+                // The content decides, so a JPEG 2000 picture is read too.
+                const QImage image = ReadImageFile(fileName);
                 m_zoomPercent = 100;
                 if (!image.isNull()) {
                     m_image = image;
@@ -685,25 +865,100 @@ void Tf_com_viewer_frame::resizeEvent(QResizeEvent *event)
 
 bool Tf_com_viewer_frame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_imageLabel && event->type() == QEvent::MouseButtonRelease)
-        syncZoomControls();
+    if (watched == m_imageLabel && imageMouse(event))
+        return true;
     return QFrame::eventFilter(watched, event);
+}
+
+bool Tf_com_viewer_frame::imageMouse(QEvent *event)
+{
+    if (!IsImageDocument())
+        return false;
+    QScrollArea *view = ui->ImageEnView1;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() != Qt::LeftButton)
+            return false;
+        m_dragging = true;
+        m_dragStart = e->position().toPoint();
+        m_dragStartGlobal = e->globalPosition().toPoint();
+        m_scrollStart = QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+        if (ZoomByRectangle()) {
+            m_band->setGeometry(QRect(m_dragStart, QSize()));
+            m_band->show();
+        }
+        syncZoomControls();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (!m_dragging)
+            return false;
+        const QPoint p = e->position().toPoint();
+        if (ZoomByRectangle()) {
+            m_band->setGeometry(QRectF(QPointF(m_dragStart), QPointF(p)).normalized().toRect());
+        } else {
+            // The image follows the mouse (the label itself moves while
+            // scrolling, so the screen position is used).
+            const QPoint moved = e->globalPosition().toPoint() - m_dragStartGlobal;
+            view->horizontalScrollBar()->setValue(m_scrollStart.x() - moved.x());
+            view->verticalScrollBar()->setValue(m_scrollStart.y() - moved.y());
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (!m_dragging || e->button() != Qt::LeftButton)
+            return false;
+        m_dragging = false;
+        m_band->hide();
+        const QRectF rect = QRectF(QPointF(m_dragStart), e->position()).normalized();
+        if (ZoomByRectangle() && rect.width() >= 4 && rect.height() >= 4 && m_viewZoom > 0) {
+            // The dragged part of the picture fills the view.
+            const QSize viewport = view->viewport()->size();
+            const double factor =
+                std::min(double(viewport.width()) / rect.width(), double(viewport.height()) / rect.height());
+            const QPointF centre = rect.center() / m_viewZoom; // in image pixels x 100
+            // Limited so that the enlarged picture stays a sensible size.
+            const double limit = 100.0 * 16384 / std::max(m_image.width(), m_image.height());
+            applyZoom(std::min(m_viewZoom * factor, limit));
+            const QPointF target = centre * m_viewZoom;
+            view->horizontalScrollBar()->setValue(int(target.x() - viewport.width() / 2.0));
+            view->verticalScrollBar()->setValue(int(target.y() - viewport.height() / 2.0));
+        }
+        syncZoomControls();
+        return true;
+    }
+    default: return false;
+    }
 }
 
 // --- image commands -----------------------------------------------------------
 
 void Tf_com_viewer_frame::imageChanged()
 {
-    if (m_currentPage >= 0 && m_currentPage < m_pages.size())
-        m_pages[m_currentPage] = m_image;
     m_modified = true;
+    setProgress(0);
     showImage();
+}
+
+void Tf_com_viewer_frame::ColorAdjust()
+{
+    if (m_image.isNull())
+        return;
+    TColorAdjustDialog dialog(m_image, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_image = dialog.Result();
+    imageChanged();
 }
 
 void Tf_com_viewer_frame::RotateLeft()
 {
     if (m_image.isNull())
         return;
+    setProgress(30);
     m_image = m_image.transformed(QTransform().rotate(-90));
     imageChanged();
 }
@@ -712,6 +967,7 @@ void Tf_com_viewer_frame::RotateRight()
 {
     if (m_image.isNull())
         return;
+    setProgress(30);
     m_image = m_image.transformed(QTransform().rotate(90));
     imageChanged();
 }
@@ -720,6 +976,7 @@ void Tf_com_viewer_frame::FlipVertical()
 {
     if (m_image.isNull())
         return;
+    setProgress(30);
     m_image = m_image.mirrored(false, true);
     imageChanged();
 }
@@ -728,6 +985,7 @@ void Tf_com_viewer_frame::FlipHorizontal()
 {
     if (m_image.isNull())
         return;
+    setProgress(30);
     m_image = m_image.mirrored(true, false);
     imageChanged();
 }
@@ -736,6 +994,7 @@ void Tf_com_viewer_frame::Negative()
 {
     if (m_image.isNull())
         return;
+    setProgress(30);
     m_image = m_image.convertToFormat(QImage::Format_RGB32);
     m_image.invertPixels();
     imageChanged();
@@ -745,14 +1004,17 @@ void Tf_com_viewer_frame::Grayscale()
 {
     if (m_image.isNull())
         return;
+    setProgress(30);
     m_image = m_image.convertToFormat(QImage::Format_Grayscale8);
     imageChanged();
 }
 
 void Tf_com_viewer_frame::ConvertToBW(bool dithered)
 {
-    if (m_image.isNull())
+    // A picture of two colours already stays as it is, unmodified.
+    if (m_image.isNull() || m_image.depth() == 1)
         return;
+    setProgress(30);
     m_image = m_image.convertToFormat(QImage::Format_Mono, dithered ? Qt::DiffuseDither : Qt::ThresholdDither);
     imageChanged();
 }
@@ -761,20 +1023,22 @@ void Tf_com_viewer_frame::ConvertToTrueColor()
 {
     if (m_image.isNull())
         return;
-    m_image = m_image.convertToFormat(QImage::Format_RGB32);
+    setProgress(30);
+    m_image = m_image.convertToFormat(QImage::Format_RGB888);
     imageChanged();
 }
 
 void Tf_com_viewer_frame::Reload()
 {
+    if (m_docType == kvdMulti) {
+        // The strip still holds the page as it was read.
+        SelectPage(m_currentPage);
+        m_modified = false;
+        return;
+    }
     const QString file = m_loadedFile;
-    const int page = m_currentPage;
     m_loadedFile.clear();
     LoadFile(file);
-    if (page > 0 && page < m_pages.size()) {
-        ui->ImageEnMView1->setCurrentRow(page);
-        SelectPage(page);
-    }
 }
 
 bool Tf_com_viewer_frame::writeImages(const QString &fileName, const QList<QImage> &pages)
@@ -787,8 +1051,8 @@ bool Tf_com_viewer_frame::writeImages(const QString &fileName, const QList<QImag
             WriteGif(pages.first(), fileName);
         } else {
             QSaveFile out(fileName);
-            if (!out.open(QIODevice::WriteOnly) || !pages.first().save(&out, ext.toLatin1().constData())
-                || !out.commit())
+            const QByteArray format = ext == QLatin1String("dib") ? QByteArray("bmp") : ext.toLatin1();
+            if (!out.open(QIODevice::WriteOnly) || !pages.first().save(&out, format.constData()) || !out.commit())
                 throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(fileName));
         }
         return true;
@@ -802,13 +1066,19 @@ bool Tf_com_viewer_frame::writeImages(const QString &fileName, const QList<QImag
 
 bool Tf_com_viewer_frame::SaveChanges()
 {
-    if (m_pages.isEmpty() || m_loadedFile.isEmpty())
+    if (m_pages.isEmpty() || m_loadedFile.isEmpty() || !m_savingAllowed)
         return false;
-    const bool multi = m_docType == kvdMulti;
-    if (!writeImages(m_loadedFile, multi ? m_pages : QList<QImage>{m_image}))
-        return false;
-    m_modified = false;
-    return true;
+    if (m_docType == kvdMulti) {
+        QList<QImage> pages = m_pages;
+        pages[m_currentPage] = m_image;
+        if (!writeImages(m_loadedFile, pages))
+            return false;
+        m_pages = pages;
+        if (QListWidgetItem *item = ui->ImageEnMView1->item(m_currentPage))
+            item->setIcon(QIcon(QPixmap::fromImage(m_image.scaled(96, 96, Qt::KeepAspectRatio))));
+        return true;
+    }
+    return writeImages(m_loadedFile, {m_image});
 }
 
 bool Tf_com_viewer_frame::SaveImageAs(const QString &fileName, bool wholeDocument)
@@ -820,12 +1090,121 @@ bool Tf_com_viewer_frame::SaveImageAs(const QString &fileName, bool wholeDocumen
                       mtConfirmation, mbYesNo, QString(), this)
                != mrYes)
         return false;
-    return writeImages(fileName, wholeDocument ? m_pages : QList<QImage>{m_image});
+    if (!wholeDocument || m_docType != kvdMulti)
+        return writeImages(fileName, {m_image});
+    // The edited page goes into the new file; the strip keeps its page.
+    QList<QImage> pages = m_pages;
+    if (m_modified && m_currentPage >= 0 && m_currentPage < pages.size())
+        pages[m_currentPage] = m_image;
+    return writeImages(fileName, pages);
+}
+
+bool Tf_com_viewer_frame::SaveDocumentAs(bool multi)
+{
+    if (m_loadedFile.isEmpty() || !IsImageDocument())
+        return false;
+    const QFileInfo loaded(m_loadedFile);
+    TSaveDialog dialog(this);
+    dialog.Options = ofPathMustExist | ofEnableSizing; // the question comes from SaveImageAs
+    QStringList filter;
+    GetViewerDocTypeExtensions(m_docType, multi, true, filter);
+    dialog.Filter = filter.value(0);
+    dialog.DefaultExt = loaded.suffix();
+    dialog.FileName = g_saveFolder.isEmpty() ? loaded.fileName() : QDir(g_saveFolder).filePath(loaded.fileName());
+    if (!dialog.Execute(this))
+        return false;
+    g_saveFolder = QFileInfo(dialog.FileName).absolutePath();
+    return SaveImageAs(dialog.FileName, multi);
+}
+
+QPrinter &Tf_com_viewer_frame::Printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+bool Tf_com_viewer_frame::PrinterSetup()
+{
+    QPrinter &printer = Printer();
+    if (g_printerSetup)
+        return g_printerSetup(printer, this);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Druckereinrichtung"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool Tf_com_viewer_frame::CanPrint() const
+{
+    return m_docType == kvdStd || m_docType == kvdMulti || m_docType == kvdPDF || m_docType == kvdRxHighX;
+}
+
+bool Tf_com_viewer_frame::IsScanImageFile(const QString &fileName)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile() || !matchesType(fileName, kvdStd))
+        return false;
+    const TImageFileKind kind = IdentifyImageFile(fileName);
+    return kind == ifkTiff || kind == ifkGif;
+}
+
+void Tf_com_viewer_frame::printImage(QPainter &painter, QPrinter &printer, const QImage &image)
+{
+    // Margins of 2 inches left and bottom, 1 inch top and right; the picture
+    // at its own size from the top left, made smaller only where it would
+    // leave the paper.
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    const double dpiX = printer.logicalDpiX();
+    const double dpiY = printer.logicalDpiY();
+    const QRectF area(QPointF(2 * dpiX, 1 * dpiY) - (page.topLeft() - paper.topLeft()),
+                      QSizeF(paper.width() - 3 * dpiX, paper.height() - 3 * dpiY));
+    if (area.width() <= 0 || area.height() <= 0 || image.isNull())
+        return;
+    const int imageDpi = ImageDpiX(image) >= 11 ? ImageDpiX(image) : 96;
+    QSizeF size(image.width() * dpiX / imageDpi, image.height() * dpiY / imageDpi);
+    if (size.width() > area.width() || size.height() > area.height())
+        size.scale(area.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(area.topLeft(), size), image);
+}
+
+bool Tf_com_viewer_frame::printPdfPages(QPrinter &printer, int fromPage, int toPage)
+{
+    if (!m_pdfDocument || m_pdfDocument->status() != QPdfDocument::Status::Ready)
+        return false;
+    const int count = m_pdfDocument->pageCount();
+    fromPage = std::max(1, fromPage);
+    toPage = std::min(count, toPage <= 0 ? count : toPage);
+    if (count <= 0 || fromPage > toPage)
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    // Pages are drawn at up to 300 dots per inch, filling the printable area.
+    const QRect area = painter.viewport();
+    const double dpi = std::min(300, printer.resolution());
+    for (int p = fromPage; p <= toPage; ++p) {
+        if (p > fromPage && !printer.newPage())
+            return false;
+        const QSizeF points = m_pdfDocument->pagePointSize(p - 1);
+        QSize pixels = (points * dpi / 72.0).toSize();
+        QSize target = pixels.isEmpty() ? area.size() : pixels;
+        target.scale(area.size(), Qt::KeepAspectRatio);
+        if (pixels.isEmpty())
+            pixels = target;
+        const QImage image = m_pdfDocument->render(p - 1, pixels);
+        if (image.isNull())
+            return false;
+        painter.drawImage(QRect(area.topLeft(), target), image);
+    }
+    return painter.end();
 }
 
 bool Tf_com_viewer_frame::PrintPages(QPrinter &printer, int fromPage, int toPage)
 {
-    if (m_pages.isEmpty())
+    if (m_docType == kvdPDF)
+        return printPdfPages(printer, fromPage, toPage);
+    if (!IsImageDocument() || m_pages.isEmpty())
         return false;
     fromPage = std::max(1, fromPage);
     toPage = std::min(int(m_pages.size()), toPage <= 0 ? int(m_pages.size()) : toPage);
@@ -837,13 +1216,45 @@ bool Tf_com_viewer_frame::PrintPages(QPrinter &printer, int fromPage, int toPage
     for (int p = fromPage; p <= toPage; ++p) {
         if (p > fromPage && !printer.newPage())
             return false;
-        const QImage &image = m_pages.at(p - 1);
-        const QRect area = painter.viewport();
-        QSize size = image.size();
-        size.scale(area.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRect(area.topLeft(), size), image);
+        // A single picture prints as it is shown; pages as the strip holds them.
+        printImage(painter, printer, m_docType == kvdStd ? m_image : m_pages.at(p - 1));
     }
     return painter.end();
+}
+
+bool Tf_com_viewer_frame::PrintDocument()
+{
+    if (!CanPrint() || m_docType == kvdRxHighX)
+        return false;
+    int count = 1;
+    int selected = 1;
+    if (m_docType == kvdMulti) {
+        count = int(m_pages.size());
+        selected = m_currentPage + 1;
+    } else if (m_docType == kvdPDF) {
+        count = m_pdfDocument ? m_pdfDocument->pageCount() : 0;
+        selected = m_pdfView ? m_pdfView->pageNavigator()->currentPage() + 1 : 1;
+    }
+    if (count < 1)
+        return false;
+    TPrintRange range;
+    range.MaxPage = count;
+    range.ToPage = count;
+    range.Options = count > 1 ? proPageNums | proSelection | proWarning : proWarning;
+    range.Range = prkSelection;
+    QPrinter &printer = Printer();
+    if (!AskPrintRange(printer, range, this))
+        return false;
+    int first = 1, last = count;
+    if (range.Range == prkSelection && count > 1) {
+        first = last = selected;
+    } else if (range.Range == prkPageNums) {
+        first = std::clamp(range.FromPage, 1, count);
+        last = std::clamp(range.ToPage, first, count);
+    }
+    if (!PrintPages(printer, first, last))
+        throw EInOutError(QStringLiteral("The document could not be printed"));
+    return true;
 }
 
 // --- scanning -----------------------------------------------------------------
@@ -865,35 +1276,172 @@ QString Tf_com_viewer_frame::MakeScanFileName(const QString &folder, const QStri
     return QString();
 }
 
-bool Tf_com_viewer_frame::AcquireDocument(const QString &fileName)
+bool Tf_com_viewer_frame::HasTwainSource() const
 {
     try {
-        const QImage page = SaneScanPage(ScanDevice);
-        WriteMultiPageTiff({page}, fileName);
-    } catch (const EAbort &) {
+        return !SaneDeviceNames().isEmpty();
+    } catch (const std::exception &) {
         return false;
+    }
+}
+
+int Tf_com_viewer_frame::TwainSourceIndex() const
+{
+    try {
+        const QStringList names = SaneDeviceNames();
+        if (names.isEmpty())
+            return -1;
+        return ScanDevice.isEmpty() ? 0 : int(names.indexOf(ScanDevice));
+    } catch (const std::exception &) {
+        return -1;
+    }
+}
+
+void Tf_com_viewer_frame::SetTwainSourceIndex(int index)
+{
+    try {
+        const QStringList names = SaneDeviceNames();
+        if (index >= 0 && index < names.size())
+            ScanDevice = names.at(index);
+    } catch (const std::exception &) {
+        // No scanner service: the source stays as it is.
+    }
+}
+
+bool Tf_com_viewer_frame::SelectAcquireSource()
+{
+    QStringList names;
+    try {
+        names = SaneDeviceNames();
     } catch (const std::exception &e) {
         MessageDlg(QStringLiteral("Das Scannen ist fehlgeschlagen / Scanning failed:\n%1").arg(QString::fromUtf8(e.what())),
                    mtError, mbOK, QString(), this);
         return false;
     }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("dlg_SelectSource"));
+    dialog.setWindowTitle(QStringLiteral("Quelle wählen"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("lst_sources"));
+    list->addItems(names);
+    list->setCurrentRow(std::max(0, int(names.indexOf(ScanDevice))));
+    layout->addWidget(list);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(!names.isEmpty());
+    if (dialog.exec() != QDialog::Accepted || !list->currentItem())
+        return false;
+    ScanDevice = list->currentItem()->text();
+    return true;
+}
+
+TAcquireParams Tf_com_viewer_frame::acquireParams()
+{
+    TAcquireParams params;
+    params.SourceName = ScanDevice;
+    if (GetAcquireParamsProc)
+        GetAcquireParamsProc(params);
+    if (params.SourceName.isEmpty())
+        params.SourceName = ScanDevice;
+    return params;
+}
+
+bool Tf_com_viewer_frame::InitAcquire()
+{
+    try {
+        if (!HasTwainSource())
+            return false;
+        TAcquireParams params;
+        params.SourceName = ScanDevice;
+        if (InitAcquireParamsProc && !InitAcquireParamsProc(params))
+            return false;
+        if (GetAcquireParamsProc) {
+            params = acquireParams();
+            // What the application leaves open comes from the source.
+            const TSaneScanSettings current = SaneCurrentSettings(params.SourceName);
+            if (params.Resolution <= 0)
+                params.Resolution = current.Resolution;
+            if (params.Mode.isEmpty())
+                params.Mode = current.Mode;
+        }
+        if (SaveAcquireParamsProc)
+            SaveAcquireParamsProc(params);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+namespace
+{
+QImage scanPage(const TAcquireParams &params)
+{
+    TSaneScanSettings settings;
+    settings.Resolution = params.Resolution;
+    settings.Mode = params.Mode;
+    QImage page = SaneScanPage(params.SourceName, settings);
+    if (params.Resolution > 0) {
+        page.setDotsPerMeterX(qRound(params.Resolution / 0.0254));
+        page.setDotsPerMeterY(qRound(params.Resolution / 0.0254));
+    }
+    return page;
+}
+}
+
+bool Tf_com_viewer_frame::AcquireDocument(const QString &fileName)
+{
+    m_modified = false;
     m_loadedFile.clear();
-    LoadFile(fileName);
-    return m_docType == kvdStd || m_docType == kvdMulti;
+    ui->Panel5->setText(QStringLiteral("Scanne Dokument"));
+    hideAll();
+    ui->ImageEnMView1->hide();
+    ui->ImageEnView1->show();
+    processMessages();
+    bool ok = false;
+    try {
+        TAcquireParams params = acquireParams();
+        const QImage page = scanPage(params);
+        if (SaveAcquireParamsProc)
+            SaveAcquireParamsProc(params);
+        WriteMultiPageTiff({page}, fileName);
+        ok = true;
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        MessageDlg(QStringLiteral("Das Scannen ist fehlgeschlagen / Scanning failed:\n%1").arg(QString::fromUtf8(e.what())),
+                   mtError, mbOK, QString(), this);
+    }
+    if (ok) {
+        LoadFile(fileName);
+        return m_docType == kvdStd || m_docType == kvdMulti;
+    }
+    m_docType = kvdNone;
+    updateViewControls();
+    updateStatusText();
+    setProgress(0);
+    return false;
 }
 
 bool Tf_com_viewer_frame::AcquireNextPage()
 {
+    m_modified = false;
     if (m_pages.isEmpty() || m_loadedFile.isEmpty())
         return false;
     const QString file = m_loadedFile;
     try {
+        TAcquireParams params = acquireParams();
         QList<QImage> all = m_pages;
-        all << SaneScanPage(ScanDevice);
+        all << scanPage(params);
+        if (SaveAcquireParamsProc)
+            SaveAcquireParamsProc(params);
         WriteMultiPageTiff(all, file);
     } catch (const EAbort &) {
         return false;
     } catch (const std::exception &e) {
+        // The document stays as it was.
         MessageDlg(QStringLiteral("Das Scannen ist fehlgeschlagen / Scanning failed:\n%1").arg(QString::fromUtf8(e.what())),
                    mtError, mbOK, QString(), this);
         return false;
@@ -906,4 +1454,114 @@ bool Tf_com_viewer_frame::AcquireNextPage()
     ui->ImageEnMView1->setCurrentRow(last);
     SelectPage(last);
     return true;
+}
+
+// --- drops --------------------------------------------------------------------
+
+void Tf_com_viewer_frame::SetAcceptFiles(bool accept)
+{
+    m_acceptFiles = accept;
+}
+
+void Tf_com_viewer_frame::SetkvcOnDropFiles(const TkvcOnDropFilesProc &proc)
+{
+    m_onDropFiles = proc;
+}
+
+void Tf_com_viewer_frame::SetkvcGetClipboardFormatProc(const TkvcGetClipboardFormatProc &proc)
+{
+    m_dropTarget.kvcGetClipboardFormatProc = proc;
+}
+
+TkvcGetClipboardFormatProc Tf_com_viewer_frame::GetkvcGetClipboardFormatProc() const
+{
+    return m_dropTarget.kvcGetClipboardFormatProc;
+}
+
+void Tf_com_viewer_frame::SetkvcOnDropTargetHGlobalProc(const TkvcOnDropTargetHGlobalProc &proc)
+{
+    m_dropTarget.kvcOnDropTargetHGlobalProc = proc;
+}
+
+TkvcOnDropTargetHGlobalProc Tf_com_viewer_frame::GetkvcOnDropTargetHGlobalProc() const
+{
+    return m_dropTarget.kvcOnDropTargetHGlobalProc;
+}
+
+void Tf_com_viewer_frame::SetkvcOnDropTargetStreamProc(const TkvcOnDropTargetStreamProc &proc)
+{
+    m_dropTarget.kvcOnDropTargetStreamProc = proc;
+}
+
+TkvcOnDropTargetStreamProc Tf_com_viewer_frame::GetkvcOnDropTargetStreamProc() const
+{
+    return m_dropTarget.kvcOnDropTargetStreamProc;
+}
+
+void Tf_com_viewer_frame::dragEnterEvent(QDragEnterEvent *event)
+{
+    m_fileDrag = false;
+    // Nothing is taken while the frame does not accept files.
+    if (!m_acceptFiles) {
+        event->ignore();
+        return;
+    }
+    if (!DroppedFilesOf(event->mimeData()).isEmpty()) {
+        if (m_onDropFiles) {
+            m_fileDrag = true;
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+    const TkvcMimeDropData data(event->mimeData());
+    if (StdDragEnter(this, m_dropTarget, data) == DROPEFFECT_COPY) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void Tf_com_viewer_frame::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (m_acceptFiles && (m_fileDrag || StdDragOver(m_dropTarget) == DROPEFFECT_COPY)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void Tf_com_viewer_frame::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    StdDragLeave(m_dropTarget);
+    QFrame::dragLeaveEvent(event);
+}
+
+void Tf_com_viewer_frame::dropEvent(QDropEvent *event)
+{
+    try {
+        const QStringList files = DroppedFilesOf(event->mimeData());
+        if (!files.isEmpty()) {
+            if (!m_acceptFiles || !m_onDropFiles) {
+                event->ignore();
+                return;
+            }
+            HandleDropFilesMessage(this, files);
+        } else {
+            const TkvcMimeDropData data(event->mimeData());
+            if (StdDrop(m_dropTarget, data) == DROPEFFECT_NONE) {
+                event->ignore();
+                return;
+            }
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } catch (const Exception &e) {
+        event->ignore();
+        MessageDlg(e.Message(), mtError, mbOK, QString(), this);
+    }
 }

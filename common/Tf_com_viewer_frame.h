@@ -3,11 +3,17 @@
 // multi-page images with page thumbnails and zoom, text, HTML (no scripts,
 // no network), PDF, SVG, DXF and RTF - and files the application converts
 // into one of these through kvcGetKnownTypeFile (e-mails).
+#include "common/utlDBCtrls.h"
+#include "common/utlDropFiles.h"
+#include "common/utlStdDropTarget.h"
+
+#include <QDialog>
 #include <QFrame>
 #include <QImage>
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QPrinter;
 class QMenu;
@@ -16,6 +22,8 @@ class QPdfView;
 class QSvgWidget;
 class QTextEdit;
 class QLabel;
+class QRubberBand;
+class QSlider;
 class DxfView;
 
 namespace Ui
@@ -39,12 +47,70 @@ using TkvcViewerOptions = int;
 enum TScaleKind { sk100, sk2frame, skHorizontally, skVertically };
 enum TkvcGetKnownTypeFileFunContext { gdvIsServed, gdvGetKnownTypeFile };
 
+// The scanner parameters the application keeps: the source and what it scans
+// with (empty or 0: the source's own).
+struct TAcquireParams
+{
+    QString SourceName;
+    int Resolution = 0;
+    QString Mode;
+};
+using TSaveAcquireParams = std::function<bool(TAcquireParams &params)>;
+
+// The print range asked before printing (pages from 1).
+enum TPrintRangeOption { proPageNums = 1, proSelection = 2, proWarning = 4 };
+enum TPrintRangeKind { prkAll, prkSelection, prkPageNums };
+struct TPrintRange
+{
+    int MinPage = 1;
+    int MaxPage = 1;
+    int FromPage = 1;
+    int ToPage = 1;
+    int Options = proWarning;
+    TPrintRangeKind Range = prkSelection;
+};
+// The printer and the range, asked of the user; True when confirmed. Tests
+// install a handler in place of the print dialog.
+using TAskPrintRangeHandler = std::function<bool(QPrinter &printer, TPrintRange &range, QWidget *parent)>;
+bool AskPrintRange(QPrinter &printer, TPrintRange &range, QWidget *parent);
+void SetAskPrintRangeHandler(TAskPrintRangeHandler handler);
+// The printer setup, asked of the user; True when confirmed.
+using TPrinterSetupHandler = std::function<bool(QPrinter &printer, QWidget *parent)>;
+void SetPrinterSetupHandler(TPrinterSetupHandler handler);
+
+// Brightness, contrast and saturation of a picture, each -100..100 (0 keeps it).
+QImage AdjustImageColors(const QImage &image, int brightness, int contrast, int saturation);
+
+// The colour settings with a preview of the picture.
+class TColorAdjustDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TColorAdjustDialog(const QImage &image, QWidget *parent = nullptr);
+    QImage Result() const;
+    QSlider *Brightness() const { return m_brightness; }
+    QSlider *Contrast() const { return m_contrast; }
+    QSlider *Saturation() const { return m_saturation; }
+
+private:
+    void updatePreview();
+    QImage m_image;
+    QImage m_preview;
+    QLabel *m_previewLabel = nullptr;
+    QSlider *m_brightness = nullptr;
+    QSlider *m_contrast = nullptr;
+    QSlider *m_saturation = nullptr;
+};
+
 class Tf_com_viewer_frame;
 using TOnSetFilename = std::function<void(Tf_com_viewer_frame *, const QString &, TkvcViewerDocType, quint16)>;
 using TkvcGetKnownTypeFile = std::function<bool(QObject *, const QString &, TkvcGetKnownTypeFileFunContext,
                                                 QString &, QString &)>;
 
-class Tf_com_viewer_frame : public QFrame
+class Tf_com_viewer_frame : public QFrame,
+                            public IKvcDropFilesTarget,
+                            public IKvcDropFilesEvents,
+                            public IKvcDropTargetEvents
 {
     Q_OBJECT
 public:
@@ -79,7 +145,9 @@ public:
     QWidget *CurrentViewer() const;
     QMenu *EditMenu() const { return m_menu; }
 
-    // Image commands on the current page.
+    // Image commands on the shown image (a page of a multi-page document is
+    // changed in the view; the strip keeps the page until it is saved).
+    void ColorAdjust();
     void RotateLeft();
     void RotateRight();
     void FlipVertical();
@@ -93,12 +161,43 @@ public:
     // message) when the picture cannot be stored.
     bool SaveChanges();
     bool SaveImageAs(const QString &fileName, bool wholeDocument);
-    // Prints pages from..to (from 1) of the image document; False when
-    // nothing was printed.
+    // Asks where to and saves the shown image, or with multi all pages;
+    // False when cancelled or not written (reported).
+    bool SaveDocumentAs(bool multi);
+    // Prints pages from..to (from 1) of the image or PDF document, each on a
+    // sheet of its own; False when nothing was printed.
     bool PrintPages(QPrinter &printer, int fromPage, int toPage);
+    // Asks the range and prints the shown document; False when cancelled or
+    // nothing can be printed. Throws EInOutError when the printer fails.
+    bool PrintDocument();
+    // The printer setup dialog for the printer the viewer prints on.
+    bool PrinterSetup();
+    QPrinter &Printer();
+    bool IsImageDocument() const { return m_docType == kvdStd || m_docType == kvdMulti; }
+    bool CanPrint() const;
+    // An existing file with an image extension that holds a TIFF or GIF.
+    static bool IsScanImageFile(const QString &fileName);
+    bool SavingAllowed() const { return m_savingAllowed; }
+    void SetSavingAllowed(bool allowed) { m_savingAllowed = allowed; }
+    // Checked: dragging over the image zooms into the dragged rectangle;
+    // unchecked it scrolls the image.
+    bool ZoomByRectangle() const;
+    void SetZoomByRectangle(bool on);
+    // Enables the entries of the image menu as when it opens.
+    void UpdateEditMenu();
 
     // Scanning (SANE): the device used, empty for the first one found.
     QString ScanDevice;
+    TSaveAcquireParams InitAcquireParamsProc;
+    TSaveAcquireParams GetAcquireParamsProc;
+    TSaveAcquireParams SaveAcquireParamsProc;
+    bool HasTwainSource() const;
+    bool InitAcquire();
+    // Lets the user choose the scanner; True when one was chosen.
+    bool SelectAcquireSource();
+    // The position of the scanner in use among those found (-1: none found).
+    int TwainSourceIndex() const;
+    void SetTwainSourceIndex(int index);
     // One scanned page as a new TIFF document in that file, then shown.
     bool AcquireDocument(const QString &fileName);
     // One scanned page appended to the shown TIFF document.
@@ -111,9 +210,26 @@ public:
     static bool GetViewerDocTypeExtensions(TkvcViewerDocType type, bool singlePageFormat, bool asFilter,
                                            QStringList &list);
 
+    // Drops: files from the file manager while accepted, and data of the
+    // formats the owner declares.
+    void SetAcceptFiles(bool accept) override;
+    bool AcceptFiles() const { return m_acceptFiles; }
+    void SetkvcOnDropFiles(const TkvcOnDropFilesProc &proc) override;
+    TkvcOnDropFilesProc GetkvcOnDropFiles() const override { return m_onDropFiles; }
+    void SetkvcGetClipboardFormatProc(const TkvcGetClipboardFormatProc &proc) override;
+    TkvcGetClipboardFormatProc GetkvcGetClipboardFormatProc() const override;
+    void SetkvcOnDropTargetHGlobalProc(const TkvcOnDropTargetHGlobalProc &proc) override;
+    TkvcOnDropTargetHGlobalProc GetkvcOnDropTargetHGlobalProc() const override;
+    void SetkvcOnDropTargetStreamProc(const TkvcOnDropTargetStreamProc &proc) override;
+    TkvcOnDropTargetStreamProc GetkvcOnDropTargetStreamProc() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void hideAll();
@@ -135,6 +251,10 @@ private:
     void buildMenu();
     void imageChanged();
     bool writeImages(const QString &fileName, const QList<QImage> &pages);
+    void printImage(QPainter &painter, QPrinter &printer, const QImage &image);
+    bool printPdfPages(QPrinter &printer, int fromPage, int toPage);
+    TAcquireParams acquireParams();
+    bool imageMouse(QEvent *event);
 
     Ui::Tf_com_viewer_frame *ui;
     QLabel *m_imageLabel = nullptr;
@@ -163,4 +283,16 @@ private:
     QImage m_image;
     bool m_modified = false;
     bool m_writingZoomBox = false;
+    bool m_savingAllowed = true;
+    bool m_acceptFiles = false;
+    bool m_fileDrag = false;
+    TkvcOnDropFilesProc m_onDropFiles;
+    StdDropTargetData m_dropTarget;
+    std::unique_ptr<QPrinter> m_printer;
+    QAction *m_zoomKind = nullptr;
+    QRubberBand *m_band = nullptr;
+    QPoint m_dragStart;
+    QPoint m_dragStartGlobal;
+    QPoint m_scrollStart;
+    bool m_dragging = false;
 };

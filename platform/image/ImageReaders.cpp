@@ -1,8 +1,10 @@
 #include "platform/image/ImageReaders.h"
 
 #include "platform/image/ImageWriters.h"
+#include "platform/image/Jpeg2000.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <gif_lib.h>
 
 namespace
@@ -104,4 +106,42 @@ QList<QImage> ReadImagePages(const QString &fileName)
 int ImageDpiX(const QImage &image)
 {
     return qRound(image.dotsPerMeterX() * 0.0254);
+}
+
+TImageFileKind IdentifyImageFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return ifkNone;
+    const QByteArray head = file.read(12);
+    if (head.startsWith("II*\0") || head.startsWith(QByteArray("MM\0*", 4)))
+        return ifkTiff;
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return ifkGif;
+    if (IsJpeg2000Data(head))
+        return ifkJpeg2000;
+    file.seek(0);
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead() ? ifkOther : ifkNone;
+}
+
+QImage ReadImageFile(const QString &fileName)
+{
+    switch (IdentifyImageFile(fileName)) {
+    case ifkTiff: return ReadTiffPage(fileName, 0);
+    case ifkGif: return ReadGif(fileName);
+    case ifkJpeg2000: return ReadJpeg2000(fileName);
+    case ifkOther: {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QImageReader reader(&file);
+        reader.setDecideFormatFromContent(true);
+        reader.setAutoTransform(true);
+        return reader.read();
+    }
+    case ifkNone:
+    default: return {};
+    }
 }

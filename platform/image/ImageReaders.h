@@ -1,9 +1,19 @@
 #pragma once
-// Reading pictures of several images: GIF image counts and the looping
-// (animated) mark, and every page of a multi-page TIFF or GIF.
+// Reading pictures: what a file holds by its content, one picture of any
+// kind the program reads, GIF image counts and the looping (animated) mark,
+// and every page of a multi-page TIFF or GIF.
 #include <QImage>
 #include <QList>
 #include <QString>
+
+enum TImageFileKind { ifkNone, ifkTiff, ifkGif, ifkJpeg2000, ifkOther };
+// The kind of picture by the file's first bytes: TIFF, GIF, JPEG 2000, any
+// other picture Qt can read, or none (missing, unreadable, no picture).
+TImageFileKind IdentifyImageFile(const QString &fileName);
+// The (first) picture of the file, whatever its extension says: TIFF, GIF
+// and JPEG 2000 through their libraries, the rest through Qt. A null image
+// when the file holds no readable picture.
+QImage ReadImageFile(const QString &fileName);
 
 // The number of images of a GIF file; -1 when it is no GIF.
 int GifImageCount(const QString &fileName);

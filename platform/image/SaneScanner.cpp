@@ -3,7 +3,9 @@
 #include "platform/vcl/SysUtils.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <sane/sane.h>
+#include <sane/saneopts.h>
 
 namespace
 {
@@ -41,6 +43,86 @@ QStringList listDevices()
         throw EAbort(QStringLiteral("The scan was cancelled"));
     throw EInOutError(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(sane_strstatus(status))));
 }
+
+struct Device
+{
+    SANE_Handle handle = nullptr;
+    explicit Device(const QString &deviceName)
+    {
+        QString name = deviceName;
+        if (name.isEmpty()) {
+            const QStringList names = listDevices();
+            if (names.isEmpty())
+                throw EInOutError(QStringLiteral("No scanner was found"));
+            name = names.first();
+        }
+        const SANE_Status status = sane_open(name.toLocal8Bit().constData(), &handle);
+        if (status != SANE_STATUS_GOOD)
+            fail("The scanner could not be opened", status);
+    }
+    ~Device()
+    {
+        sane_cancel(handle);
+        sane_close(handle);
+    }
+    // The option's number, or -1 when the device has no such active option.
+    int option(const char *name) const
+    {
+        for (SANE_Int i = 1;; ++i) {
+            const SANE_Option_Descriptor *d = sane_get_option_descriptor(handle, i);
+            if (!d)
+                return -1;
+            if (d->name && qstrcmp(d->name, name) == 0 && SANE_OPTION_IS_ACTIVE(d->cap))
+                return i;
+        }
+    }
+};
+
+void applySettings(const Device &device, const TSaneScanSettings &settings)
+{
+    if (settings.Resolution > 0) {
+        const int i = device.option(SANE_NAME_SCAN_RESOLUTION);
+        if (i < 0)
+            throw EInOutError(QStringLiteral("The scanner has no resolution setting"));
+        const SANE_Option_Descriptor *d = sane_get_option_descriptor(device.handle, i);
+        SANE_Word value = d->type == SANE_TYPE_FIXED ? SANE_FIX(settings.Resolution) : settings.Resolution;
+        const SANE_Status status = sane_control_option(device.handle, i, SANE_ACTION_SET_VALUE, &value, nullptr);
+        if (status != SANE_STATUS_GOOD)
+            fail("The resolution could not be set", status);
+    }
+    if (!settings.Mode.isEmpty()) {
+        const int i = device.option(SANE_NAME_SCAN_MODE);
+        if (i < 0)
+            throw EInOutError(QStringLiteral("The scanner has no scan mode setting"));
+        const SANE_Option_Descriptor *d = sane_get_option_descriptor(device.handle, i);
+        QByteArray value = settings.Mode.toLocal8Bit();
+        value.resize(std::max<qsizetype>(value.size() + 1, d->size), '\0');
+        const SANE_Status status = sane_control_option(device.handle, i, SANE_ACTION_SET_VALUE, value.data(), nullptr);
+        if (status != SANE_STATUS_GOOD)
+            fail("The scan mode could not be set", status);
+    }
+}
+}
+
+TSaneScanSettings SaneCurrentSettings(const QString &deviceName)
+{
+    SaneSession session;
+    Device device(deviceName);
+    TSaneScanSettings settings;
+    if (const int i = device.option(SANE_NAME_SCAN_RESOLUTION); i >= 0) {
+        const SANE_Option_Descriptor *d = sane_get_option_descriptor(device.handle, i);
+        SANE_Word value = 0;
+        if (d->size == sizeof(SANE_Word)
+            && sane_control_option(device.handle, i, SANE_ACTION_GET_VALUE, &value, nullptr) == SANE_STATUS_GOOD)
+            settings.Resolution = d->type == SANE_TYPE_FIXED ? int(SANE_UNFIX(value) + 0.5) : value;
+    }
+    if (const int i = device.option(SANE_NAME_SCAN_MODE); i >= 0) {
+        const SANE_Option_Descriptor *d = sane_get_option_descriptor(device.handle, i);
+        QByteArray value(std::max<SANE_Int>(d->size, 1) + 1, '\0');
+        if (sane_control_option(device.handle, i, SANE_ACTION_GET_VALUE, value.data(), nullptr) == SANE_STATUS_GOOD)
+            settings.Mode = QString::fromLocal8Bit(value.constData());
+    }
+    return settings;
 }
 
 QStringList SaneDeviceNames()
@@ -49,27 +131,13 @@ QStringList SaneDeviceNames()
     return listDevices();
 }
 
-QImage SaneScanPage(const QString &deviceName)
+QImage SaneScanPage(const QString &deviceName, const TSaneScanSettings &settings)
 {
     SaneSession session;
-    QString name = deviceName;
-    if (name.isEmpty()) {
-        const QStringList names = listDevices();
-        if (names.isEmpty())
-            throw EInOutError(QStringLiteral("No scanner was found"));
-        name = names.first();
-    }
-    SANE_Handle handle = nullptr;
-    SANE_Status status = sane_open(name.toLocal8Bit().constData(), &handle);
-    if (status != SANE_STATUS_GOOD)
-        fail("The scanner could not be opened", status);
-    struct Closer
-    {
-        SANE_Handle h;
-        ~Closer() { sane_cancel(h); sane_close(h); }
-    } closer{handle};
-
-    status = sane_start(handle);
+    Device device(deviceName);
+    applySettings(device, settings);
+    SANE_Handle handle = device.handle;
+    SANE_Status status = sane_start(handle);
     if (status != SANE_STATUS_GOOD)
         fail("The scan could not be started", status);
     SANE_Parameters p;

@@ -4,8 +4,20 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempFolder.h"
 
+#include "platform/widgets/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QUrl>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSlider>
@@ -346,4 +358,390 @@ TEST_F(ViewerFixture, ZoomBoxAndScaleKinds)
     EXPECT_EQ(box->currentText(), "150%");
     EXPECT_DOUBLE_EQ(frame.ZoomPercent(), 150);
     EXPECT_EQ(frame.findChild<QSlider *>("RxSlider1")->value(), 62);
+}
+
+namespace
+{
+// A PDF of the given number of pages, each naming its number.
+void writePdf(const QString &file, int count)
+{
+    QPdfWriter writer(file);
+    QPainter p(&writer);
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1)
+            writer.newPage();
+        p.drawText(200, 200, QStringLiteral("page %1").arg(i));
+    }
+}
+
+int pdfPages(const QString &file)
+{
+    QPdfDocument doc;
+    return doc.load(file) == QPdfDocument::Error::None ? doc.pageCount() : -1;
+}
+
+// Answers the print dialog: the printer writes a PDF file, the range as given.
+struct PrintAnswer
+{
+    QString output;
+    TPrintRangeKind range = prkAll;
+    int from = 1, to = 1;
+    bool confirm = true;
+    TPrintRange asked;
+    int calls = 0;
+    PrintAnswer()
+    {
+        SetAskPrintRangeHandler([this](QPrinter &printer, TPrintRange &r, QWidget *) {
+            ++calls;
+            asked = r;
+            if (!output.isEmpty()) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(output);
+            }
+            r.Range = range;
+            r.FromPage = from;
+            r.ToPage = to;
+            return confirm;
+        });
+    }
+    ~PrintAnswer() { SetAskPrintRangeHandler(nullptr); }
+};
+
+// Runs once the next modal dialog is up.
+template <class F> void whenModal(F f)
+{
+    QTimer::singleShot(0, [f] {
+        QWidget *w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        f(w);
+    });
+}
+}
+
+TEST_F(ViewerFixture, PdfPrintsTheChosenPagesAndOnlyWhenConfirmed)
+{
+    const QString pdf = dir.file("five.pdf");
+    writePdf(pdf, 5);
+    frame.LoadFile(pdf);
+    ASSERT_EQ(frame.DocType(), kvdPDF);
+    EXPECT_TRUE(frame.CanPrint());
+    EXPECT_FALSE(frame.IsImageDocument());
+    PrintAnswer answer;
+    answer.output = dir.file("out.pdf");
+    answer.range = prkPageNums;
+    answer.from = 2;
+    answer.to = 4;
+    ASSERT_TRUE(frame.PrintDocument());
+    EXPECT_EQ(answer.asked.MaxPage, 5);
+    EXPECT_EQ(answer.asked.Options, proPageNums | proSelection | proWarning);
+    EXPECT_EQ(pdfPages(answer.output), 3);
+
+    answer.output = dir.file("cancelled.pdf");
+    answer.confirm = false;
+    EXPECT_FALSE(frame.PrintDocument());
+    EXPECT_FALSE(QFileInfo::exists(answer.output));
+}
+
+TEST_F(ViewerFixture, PrintDocumentTakesSelectionRangeOrAllOfAnImageDocument)
+{
+    const QString tif = dir.file("five.tif");
+    WriteMultiPageTiff(pages(5), tif);
+    frame.LoadFile(tif);
+    frame.SelectPage(2);
+    PrintAnswer answer;
+    const struct
+    {
+        TPrintRangeKind range;
+        int from, to, sheets;
+    } cases[] = {{prkSelection, 1, 1, 1}, {prkPageNums, 2, 4, 3}, {prkAll, 1, 1, 5}, {prkPageNums, 4, 9, 2}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(n);
+        answer.output = dir.file(QStringLiteral("multi%1.pdf").arg(n++));
+        answer.range = c.range;
+        answer.from = c.from;
+        answer.to = c.to;
+        ASSERT_TRUE(frame.PrintDocument());
+        EXPECT_EQ(pdfPages(answer.output), c.sheets);
+    }
+    EXPECT_EQ(answer.asked.MaxPage, 5);
+
+    // One picture: a single sheet, the dialog offers no pages to choose.
+    const QString png = dir.file("one.png");
+    pages(1).first().save(png);
+    frame.LoadFile(png);
+    answer.output = dir.file("single.pdf");
+    answer.range = prkAll;
+    ASSERT_TRUE(frame.PrintDocument());
+    EXPECT_EQ(answer.asked.MaxPage, 1);
+    EXPECT_EQ(answer.asked.Options, proWarning);
+    EXPECT_EQ(pdfPages(answer.output), 1);
+
+    // Text cannot be printed from the viewer.
+    const QString txt = dir.file("t.txt");
+    writeFile(txt, "x");
+    frame.LoadFile(txt);
+    EXPECT_FALSE(frame.CanPrint());
+    const int calls = answer.calls;
+    EXPECT_FALSE(frame.PrintDocument());
+    EXPECT_EQ(answer.calls, calls);
+}
+
+TEST_F(ViewerFixture, PrinterSetupChoosesThePrinterThatPrints)
+{
+    const QString png = dir.file("one.png");
+    pages(1).first().save(png);
+    frame.LoadFile(png);
+    const QString target = dir.file("setup.pdf");
+    SetPrinterSetupHandler([&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(target);
+        return true;
+    });
+    EXPECT_TRUE(frame.PrinterSetup());
+    SetPrinterSetupHandler(nullptr);
+    PrintAnswer answer; // confirms without choosing another printer
+    ASSERT_TRUE(frame.PrintDocument());
+    EXPECT_EQ(pdfPages(target), 1);
+}
+
+TEST(ViewerColors, AdjustImageColors)
+{
+    QImage image(2, 1, QImage::Format_RGB32);
+    image.setPixel(0, 0, qRgb(200, 50, 50));
+    image.setPixel(1, 0, qRgb(100, 100, 100));
+    const struct
+    {
+        int brightness, contrast, saturation;
+        QRgb first, second;
+    } cases[] = {
+        {0, 0, 0, qRgb(200, 50, 50), qRgb(100, 100, 100)},
+        {100, 0, 0, qRgb(255, 255, 255), qRgb(255, 255, 255)},
+        {-100, 0, 0, qRgb(0, 0, 0), qRgb(0, 0, 0)},
+        {0, -100, 0, qRgb(128, 128, 128), qRgb(128, 128, 128)},
+        {0, 0, -100, qRgb(95, 95, 95), qRgb(100, 100, 100)},
+    };
+    for (const auto &c : cases) {
+        const QImage out = AdjustImageColors(image, c.brightness, c.contrast, c.saturation);
+        EXPECT_EQ(out.pixel(0, 0), c.first) << c.brightness << " " << c.contrast << " " << c.saturation;
+        EXPECT_EQ(out.pixel(1, 0), c.second);
+    }
+}
+
+TEST_F(ViewerFixture, ColorSettingsDialogChangesThePictureOnlyOnOk)
+{
+    const QString png = dir.file("c.png");
+    pages(1).first().save(png);
+    frame.LoadFile(png);
+    const QImage before = frame.CurrentImage();
+    whenModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+    frame.ColorAdjust();
+    EXPECT_FALSE(frame.ImageModified());
+    EXPECT_EQ(frame.CurrentImage(), before);
+
+    whenModal([](QWidget *w) {
+        auto *dialog = qobject_cast<TColorAdjustDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->Brightness()->setValue(100);
+        dialog->accept();
+    });
+    frame.ColorAdjust();
+    EXPECT_TRUE(frame.ImageModified());
+    EXPECT_EQ(frame.CurrentImage().pixel(5, 5), qRgb(255, 255, 255));
+}
+
+TEST_F(ViewerFixture, EditMenuFollowsThePictureAndTwoColourStaysUntouched)
+{
+    const QString tif = dir.file("three.tif");
+    WriteMultiPageTiff(pages(3), tif);
+    frame.LoadFile(tif);
+    QMenu *menu = frame.EditMenu();
+    auto action = [menu](const char *name) { return menu->findChild<QAction *>(QLatin1String(name)); };
+    frame.UpdateEditMenu();
+    EXPECT_FALSE(action("mnu_vw_Reload")->isEnabled());
+    EXPECT_FALSE(action("mnu_SaveChanges")->isEnabled());
+    EXPECT_TRUE(action("mnu_vw_SaveAs")->isEnabled());
+    EXPECT_TRUE(action("mnu_vw_SaveMultiAs")->isVisible());
+    EXPECT_FALSE(action("Effects1")->isVisible());
+    frame.ConvertToBW(false);
+    ASSERT_EQ(frame.CurrentImage().depth(), 1);
+    frame.UpdateEditMenu();
+    EXPECT_TRUE(action("mnu_vw_Reload")->isEnabled());
+    EXPECT_TRUE(action("mnu_SaveChanges")->isEnabled());
+    EXPECT_FALSE(action("mnu_vw_ConvertToBW")->isEnabled());
+    EXPECT_TRUE(action("mnu_vw_ConvertToTrueColor")->isEnabled());
+    frame.SetSavingAllowed(false);
+    frame.UpdateEditMenu();
+    EXPECT_FALSE(action("mnu_SaveChanges")->isEnabled());
+    EXPECT_FALSE(frame.SaveChanges());
+    frame.SetSavingAllowed(true);
+    // "Load original" takes the page from the strip again.
+    frame.Reload();
+    EXPECT_FALSE(frame.ImageModified());
+    EXPECT_NE(frame.CurrentImage().depth(), 1);
+
+    const QString mono = dir.file("mono.png");
+    QImage bw(20, 10, QImage::Format_Mono);
+    bw.fill(1);
+    bw.save(mono);
+    frame.LoadFile(mono);
+    ASSERT_EQ(frame.CurrentImage().depth(), 1);
+    const QImage before = frame.CurrentImage();
+    frame.ConvertToBW(false);
+    EXPECT_FALSE(frame.ImageModified());
+    EXPECT_EQ(frame.CurrentImage(), before);
+    frame.UpdateEditMenu();
+    EXPECT_FALSE(action("mnu_vw_SaveMultiAs")->isVisible());
+}
+
+TEST_F(ViewerFixture, SavingAsAfterEditingAPageKeepsTheStripAndRemembersTheFolder)
+{
+    const QString tif = dir.file("three.tif");
+    WriteMultiPageTiff(pages(3), tif);
+    frame.LoadFile(tif);
+    frame.SelectPage(1);
+    frame.RotateRight();
+    ASSERT_EQ(frame.CurrentImage().size(), QSize(30, 41));
+    ASSERT_TRUE(QDir().mkpath(dir.file("out")));
+    const QString copy = dir.file("out/copy.tif");
+    QStringList offered;
+    TSaveDialog::setHandler([&](const TSaveDialog &d, QString &name) {
+        offered << d.FileName;
+        name = copy;
+        return true;
+    });
+    ScriptedMessageBoxes boxes({mbNo});
+    ASSERT_TRUE(frame.SaveDocumentAs(true));
+    EXPECT_EQ(offered.value(0), "three.tif");
+    EXPECT_EQ(TiffPageCount(copy), 3);
+    EXPECT_EQ(ReadTiffPage(copy, 1).size(), QSize(30, 41));
+    EXPECT_EQ(ReadTiffPage(tif, 1).size(), QSize(41, 30)); // the original stays
+    frame.SelectPage(0);
+    frame.SelectPage(1);
+    EXPECT_EQ(frame.CurrentImage().size(), QSize(41, 30)); // and so does the strip
+
+    // The next dialog starts in the folder chosen last; an existing file is
+    // replaced only when the user says so.
+    EXPECT_FALSE(frame.SaveDocumentAs(true));
+    EXPECT_EQ(offered.value(1), QDir(dir.file("out")).filePath("three.tif"));
+    EXPECT_EQ(boxes.count(), 1);
+    TSaveDialog::setHandler(nullptr);
+}
+
+TEST_F(ViewerFixture, SaveChangesWritesTheEditedPageIntoTheDocument)
+{
+    const QString tif = dir.file("three.tif");
+    WriteMultiPageTiff(pages(3), tif);
+    frame.LoadFile(tif);
+    frame.SelectPage(2);
+    frame.RotateLeft();
+    ASSERT_TRUE(frame.SaveChanges());
+    EXPECT_EQ(TiffPageCount(tif), 3);
+    EXPECT_EQ(ReadTiffPage(tif, 2).size(), QSize(30, 42));
+    EXPECT_EQ(ReadTiffPage(tif, 0).size(), QSize(40, 30));
+}
+
+namespace
+{
+void mouse(QWidget *w, QEvent::Type type, QPoint p, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+}
+
+TEST_F(ViewerFixture, DraggingZoomsIntoTheRectangleOrScrolls)
+{
+    const QString png = dir.file("big.png");
+    QImage big(1600, 1200, QImage::Format_RGB32);
+    big.fill(Qt::gray);
+    big.save(png);
+    frame.LoadFile(png);
+    auto *view = frame.findChild<QScrollArea *>("ImageEnView1");
+    QWidget *label = view->widget();
+    const double start = frame.ViewZoom();
+
+    // Unchecked, the picture follows the mouse.
+    EXPECT_FALSE(frame.ZoomByRectangle());
+    view->horizontalScrollBar()->setValue(300);
+    view->verticalScrollBar()->setValue(300);
+    mouse(label, QEvent::MouseButtonPress, {500, 500}, Qt::LeftButton);
+    mouse(label, QEvent::MouseMove, {400, 450}, Qt::LeftButton);
+    mouse(label, QEvent::MouseButtonRelease, {400, 450}, Qt::NoButton);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 400);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 350);
+    EXPECT_DOUBLE_EQ(frame.ViewZoom(), start);
+
+    // Checked ("Zoom Eigenschaften.."), the dragged rectangle fills the view.
+    frame.EditMenu()->findChild<QAction *>("mnu_ZoomKind")->trigger();
+    ASSERT_TRUE(frame.ZoomByRectangle());
+    const QSize viewport = view->viewport()->size();
+    mouse(label, QEvent::MouseButtonPress, {800, 600}, Qt::LeftButton);
+    mouse(label, QEvent::MouseMove, {1000, 700}, Qt::LeftButton);
+    mouse(label, QEvent::MouseButtonRelease, {1000, 700}, Qt::NoButton);
+    const double factor = std::min(viewport.width() / 200.0, viewport.height() / 100.0);
+    EXPECT_NEAR(frame.ViewZoom(), start * factor, 1e-6);
+    // The zoom box shows the new zoom.
+    EXPECT_EQ(frame.findChild<QComboBox *>("cob_scale")->currentText(),
+              QString::number(std::lround(start * factor / frame.ScaleFactor(sk100))) + "%");
+    // A mere click changes nothing.
+    mouse(label, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
+    mouse(label, QEvent::MouseButtonRelease, {11, 11}, Qt::NoButton);
+    EXPECT_NEAR(frame.ViewZoom(), start * factor, 1e-6);
+}
+
+namespace
+{
+int sendDrag(QWidget *target, QMimeData *mime, bool drop)
+{
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return 0;
+    if (!drop)
+        return 1;
+    QDropEvent dropEvent(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropEvent);
+    return dropEvent.isAccepted() ? 2 : 1;
+}
+}
+
+TEST_F(ViewerFixture, DropsAreTakenOnlyWhileAcceptedAndReachTheirEvents)
+{
+    const QString a = dir.file("a.txt");
+    const QString b = dir.file("b.pdf");
+    writeFile(a, "a");
+    writeFile(b, "b");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+    QStringList dropped;
+    frame.SetkvcOnDropFiles([&](QObject *control, QStringList &names) {
+        EXPECT_EQ(control, &frame);
+        dropped = names;
+    });
+    EXPECT_FALSE(frame.AcceptFiles());
+    EXPECT_EQ(sendDrag(&frame, &files, true), 0);
+    frame.SetAcceptFiles(true);
+    EXPECT_EQ(sendDrag(&frame, &files, true), 2);
+    EXPECT_EQ(dropped, QStringList({a, b}));
+
+    // Data of a declared format arrives as one block.
+    int format = 0;
+    QByteArray got;
+    frame.SetkvcGetClipboardFormatProc([&](QObject *, const TkvcGetClipboardFormatEnumProc &add, void *data) {
+        format = add(data, 0, QStringLiteral("Internet Message (rfc822/rfc1522)"), TYMED_HGLOBAL);
+    });
+    frame.SetkvcOnDropTargetHGlobalProc([&](QObject *, int f, const char *p, int n) {
+        EXPECT_EQ(f, format);
+        got = QByteArray(p, n);
+    });
+    QMimeData mail;
+    mail.setData(QStringLiteral("message/rfc822"), "Subject: Naht\r\n\r\n");
+    EXPECT_EQ(sendDrag(&frame, &mail, true), 2);
+    EXPECT_EQ(got, QByteArray("Subject: Naht\r\n\r\n"));
+    QMimeData other;
+    other.setText(QStringLiteral("plain"));
+    EXPECT_EQ(sendDrag(&frame, &other, false), 0);
+    frame.SetAcceptFiles(false);
+    EXPECT_EQ(sendDrag(&frame, &mail, false), 0);
 }

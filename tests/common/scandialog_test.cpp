@@ -5,9 +5,16 @@
 #include "common/u_com_viewer_cfg.h"
 #include "support/ScriptedMessageBoxes.h"
 
+#include "platform/widgets/DBNavigator.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QPrinter>
 
 namespace
 {
@@ -195,4 +202,48 @@ TEST_F(ScanDialogTest, ViewerSettingsAreKept)
     WritePrgStateStr(QStringLiteral("Viewer\\Monitor"), QStringLiteral("Size"), QStringLiteral("big"));
     ResetViewerMonitorSizeCache();
     EXPECT_EQ(GetViewerMonitorSize(), 14);
+}
+
+TEST_F(ScanDialogTest, PrintAndSaveButtonsFollowTheShownDocument)
+{
+    makeDialog(sdoEditable);
+    const QString pdf = temp.file(QStringLiteral("two.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter p(&writer);
+        p.drawText(100, 100, QStringLiteral("one"));
+        writer.newPage();
+        p.drawText(100, 100, QStringLiteral("two"));
+    }
+    TwwNavButton *print = dialog->Navigator()->ButtonByName(QStringLiteral("navb_print"));
+    TwwNavButton *saveAs = dialog->Navigator()->ButtonByName(QStringLiteral("navb_saveas"));
+    dialog->Viewer()->LoadFile(pdf);
+    EXPECT_TRUE(print->isEnabled());
+    EXPECT_FALSE(saveAs->isEnabled());
+
+    // Printing goes through the viewer's print dialog: both pages here.
+    const QString out = temp.file(QStringLiteral("printed.pdf"));
+    TPrintRange asked;
+    SetAskPrintRangeHandler([&](QPrinter &printer, TPrintRange &range, QWidget *) {
+        asked = range;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        range.Range = prkAll;
+        return true;
+    });
+    print->click();
+    SetAskPrintRangeHandler(nullptr);
+    EXPECT_EQ(asked.MaxPage, 2);
+    QPdfDocument printed;
+    ASSERT_EQ(printed.load(out), QPdfDocument::Error::None);
+    EXPECT_EQ(printed.pageCount(), 2);
+
+    const QString txt = temp.file(QStringLiteral("n.txt"));
+    QFile f(txt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    dialog->Viewer()->LoadFile(txt);
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_FALSE(saveAs->isEnabled());
 }

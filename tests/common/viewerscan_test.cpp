@@ -2,12 +2,19 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempFolder.h"
 
+#include "platform/image/ImageWriters.h"
+
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
-// The scanner is SANE's "test" backend, named by the repository's own
-// configuration folder.
+// The scanner is SANE's "test" backend, here with two devices, named by a
+// configuration folder of the test's own (SANE reads it once per process).
 namespace
 {
 struct ScanFixture : ::testing::Test
@@ -16,7 +23,13 @@ struct ScanFixture : ::testing::Test
     Tf_com_viewer_frame frame;
     static void SetUpTestSuite()
     {
-        qputenv("SANE_CONFIG_DIR", QFileInfo(QStringLiteral(__FILE__)).absolutePath().toLocal8Bit() + "/sane");
+        static TempFolder config;
+        for (const auto &[name, text] : {std::pair{"dll.conf", "test\n"}, std::pair{"test.conf", "number_of_devices 2\n"}}) {
+            QFile f(config.file(QLatin1String(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(config.path()));
     }
     void SetUp() override
     {
@@ -60,4 +73,109 @@ TEST_F(ScanFixture, FailedScanIsReported)
     EXPECT_FALSE(frame.AcquireDocument(dir.file("x.tiff")));
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_FALSE(QFileInfo::exists(dir.file("x.tiff")));
+}
+
+namespace
+{
+template <class F> void whenModal(F f)
+{
+    QTimer::singleShot(0, [f] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        f(dialog);
+    });
+}
+}
+
+TEST_F(ScanFixture, SourceIsChosenAmongTheDevicesFound)
+{
+    frame.ScanDevice.clear();
+    ASSERT_TRUE(frame.HasTwainSource());
+    EXPECT_EQ(frame.TwainSourceIndex(), 0);
+    frame.SetTwainSourceIndex(1);
+    EXPECT_EQ(frame.ScanDevice, "test:1");
+    EXPECT_EQ(frame.TwainSourceIndex(), 1);
+    frame.SetTwainSourceIndex(7);
+    EXPECT_EQ(frame.ScanDevice, "test:1");
+
+    whenModal([](QDialog *d) {
+        auto *list = d->findChild<QListWidget *>("lst_sources");
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->count(), 2);
+        EXPECT_EQ(list->currentRow(), 1); // the source in use
+        list->setCurrentRow(0);
+        d->accept();
+    });
+    EXPECT_TRUE(frame.SelectAcquireSource());
+    EXPECT_EQ(frame.ScanDevice, "test:0");
+    whenModal([](QDialog *d) { d->reject(); });
+    EXPECT_FALSE(frame.SelectAcquireSource());
+    EXPECT_EQ(frame.ScanDevice, "test:0");
+}
+
+TEST_F(ScanFixture, ParametersComeFromTheApplicationAndTheSource)
+{
+    int refused = 0;
+    frame.InitAcquireParamsProc = [&](TAcquireParams &) { return ++refused > 1; };
+    EXPECT_FALSE(frame.InitAcquire());
+    TAcquireParams stored;
+    int saved = 0;
+    frame.GetAcquireParamsProc = [](TAcquireParams &p) {
+        p.Resolution = 75;
+        return true;
+    };
+    frame.SaveAcquireParamsProc = [&](TAcquireParams &p) {
+        stored = p;
+        ++saved;
+        return true;
+    };
+    ASSERT_TRUE(frame.InitAcquire());
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(stored.SourceName, "test:0");
+    EXPECT_EQ(stored.Resolution, 75);
+    EXPECT_EQ(stored.Mode, "Gray"); // left open, so the source's own
+
+    // A scan is made with the parameters the application gives.
+    const QString low = dir.file("low.tiff");
+    const QString high = dir.file("high.tiff");
+    frame.GetAcquireParamsProc = [](TAcquireParams &p) {
+        p.Resolution = 50;
+        return true;
+    };
+    ASSERT_TRUE(frame.AcquireDocument(low));
+    frame.GetAcquireParamsProc = [](TAcquireParams &p) {
+        p.Resolution = 100;
+        p.Mode = QStringLiteral("Color");
+        return true;
+    };
+    ASSERT_TRUE(frame.AcquireDocument(high));
+    EXPECT_EQ(saved, 3);
+    const QImage a = ReadTiffPage(low, 0);
+    const QImage b = ReadTiffPage(high, 0);
+    ASSERT_FALSE(a.isNull());
+    EXPECT_NEAR(double(b.width()) / a.width(), 2.0, 0.05);
+    // A mode the scanner does not know is refused and reported.
+    frame.GetAcquireParamsProc = [](TAcquireParams &p) {
+        p.Mode = QStringLiteral("Infrared");
+        return true;
+    };
+    ScriptedMessageBoxes boxes({mbOK});
+    EXPECT_FALSE(frame.AcquireDocument(dir.file("refused.tiff")));
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(frame.DocType(), kvdNone);
+    EXPECT_EQ(saved, 3);
+}
+
+TEST_F(ScanFixture, FailedSecondPageLeavesASinglePageDocument)
+{
+    const QString file = dir.file("one.tiff");
+    ASSERT_TRUE(frame.AcquireDocument(file));
+    ASSERT_EQ(frame.DocType(), kvdStd);
+    frame.ScanDevice = QStringLiteral("nosuchbackend:0");
+    ScriptedMessageBoxes boxes({mbOK});
+    EXPECT_FALSE(frame.AcquireNextPage());
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(frame.DocType(), kvdStd);
+    EXPECT_EQ(frame.PageCount(), 1);
+    EXPECT_EQ(TiffPageCount(file), 1);
 }

@@ -1,5 +1,5 @@
 // viewer_demo [FILE]: shows FILE in the document viewer frame; "Open..." picks
-// another one.
+// another one, and a file dropped on the frame is shown too.
 #include "common/Tf_com_viewer_frame.h"
 #include "common/utlEmlViewHandler.h"
 
@@ -21,6 +21,11 @@ int main(int argc, char **argv)
     frame->setObjectName(QStringLiteral("f_viewer"));
     frame->kvcGetKnownTypeFile = [](QObject *, const QString &file, TkvcGetKnownTypeFileFunContext, QString &newFile,
                                     QString &ext) { return ViewHandlerGetKnownTypeFile(file, 2, newFile, ext); };
+    frame->SetkvcOnDropFiles([frame](QObject *, QStringList &files) {
+        if (!files.isEmpty())
+            frame->LoadFile(files.first());
+    });
+    frame->SetAcceptFiles(true);
     layout->addWidget(open);
     layout->addWidget(frame, 1);
     QObject::connect(open, &QPushButton::clicked, frame, [frame, &window] {
