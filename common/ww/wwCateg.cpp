@@ -1,6 +1,7 @@
 #include "common/ww/wwCateg.h"
 
 #include "common/utlAbstractCategManager.h"
+#include "common/ww/wwCategCombo.h"
 #include "common2/core/utlAbstractDBProcedures.h"
 #include "common2/db/utlStdDB.h"
 #include "common2/db/utlStdDBText.h"
@@ -233,6 +234,7 @@ void CategTranslateCode(QObject *context, const QString &table, const QString &c
 
 void wwCateg_Initialize()
 {
+    RegisterPopupMenuHandler(&MakePopupMenuHandler<TwwCategPopupMenuHandler>);
     AbstractDBProcedures.FormatCategoryDecimalProc = [](int scale, QString &text, double value) {
         return FormatCategoryDecimal(scale, text, value, localSeparator(), AbstractDBProcedures.CategoryDecimalSeparator);
     };
@@ -246,6 +248,8 @@ void wwCateg_Initialize()
 
 void wwCateg_Finalize()
 {
+    UnregisterPopupMenuHandler(&MakePopupMenuHandler<TwwCategPopupMenuHandler>);
+    FreeCatGridPopupMenu();
     AbstractDBProcedures.FormatCategoryDecimalProc = nullptr;
     AbstractDBProcedures.NormalizeCategoryDecimalProc = nullptr;
     AbstractDBProcedures.CategoryDecimalTooLongProc = nullptr;

@@ -1,16 +1,30 @@
 #pragma once
 // The data-aware category combo box: lists the terms of one category through
-// the registered category manager, stores the German term (or the term's
-// code) in its data field and shows the term or its translation.
+// its manager component, the registered category manager or, without either,
+// by reading the category table itself; stores the German term (or the
+// term's code) in its data field and shows the term or its translation. Its
+// drop-down list marks favourites, and two popup menus (the window's shared
+// menu and the list's own) switch favourites, the order and open the
+// category window.
 #include "common/utlAbstractCategManager.h"
 #include "common/utlDBCtrls.h"
 #include "common/utlStdFormIntf.h"
+#include "common/utlStdPopupMenu.h"
 #include "common/ww/wwCateg.h"
 #include "common2/core/utlAbstractDBProcedures.h"
 #include "platform/widgets/DBCtrls.h"
 
 #include <QComboBox>
 #include <QPointer>
+#include <functional>
+
+class QTableView;
+
+// Extra condition of the list when the control reads the table itself.
+using TwwCatGetFilterEvent = std::function<void(QObject *sender, QString &a_filter)>;
+// Fired when a row was taken by the keys or the text was cleared: the lookup
+// table and the dataset of the data field (nullptr when unbound).
+using TwwCatCloseUpEvent = std::function<void(QObject *sender, TDataSet *lookupTable, TDataSet *fillTable, bool modified)>;
 
 class TwwCateg : public QComboBox,
                  public TDBControlBase,
@@ -46,12 +60,35 @@ public:
     void SetDataFieldInteger(const QString &name) { m_dataFieldInteger = name; }
     QStringList TypedValues() const { return m_typedValues; }
     void SetTypedValuesList(const QStringList &values) { m_typedValues = values; }
+    // A component that serves this control instead of the registered manager;
+    // one that does not implement IKvcCategManager is not accepted.
+    QObject *kvcCategManagerComp() const { return m_managerComp; }
+    void SetkvcCategManagerComp(QObject *component);
+    // 0: no limit. Set when the form is loaded from the category's length.
+    int MaxLength() const { return m_maxLength; }
+    void SetMaxLength(int length);
+
+    TwwCatGetFilterEvent OnCatGetFilter;
+    TwwCatCloseUpEvent OnCloseUp;
+
+    // The lines of the drop-down list: field, tab, width, tab, title, tab, "F".
+    QStringList Selected() const { return m_selected; }
+    // The in-list editors ("fav;CheckBox;1;0" while favourites are shown).
+    QStringList ControlType() const { return m_controlType; }
+    QTableView *DropDownGrid() const;
 
     // Makes the lookup dataset once the form is built (the form's "loaded" step).
     void Loaded();
     // (Re)fills the lookup; False when nothing could be loaded.
     bool LoadLookup(bool reopen, bool codeSearch = false, bool forDropDown = false);
     bool IsLoaded() const { return m_loaded; }
+    // The columns of the drop-down list and the display column.
+    void SetupColumns();
+    // Whether the value is a term of the category (by code, by term, or by
+    // the display column).
+    bool FindValue(const QString &value, bool byCode, bool byTerm);
+    // The German term of the text in the edit box.
+    void GetBegriffOfText(QString &term);
 
     // Derived conditions.
     TField *DataFieldObj() const;
@@ -64,7 +101,12 @@ public:
     bool Multilingual() const;
     bool FavoritesEnabled() const;
     bool Modifiable() const { return m_editable && !m_readOnly; }
+    bool MayType(bool keyRestriction) const;
+    bool MayChangeByScroll() const;
+    bool FavoritesFilterActive() const { return m_favFilterActive; }
     QString DisplayColumn() const { return m_displayColumn; }
+    // The category properties copied when the category was set.
+    const TkvcCategoryProperties &CategoryProps() const { return m_props; }
 
     // The display text of a stored term or code, read without the list.
     void TranslateTerm(TField *keyField, QString &text);
@@ -83,10 +125,20 @@ public:
     // Adds a typed text as a new term of the category and reloads.
     bool AddTermFromText(const QString &term);
 
+    // Favourites and the menus.
+    void SetFavoritesOnlyAndShow(bool value);
+    // Toggles the favourite of the list row (0-based).
+    void ToggleFavorite(int row);
+    // The colour a list row is drawn in (BGR); -1 for the normal colour.
+    int RowColor(int row) const;
+    // The click routine of both popup menus, by the item's tag.
+    void ItemClick(TMenuItem *item);
+    void ReloadForCategory(const QString &category);
+
     // IKvcCategControl
     void GetLanguage(QString &code) override;
     void GetCategory(QString &key) override { key = m_category; }
-    bool Refresh() override { return LoadLookup(true); }
+    bool Refresh() override;
     void GetSortField(QString &columnName) override { columnName = SortColumnOf(m_sort); }
     quint16 GetRequestFlags() override;
     bool GetFavoritesOnly() override { return m_favoritesOnly; }
@@ -108,12 +160,24 @@ public:
     TField *GetField() override { return DataFieldObj(); }
     quint8 GetKind() override { return 1; }
 
+    void showPopup() override;
+
 protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     IKvcCategManager *manager() const;
+    bool loadOwnSelect(bool reopen, const QString &language, const QString &sort);
+    bool isValidText(QString &text);
+    void writeValidText(const QString &text);
+    bool bringIntoEdit(TDataSet *ds);
+    void stepByKey(bool down);
+    void restoreOldValue();
+    void clearByKey();
+    void fireCloseUp(bool modified);
+    int favoriteColumn() const;
     int itemOfText(const QString &text) const;
     int itemOfTerm(const QString &term) const;
     bool typedNumber(const QString &text, bool &isNumber);
@@ -132,6 +196,30 @@ private:
     QPointer<TDataSet> m_lookup;
     bool m_loaded = false, m_readOnly = false, m_editable = true, m_favoritesOnly = false;
     bool m_filling = false, m_hasRecordedLanguage = false, m_validating = false;
+    bool m_inFilterEvent = false, m_insertingTerm = false, m_favFilterActive = false;
+    QPointer<QObject> m_managerComp;
+    int m_maxLength = 0;
+    QStringList m_selected, m_controlType;
     quint16 m_recordedLanguage = 0;
     QString m_lastCategory, m_lastSort, m_lastLanguage;
 };
+
+// The combo box's entries in the shared popup menu of the data windows:
+// favourites only / all, the category window ("Edit") and the order.
+class TwwCategPopupMenuHandler : public TkvcPopupMenuHandler
+{
+public:
+    void AddItems(TPopupMenu *menu) override;
+    void UpdateItems(TPopupMenu *menu) override;
+    void TranslateItems() override;
+
+private:
+    TPopupMenu *m_menu = nullptr;
+    TMenuItem *m_showFavorites = nullptr, *m_showAll = nullptr, *m_separator = nullptr, *m_edit = nullptr,
+              *m_arrange = nullptr, *m_byTerm = nullptr, *m_byTranslation = nullptr, *m_byCode = nullptr,
+              *m_bySortNo = nullptr;
+};
+
+// The one menu of the open lists (favourites only, all, close), made on first use.
+TPopupMenu *CatGridPopupMenu();
+void FreeCatGridPopupMenu();

@@ -136,6 +136,7 @@ void AddCategLookupField(TwwCateg *combo)
     twin->SetLookupKeyFields(keyColumn);
     twin->SetLookupResultField(QStringLiteral("uebersetzung"));
     twin->SetDataSet(ds);
+    twin->SetIndex(stored->Index() + 1);   // directly after the stored field
     stored->setProperty("Tag", CategFieldWithTwinTag);
     ShowCategFieldInGrids(ds, storedName, twin->FieldName(), false, combo);
     combo->setDataField(twin->FieldName());

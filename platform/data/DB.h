@@ -139,6 +139,9 @@ public:
     TFieldType DataType() const { return m_dataType; }
     int FieldNo() const { return m_column + 1; }   // 0 for calculated and lookup fields
     int Index() const;
+    // Moves the field to `index` in the dataset's field list (clamped to the
+    // list); the dataset must be closed.
+    void SetIndex(int index);
     QString DisplayFormat() const { return m_displayFormat; }
     void SetDisplayFormat(const QString &f) { m_displayFormat = f; }
     QString EditFormat() const { return m_editFormat; }

@@ -1,6 +1,7 @@
 #include "platform/data/DB.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -148,6 +149,20 @@ void TField::SetDataSet(TDataSet *dataSet)
 }
 
 int TField::Index() const { return m_dataSet ? m_dataSet->Fields()->IndexOf(this) : -1; }
+
+void TField::SetIndex(int index)
+{
+    if (!m_dataSet)
+        return;
+    m_dataSet->CheckInactive();
+    auto &list = m_dataSet->Fields()->m_list;
+    const auto it = std::find(list.begin(), list.end(), this);
+    if (it == list.end())
+        return;
+    list.erase(it);
+    index = std::clamp(index, 0, int(list.size()));
+    list.insert(list.begin() + index, this);
+}
 
 int TField::DisplayWidth() const
 {
