@@ -3,6 +3,8 @@
 #include "platform/win/MessageBoxService.h"
 
 #include <QAction>
+#include <QPalette>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -32,9 +34,37 @@ QString SymbolCodesToUnicode(const QString &text)
     return result;
 }
 
+const char *const SymbolFontFamily = "Arial with SYMBOL";
+
+QFont SymbolFont(int size)
+{
+    QFont f{QString::fromLatin1(SymbolFontFamily)};
+    f.setPointSize(size > 0 ? size : 10);
+    f.setBold(false);
+    f.setItalic(false);
+    f.setUnderline(false);
+    f.setStrikeOut(false);
+    return f;
+}
+
+namespace
+{
+// Rounds as the platform's integer scaling does.
+int scaled(int value, int numerator, int denominator) { return (value * numerator + denominator / 2) / denominator; }
+
+void applySymbolFont(QWidget *w, int size)
+{
+    w->setFont(SymbolFont(size));
+    QPalette p = w->palette();
+    p.setColor(QPalette::Text, w->palette().color(QPalette::WindowText));
+    w->setPalette(p);
+}
+} // namespace
+
 TPopupDiag::TPopupDiag(TKvDiagEdit *owner) : QFrame(owner, Qt::Popup), m_owner(owner)
 {
     resize(183, 130);
+    applySymbolFont(this, 10);
     setFrameShape(QFrame::Panel);
     const char *grid[4][7] = {
         {"7", "8", "9", "\x80", "\x81", "c", "R"},
@@ -60,6 +90,24 @@ TPopupDiag::TPopupDiag(TKvDiagEdit *owner) : QFrame(owner, Qt::Popup), m_owner(o
     make(QString(SymbolCodeToUnicode(207)), 28, 4 * 25 + 3, 25, false);
     make(QStringLiteral("Löschen"), 54, 4 * 25 + 3, 62, true);
     make(QStringLiteral("Entf"), 116, 4 * 25 + 3, 62, true);
+    const QScreen *screen = owner->screen();
+    const int ppi = screen ? qRound(screen->logicalDotsPerInch()) : 96;
+    if (ppi != 96)
+        ScaleToPixelsPerInch(ppi);
+}
+
+void TPopupDiag::ScaleToPixelsPerInch(int pixelsPerInch)
+{
+    if (pixelsPerInch <= 0 || pixelsPerInch == 96)
+        return;
+    resize(scaled(width(), pixelsPerInch, 96), scaled(height(), pixelsPerInch, 96));
+    for (QToolButton *b : m_buttons) {
+        const QRect r = b->geometry();
+        b->setGeometry(scaled(r.left(), pixelsPerInch, 96), scaled(r.top(), pixelsPerInch, 96),
+                       scaled(r.width(), pixelsPerInch, 96), scaled(r.height(), pixelsPerInch, 96));
+    }
+    // Scaling leaves the keypad's text at the symbol font's own size.
+    applySymbolFont(this, 10);
 }
 
 void TPopupDiag::SetValue(const QVariant &value)
@@ -94,9 +142,7 @@ TKvDiagEdit::TKvDiagEdit(QWidget *parent) : QLineEdit(parent), m_popup(new TPopu
 void TKvDiagEdit::SetSizeFont(int size)
 {
     m_sizeFont = size;
-    QFont f = font();
-    f.setPointSize(size);
-    setFont(f);
+    applySymbolFont(this, size);
 }
 
 void TKvDiagEdit::SetShowBord(bool v)

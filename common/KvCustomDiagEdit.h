@@ -19,6 +19,12 @@ class TKvDiagEdit;
 QChar SymbolCodeToUnicode(uchar code);
 QString SymbolCodesToUnicode(const QString &text);
 
+// The font of the edit and its keypad at a point size: the symbol font
+// family, plain, in the window text colour (characters the family lacks
+// come from the system's fallback fonts).
+QFont SymbolFont(int size);
+extern const char *const SymbolFontFamily;
+
 class TPopupDiag : public QFrame
 {
     Q_OBJECT
@@ -29,6 +35,9 @@ public:
     // The keypad's buttons, in the order they are made.
     QList<QToolButton *> Buttons() const { return m_buttons; }
     void DiagButtonClick(QToolButton *button);
+    // Scales the keypad from 96 pixels per inch to the screen's; its font
+    // stays the symbol font at size 10.
+    void ScaleToPixelsPerInch(int pixelsPerInch);
 
 private:
     TKvDiagEdit *m_owner;

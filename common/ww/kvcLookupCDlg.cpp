@@ -1,8 +1,15 @@
 #include "common/ww/kvcLookupCDlg.h"
 
+#include "common2/core/kvcCommonComp.h"
+#include "common2/core/kvcDBFramework.h"
+#include "common2/core/kvcFramework.h"
 #include "common2/core/utlLocalize.h"
+#include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlKvcQueryExtra.h"
+#include "common2/db/utlStdDBText.h"
+#include "platform/data/DBClient.h"
 #include "platform/data/ADODB.h"
+#include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/DBGrids.h"
 #include "platform/win/MessageBoxService.h"
 
@@ -11,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +43,32 @@ void pruneMarked()
 TADOQuery *sqlQuery(TDataSet *ds) { return qobject_cast<TADOQuery *>(ds); }
 
 int orderByPos(const QString &sql) { return sql.toUpper().indexOf(QStringLiteral("ORDER BY")); }
+
+// The parameters of a dataset that has them.
+TParams *paramsOf(TDataSet *ds)
+{
+    if (auto *ado = qobject_cast<TCustomADODataSet *>(ds))
+        return &ado->Parameters();
+    if (auto *client = qobject_cast<TClientDataSet *>(ds))
+        return &client->Params();
+    return nullptr;
+}
+
+TkvcFrameworkOptions frameworkOptions()
+{
+    TkvcFramework *fw = nullptr;
+    return GetKvcFramework(fw) && fw ? fw->Options : TkvcFrameworkOptions();
+}
+
+bool isStringField(const TField *f)
+{
+    return f->DataType() == ftString || f->DataType() == ftWideString || f->DataType() == ftFixedChar
+           || f->DataType() == ftFixedWideChar;
+}
+
+bool isEditing(TDataSet *ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
+
+const QString refreshParamName = QStringLiteral("REFRESHFIELD");
 } // namespace
 
 void MarkLookupQueryChanged(TDataSet *query)
@@ -97,6 +131,22 @@ QString SqlWithOrderBy(const QString &sql, const QString &column, bool descendin
     return text;
 }
 
+QString SqlWithCondition(const QString &sql, const QString &condition)
+{
+    QString head = sql;
+    QString order;
+    if (const int pos = orderByPos(head); pos >= 0) {
+        order = head.mid(pos).trimmed();
+        head = head.left(pos);
+    }
+    head = head.trimmed();
+    head += head.toUpper().contains(QStringLiteral("WHERE")) ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
+    head += condition;
+    if (!order.isEmpty())
+        head += QLatin1Char(' ') + order;
+    return head;
+}
+
 // ---------------------------------------------------------------------------------------------
 TkvcLookupDialog::TkvcLookupDialog(QWidget *parent) : QDialog(parent)
 {
@@ -113,6 +163,13 @@ TkvcLookupDialog::TkvcLookupDialog(QWidget *parent) : QDialog(parent)
     m_grid = new TwwDBGrid(this);
     m_grid->setObjectName(QStringLiteral("wwDBGrid1"));
     layout->addWidget(m_grid);
+    m_userPanel = new QWidget(this);
+    m_userPanel->setObjectName(QStringLiteral("UserButtonPanel"));
+    auto *userLayout = new QHBoxLayout(m_userPanel);
+    userLayout->setContentsMargins(10, 0, 0, 0);
+    userLayout->addStretch();
+    m_userPanel->hide();
+    layout->addWidget(m_userPanel);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     m_ok = new QPushButton(QStringLiteral("OK"), this);
@@ -126,6 +183,26 @@ TkvcLookupDialog::TkvcLookupDialog(QWidget *parent) : QDialog(parent)
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_search, &QLineEdit::textEdited, this, &TkvcLookupDialog::Search);
     resize(500, 360);
+}
+
+void TkvcLookupDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (AfterLayout) {
+        // Once per dialog: the hook places the control's own buttons.
+        auto hook = std::move(AfterLayout);
+        AfterLayout = nullptr;
+        hook();
+    }
+}
+
+void TkvcLookupDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (SwallowEnter && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TkvcLookupDialog::Search(const QString &text)
@@ -196,10 +273,37 @@ bool TkvcLookupCDlg::IsInsertToLookupTableAllowed() const
 {
     if (m_options & lcdEnableInsertToLookupTable)
         return true;
-    return false;
+    if (m_options & lcdDisableInsertToLookupTable)
+        return false;
+    return bool(frameworkOptions() & fwForceEnableInsertToLookupTable);
 }
 
-TDataSource *TkvcLookupCDlg::GetDataSource() { return m_link->DataSource(); }
+TDataSource *TkvcLookupCDlg::GetDataSource()
+{
+    if (m_link->DataSource())
+        return m_link->DataSource();
+    if (m_options & lcdList)
+        if (auto *edit = qobject_cast<TDBEdit *>(kvcListEdit.data()))
+            return edit->DataSourceValue();
+    return nullptr;
+}
+
+// The list goes into the field of a data edit on an open dataset, else
+// into the edit's text.
+void TkvcLookupCDlg::setListEditText(const QString &text)
+{
+    if (auto *edit = qobject_cast<TDBEdit *>(kvcListEdit.data())) {
+        TDataSource *source = edit->DataSourceValue();
+        TField *field = edit->Field();
+        if (source && source->DataSet() && source->DataSet()->Active() && field) {
+            if (!isEditing(source->DataSet()))
+                source->DataSet()->Edit();
+            field->SetAsString(text);
+            return;
+        }
+    }
+    kvcListEdit->setText(text);
+}
 
 void TkvcLookupCDlg::SetEditable(bool editable) { m_editable = editable; }
 
@@ -229,11 +333,17 @@ void TkvcLookupCDlg::showValue()
     if (TField *f = GetField())
         value = f->IsNull() ? QString() : f->AsString();
     if (value.isEmpty() || !m_lookupTable || !m_lookupTable->Active()) {
-        m_edit->setText(value.isEmpty() ? QString() : m_edit->text());
+        QString text = value.isEmpty() ? QString() : m_edit->text();
+        if (!value.isEmpty() && text.isEmpty() && kvcOnNotFoundLookupEvent)
+            kvcOnNotFoundLookupEvent(this, value, text);
+        m_edit->setText(text);
         return;
     }
     const QVariant lookedUp = m_lookupTable->Lookup(LookupField, value, firstColumnField());
-    m_edit->setText(lookedUp.isNull() ? QString() : lookedUp.toString());
+    QString text = lookedUp.isNull() ? QString() : lookedUp.toString();
+    if (text.isEmpty() && kvcOnNotFoundLookupEvent)
+        kvcOnNotFoundLookupEvent(this, value, text);
+    m_edit->setText(text);
 }
 
 void TkvcLookupCDlg::applyInitialLookupSort()
@@ -264,6 +374,215 @@ void TkvcLookupCDlg::locateLookupValue(const QString &value)
     m_lookupTable->Locate(LookupField, value);
 }
 
+void TkvcLookupCDlg::Loaded()
+{
+    m_firstLookupTable = m_lookupTable;
+    RefreshLookupText();
+}
+
+bool TkvcLookupCDlg::literalFilter() const
+{
+    if (m_options & lcdWhereAsString)
+        return true;
+    TkvcDBFramework *dbf = nullptr;
+    return m_lookupTable && GetKvcDBFramework(dbf, m_lookupTable) && dbf
+           && (dbf->DatabaseProperties() & dprWhereAsString);
+}
+
+void TkvcLookupCDlg::RefreshLookupText()
+{
+    if (m_lookupTable && !(m_options & lcdUseSecondQuery)) {
+        if (kvcModifyLookupQuery) {
+            kvcModifyLookupQuery(this, m_lookupTable, mlcInitialize);
+        } else if (kvcRefreshField && kvcRefreshField->DataSet() && kvcRefreshField->DataSet()->Active()
+                   && !literalFilter()) {
+            if (TParams *params = paramsOf(m_lookupTable); params && params->Count() > 0) {
+                m_lookupTable->Close();
+                params->Items(0)->SetValue(kvcRefreshField->AsVariant());
+                m_lookupTable->Open();
+            }
+        }
+    }
+    TDataSet *bound = m_link->DataSet();
+    if ((m_options & lcdGetTextOnInit) && bound && bound->Active() && m_lookupTable) {
+        if (!m_lookupTable->Active())
+            m_lookupTable->Open();
+        TField *f = GetField();
+        if (!f || f->IsNull())
+            m_edit->clear();
+    }
+    showValue();
+}
+
+// The lookup query as the drop-down needs it: re-queried when it must be,
+// filtered by the refresh field, sorted, open, and on the current value.
+void TkvcLookupCDlg::prepareLookupQuery(const QString &value)
+{
+    TDataSet *table = m_lookupTable;
+    if (kvcModifyLookupQuery) {
+        if (IsLookupQueryChanged(table))
+            table->Close();
+        kvcModifyLookupQuery(this, table, mlcDropDown);
+    } else if (!kvcRefreshField) {
+        if ((m_options & lcdRefreshAlways) || (frameworkOptions() & fwRefreshLookupAlways))
+            table->Close();
+        else if ((m_options & lcdRefreshIf) && IsLookupQueryChanged(table))
+            table->Close();
+    } else if (isStringField(kvcRefreshField) && !kvcParamFieldName.isEmpty() && literalFilter()) {
+        if (auto *extra = dynamic_cast<IKvcQueryExtra *>(table)) {
+            // The value goes in as a quoted literal, never as SQL of its own.
+            const QString condition =
+                kvcRefreshField->IsNull() || kvcRefreshField->AsString().isEmpty()
+                    ? QStringLiteral("(") + kvcParamFieldName + QStringLiteral("='' OR ") + kvcParamFieldName
+                          + QStringLiteral(" IS NULL)")
+                    : kvcParamFieldName + QLatin1Char('=') + SQLStr(kvcRefreshField->AsString(), true, table);
+            if (extra->GetWhere1() != condition) {
+                table->Close();
+                extra->SetWhere1(condition);
+            }
+        }
+    } else if (TParams *params = paramsOf(table); params && params->Count() > 0) {
+        table->Close();
+        // The clone of a second query holds the value in its own parameter.
+        TParam *param = params->FindParam(refreshParamName);
+        (param ? param : params->Items(0))->SetValue(kvcRefreshField->AsVariant());
+    }
+    applyInitialLookupSort();
+    if (!table->Active())
+        table->Open();
+    locateLookupValue(value);
+}
+
+void TkvcLookupCDlg::switchToSecondQuery(bool requeried)
+{
+    TDataSet *first = m_lookupTable;
+    const QString name = first->objectName() + QStringLiteral("_SECOND");
+    TDataSet *clone = first->findChild<TDataSet *>(name, Qt::FindDirectChildrenOnly);
+    if (clone) {
+        if (requeried)
+            clone->Close();
+        clone->OnCalcFields = first->OnCalcFields;
+        m_lookupTable = clone;
+        return;
+    }
+    TDataSet *made = nullptr;
+    try {
+        if (!GetDBComponents(first)->CloneQuery(first, first, QStringLiteral("_SECOND"), made) || !made)
+            return;
+        std::unique_ptr<TDataSet> guard(made);
+        TField *shown = first->FindField(firstColumnField());
+        if (shown && shown->FieldKind() != fkData) {
+            // The calculated column needs the fields it is calculated from.
+            for (int i = 0; i < first->Fields()->Count(); ++i) {
+                TField *source = first->Fields()->Fields(i);
+                TField *copy = CreateFieldOfType(source->DataType(), made);
+                copy->SetFieldName(source->FieldName());
+                copy->SetFieldKind(source->FieldKind());
+                copy->SetSize(source->Size());
+                copy->SetDisplayWidth(source->DisplayWidth());
+                copy->setObjectName(source->objectName() + QStringLiteral("_SECOND"));
+                copy->SetDataSet(made);
+                copy->SetIndex(source->Index());
+            }
+        }
+        if (!kvcModifyLookupQuery && kvcRefreshField && !kvcParamFieldName.isEmpty()) {
+            if (isStringField(kvcRefreshField) && literalFilter()) {
+                if (auto *extra = dynamic_cast<IKvcQueryExtra *>(made))
+                    extra->SetWhere1(kvcParamFieldName + QStringLiteral(" IS NULL"));
+            } else {
+                addRefreshFieldCondition(made);
+            }
+            if (TParams *params = paramsOf(made)) {
+                const TParams *sourceParams = paramsOf(first);
+                for (int i = 0; i < params->Count(); ++i) {
+                    TParam *p = params->Items(i);
+                    if (p->Name().compare(refreshParamName, Qt::CaseInsensitive) == 0 || !sourceParams)
+                        continue;
+                    try {
+                        if (TParam *from = sourceParams->FindParam(p->Name()))
+                            p->SetValue(from->Value());
+                    } catch (const std::exception &) {
+                        // A parameter that cannot take the value keeps its own.
+                    }
+                }
+            }
+        }
+        made->OnCalcFields = first->OnCalcFields;
+        guard.release();
+        m_lookupTable = made;
+    } catch (const std::exception &) {
+        // The first query stays in use.
+        m_lookupTable = first;
+    }
+}
+
+void TkvcLookupCDlg::addRefreshFieldCondition(TDataSet *clone)
+{
+    const QString condition = kvcParamFieldName + QStringLiteral("=:") + refreshParamName;
+    if (auto *extra = dynamic_cast<IKvcQueryExtra *>(clone)) {
+        extra->SetWhere1(condition);
+    } else {
+        QString sql;
+        TAbstractDBComponets *db = GetDBComponents(clone);
+        if (!db->GetSQL(clone, sqlSelect, sql))
+            throw EDatabaseError(QStringLiteral("The lookup query has no SQL"));
+        db->SetSQL(clone, sqlSelect, SqlWithCondition(sql, condition));
+    }
+    if (TParams *params = paramsOf(clone)) {
+        TParam *p = params->FindParam(refreshParamName);
+        if (!p)
+            p = params->CreateParam(kvcRefreshField->DataType(), refreshParamName, ptInput);
+        p->SetDataType(kvcRefreshField->DataType());
+        p->SetParamType(ptInput);
+    }
+}
+
+void TkvcLookupCDlg::restoreFirstQuery()
+{
+    const QString value = m_lookupValue;
+    const QString text = m_edit->text();
+    if (m_lookupTable && m_firstLookupTable && m_lookupTable != m_firstLookupTable) {
+        if (m_lookupTable != kvcSecondLookupQuery)
+            m_lookupTable->OnCalcFields = nullptr;
+        m_lookupTable->Close();
+    }
+    if (m_firstLookupTable)
+        m_lookupTable = m_firstLookupTable;
+    m_lookupValue = value;
+    m_edit->setText(text);
+}
+
+void TkvcLookupCDlg::copyLookupDisplayFormats()
+{
+    TDataSet *first = m_firstLookupTable;
+    for (int i = 0; i < m_lookupTable->Fields()->Count(); ++i) {
+        TField *f = m_lookupTable->Fields()->Fields(i);
+        TField *original = first->FindField(f->FieldName());
+        if (!original)
+            continue;
+        if (original->DataType() != f->DataType())
+            throw EAssertionFailed(QStringLiteral("kvcLookupCDlg: field %1 differs in type from the lookup table's")
+                                       .arg(f->FieldName()));
+        switch (f->DataType()) {
+        case ftInteger: case ftFloat: case ftDate: case ftDateTime: case ftTimeStamp:
+            f->SetDisplayFormat(original->DisplayFormat());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// What every drop-down does at its end, also when it failed.
+void TkvcLookupCDlg::closeDropDown()
+{
+    m_dialog = nullptr;
+    if (m_lookupTable && kvcModifyLookupQuery)
+        kvcModifyLookupQuery(this, m_lookupTable, mlcCloseDlg);
+    if (kvcSecondLookupQuery || (m_options & lcdUseSecondQuery))
+        restoreFirstQuery();
+}
+
 void TkvcLookupCDlg::DropDown()
 {
     if (m_dialog || !m_lookupTable)
@@ -281,63 +600,124 @@ void TkvcLookupCDlg::DropDown()
     }
     TField *bound = GetField();
     const QString value = bound ? (bound->IsNull() ? QString() : bound->AsString()) : m_lookupValue;
+    const bool second = kvcSecondLookupQuery || (m_options & lcdUseSecondQuery);
+    bool requeried = false;
+    if (second && IsLookupQueryChanged(m_lookupTable) && m_lookupTable->Active()) {
+        m_lookupTable->Close();
+        m_lookupTable->Open();
+        requeried = true;
+    }
+    m_firstLookupTable = m_lookupTable;
+    if (kvcSecondLookupQuery)
+        m_lookupTable = kvcSecondLookupQuery;
+    else if (m_options & lcdUseSecondQuery)
+        switchToSecondQuery(requeried);
     try {
-        if ((m_options & lcdRefreshAlways) || ((m_options & lcdRefreshIf) && IsLookupQueryChanged(m_lookupTable)))
-            m_lookupTable->Close();
-        applyInitialLookupSort();
-        if (!m_lookupTable->Active())
-            m_lookupTable->Open();
-        locateLookupValue(value);
+        prepareLookupQuery(value);
     } catch (const std::exception &) {
         MessageDlg(LangText(QStringLiteral("Die Liste kann nicht geöffnet werden!"),
                             QStringLiteral("The list can not be opened!")),
                    mtError, mbOK, QString(), this);
+        closeDropDown();
         return;
     }
 
-    TDataSource source;
-    source.SetDataSet(m_lookupTable);
-    TkvcLookupDialog dialog(this);
-    m_dialog = &dialog;
-    dialog.Grid()->SetSelected(Selected);
-    dialog.Grid()->SetUseTFields(Selected.isEmpty());
-    dialog.Grid()->SetDataSource(&source);
-    InitLookupDialog(&dialog);
-    ActivateLookupDialog();
-    const int result = dialog.exec();
-    if (result == QDialog::Accepted) {
+    try {
+        if (m_lookupTable != m_firstLookupTable)
+            copyLookupDisplayFormats();
+        if (!m_hooksInstalled) {
+            m_hooksInstalled = true;
+            if (IsInsertToLookupTableAllowed())
+                GetDBComponents(m_lookupTable)->PrepareLookupTable(m_lookupTable);
+        }
+        TDataSource source;
+        source.SetDataSet(m_lookupTable);
+        m_dialogSource = &source;
+        TkvcLookupDialog dialog(this);
+        m_dialog = &dialog;
+        dialog.AfterLayout = [this] { LayoutLookupDialog(); };
+        dialog.Grid()->SetSelected(Selected);
+        dialog.Grid()->SetUseTFields(Selected.isEmpty());
+        dialog.Grid()->SetDataSource(&source);
+        InitLookupDialog(&dialog);
+        ActivateLookupDialog();
+        dialog.exec();
         CloseLookupDialog(&dialog);
         if (dialog.result() == QDialog::Accepted && m_lookupTable->Active() && !m_lookupTable->IsEmpty()) {
             TField *key = m_lookupTable->FieldByName(LookupField);
+            // The text comes from the row chosen, which may be a second query's.
+            TField *shown = m_lookupTable->FindField(firstColumnField());
+            const QString text = shown ? shown->AsString() : key->AsString();
             if (bound) {
                 TDataSet *ds = bound->DataSet();
-                if (ds->State() != dsEdit && ds->State() != dsInsert)
+                if (!isEditing(ds))
                     ds->Edit();
                 bound->SetAsVariant(key->AsVariant());
             } else {
                 m_lookupValue = key->AsString();
             }
-            showValue();
+            m_edit->setText(text);
         }
-    } else {
-        CloseLookupDialog(&dialog);
+        m_dialogSource = nullptr;
+    } catch (...) {
+        m_dialogSource = nullptr;
+        closeDropDown();
+        throw;
     }
-    m_dialog = nullptr;
+    closeDropDown();
     if (kvcAfterLookupCloseUp)
         kvcAfterLookupCloseUp(this);
 }
 
 void TkvcLookupCDlg::InitLookupDialog(TkvcLookupDialog *dialog)
 {
-    if (!Caption.isEmpty())
-        dialog->setWindowTitle(Caption);
-    const bool editable = IsLookupEditable();
-    if (!editable)
-        dialog->OKButton()->setEnabled(false);
     TwwDBGrid *grid = dialog->Grid();
-    if ((m_options & lcdList) || ((m_options & lcdMultiselect) && editable)) {
+    grid->OnCalcCellColors = kvcOnCalcCellColors;
+    QString caption = Caption;
+    TkvcFramework *fw = nullptr;
+    if (GetKvcFramework(fw) && fw) {
+        if (caption.isEmpty())
+            caption = fw->defaultLookupTitle;
+        if (fw->defaultImageList())
+            grid->SetTitleImageList(fw->defaultImageList());
+    }
+    if (!caption.isEmpty())
+        dialog->setWindowTitle(caption);
+
+    if (kvcRowHeightPercent != 100 && kvcRowHeightPercent > 0) {
+        QHeaderView *rows = grid->verticalHeader();
+        rows->setDefaultSectionSize(rows->defaultSectionSize() * kvcRowHeightPercent / 100);
+    }
+    if (kvcRowHeightPercent > 190) {
+        grid->Options = TwwDBGridOptions(grid->Options | dgWordWrap);
+        grid->setWordWrap(true);
+    }
+    if (kvcRowHeightPercent > 200)
+        dialog->resize(dialog->width(), kvcRowHeightPercent + 200);
+
+    const bool editable = IsLookupEditable();
+    if (!editable) {
+        dialog->OKButton()->setEnabled(false);
+        dialog->SwallowEnter = true;
+    }
+    const bool multi = (m_options & lcdList) || ((m_options & lcdMultiselect) && editable);
+    if (multi) {
         grid->Options = TwwDBGridOptions(grid->Options | dgMultiSelect);
         m_selectedKeys.clear();
+        const bool onClick = (m_options & lcdSelectOnClick) && editable;
+        if (onClick) {
+            grid->Options = TwwDBGridOptions(grid->Options & ~dgEditing);
+            grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        }
+        // Shift and a click adds or drops a row; with select-on-click a plain click does.
+        grid->OnMouseDown = [grid, onClick](QObject *, TMouseButton button, TShiftState shift, int, int y) {
+            if (button != mbLeft || grid->rowAt(y) < 0 || !((shift & ssShift) || onClick))
+                return;
+            if (grid->IsSelectedRecord())
+                grid->UnselectRecord();
+            else
+                grid->SelectRecord();
+        };
     }
     if (m_options & lcdHideFirstColumn) {
         QStringList columns = Selected;
@@ -351,16 +731,13 @@ void TkvcLookupCDlg::InitLookupDialog(TkvcLookupDialog *dialog)
     if (!(m_options & lcdDisableSortChange)) {
         grid->SetTitleButtons(true);
         grid->OnTitleButtonClick = [this](QObject *, const QString &fieldName) { LookupTitleButtonClick(fieldName); };
+        if (!m_lastSortField.isEmpty())
+            grid->InvalidateTitles();
     }
-    connect(grid, &QAbstractItemView::doubleClicked, dialog, [this, dialog] {
+    connect(grid, &QAbstractItemView::doubleClicked, dialog, [this] {
         if (IsLookupEditable() && !(m_options & (lcdList | lcdMultiselect)))
-            dialog->accept();
+            postPendingAndAccept();
     });
-    if (kvcAfterScrollDS) {
-        bool enable = editable;
-        kvcAfterScrollDS(this, m_lookupTable, enable);
-        dialog->OKButton()->setEnabled(enable);
-    }
     if (!(m_options & lcdList)) {
         TField *bound = GetField();
         const QString value = bound ? bound->AsString() : m_lookupValue;
@@ -375,8 +752,98 @@ void TkvcLookupCDlg::InitLookupDialog(TkvcLookupDialog *dialog)
         if (m_options & lcdMultiselect)
             m_startValue = value;
     }
+
+    m_insertButton = nullptr;
+    m_saveButton = nullptr;
+    if (IsInsertToLookupTableAllowed() && m_dialogSource) {
+        m_dialogSource->SetAutoEdit(false);
+        grid->Options = TwwDBGridOptions(grid->Options | dgEditing);
+        auto *panelLayout = static_cast<QHBoxLayout *>(dialog->UserButtonPanel()->layout());
+        // The same captions in every language.
+        m_insertButton = new QPushButton(QStringLiteral("Einfügen"), dialog->UserButtonPanel());
+        m_insertButton->setObjectName(QStringLiteral("InsertBtn"));
+        m_insertButton->setEnabled(editable);
+        m_saveButton = new QPushButton(QStringLiteral("Speichern"), dialog->UserButtonPanel());
+        m_saveButton->setObjectName(QStringLiteral("SaveBtn"));
+        panelLayout->insertWidget(0, m_insertButton);
+        panelLayout->insertWidget(1, m_saveButton);
+        panelLayout->insertSpacing(1, 15);
+        connect(m_insertButton, &QPushButton::clicked, this, [this] {
+            try {
+                m_lookupTable->Insert();
+            } catch (const Exception &e) {
+                MessageDlg(e.Message(), mtError, mbOK, QString(), m_dialog);
+            }
+        });
+        connect(m_saveButton, &QPushButton::clicked, this, [this] {
+            try {
+                m_lookupTable->Post();
+            } catch (const Exception &e) {
+                MessageDlg(e.Message(), mtError, mbOK, QString(), m_dialog);
+            }
+        });
+        m_dialogSource->OnStateChange = [this](TObject *) { updateSaveButton(); };
+        updateSaveButton();
+        // OK takes a pending new or edited row along.
+        disconnect(dialog->OKButton(), &QPushButton::clicked, dialog, &QDialog::accept);
+        connect(dialog->OKButton(), &QPushButton::clicked, this, [this] { postPendingAndAccept(); });
+        dialog->UserButtonPanel()->show();
+    }
+    if (kvcAfterScrollDS)
+        chainAfterScroll();
     if (OnInitDialog)
         OnInitDialog(this, dialog);
+}
+
+void TkvcLookupCDlg::updateSaveButton()
+{
+    if (m_saveButton)
+        m_saveButton->setEnabled(isEditing(m_lookupTable));
+}
+
+// The dialog's OK: a pending row is posted first; a row that cannot be
+// posted keeps the dialog open with the reason shown.
+void TkvcLookupCDlg::postPendingAndAccept()
+{
+    if (!m_dialog)
+        return;
+    if (isEditing(m_lookupTable)) {
+        try {
+            m_lookupTable->Post();
+        } catch (const Exception &e) {
+            MessageDlg(e.Message(), mtError, mbOK, QString(), m_dialog);
+            return;
+        }
+    }
+    m_dialog->accept();
+}
+
+// The window's per-row decision whether OK may choose the row, after the
+// table's own scroll handler.
+void TkvcLookupCDlg::chainAfterScroll()
+{
+    if (!m_lookupTable || m_afterScrollChained)
+        return;
+    m_savedAfterScroll = m_lookupTable->AfterScroll;
+    m_afterScrollChained = true;
+    auto decide = [this](TDataSet *ds) {
+        bool enable = IsLookupEditable();
+        kvcAfterScrollDS(this, ds, enable);
+        if (m_dialog)
+            m_dialog->OKButton()->setEnabled(enable);
+    };
+    m_lookupTable->AfterScroll = [this, decide](TDataSet *ds) {
+        if (m_savedAfterScroll)
+            m_savedAfterScroll(ds);
+        decide(ds);
+    };
+    decide(m_lookupTable);
+}
+
+void TkvcLookupCDlg::LayoutLookupDialog()
+{
+    if (m_dialog && IsInsertToLookupTableAllowed() && m_insertButton)
+        m_dialog->UserButtonPanel()->show();
 }
 
 void TkvcLookupCDlg::ActivateLookupDialog()
@@ -461,16 +928,40 @@ void TkvcLookupCDlg::CloseLookupDialog(TkvcLookupDialog *dialog)
     if (dialog->result() == QDialog::Accepted) {
         try {
             if ((m_options & lcdList) && kvcListEdit) {
-                kvcListEdit->setText(m_selectedKeys.join(QLatin1Char(',')));
+                collectSelectedKeys(dialog);
+                setListEditText(m_selectedKeys.join(QLatin1Char(',')));
             } else if ((m_options & lcdMultiselect) && m_link->DataSource()) {
                 writeMultiSelection(dialog);
             }
         } catch (const std::exception &) {
-            // Reported where it happened; the dialog closes as it stands.
+            // The dialog closes with its result as it stands.
         }
     }
+    if (m_afterScrollChained) {
+        if (m_lookupTable)
+            m_lookupTable->AfterScroll = m_savedAfterScroll;
+        m_savedAfterScroll = nullptr;
+        m_afterScrollChained = false;
+    }
+    if (m_dialogSource)
+        m_dialogSource->OnStateChange = nullptr;
     if (OnCloseDialog)
         OnCloseDialog(this, dialog);
+}
+
+// The first field's text of every selected row.
+void TkvcLookupCDlg::collectSelectedKeys(TkvcLookupDialog *dialog)
+{
+    m_selectedKeys.clear();
+    TDataSet *ds = m_lookupTable;
+    TwwDBGrid *grid = dialog->Grid();
+    const TBookmark mark = ds->GetBookmark();
+    ds->DisableControls();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        if (grid->IsSelectedRecord())
+            m_selectedKeys << ds->Fields()->Fields(0)->AsString();
+    ds->GotoBookmark(mark);
+    ds->EnableControls();
 }
 
 // One detail record per selected row. When the bound record is removed

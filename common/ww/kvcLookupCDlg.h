@@ -4,6 +4,7 @@
 // field, grid, OK and Cancel) to choose another row, one or several.
 #include "common/utlDBCtrls.h"
 #include "platform/data/DB.h"
+#include "platform/widgets/DBGrids.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -31,6 +32,9 @@ enum TkvcBeforeLookupAction { bldContinue, bldDoNotOpen, bldMessageBox };
 using TkvcBeforeLookupDropDown = std::function<void(TkvcLookupCDlg *, TkvcBeforeLookupAction &, QString &)>;
 using TkvcAfterLookupCloseUp = std::function<void(TkvcLookupCDlg *)>;
 using TAfterScrollTkvcLoookupCDlgDS = std::function<void(TkvcLookupCDlg *, TDataSet *, bool &)>;
+enum TkvcModifyLookupContext { mlcInitialize, mlcDropDown, mlcCloseDlg };
+using TkvcModifyLookupQuery = std::function<void(TkvcLookupCDlg *, TDataSet *, TkvcModifyLookupContext)>;
+using TkvcOnNotFoundLookupEvent = std::function<void(TkvcLookupCDlg *, const QString &lookupValue, QString &text)>;
 
 // Marks a lookup query as changed: every later drop-down of a lookup with
 // lcdRefreshIf on it re-queries it. A freed dataset leaves the list.
@@ -41,6 +45,9 @@ bool IsLookupQueryChanged(TDataSet *dataSet);
 QString SortColumnFromOrigin(const QString &origin, const QString &fieldName, bool tableAliasUsed);
 // The SQL with its ORDER BY replaced by the column (and " DESC").
 QString SqlWithOrderBy(const QString &sql, const QString &column, bool descending);
+// The SQL with one more condition, joined by AND to a WHERE it has, and put
+// before its ORDER BY.
+QString SqlWithCondition(const QString &sql, const QString &condition);
 
 // The search dialog shown while the control drops down.
 class TkvcLookupDialog : public QDialog
@@ -59,9 +66,20 @@ public:
 
     // Where a subclass adds its own panel (below the grid).
     class QVBoxLayout *MainLayout() const { return m_layout; }
+    // The panel for the window's own buttons (hidden until it holds some).
+    QWidget *UserButtonPanel() const { return m_userPanel; }
+    // Called after the dialog has laid itself out, before it is shown.
+    std::function<void()> AfterLayout;
+    // While browsing only: Enter chooses nothing.
+    bool SwallowEnter = false;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     class QVBoxLayout *m_layout;
+    QWidget *m_userPanel;
     QLineEdit *m_search;
     TwwDBGrid *m_grid;
     QPushButton *m_ok;
@@ -95,6 +113,15 @@ public:
     virtual void SetkvcOptions(TkvcLookupCDlgOptions options);
     bool kvcReadOnly() const { return m_options & lcdReadOnly; }
     void SetkvcReadOnly(bool v);
+    // A query the dialog shows instead of the lookup table.
+    QPointer<TDataSet> kvcSecondLookupQuery;
+    // The column of the lookup query that the refresh field's value filters.
+    QString kvcParamFieldName;
+    QPointer<TField> kvcRefreshField;
+    TkvcModifyLookupQuery kvcModifyLookupQuery;
+    TkvcOnNotFoundLookupEvent kvcOnNotFoundLookupEvent;
+    int kvcRowHeightPercent = 100;
+    TCalcCellColorsEvent kvcOnCalcCellColors;
     QString kvcSortField;
     bool kvcSortDesc = false;
     QString kvcSortText;
@@ -104,6 +131,14 @@ public:
     TAfterScrollTkvcLoookupCDlgDS kvcAfterScrollDS;
     // The window's own handlers, run after the control's.
     std::function<void(TkvcLookupCDlg *, TkvcLookupDialog *)> OnInitDialog, OnCloseDialog;
+
+    // After the window has set the control up: remembers the lookup table
+    // and shows the bound value's text.
+    void Loaded();
+    void RefreshLookupText();
+    // The lookup table the control was set up with (LookupTable differs
+    // from it while the dialog works on a second query).
+    TDataSet *FirstLookupTable() const { return m_firstLookupTable; }
 
     bool IsLookupEditable() const;
     bool IsInsertToLookupTableAllowed() const;
@@ -115,6 +150,9 @@ public:
     int SortState() const { return m_sortState; }
     QString SortedField() const { return m_lastSortField; }
     QStringList SelectedKeys() const { return m_selectedKeys; }
+    // The insert and save buttons of the open dialog (nullptr without).
+    QPushButton *InsertButton() const { return m_insertButton; }
+    QPushButton *SaveButton() const { return m_saveButton; }
 
     // IKvcEditableControl
     TDataSource *GetDataSource() override;
@@ -128,6 +166,7 @@ protected:
     friend class TkvcImageLookupCDlg;
     virtual void InitLookupDialog(TkvcLookupDialog *dialog);
     virtual void CloseLookupDialog(TkvcLookupDialog *dialog);
+    virtual void LayoutLookupDialog();
     virtual void ActivateLookupDialog();
     virtual void LookupTitleButtonClick(const QString &fieldName);
     void keyPressEvent(QKeyEvent *event) override;
@@ -135,6 +174,18 @@ protected:
 
 private:
     void showValue();
+    bool literalFilter() const;
+    void prepareLookupQuery(const QString &value);
+    void switchToSecondQuery(bool requeried);
+    void addRefreshFieldCondition(TDataSet *clone);
+    void restoreFirstQuery();
+    void copyLookupDisplayFormats();
+    void closeDropDown();
+    void updateSaveButton();
+    void chainAfterScroll();
+    void postPendingAndAccept();
+    void collectSelectedKeys(TkvcLookupDialog *dialog);
+    void setListEditText(const QString &text);
     void applyInitialLookupSort();
     void sortLookupByField(TField *field);
     void locateLookupValue(const QString &value);
@@ -145,6 +196,12 @@ private:
 
     std::unique_ptr<TFieldDataLink> m_link;
     QPointer<TDataSet> m_lookupTable;
+    QPointer<TDataSet> m_firstLookupTable;
+    QPointer<TDataSource> m_dialogSource;
+    QPointer<QPushButton> m_insertButton, m_saveButton;
+    TDataSetNotifyEvent m_savedAfterScroll;
+    bool m_afterScrollChained = false;
+    bool m_hooksInstalled = false;
     QLineEdit *m_edit;
     QToolButton *m_button;
     QPointer<TkvcLookupDialog> m_dialog;

@@ -76,4 +76,25 @@ TEST_F(DiagEditTest, TypingWritesTheFieldAndOldSymbolCodesAreShownAsUnicode)
     EXPECT_EQ(SymbolCodesToUnicode(QString::fromLatin1("\x80\x81\xA0\xA1\xAC\xCE\xCF")),
               QStringLiteral("⌀∠≤≥×αβ"));
 }
+TEST_F(DiagEditTest, TheKeypadScalesWithTheScreenAndKeepsTheSymbolFont)
+{
+    EXPECT_EQ(edit->font().family(), QString::fromLatin1(SymbolFontFamily));
+    EXPECT_EQ(edit->font().pointSize(), 10);
+    edit->SetSizeFont(9);
+    EXPECT_EQ(edit->font().pointSize(), 9);
+    EXPECT_FALSE(edit->font().bold());
+
+    TPopupDiag *popup = edit->Popup();
+    EXPECT_EQ(popup->size(), QSize(183, 130));
+    const QRect deleteAt = popup->Buttons().at(30)->geometry();
+    EXPECT_EQ(deleteAt, QRect(54, 103, 62, 25));
+    popup->ScaleToPixelsPerInch(120);
+    EXPECT_EQ(popup->size(), QSize(229, 163));
+    EXPECT_EQ(popup->Buttons().at(30)->geometry(), QRect(68, 129, 78, 31));
+    EXPECT_EQ(popup->font().family(), QString::fromLatin1(SymbolFontFamily));
+    EXPECT_EQ(popup->font().pointSize(), 10);
+    popup->ScaleToPixelsPerInch(96);   // nothing to scale
+    EXPECT_EQ(popup->size(), QSize(229, 163));
+}
+
 } // namespace

@@ -1,12 +1,16 @@
 // The lookup combo with its search dialog, on a real table.
 #include "GridFixture.h"
 #include "common/ww/kvcImageLookupCDlg.h"
+#include "common2/adodb/mmADOQuery.h"
+#include "common2/core/kvcFramework.h"
 #include "common/ww/kvcLookupCDlg.h"
+#include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/ExtCtrls.h"
 
 #include <QBuffer>
 #include "support/ScriptedMessageBoxes.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -302,4 +306,329 @@ TEST_F(LookupTest, PictureLookupShowsTheRowsPictureAndKeepsTheTablesScrollHandle
     query->Locate(QStringLiteral("id"), 5);   // after the dialog the table's own handler alone runs
     EXPECT_EQ(ownScrolls, before + 1);
 }
+TEST(LookupSql, AConditionGoesBeforeTheOrderAndJoinsAWhere)
+{
+    const struct
+    {
+        const char *sql, *result;
+    } cases[] = {
+        {"SELECT * FROM t", "SELECT * FROM t WHERE a=:R"},
+        {"SELECT * FROM t where b=1", "SELECT * FROM t where b=1 AND a=:R"},
+        {"SELECT * FROM t ORDER BY id", "SELECT * FROM t WHERE a=:R ORDER BY id"},
+        {"SELECT * FROM t WHERE b=1\norder by id DESC", "SELECT * FROM t WHERE b=1 AND a=:R order by id DESC"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SqlWithCondition(QString::fromUtf8(c.sql), QStringLiteral("a=:R")), QString::fromUtf8(c.result))
+            << c.sql;
+}
+
+// The rows the dialog shows, by their keys.
+QList<int> shownKeys(TkvcLookupDialog *dialog)
+{
+    QList<int> keys;
+    TDataSet *ds = dialog->Grid()->DataSet();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        keys << ds->FieldByName(QStringLiteral("id"))->AsInteger();
+    return keys;
+}
+
+// A one-row query whose field "aktiv" (or "name") filters the lookup.
+class RefreshFieldTest : public LookupTest
+{
+protected:
+    void SetUp() override
+    {
+        LookupTest::SetUp();
+        master = new TADOQuery(form.get());
+        master->SetConnection(conn.get());
+        master->SetSQLText(QStringLiteral("SELECT id, name, aktiv FROM qs_naht WHERE id=2"));
+        master->Open();
+        combo->kvcRefreshField = master->FieldByName(QStringLiteral("aktiv"));
+    }
+    TADOQuery *master = nullptr;
+};
+
+TEST_F(RefreshFieldTest, TheSecondQueryIsAFilteredCloneAndTheFirstComesBack)
+{
+    combo->kvcParamFieldName = QStringLiteral("aktiv");
+    combo->SetkvcOptions(lcdUseSecondQuery);
+    combo->Loaded();
+    QList<int> keys;
+    QString sql;
+    inDialog([&](TkvcLookupDialog *dialog) {
+        keys = shownKeys(dialog);
+        sql = static_cast<TADOQuery *>(dialog->Grid()->DataSet())->SQLText();
+        dialog->Grid()->DataSet()->Locate(QStringLiteral("id"), 4);
+    });
+    EXPECT_EQ(keys, (QList<int>{2, 4}));
+    EXPECT_EQ(sql, QStringLiteral("SELECT id, name, dicke, bemerkung, aktiv FROM qs_naht WHERE aktiv=:REFRESHFIELD ORDER BY id"));
+    auto *clone = query->findChild<TDataSet *>(QStringLiteral("wqry_naht_SECOND"));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_FALSE(clone->Active());
+    EXPECT_EQ(combo->LookupTable(), query);
+    EXPECT_EQ(combo->LookupValue(), QStringLiteral("4"));
+    EXPECT_EQ(combo->Text(), QStringLiteral("O'Brien-Naht"));
+    EXPECT_EQ(query->SQLText(), QStringLiteral("SELECT id, name, dicke, bemerkung, aktiv FROM qs_naht ORDER BY id"));
+
+    // The next drop-down reuses the clone, with the refresh field's new value.
+    master->Close();
+    master->SetSQLText(QStringLiteral("SELECT id, name, aktiv FROM qs_naht WHERE id=1"));
+    master->Open();
+    combo->kvcRefreshField = master->FieldByName(QStringLiteral("aktiv"));
+    inDialog([&](TkvcLookupDialog *dialog) { keys = shownKeys(dialog); }, false);
+    EXPECT_EQ(keys, (QList<int>{1, 3, 5}));
+    EXPECT_EQ(query->findChildren<TDataSet *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+}
+
+TEST_F(RefreshFieldTest, AParameterOfTheLookupQueryTakesTheRefreshFieldsValue)
+{
+    query->SetSQLText(QStringLiteral("SELECT id, name, dicke, bemerkung, aktiv FROM qs_naht WHERE aktiv=:a ORDER BY id"));
+    combo->Loaded();   // fills the parameter and opens the query
+    EXPECT_TRUE(query->Active());
+    EXPECT_EQ(query->RecordCount(), 2);
+    QList<int> keys;
+    master->Close();
+    master->SetSQLText(QStringLiteral("SELECT id, name, aktiv FROM qs_naht WHERE id=1"));
+    master->Open();
+    combo->kvcRefreshField = master->FieldByName(QStringLiteral("aktiv"));
+    inDialog([&](TkvcLookupDialog *dialog) { keys = shownKeys(dialog); }, false);
+    EXPECT_EQ(keys, (QList<int>{1, 3, 5}));
+}
+
+TEST_F(RefreshFieldTest, ALiteralFilterQuotesTheValueOrAsksForAnEmptyOne)
+{
+    auto *parts = new TmmADOQuery(form.get());
+    parts->setObjectName(QStringLiteral("wqry_parts"));
+    parts->SetConnection(conn.get());
+    parts->SetSelectList(QStringLiteral("SELECT id, name, dicke"));
+    parts->SetFrom(QStringLiteral("qs_naht"));
+    parts->SetOrderBy(QStringLiteral("id"));
+    combo->SetLookupTable(parts);
+    combo->kvcParamFieldName = QStringLiteral("name");
+    combo->SetkvcOptions(lcdWhereAsString);
+    master->Close();
+    master->SetSQLText(QStringLiteral("SELECT id, name, aktiv FROM qs_naht WHERE id=4"));
+    master->Open();
+    combo->kvcRefreshField = master->FieldByName(QStringLiteral("name"));   // O'Brien-Naht
+    QList<int> keys;
+    inDialog([&](TkvcLookupDialog *dialog) { keys = shownKeys(dialog); }, false);
+    EXPECT_EQ(keys, (QList<int>{4}));
+    EXPECT_EQ(parts->GetWhere1(), QStringLiteral("name='O''Brien-Naht'"));
+
+    master->Edit();
+    master->FieldByName(QStringLiteral("name"))->Clear();
+    inDialog([&](TkvcLookupDialog *dialog) { keys = shownKeys(dialog); }, false);
+    EXPECT_EQ(keys, QList<int>{});
+    EXPECT_EQ(parts->GetWhere1(), QStringLiteral("(name='' OR name IS NULL)"));
+    master->Cancel();
+}
+
+TEST_F(LookupTest, ASecondQueryOfTheWindowIsShownAndTheModifyEventIsAskedAtEachStep)
+{
+    auto *second = new TADOQuery(form.get());
+    second->SetConnection(conn.get());
+    second->SetSQLText(QStringLiteral("SELECT id, name, dicke FROM qs_naht WHERE id > 3 ORDER BY id"));
+    combo->kvcSecondLookupQuery = second;
+    QStringList calls;
+    combo->kvcModifyLookupQuery = [&](TkvcLookupCDlg *, TDataSet *ds, TkvcModifyLookupContext context) {
+        calls << QStringLiteral("%1:%2").arg(int(context)).arg(ds == second ? QStringLiteral("second")
+                                                                              : QStringLiteral("first"));
+    };
+    combo->Loaded();
+    QList<int> keys;
+    inDialog([&](TkvcLookupDialog *dialog) {
+        keys = shownKeys(dialog);
+        second->Locate(QStringLiteral("id"), 5);
+    });
+    EXPECT_EQ(keys, (QList<int>{4, 5}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("0:first"), QStringLiteral("1:second"), QStringLiteral("2:second")}));
+    EXPECT_EQ(combo->LookupTable(), query);
+    EXPECT_EQ(combo->LookupValue(), QStringLiteral("5"));
+    EXPECT_EQ(combo->Text(), QStringLiteral("Wurzel"));
+}
+
+TEST_F(LookupTest, InsertButtonsFollowTheOptionsAndTheFramework)
+{
+    TkvcFramework framework;
+    const struct
+    {
+        int options;
+        bool forced, allowed;
+    } cases[] = {
+        {0, false, false},
+        {0, true, true},
+        {lcdEnableInsertToLookupTable, false, true},
+        {lcdDisableInsertToLookupTable, true, false},
+    };
+    for (const auto &c : cases) {
+        framework.Options = c.forced ? TkvcFrameworkOptions(fwForceEnableInsertToLookupTable) : TkvcFrameworkOptions();
+        combo->SetkvcOptions(c.options);
+        EXPECT_EQ(combo->IsInsertToLookupTableAllowed(), c.allowed) << c.options << c.forced;
+    }
+}
+
+TEST_F(LookupTest, ANewRowIsInsertedSavedOnlyWhilePendingAndPostedByOK)
+{
+    combo->SetkvcOptions(lcdEnableInsertToLookupTable);
+    bool saveBefore = true, saveWhilePending = false;
+    QString insertText, saveText;
+    WhenModalShown(QStringLiteral("LookupDlg"), [&](QWidget *w) {
+        auto *dialog = static_cast<TkvcLookupDialog *>(w);
+        ASSERT_NE(combo->InsertButton(), nullptr);
+        insertText = combo->InsertButton()->text();
+        saveText = combo->SaveButton()->text();
+        saveBefore = combo->SaveButton()->isEnabled();
+        combo->InsertButton()->click();
+        saveWhilePending = combo->SaveButton()->isEnabled();
+        query->FieldByName(QStringLiteral("id"))->SetAsInteger(7);
+        query->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Lochnaht"));
+        dialog->OKButton()->click();
+    });
+    combo->DropDown();
+    EXPECT_EQ(insertText, QStringLiteral("Einfügen"));
+    EXPECT_EQ(saveText, QStringLiteral("Speichern"));
+    EXPECT_FALSE(saveBefore);
+    EXPECT_TRUE(saveWhilePending);
+    EXPECT_EQ(query->State(), dsBrowse);
+    EXPECT_EQ(combo->LookupValue(), QStringLiteral("7"));
+    EXPECT_EQ(combo->Text(), QStringLiteral("Lochnaht"));
+    TADOQuery check;
+    check.SetConnection(conn.get());
+    check.SetSQLText(QStringLiteral("SELECT name FROM qs_naht WHERE id=7"));
+    check.Open();
+    EXPECT_EQ(check.FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("Lochnaht"));
+}
+
+TEST_F(LookupTest, TallRowsWrapAndGrowTheDialog)
+{
+    combo->kvcRowHeightPercent = 250;
+    int height = 0;
+    bool wraps = false;
+    inDialog([&](TkvcLookupDialog *dialog) {
+        height = dialog->height();
+        wraps = dialog->Grid()->wordWrap() && (dialog->Grid()->Options & dgWordWrap);
+    }, false);
+    EXPECT_EQ(height, 450);
+    EXPECT_TRUE(wraps);
+}
+
+TEST_F(LookupTest, AValueWithoutARowAsksTheNotFoundEvent)
+{
+    query->Open();
+    combo->kvcOnNotFoundLookupEvent = [](TkvcLookupCDlg *, const QString &value, QString &text) {
+        text = QStringLiteral("(%1 fehlt)").arg(value);
+    };
+    combo->SetLookupValue(QStringLiteral("99"));
+    EXPECT_EQ(combo->Text(), QStringLiteral("(99 fehlt)"));
+    combo->SetLookupValue(QStringLiteral("3"));
+    EXPECT_EQ(combo->Text(), QStringLiteral("Ecknaht"));
+}
+
+// A bound lookup: the detail table's naht_id points into qs_naht.
+class BoundLookupTest : public LookupTest
+{
+protected:
+    void SetUp() override
+    {
+        LookupTest::SetUp();
+        conn->Execute(QStringLiteral("CREATE TABLE qs_det (id INTEGER PRIMARY KEY, naht_id INTEGER)"));
+        conn->Execute(QStringLiteral("INSERT INTO qs_det VALUES (10, 3)"));
+        detail = new TADOQuery(form.get());
+        detail->SetConnection(conn.get());
+        detail->SetSQLText(QStringLiteral("SELECT id, naht_id FROM qs_det ORDER BY id"));
+        detail->Open();
+        detailSource = new TDataSource(form.get());
+        detailSource->SetDataSet(detail);
+        combo->SetDataSource(detailSource);
+        combo->SetDataField(QStringLiteral("naht_id"));
+    }
+    TADOQuery *detail = nullptr;
+    TDataSource *detailSource = nullptr;
+};
+
+TEST_F(BoundLookupTest, GetTextOnInitOpensTheLookupAndShowsTheBoundText)
+{
+    combo->SetkvcOptions(lcdGetTextOnInit);
+    combo->Loaded();
+    EXPECT_TRUE(query->Active());
+    EXPECT_EQ(combo->Text(), QStringLiteral("Ecknaht"));
+}
+
+TEST_F(BoundLookupTest, BrowsingBeforeEditingChoosesNothing)
+{
+    bool okEnabled = true;
+    inDialog([&](TkvcLookupDialog *dialog) {
+        okEnabled = dialog->OKButton()->isEnabled();
+        query->Locate(QStringLiteral("id"), 1);
+        QTest::keyClick(dialog->SearchField(), Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible());
+        QTest::mouseDClick(dialog->Grid()->viewport(), Qt::LeftButton, {},
+                           dialog->Grid()->visualRect(dialog->Grid()->Model()->index(0, 0)).center());
+        EXPECT_TRUE(dialog->isVisible());
+    }, false);
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(detail->FieldByName(QStringLiteral("naht_id"))->AsInteger(), 3);
+    EXPECT_EQ(detail->State(), dsBrowse);
+}
+
+TEST_F(BoundLookupTest, SelectOnClickTogglesRowsAndTheScrollEventDecidesOK)
+{
+    combo->SetkvcOptions(lcdMultiselect | lcdSelectOnClick);
+    combo->SetEditable(true);
+    int ownScrolls = 0;
+    query->AfterScroll = [&](TDataSet *) { ++ownScrolls; };
+    combo->kvcAfterScrollDS = [](TkvcLookupCDlg *, TDataSet *ds, bool &enable) {
+        enable = enable && ds->FieldByName(QStringLiteral("aktiv"))->AsInteger() == 1;
+    };
+    QList<int> selected;
+    QList<bool> okByRow;
+    inDialog([&](TkvcLookupDialog *dialog) {
+        TwwDBGrid *g = dialog->Grid();
+        auto clickRow = [g](int row) {
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->Model()->index(row, 0)).center());
+        };
+        g->UnselectAll();
+        clickRow(1);
+        okByRow << dialog->OKButton()->isEnabled();   // id 2: aktiv
+        clickRow(2);
+        okByRow << dialog->OKButton()->isEnabled();   // id 3: not
+        clickRow(3);
+        clickRow(2);   // a second click drops the row again
+        for (query->First(); !query->Eof(); query->Next())
+            if (g->IsSelectedRecord())
+                selected << query->FieldByName(QStringLiteral("id"))->AsInteger();
+    }, false);
+    EXPECT_EQ(selected, (QList<int>{2, 4}));
+    EXPECT_EQ(okByRow, (QList<bool>{true, false}));
+    EXPECT_GT(ownScrolls, 0);
+    const int before = ownScrolls;
+    query->Locate(QStringLiteral("id"), 5);   // the chain is undone, the table's own handler stays
+    EXPECT_EQ(ownScrolls, before + 1);
+}
+
+TEST_F(LookupTest, AListSelectionIntoADataEditWritesItsField)
+{
+    conn->Execute(QStringLiteral("CREATE TABLE qs_liste (id INTEGER PRIMARY KEY, nahtliste TEXT(50))"));
+    conn->Execute(QStringLiteral("INSERT INTO qs_liste VALUES (1, '1')"));
+    auto *lists = new TADOQuery(form.get());
+    lists->SetConnection(conn.get());
+    lists->SetSQLText(QStringLiteral("SELECT id, nahtliste FROM qs_liste"));
+    lists->Open();
+    auto *listSource = new TDataSource(form.get());
+    listSource->SetDataSet(lists);
+    auto *list = new TDBEdit(form.get());
+    list->setDataSourceObject(listSource);
+    list->setDataField(QStringLiteral("nahtliste"));
+    combo->kvcListEdit = list;
+    combo->SetkvcOptions(lcdList);
+    combo->SetEditable(true);
+    EXPECT_EQ(combo->GetDataSource(), listSource);
+    inDialog([&](TkvcLookupDialog *dialog) {
+        query->Locate(QStringLiteral("id"), 4);
+        dialog->Grid()->SelectRecord();
+    });
+    EXPECT_EQ(lists->State(), dsEdit);
+    EXPECT_EQ(lists->FieldByName(QStringLiteral("nahtliste"))->AsString(), QStringLiteral("1,4"));
+}
+
 } // namespace
