@@ -5,6 +5,8 @@
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
+#include "common2/core/utlAbstractDBProcedures.h"
+#include "common2/core/utlLocalize.h"
 #include "common2/core/utlStdLib.h"
 #include "common2/db/utlCheckKeySvTable.h"
 #include "common2/db/utlRestrictDelete.h"
@@ -84,6 +86,25 @@ QString fieldText(TDataSet *ds, const char *name)
 {
     TField *f = ds->FindField(QString::fromLatin1(name));
     return f ? f->AsString() : QString();
+}
+
+// The row's term `bezeichnung` of the category in the interface language.
+QString categoryTerm(TDataSet *ds, const QString &category)
+{
+    const QString term = fieldText(ds, "bezeichnung");
+    QString german, english;
+    TranslateBegriff(term, category, QStringLiteral("DE"), ds, german);
+    TranslateBegriff(term, category, QStringLiteral("EN"), ds, english);
+    return LangText(german, english);
+}
+
+// The sketch and layer lookups show their term translated, and a description
+// of that term and the row's own number.
+void setSketchTexts(TDataSet *ds, const QString &category, const char *numberField)
+{
+    const QString term = categoryTerm(ds, category);
+    ds->FieldByName(QStringLiteral("Calc_bezeichnung"))->SetAsString(term);
+    ds->FieldByName(QStringLiteral("Calc_Descr"))->SetAsString(term + QStringLiteral(" / ") + fieldText(ds, numberField));
 }
 
 } // namespace
@@ -309,8 +330,30 @@ void TDataMod::createComponents()
                                 QStringLiteral("SELECT skizze_id, bild_nr, norm, bezeichnung, kennzahl, abm_a, abm_b, "
                                                "abm_c, abm_d, abm_e, abm_f, abm_g, abm_h, abm_i, abm_j "
                                                "FROM kv.qs_skizz ORDER BY bild_nr"));
+    addKey(wqry_man_skizze, "skizze_id");
+    addText(wqry_man_skizze, "bild_nr", 20, QStringLiteral("Bild-Nr."));
+    addText(wqry_man_skizze, "norm", 40, QStringLiteral("Norm"));
+    addText(wqry_man_skizze, "bezeichnung", 40, QString(), false);
+    addText(wqry_man_skizze, "kennzahl", 10, QStringLiteral("Kennzahl"));
+    for (const char *n : {"abm_a", "abm_b", "abm_c", "abm_d", "abm_e", "abm_f", "abm_g", "abm_h", "abm_i", "abm_j"})
+        addText(wqry_man_skizze, n, 20, QString(), false);
+    addCalc(wqry_man_skizze, "Calc_bezeichnung", QStringLiteral("Bezeichnung"));
+    addCalc(wqry_man_skizze, "Calc_Descr");
+    wqry_man_skizze->OnCalcFields = [](TDataSet *ds) {
+        setSketchTexts(ds, QStringLiteral("K_SKIZZE_BEZEICHNUNG"), "bild_nr");
+    };
+
     wqry_man_sklage = makeQuery(this, "wqry_man_sklage",
                                 QStringLiteral("SELECT sklage_id, skizze_id, bezeichnung, variante FROM kv.qs_sklage"));
+    addKey(wqry_man_sklage, "sklage_id");
+    addField<TIntegerField>(wqry_man_sklage, "skizze_id", QString(), false);
+    addText(wqry_man_sklage, "bezeichnung", 40, QString(), false);
+    addText(wqry_man_sklage, "variante", 20, QStringLiteral("Variante"));
+    addCalc(wqry_man_sklage, "Calc_bezeichnung", QStringLiteral("Bezeichnung"));
+    addCalc(wqry_man_sklage, "Calc_Descr");
+    wqry_man_sklage->OnCalcFields = [](TDataSet *ds) {
+        setSketchTexts(ds, QStringLiteral("K_SKIZZE_LAGENAUFBAU"), "variante");
+    };
 
     wtbl_blob_skizze = makeBlobTable(this, "wtbl_blob_skizze", "kv.qs_skblb", "skizze_id", "bild");
     wtbl_blob_sklage = makeBlobTable(this, "wtbl_blob_sklage", "kv.qs_sklageblb", "sklage_id", "bild");

@@ -5,6 +5,7 @@
 #include "welding/u_qs_categ.h"
 
 #include "common/kvcCommonUnits.h"
+#include "common/ww/w_com_categories_ado_deen.h"
 #include "common/ww/wwCateg.h"
 
 #include <QtGlobal>
@@ -17,6 +18,8 @@ const TkvcUnitEntry kUnits[] = {
     // The category combo box's decimal procedures (the layer of the grid pack's controls).
     {"wwCateg", wwCateg_Initialize, wwCateg_Finalize},
     {"u_qs_categ", u_qs_categInitialise, u_qs_categFinalise},
+    // The category maintenance window and the translation of category terms.
+    {"w_com_categories_ado_deen", w_com_categories_ado_deen_Initialize, w_com_categories_ado_deen_Finalize},
     {"m_qs_main", m_qs_mainInitialise, nullptr},
 };
 

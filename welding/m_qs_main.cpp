@@ -1,8 +1,14 @@
 #include "welding/m_qs_main.h"
 
 #include "welding/dm_DataModule.h"
+#include "welding/m_qs_images.h"
 
 #include "common/utlBitMap.h"
+#include "common/utlChmHelp.h"
+#include "common/utlOpenFilterDlg.h"
+#include "common/utlStdPopupMenu.h"
+#include "common/ww/w_com_categories_ado_deen.h"
+#include "common/ww/wwCategLookup.h"
 #include "common/utlNEdit.h"
 #include "common/w_com_perm_ado.h"
 #include "common2/core/kvcCommonComp.h"
@@ -11,6 +17,8 @@
 #include "common2/core/utlPrgState.h"
 #include "common2/core/utlStdLib.h"
 #include "common2/core/utlTranslLangs.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/widgets/Messages.h"
 #include "platform/win/MessageBoxService.h"
 
 #include <QApplication>
@@ -22,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -78,6 +87,78 @@ bool shownSetting(const QString &ident)
 
 QString yesNo(bool on) { return on ? QStringLiteral("yes") : QStringLiteral("no"); }
 
+// Help topics per window class, optionally "::" and a tab sheet or control of
+// that window; looked up case-insensitively, the first match wins.
+const THelpTopicEntry kHelpTopics[] = {
+    {QStringLiteral("Tfrm_com_categories"), QStringLiteral("Kennzeichenpflege")},
+    {QStringLiteral("Tw_com_perm_form"), QStringLiteral("Administrator")},
+    {QStringLiteral("Tw_wiz_select_excel_field"), QStringLiteral("Willkommen")},
+    {QStringLiteral("TMainForm"), QStringLiteral("Willkommen")},
+    {QStringLiteral("Tw_tuv_man_firma_form"), QStringLiteral("Arbeitgeber")},
+    {QStringLiteral("Tw_qs_man_gas_form"), QStringLiteral("Gase")},
+    {QStringLiteral("Tw_qs_man_logo_form"), QStringLiteral("Logo")},
+    {QStringLiteral("Tw_qs_man_normblatt_form"), QStringLiteral("Werkstoffnormen")},
+    {QStringLiteral("Tw_qs_man_pulver_form"), QStringLiteral("Pulver")},
+    {QStringLiteral("Tw_qs_man_skizze_iso9692_form"), QStringLiteral("Skizze")},
+    {QStringLiteral("Tw_qs_man_szw_form"), QStringLiteral("SZW")},
+    {QStringLiteral("Tw_qs_man_werkstoff_form"), QStringLiteral("Werkstoffe")},
+    {QStringLiteral("Tcalc_form"), QStringLiteral("Einheiten")},
+    {QStringLiteral("Tw_qs_sntest_form"), QStringLiteral("Rechner_Zusatzwerkstoffe")},
+    {QStringLiteral("Tw_schaeffler_diagram_form"), QStringLiteral("Schaeffler_Diagramm")},
+    {QStringLiteral("Tw_delong_diagram_form"), QStringLiteral("De_Long_Diagramm")},
+    {QStringLiteral("Tw_mag_schweissen_form"), QStringLiteral("MAG_Schweissen")},
+    {QStringLiteral("Tw_vorwaermtemp_form"), QStringLiteral("Vorwaermtemperatur")},
+    {QStringLiteral("Tw_schwzeit_masseber_form"), QStringLiteral("Schweisszeit_Massberechnung")},
+    {QStringLiteral("Tw_qs_wps_auftrag_form"), QStringLiteral("KundenWPS")},
+    {QStringLiteral("Tw_qs_wps_electric_form::tab_List"), QStringLiteral("StandardWPS_Liste")},
+    {QStringLiteral("Tw_qs_wps_electric_form::tab_Details"), QStringLiteral("StandardWPS_Details")},
+    {QStringLiteral("Tw_qs_wps_electric_form::tab_Skizze"), QStringLiteral("StandardWPS_Skizzen")},
+    {QStringLiteral("Tw_qs_wps_electric_form::tab_Folgen"), QStringLiteral("StandardWPS_Folgen")},
+    {QStringLiteral("Tw_qs_wps_electric_form::tab_WB"), QStringLiteral("StandardWPS_WB")},
+    {QStringLiteral("Tw_qs_wps_electric_form::tab_suchmaske"), QStringLiteral("StandardWPS_Suchmaske")},
+    {QStringLiteral("Tw_qs_wps_electric_form"), QStringLiteral("StandardWPS")},
+    {QStringLiteral("Tw_qs_wps_copy_Form"), QStringLiteral("StandardWPS")},
+    {QStringLiteral("Tw_tuv_schwaufgaben_form::TabSheet_CERT"), QStringLiteral("SwAufgaben_Zeugnisse")},
+    {QStringLiteral("Tw_tuv_schwaufgaben_form::TabSheet_WPS"), QStringLiteral("SwAufgaben_WPS")},
+    {QStringLiteral("Tw_tuv_schwaufgaben_form::TabSheet_Search"), QStringLiteral("SwAufgaben_Suchmaske")},
+    {QStringLiteral("Tw_tuv_schwaufgaben_form"), QStringLiteral("SwAufgaben ")},
+    {QStringLiteral("Tw_tuv_cert_personal_form::ts_details"), QStringLiteral("SwPersonal_Personaldaten")},
+    {QStringLiteral("Tw_tuv_cert_personal_form::ts_cert"), QStringLiteral("SwPersonal_Zeugnisse")},
+    {QStringLiteral("Tw_tuv_cert_personal_form::TabSheet_Doku"), QStringLiteral("SwPersonal_Doku")},
+    {QStringLiteral("Tw_tuv_cert_personal_form::TabSheet_Search"), QStringLiteral("SwPersonal_Suchmaske")},
+    {QStringLiteral("Tw_tuv_cert_personal_form"), QStringLiteral("SwPersonal")},
+};
+
+// The framework's navigator and menu image numbers and the numbers of this
+// program's navigator list that stand for them.
+const struct { int asked, given; } kNavigatorImages[] = {
+    {12, 116},   {38, 146},   {46, 127},   {62, 154},   {4097, 86},  {4098, 90},  {4099, 92},
+    {4100, 96},  {4101, 82},  {4102, 131}, {4103, 133}, {4104, 127}, {4105, 80},  {4106, 129},
+    {4107, 33},  {4108, 14},  {4109, 55},  {4110, 36},  {4353, 137}, {4354, 23},
+};
+
+// Calculator windows and their picture in the large master-data list (the
+// same as on their module bar buttons), in the order they are compared.
+const struct { const char *className; int index; } kCalculatorImages[] = {
+    {"Tw_qs_sntest_form", 13},      {"Tw_schaeffler_diagram_form", 16}, {"Tw_delong_diagram_form", 22},
+    {"Tw_mag_schweissen_form", 18}, {"Tw_vorwaermtemp_form", 19},       {"Tw_schwzeit_masseber_form", 20},
+};
+
+constexpr int kCategoriesImage = 10;
+
+// The picture of each module bar button: which list, which index.
+enum ImageSet { isWps, isPqr, isCert, isMaster };
+const struct { const char *button; ImageSet set; int index; } kModuleImages[] = {
+    {"lob_WpsStandard", isWps, 0},      {"lob_WpsCustomer", isWps, 1},         {"lob_SchwAufgaben", isCert, 0},
+    {"lob_CertPersonal", isCert, 1},    {"lob_Pqr", isPqr, 0},                 {"lob_WpsForPqr", isWps, 2},
+    {"lob_ManKategorien", isMaster, kCategoriesImage}, {"lob_ManSkizze", isMaster, 5},
+    {"lob_ManWerkstoff", isMaster, 1},  {"lob_ManLogo", isMaster, 3},          {"lob_ManGas", isMaster, 7},
+    {"lob_ManPulver", isMaster, 8},     {"lob_ManSZW", isMaster, 9},           {"lob_ManNormblatt", isMaster, 11},
+    {"lob_ManFirma", isMaster, 2},      {"lob_ManEinheiten", isMaster, 12},    {"lob_rechner_szw", isMaster, 13},
+    {"lob_schaeffler", isMaster, 16},   {"lob_mag_schweissen", isMaster, 18},  {"lob_worwaermtemp", isMaster, 19},
+    {"lob_schwzeit_masseber", isMaster, 20}, {"lob_delong", isMaster, 22},
+};
+
 } // namespace
 
 QString SavedLanguageCode()
@@ -107,6 +188,9 @@ TMainForm::TMainForm(QWidget *parent) : TkvcMainForm(parent)
 
 TMainForm::~TMainForm()
 {
+    // The children go before this object stops receiving signals: no menu
+    // update may reach them while they are being destroyed.
+    unhookApplication();
     if (MainForm == this)
         MainForm = nullptr;
     if (Application::MainForm() == this)
@@ -190,7 +274,10 @@ void TMainForm::LoadResource()
     // windows take the rest.
     pnl_LookOut->setFixedWidth(230);
     middle->addWidget(pnl_LookOut);
-    pnl_LookOut->installEventFilter(this);
+    // The pages sit beside the bar of page tabs: the buttons follow the
+    // width of the pages, not of the whole panel.
+    if (auto *stack = LookOut->findChild<QStackedWidget *>())
+        stack->installEventFilter(this);
     MDIClient = new QMdiArea(this);
     MDIClient->setObjectName(QStringLiteral("MDIClient"));
     middle->addWidget(MDIClient, 1);
@@ -203,6 +290,10 @@ void TMainForm::LoadResource()
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     outer->addWidget(StatusBar);
 
+    buildImageLists();
+    btnLookOutIcon->SetLargeImages(WPSImagesList);
+    btnLookOutIcon->SetImageIndex(0);
+
     kvcFramework1 = new TkvcFramework(this);
     kvcFramework1->setObjectName(QStringLiteral("kvcFramework1"));
     kvcFramework1->Options = TkvcFrameworkOptions(fwTranslateCompLangOnInit) | fwWinCfgProfile | fwForceDefineImageProc;
@@ -212,10 +303,43 @@ void TMainForm::LoadResource()
     kvcFramework1->begriffLanguage = QStringLiteral("de");
     kvcFramework1->defaultActionOnException = aoeContinue;
     kvcFramework1->LogContextMask = 1;
+    kvcFramework1->SetDefaultImageList(iltForNavigators);
+    kvcFramework1->SetDefaultGridTitleImageList(iltForNavigators);
+    kvcFramework1->OnMapHelpProc = [this](QWidget *form, int context, const QString &keyword, QObject *control,
+                                          QString &topic) {
+        kvcFramework1MapHelpProc(form, context, keyword, control, topic);
+    };
+    kvcFramework1->DefineNavigatorImagesProcedure = [this](QWidget *form, int &index, QObject *button) {
+        kvcFramework1DefineNavigatorImagesProcedure(form, index, button);
+    };
+    kvcFramework1->DefineImageProcedure = [this](QWidget *form, TImageList *&list, int &index,
+                                                 TDefImgProcContext context) {
+        kvcFramework1DefineImageProcedure(form, list, index, context);
+    };
+    kvcFramework1->TranslateFormProc = [this](QWidget *form, quint16 language, quint16 old,
+                                              TTranslateFormProcContext context) {
+        kvcFramework1TranslateFormProc(form, language, old, context);
+    };
     kvcFramework1->Loaded();
 
     buildModuleBar();
     buildMenus();
+}
+
+void TMainForm::buildImageLists()
+{
+    auto make = [this](const char *name, const char *set, int size) {
+        auto *list = new TImageList(this);
+        list->setObjectName(QLatin1String(name));
+        LoadImageSet(list, QLatin1String(set), size);
+        return list;
+    };
+    ImageList_Stammdaten = make("ImageList_Stammdaten", "master", 16);
+    ImageList_Stammdaten_LargeImages = make("ImageList_Stammdaten_LargeImages", "master", 32);
+    WPSImagesList = make("WPSImagesList", "wps", 32);
+    PQRImagesList = make("PQRImagesList", "pqr", 32);
+    CertImagesList = make("CertImagesList", "cert", 32);
+    iltForNavigators = make("iltForNavigators", "nav", 16);
 }
 
 void TMainForm::buildModuleBar()
@@ -224,6 +348,8 @@ void TMainForm::buildModuleBar()
         auto *p = new QWidget(LookOut);
         p->setObjectName(QLatin1String(name));
         auto *l = new QVBoxLayout(p);
+        // 6 pixels either side: a button of the page's width less 12 fits.
+        l->setContentsMargins(6, 6, 6, 6);
         l->setAlignment(Qt::AlignTop);
         LookOut->addTab(p, caption);
         return p;
@@ -256,6 +382,27 @@ void TMainForm::buildModuleBar()
     addModuleButton(extras, "lob_worwaermtemp", QStringLiteral("Vorwärmtemperatur (CET + CEV)"));
     addModuleButton(extras, "lob_schwzeit_masseber", QStringLiteral("Schweißzeit-Masseberechnung"));
     addModuleButton(extras, "lob_delong", QStringLiteral("De Long Diagramm"));
+
+    for (const auto &m : kModuleImages) {
+        QToolButton *b = m_buttons.value(QLatin1String(m.button));
+        TImageList *list = m.set == isWps ? WPSImagesList : m.set == isPqr ? PQRImagesList
+                         : m.set == isCert ? CertImagesList : ImageList_Stammdaten_LargeImages;
+        b->setIcon(list->Icon(m.index));
+        b->setIconSize(QSize(list->Width, list->Height));
+    }
+
+    QToolButton *categories = m_buttons.value(QStringLiteral("lob_ManKategorien"));
+    categories->setEnabled(true);
+    connect(categories, &QToolButton::clicked, this, [this] { showCategories(QString()); });
+}
+
+void TMainForm::showCategories(const QString &category)
+{
+    // The window locks the main window's drawing while it is built; an open
+    // one comes back to the front as the active document window.
+    if (Tfrm_com_categories *w = ShowCategoriesForm(category))
+        if (QMdiSubWindow *frame = w->MDISubWindow())
+            MDIClient->setActiveSubWindow(frame);
 }
 
 void TMainForm::buildMenus()
@@ -359,9 +506,11 @@ void TMainForm::buildMenus()
 
     QMenu *help = addMenu(nullptr, "mnu_Help", QStringLiteral("&Hilfe"));
     bar->addMenu(help);
-    // Help viewer, web pages and the about box are not part of the program yet.
-    addItem(help, "mnu_Help_Content", QStringLiteral("In&halt"))->setEnabled(false);
-    addItem(help, "mnu_Help_Search", QStringLiteral("&Suchen..."))->setEnabled(false);
+    connect(addItem(help, "mnu_Help_Content", QStringLiteral("In&halt")), &QAction::triggered, this,
+            [] { HtmlHelpShowTopic(TopicToPath(QStringLiteral("Willkommen"))); });
+    connect(addItem(help, "mnu_Help_Search", QStringLiteral("&Suchen...")), &QAction::triggered, this,
+            [] { HtmlHelpShowIndex(); });
+    // The web pages and the about box are not part of the program yet.
     addItem(help, "mnu_Help_Info", QStringLiteral("&Info..."))->setEnabled(false);
 
     PopupLang = new QMenu(this);
@@ -380,17 +529,27 @@ void TMainForm::FormCreate()
     Application::SetMainForm(this);
     InitWindowBar(bg_TaskBar, btnLookOutIcon, llLookOutIconName);
     qApp->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateMenus(); });
+    m_activeFormHook = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateMenus(); });
     connect(MDIClient, &QMdiArea::subWindowActivated, this, [this] { UpdateMenus(); });
     m_mnuLanguage->menuAction()->setVisible(true);
     setLanguageState(SavedLanguageCode());
     UpdateMenus();
 }
 
+void TMainForm::unhookApplication()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+    disconnect(m_activeFormHook);
+    if (MDIClient)
+        disconnect(MDIClient, nullptr, this, nullptr);
+}
+
 void TMainForm::setLanguageState(const QString &code)
 {
     const quint16 lang = SetCurrentLanguage(LangCodeToLangId(code));
     m_flagImage = (code == QLatin1String("de") || code == QLatin1String("en")) ? lang + 8 : 8;
+    cmdFlag->setIcon(iltForNavigators->Icon(m_flagImage));
     m_helpFile = code == QLatin1String("en") ? QStringLiteral("TessaroEN.chm") : QStringLiteral("Tessaro.chm");
     InitHelpFile(m_helpFile);
 }
@@ -422,6 +581,7 @@ void TMainForm::SwitchLanguage(int tag)
     }
     QGuiApplication::restoreOverrideCursor();
     m_flagImage = tag + 8;
+    cmdFlag->setIcon(iltForNavigators->Icon(m_flagImage));
     m_helpFile = tag == kLangEnglish ? QStringLiteral("TessaroEN.chm") : QStringLiteral("Tessaro.chm");
     InitHelpFile(m_helpFile);
     UpdateMenus();
@@ -456,6 +616,7 @@ void TMainForm::UpdateMenus()
         m_actions.value(QLatin1String(n))->setEnabled(open);
     if (!open) {
         llLookOutIconName->setText(QStringLiteral("Tessaro"));
+        btnLookOutIcon->SetLargeImages(WPSImagesList);
         btnLookOutIcon->SetImageIndex(0);
     }
 }
@@ -484,7 +645,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::StatusTip && StatusBar)
         StatusBar->showMessage(static_cast<QStatusTipEvent *>(event)->tip());
-    else if (watched == pnl_LookOut && event->type() == QEvent::Resize)
+    else if (event->type() == QEvent::Resize && qobject_cast<QStackedWidget *>(watched)
+             && watched->parent() == LookOut)
         layoutCalculatorButtons();
     return TkvcMainForm::eventFilter(watched, event);
 }
@@ -493,7 +655,8 @@ void TMainForm::layoutCalculatorButtons()
 {
     if (!pnl_LookOut)
         return;
-    const int width = qMax(0, pnl_LookOut->width() - 12);
+    auto *stack = LookOut ? LookOut->findChild<QStackedWidget *>() : nullptr;
+    const int width = qMax(0, (stack ? stack->width() : pnl_LookOut->width()) - 12);
     for (const char *n : {"lob_rechner_szw", "lob_schaeffler", "lob_mag_schweissen", "lob_worwaermtemp",
                           "lob_schwzeit_masseber", "lob_delong"})
         if (QToolButton *b = m_buttons.value(QLatin1String(n)))
@@ -531,10 +694,92 @@ void TMainForm::closeEvent(QCloseEvent *event)
         const QList<QMdiSubWindow *> list = MDIClient->subWindowList();
         for (int i = list.size() - 1; i >= 0; --i)
             list[i]->close();
-        qApp->removeEventFilter(this);
+        unhookApplication();
         SaveMainFormPosition(this);
         saveDesktopSettings();
     }
     m_closing = true;
     TkvcMainForm::closeEvent(event);
+}
+
+// --- the answers to the framework ----------------------------------------------------
+
+void TMainForm::kvcFramework1MapHelpProc(QWidget *form, int, const QString &helpKeyword, QObject *activeControl,
+                                         QString &topic)
+{
+    if (!helpKeyword.isEmpty()) {
+        topic = helpKeyword;
+        return;
+    }
+    QString found;
+    if (FindHelpTopic(form, activeControl, kHelpTopics, int(std::size(kHelpTopics)), found))
+        topic = found;
+}
+
+void TMainForm::kvcFramework1DefineNavigatorImagesProcedure(QWidget *, int &imageIndex, QObject *)
+{
+    for (const auto &n : kNavigatorImages)
+        if (n.asked == imageIndex) {
+            imageIndex = n.given;
+            return;
+        }
+}
+
+void TMainForm::kvcFramework1DefineImageProcedure(QWidget *form, TImageList *&imageList, int &imageIndex,
+                                                  TDefImgProcContext)
+{
+    if (!form)
+        return;
+    if (form->objectName() == QLatin1String("frm_com_categories")) {
+        if (auto *f = qobject_cast<TForm *>(form))
+            f->SetCaption(LangText(QStringLiteral("DB-Pflege"), QStringLiteral("DB-Maintenance")));
+        return;
+    }
+    // The gases, fluxes and standards windows answer here by their global
+    // references once those windows are part of the program.
+    const QString className = ClassNameOf(form);
+    for (const auto &c : kCalculatorImages)
+        if (className == QLatin1String(c.className)) {
+            imageList = ImageList_Stammdaten_LargeImages;
+            imageIndex = c.index;
+            return;
+        }
+}
+
+void TMainForm::kvcFramework1TranslateFormProc(QWidget *form, quint16, quint16, TTranslateFormProcContext context)
+{
+    if (context & tfcBeforeFormCreate)
+        AddCategLookupFields(form);
+    else
+        UpdateFilterDialogFields(form);
+}
+
+void TMainForm::SetLanguage(quint16 language)
+{
+    TkvcMainForm::SetLanguage(language);
+    // The shared popup menu is no window of its own: the switch of the
+    // windows does not reach it.
+    TranslateStdPopupMenu();
+}
+
+void TMainForm::WindowBarAddForm(QWidget *form)
+{
+    if (form && form->objectName() == QLatin1String("frm_com_categories"))
+        if (auto *f = qobject_cast<TkvcForm *>(form))
+            f->SetFormImage(ImageList_Stammdaten_LargeImages, kCategoriesImage);
+    TkvcMainForm::WindowBarAddForm(form);
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    if (event->type() == TMessageEvent::EventType()) {
+        auto *message = static_cast<TMessageEvent *>(event);
+        if (message->Msg == WM_KVC_EDITCATEGORY) {
+            if (Tfrm_com_categories *w = ShowCategoriesForm(qApp, 0, message, nullptr))
+                if (QMdiSubWindow *frame = w->MDISubWindow())
+                    MDIClient->setActiveSubWindow(frame);
+            return true;
+        }
+    }
+    return TkvcMainForm::event(event);
 }

@@ -6,6 +6,7 @@
 // interface language of the whole program, keeps the desktop settings of the
 // current user, and asks before the program closes.
 #include "common/utlStdMainForm.h"
+#include "common2/core/kvcFramework.h"
 
 #include <QHash>
 
@@ -16,7 +17,7 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 class QWidget;
-class TkvcFramework;
+class TImageList;
 
 // The interface language read from "~\desktop" "Language" ("de" when absent).
 QString SavedLanguageCode();
@@ -56,8 +57,32 @@ public:
     QMdiArea *MDIClient = nullptr;
     QMenu *PopupLang = nullptr;
 
+    // Master-data and calculator images, small and large; the planner's
+    // windows; the navigator and menu images (the framework's default list).
+    TImageList *ImageList_Stammdaten = nullptr;
+    TImageList *ImageList_Stammdaten_LargeImages = nullptr;
+    TImageList *WPSImagesList = nullptr;
+    TImageList *PQRImagesList = nullptr;
+    TImageList *CertImagesList = nullptr;
+    TImageList *iltForNavigators = nullptr;
+
+    // The answers to the framework component's questions.
+    void kvcFramework1MapHelpProc(QWidget *form, int helpContext, const QString &helpKeyword,
+                                  QObject *activeControl, QString &topic);
+    void kvcFramework1DefineNavigatorImagesProcedure(QWidget *form, int &imageIndex, QObject *button);
+    void kvcFramework1DefineImageProcedure(QWidget *form, TImageList *&imageList, int &imageIndex,
+                                           TDefImgProcContext context);
+    void kvcFramework1TranslateFormProc(QWidget *form, quint16 languageId, quint16 oldLanguageId,
+                                        TTranslateFormProcContext context);
+
+    // Besides the program-wide switch, re-captions the shared popup menu.
+    void SetLanguage(quint16 language) override;
+    // The category maintenance window gets its picture before its button.
+    void WindowBarAddForm(QWidget *form) override;
+
 protected:
     void LoadResource() override;
+    bool event(QEvent *event) override;
     void FormCreate() override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -76,7 +101,11 @@ private:
     void setLanguageState(const QString &code);
     void saveDesktopSettings();
     void showFlagPopup();
+    void buildImageLists();
+    void unhookApplication();
+    void showCategories(const QString &category);
 
+    QMetaObject::Connection m_activeFormHook;
     QHash<QString, QAction *> m_actions;
     QHash<QString, QToolButton *> m_buttons;
     QMenu *m_mnuRecords = nullptr;

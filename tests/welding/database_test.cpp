@@ -159,3 +159,28 @@ TEST(DeliveredDbKey, TheFileOpensOnlyWithItsKey)
     }
     EXPECT_THROW(db.open(delivered.fileName(), QString(), false), EJetError);
 }
+
+TEST_F(DeliveredDb, TakeoverOnlyTablesCarryTheColumnsTheProgramReads)
+{
+    // The old-data takeover copies these tables whole, matching columns by
+    // name; the program itself reads only these columns of them.
+    const struct { const char *table; QStringList columns; } cases[] = {
+        {"qs_tempverl", {"tempverlauf_id", "bild_nr", "variante"}},
+        {"qs_tempvblb", {"tempverlauf_id"}},
+        {"qs_wb", {"wb_id", "werkstoff_1", "werkstoff_2", "werkstoff_id"}},
+        {"qs_ntabm", {"naht_abm_id"}},
+        {"qs_man_prfstelle", {"prfstelle_id"}},
+        {"qs_man_rem", {"rem_id"}},
+        {"qs_pruefer", {"pruefer_id"}},
+        {"qs_pqrwp", {"wps_revision", "pqr_id"}},
+        {"qs_z_proben", {"z_probe_id", "schweisser_id", "werkstoff_1", "werkstoff_2", "szw_1", "szw_2"}},
+        {"qs_asme", {"asme_id", "schweisser_id", "werkstoff_1", "werkstoff_2"}},
+        {"qs_asme_prf", {"asme_id", "zeugnis_teil_nr", "schutzgas", "szw_1", "szw_2", "szw_3"}},
+        {"qs_asme_tat", {"asme_tat_id"}},
+    };
+    for (const auto &c : cases) {
+        const QSet<QString> have = columnsOf(db, QLatin1String(c.table));
+        for (const QString &column : c.columns)
+            EXPECT_TRUE(have.contains(column)) << c.table << "." << column.toStdString();
+    }
+}

@@ -7,7 +7,9 @@
 
 #include "welding/TableCatalogue.h"
 #include "welding/dm_DataModule.h"
+#include "common2/core/utlLocalize.h"
 #include "common2/db/utlRestrictDelete.h"
+#include "common2/db/utlStdDB.h"
 
 #include "common2/adodb/mmADOQuery.h"
 #include "platform/data/ADODB.h"
@@ -239,4 +241,57 @@ TEST_F(DataModule, ReferringSeamsAreDescribedByTheirWps)
     EXPECT_TRUE(report.contains("Auftrag-Nr.: 'A-77'  Kunde: 'Kunde K'   WPS-Nr.: 'W-10'  Rev.: 3"))
         << report.toStdString();
     EXPECT_TRUE(report.contains("/*used in kv.qs_naht without kv.qs_wps where naht_id=11*/")) << report.toStdString();
+}
+
+TEST_F(DataModule, SketchAndLayerLookupsShowTheirTermInTheInterfaceLanguage)
+{
+    delivered.writeKeyFile();
+    {
+        JetDatabase db;
+        db.open(delivered.fileName(), delivered.key(), false);
+        for (const char *sql : {
+                 "INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) "
+                 "VALUES ('K_SKIZZE_BEZEICHNUNG', 'DE', 'V-Naht', 'V-Naht', 1)",
+                 "INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) "
+                 "VALUES ('K_SKIZZE_BEZEICHNUNG', 'EN', 'V-Naht', 'Single-V butt weld', 1)",
+                 "INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) "
+                 "VALUES ('K_SKIZZE_LAGENAUFBAU', 'DE', 'Mehrlagig', 'Mehrlagig', 1)",
+                 "INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) "
+                 "VALUES ('K_SKIZZE_LAGENAUFBAU', 'EN', 'Mehrlagig', 'Multi-layer', 1)",
+                 "INSERT INTO qs_skizz (skizze_id, bild_nr, norm, bezeichnung, kennzahl) "
+                 "VALUES (1, '1.3', 'ISO 9692-1', 'V-Naht', '3')",
+                 "INSERT INTO qs_sklage (sklage_id, skizze_id, bezeichnung, variante) VALUES (1, 1, 'Mehrlagig', 'B')",
+                 // A term without a row of its category shows as it stands.
+                 "INSERT INTO qs_sklage (sklage_id, skizze_id, bezeichnung, variante) VALUES (2, 1, 'Wurzel', 'C')"})
+            db.execute(QString::fromLatin1(sql));
+    }
+    ScriptedMessageBoxes boxes;
+    TDataMod dm(nullptr, {"Tessaro"}, delivered.programFile());
+    ASSERT_TRUE(dm.Connected());
+    struct Restore { ~Restore() { SetCurrentLanguage(7); } } restore;
+
+    TDataSet *sketch = dm.wqry_man_skizze;
+    TDataSet *layer = dm.wqry_man_sklage;
+    ASSERT_EQ(OpenDataSet(sketch), 0);
+    ASSERT_EQ(OpenDataSet(layer), 0);
+    EXPECT_EQ(sketch->FieldByName("Calc_bezeichnung")->AsString(), "V-Naht");
+    EXPECT_EQ(sketch->FieldByName("Calc_Descr")->AsString(), "V-Naht / 1.3");
+    EXPECT_EQ(sketch->FieldByName("Calc_bezeichnung")->DisplayLabel(), "Bezeichnung");
+    EXPECT_EQ(sketch->FieldByName("Calc_Descr")->Size(), 40);
+    EXPECT_FALSE(sketch->FieldByName("bezeichnung")->Visible());
+    EXPECT_FALSE(sketch->FieldByName("abm_j")->Visible());
+    EXPECT_TRUE(sketch->FieldByName("kennzahl")->Visible());
+    EXPECT_EQ(layer->FieldByName("Calc_Descr")->AsString(), "Mehrlagig / B");
+    EXPECT_TRUE(layer->FieldByName("variante")->Visible());
+    EXPECT_FALSE(layer->FieldByName("skizze_id")->Visible());
+    layer->Next();
+    EXPECT_EQ(layer->FieldByName("Calc_Descr")->AsString(), "Wurzel / C");
+
+    SetCurrentLanguage(9);
+    ASSERT_EQ(OpenDataSet(sketch, kooCloseBefore), 0);
+    ASSERT_EQ(OpenDataSet(layer, kooCloseBefore), 0);
+    EXPECT_EQ(sketch->FieldByName("Calc_bezeichnung")->AsString(), "Single-V butt weld");
+    EXPECT_EQ(sketch->FieldByName("Calc_Descr")->AsString(), "Single-V butt weld / 1.3");
+    EXPECT_EQ(layer->FieldByName("Calc_bezeichnung")->AsString(), "Multi-layer");
+    EXPECT_EQ(boxes.count(), 0);
 }

@@ -2,20 +2,31 @@
 // and menus, asks before the program closes, and switches the interface
 // language of its texts at run time, keeping the choice for the next start.
 #include "support/DeliveredDatabase.h"
+#include "support/ModalWindows.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include "welding/dm_DataModule.h"
 #include "welding/m_qs_main.h"
 
+#include "common/utlLoginDlg.h"
 #include "common/utlStdForm.h"
+#include "common/w_com_perm_ado.h"
+#include "common/ww/w_com_categories_ado_deen.h"
+#include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QMdiSubWindow>
+#include "platform/vcl/ImgList.h"
+#include "platform/widgets/Messages.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -35,6 +46,9 @@ protected:
     }
     void TearDown() override
     {
+        SetCurrentUserName(QString());
+        if (frm_com_categories)
+            delete frm_com_categories.data();
         if (form)
             form->SetAskOnClose(false);
         form.reset();
@@ -59,6 +73,35 @@ protected:
 };
 
 QString text(TMainForm *f, const char *action) { return f->Action(QLatin1String(action))->text(); }
+
+// A document window of the program's kind that may refuse to close.
+class TestDocument : public TkvcForm, public IKvcCloseQueryHandler
+{
+public:
+    explicit TestDocument(QWidget *parent = nullptr) : TkvcForm(parent)
+    {
+        setProperty("vclClassName", QStringLiteral("TTestDocument"));
+        setObjectName(QStringLiteral("TestDocument"));
+    }
+    bool refuse = false;
+    int asked = 0;
+    bool HasCloseQueryHandler() const override { return true; }
+    void CloseQueryHandler(QObject *, bool &canClose) override
+    {
+        ++asked;
+        canClose = !refuse;
+    }
+
+protected:
+    void LoadResource() override
+    {
+        new QVBoxLayout(this);
+        SetCaption(QStringLiteral("Testfenster"));
+        resize(300, 200);
+    }
+};
+
+QPointer<TestDocument> testDocument;
 
 } // namespace
 
@@ -152,4 +195,161 @@ TEST_F(MainWindow, LanguageSwitchTranslatesTheWindowAndIsStored)
     EXPECT_EQ(GetCurrentLanguage(), 7);
     EXPECT_EQ(form->ModuleButton("lob_WpsCustomer")->text(), "Kunden WPS");
     EXPECT_EQ(text(form.get(), "mnu_File_Exit"), "&Beenden");
+}
+
+TEST_F(MainWindow, WindowsThatComeLaterArePresentButDisabled)
+{
+    open();
+    for (const char *name : {"lob_WpsStandard", "lob_WpsCustomer", "lob_SchwAufgaben", "lob_CertPersonal", "lob_Pqr",
+                             "lob_ManSkizze", "lob_ManWerkstoff", "lob_ManLogo", "lob_ManGas", "lob_ManPulver",
+                             "lob_ManSZW", "lob_ManNormblatt", "lob_ManFirma", "lob_ManEinheiten", "lob_rechner_szw",
+                             "lob_schaeffler", "lob_mag_schweissen", "lob_worwaermtemp", "lob_schwzeit_masseber",
+                             "lob_delong"}) {
+        QToolButton *b = form->ModuleButton(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_FALSE(b->isEnabled()) << name;
+        EXPECT_FALSE(b->text().isEmpty()) << name;
+    }
+    for (const char *name : {"mnu_File_Import", "mnu_View_Config", "mnu_Help_Info"})
+        EXPECT_FALSE(form->Action(QLatin1String(name))->isEnabled()) << name;
+    EXPECT_TRUE(form->ModuleButton("lob_ManKategorien")->isEnabled());
+    for (const char *name : {"mnu_View_Permissions", "mnu_View_KeyTable", "mnu_Help_Content", "mnu_Help_Search"})
+        EXPECT_TRUE(form->Action(QLatin1String(name))->isEnabled()) << name;
+}
+
+TEST_F(MainWindow, CategoryMaintenanceOpensOnceAndASecondClickActivatesIt)
+{
+    ScriptedMessageBoxes boxes;
+    open();
+    // Nobody logged in: the login comes first, and without it no window opens.
+    bool asked = false;
+    WhenModalShown(QStringLiteral("KvcLoginDlg"), [&asked](QWidget *login) {
+        asked = true;
+        login->findChild<QPushButton *>(QStringLiteral("CancelBtn"))->click();
+    });
+    form->ModuleButton("lob_ManKategorien")->click();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(frm_com_categories.isNull());
+
+    SetCurrentUserName(kAdministratorName);
+    form->ModuleButton("lob_ManKategorien")->click();
+    ASSERT_FALSE(frm_com_categories.isNull());
+    QPointer<Tfrm_com_categories> first = frm_com_categories;
+    EXPECT_EQ(first->Caption(), "DB-Pflege");
+    EXPECT_EQ(first->MainImageList(), form->ImageList_Stammdaten_LargeImages);
+    EXPECT_EQ(first->MainImageIndex(), 10);
+    ASSERT_EQ(form->bg_TaskBar->Buttons().size(), 1);
+    EXPECT_TRUE(form->Action("mnu_Records_Item")->isVisible());
+    EXPECT_TRUE(form->Action("mnu_File_Close")->isEnabled());
+
+    // Another window comes to the front; the button brings the same window back.
+    ShowMDIChild(testDocument);
+    ASSERT_FALSE(testDocument.isNull());
+    form->MDIClient->setActiveSubWindow(testDocument->MDISubWindow());
+    EXPECT_EQ(form->ActiveDocumentForm(), testDocument.data());
+    form->ModuleButton("lob_ManKategorien")->click();
+    EXPECT_EQ(frm_com_categories.data(), first.data());
+    EXPECT_EQ(form->MDIClient->subWindowList().size(), 2);
+    EXPECT_EQ(form->ActiveDocumentForm(), first.data());
+    EXPECT_EQ(boxes.count(), 0);
+    delete testDocument->MDISubWindow();
+}
+
+TEST_F(MainWindow, Message2423OpensTheCategoryWindowAtItsCategory)
+{
+    ScriptedMessageBoxes boxes;
+    open();
+    SetCurrentUserName(kAdministratorName);
+    const QString key = QStringLiteral("K_PROZESS");
+    const qintptr result = SendMessage(form.get(), WM_KVC_EDITCATEGORY, 0, reinterpret_cast<qintptr>(key.utf16()));
+    ASSERT_FALSE(frm_com_categories.isNull());
+    EXPECT_EQ(result, reinterpret_cast<qintptr>(frm_com_categories.data()));
+    EXPECT_EQ(frm_com_categories->CurrentCategory(), key);
+    // A second message keeps the one window.
+    QPointer<Tfrm_com_categories> first = frm_com_categories;
+    SendMessage(form.get(), WM_KVC_EDITCATEGORY, 0, 0);
+    EXPECT_EQ(frm_com_categories.data(), first.data());
+    EXPECT_EQ(form->MDIClient->subWindowList().size(), 1);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(MainWindow, LanguageSwitchReachesEveryOpenWindow)
+{
+    ScriptedMessageBoxes boxes;
+    open();
+    SetCurrentUserName(kAdministratorName);
+    form->ModuleButton("lob_ManKategorien")->click();
+    ShowMDIChild(testDocument);
+    ASSERT_FALSE(frm_com_categories.isNull());
+    ASSERT_FALSE(testDocument.isNull());
+    form->Action("mnu_english")->trigger();
+    EXPECT_EQ(frm_com_categories->Language(), 9);
+    EXPECT_EQ(testDocument->Language(), 9);
+    EXPECT_EQ(form->Language(), 9);
+    form->cmdFlag->click();
+    EXPECT_TRUE(form->Action("pmnu_english")->isChecked());
+    EXPECT_EQ(form->Action("pmnu_german")->text(), "German");
+    form->PopupLang->hide();
+    form->Action("pmnu_german")->trigger();
+    EXPECT_EQ(frm_com_categories->Language(), 7);
+    EXPECT_EQ(testDocument->Language(), 7);
+    delete testDocument->MDISubWindow();
+}
+
+TEST_F(MainWindow, UsersAndRightsWindowOpensFromTheViewMenu)
+{
+    open();
+    bool shown = false;
+    // The delivered database has no users yet: the administrator is asked
+    // for first; without one the window opens empty.
+    WhenModalShown(QStringLiteral("KvcLoginDlg"), [&shown](QWidget *login) {
+        login->findChild<QPushButton *>(QStringLiteral("CancelBtn"))->click();
+        WhenModalShown(QStringLiteral("w_com_perm_form"), [&shown](QWidget *perm) {
+            shown = true;
+            perm->close();
+        });
+    });
+    form->Action("mnu_View_Permissions")->trigger();
+    EXPECT_TRUE(shown);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w_com_perm_form.isNull());
+}
+
+TEST_F(MainWindow, AWindowThatRefusesToCloseKeepsTheProgramWithoutTheQuestion)
+{
+    open();
+    ShowMDIChild(testDocument);
+    ASSERT_FALSE(testDocument.isNull());
+    testDocument->refuse = true;
+    {
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(form->close());
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_EQ(testDocument->asked, 1);
+        EXPECT_TRUE(form->isVisible());
+    }
+    // Agreeing window, question answered Yes: the document windows close too.
+    testDocument->refuse = false;
+    ScriptedMessageBoxes boxes({mbYes});
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(boxes.count(), 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->MDIClient->subWindowList().isEmpty());
+}
+
+TEST_F(MainWindow, CalculatorButtonsFollowThePageWidth)
+{
+    open();
+    form->resize(1000, 700);
+    form->LookOut->setCurrentIndex(2);
+    QApplication::processEvents();
+    const int page = form->LookOut->currentWidget()->width();
+    for (const char *name : {"lob_rechner_szw", "lob_schaeffler", "lob_mag_schweissen", "lob_worwaermtemp",
+                             "lob_schwzeit_masseber", "lob_delong"}) {
+        QToolButton *b = form->ModuleButton(QLatin1String(name));
+        EXPECT_EQ(b->width(), page - 12) << name;
+        // The whole button lies on its page.
+        EXPECT_LE(b->geometry().right(), page) << name;
+    }
+    EXPECT_LT(form->ModuleButton("lob_ManEinheiten")->width(), page - 12);
 }

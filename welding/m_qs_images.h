@@ -1,0 +1,14 @@
+#pragma once
+// The main window's pictures: the image sets drawn for this program, one
+// folder of numbered SVG files per image list ("nav" for the navigator and
+// menu images, "master" for master data and calculators, "wps", "pqr",
+// "cert" for the planner's windows). A file's number is its index in the list;
+// numbers without a file stay empty, so the indexes the program names keep
+// their places.
+#include <QString>
+
+class TImageList;
+
+// Fills `list` with the set's images at `size` pixels (16 small, 32 large).
+// Answers the number of pictures loaded.
+int LoadImageSet(TImageList *list, const QString &set, int size);
