@@ -6,7 +6,6 @@
 #include <QPalette>
 #include <QScreen>
 #include <QKeyEvent>
-#include <QStyle>
 #include <QToolButton>
 
 QChar SymbolCodeToUnicode(uchar code)
@@ -131,10 +130,19 @@ void TPopupDiag::DiagButtonClick(QToolButton *button)
     m_owner->PopupChange();
 }
 
+// The picture of the drop-down button lives in the library's resources.
+static void initDiagEditResources() { Q_INIT_RESOURCE(KvCustomDiagEdit); }
+
+QIcon DiagEditButtonIcon()
+{
+    initDiagEditResources();
+    return QIcon(QStringLiteral(":/KVCEDITBMP"));
+}
+
 TKvDiagEdit::TKvDiagEdit(QWidget *parent) : QLineEdit(parent), m_popup(new TPopupDiag(this))
 {
-    QAction *button = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
-    connect(button, &QAction::triggered, this, &TKvDiagEdit::DropDown);
+    m_dropDownAction = addAction(DiagEditButtonIcon(), QLineEdit::TrailingPosition);
+    connect(m_dropDownAction, &QAction::triggered, this, &TKvDiagEdit::DropDown);
     connect(this, &QLineEdit::textChanged, this, [this] { emit Change(); });
     SetSizeFont(10);
 }

@@ -7,6 +7,7 @@
 #include "platform/data/DB.h"
 
 #include <QFrame>
+#include <QIcon>
 #include <QLineEdit>
 #include <memory>
 
@@ -24,6 +25,8 @@ QString SymbolCodesToUnicode(const QString &text);
 // come from the system's fallback fonts).
 QFont SymbolFont(int size);
 extern const char *const SymbolFontFamily;
+// The drop-down button's picture (the resource "KVCEDITBMP").
+QIcon DiagEditButtonIcon();
 
 class TPopupDiag : public QFrame
 {
@@ -55,6 +58,8 @@ public:
     bool ShowBord() const { return m_showBord; }
     void SetShowBord(bool v);
     TPopupDiag *Popup() const { return m_popup; }
+    // The drop-down button in the edit.
+    QAction *DropDownButton() const { return m_dropDownAction; }
     void DropDown();
 
 signals:
@@ -67,6 +72,7 @@ protected:
 
 private:
     TPopupDiag *m_popup;
+    QAction *m_dropDownAction = nullptr;
     int m_sizeFont = 10;
     bool m_showBord = true;
 };

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -155,11 +156,18 @@ TkvcLookupDialog::TkvcLookupDialog(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     m_layout = layout;
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(LangText(QStringLiteral("Suchen nach:"), QStringLiteral("Search for:")), this));
+    m_searchChars = new QLabel(LangText(QStringLiteral("Suchen nach:"), QStringLiteral("Search for:")), this);
+    m_searchChars->setObjectName(QStringLiteral("SearchCharsLabel"));
+    top->addWidget(m_searchChars, 0, Qt::AlignTop);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("SearchField"));
-    top->addWidget(m_search);
+    m_search->setFixedWidth(200);
+    top->addWidget(m_search, 0, Qt::AlignTop);
+    top->addStretch();
     layout->addLayout(top);
+    // Placed by hand next to the search field (see placeSearchByLabel).
+    m_searchBy = new QLabel(this);
+    m_searchBy->setObjectName(QStringLiteral("SearchByLabel"));
     m_grid = new TwwDBGrid(this);
     m_grid->setObjectName(QStringLiteral("wwDBGrid1"));
     layout->addWidget(m_grid);
@@ -185,9 +193,44 @@ TkvcLookupDialog::TkvcLookupDialog(QWidget *parent) : QDialog(parent)
     resize(500, 360);
 }
 
+void TkvcLookupDialog::SetSearchByShifted(bool shifted)
+{
+    m_searchByShifted = shifted;
+    placeSearchByLabel();
+}
+
+void TkvcLookupDialog::SetBitmapButtons(bool bitmaps)
+{
+    m_bitmapButtons = bitmaps;
+    m_ok->setIcon(bitmaps ? style()->standardIcon(QStyle::SP_DialogOkButton) : QIcon());
+    m_cancel->setIcon(bitmaps ? style()->standardIcon(QStyle::SP_DialogCancelButton) : QIcon());
+}
+
+void TkvcLookupDialog::placeSearchByLabel()
+{
+    if (layout())
+        layout()->activate();
+    const QRect field = m_search->geometry();
+    int left = field.right() + 1 + 6;
+    int top = field.top();
+    if (m_searchByShifted) {
+        left += field.width() / 2;
+        top = m_searchChars->geometry().top();
+    }
+    m_searchBy->adjustSize();
+    m_searchBy->move(left, top);
+}
+
+void TkvcLookupDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    placeSearchByLabel();
+}
+
 void TkvcLookupDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    placeSearchByLabel();
     if (AfterLayout) {
         // Once per dialog: the hook places the control's own buttons.
         auto hook = std::move(AfterLayout);
@@ -258,6 +301,7 @@ void TkvcLookupCDlg::SetkvcOptions(TkvcLookupCDlgOptions options)
 void TkvcLookupCDlg::SetkvcReadOnly(bool v)
 {
     SetkvcOptions(v ? (m_options | lcdReadOnly) : (m_options & ~lcdReadOnly));
+    m_allowClearKey = IsLookupEditable();
 }
 
 bool TkvcLookupCDlg::IsLookupEditable() const
@@ -305,7 +349,11 @@ void TkvcLookupCDlg::setListEditText(const QString &text)
     kvcListEdit->setText(text);
 }
 
-void TkvcLookupCDlg::SetEditable(bool editable) { m_editable = editable; }
+void TkvcLookupCDlg::SetEditable(bool editable)
+{
+    m_editable = editable;
+    m_allowClearKey = IsLookupEditable();
+}
 
 bool TkvcLookupCDlg::RefreshControl()
 {
@@ -365,6 +413,40 @@ void TkvcLookupCDlg::applyInitialLookupSort()
     }
     m_sortState = kvcSortDesc ? 2 : 1;
     m_lastSortField = kvcSortField;
+    showSortInDialog();
+}
+
+QString LookupSearchByText() { return LangText(QStringLiteral("Suchen nach"), QStringLiteral("Search by")); }
+
+// The grid's titles show the sort, the search-by label names its field.
+void TkvcLookupCDlg::showSortInDialog()
+{
+    if (!m_dialog || m_lastSortField.isEmpty())
+        return;
+    m_dialog->Grid()->InvalidateTitles();
+    if (m_options & lcdDisableSortChange)
+        return;
+    TField *f = m_lookupTable ? m_lookupTable->FindField(m_lastSortField) : nullptr;
+    QLabel *label = m_dialog->SearchByLabel();
+    label->setText(LookupSearchByText() + QLatin1Char(' ') + (f ? f->DisplayName() : m_lastSortField));
+    label->adjustSize();
+}
+
+// With the grid pack's bitmapped buttons the created buttons show the
+// framework's navigator images; without a usable image they keep their text.
+void TkvcLookupCDlg::setLookupButtonGlyph(QPushButton *button, int imageIndex)
+{
+    TkvcFramework *fw = nullptr;
+    if (!GetKvcFramework(fw) || !fw)
+        return;
+    int index = imageIndex;
+    if (fw->DefineNavigatorImagesProcedure)
+        fw->DefineNavigatorImagesProcedure(m_dialog, index, button);
+    if (index < 0 || index > 254 || !fw->defaultImageList())
+        return;
+    const QIcon icon = fw->defaultImageList()->Icon(index);
+    if (!icon.isNull())
+        button->setIcon(icon);
 }
 
 void TkvcLookupCDlg::locateLookupValue(const QString &value)
@@ -639,6 +721,7 @@ void TkvcLookupCDlg::DropDown()
         dialog.Grid()->SetSelected(Selected);
         dialog.Grid()->SetUseTFields(Selected.isEmpty());
         dialog.Grid()->SetDataSource(&source);
+        dialog.SetBitmapButtons(UseBitmapButtons);
         InitLookupDialog(&dialog);
         ActivateLookupDialog();
         dialog.exec();
@@ -728,11 +811,14 @@ void TkvcLookupCDlg::InitLookupDialog(TkvcLookupDialog *dialog)
     } else {
         dialog->SearchFieldName = firstColumnField(0);
     }
-    if (!(m_options & lcdDisableSortChange)) {
+    if (m_options & lcdDisableSortChange) {
+        dialog->SearchByLabel()->hide();
+    } else {
         grid->SetTitleButtons(true);
         grid->OnTitleButtonClick = [this](QObject *, const QString &fieldName) { LookupTitleButtonClick(fieldName); };
-        if (!m_lastSortField.isEmpty())
-            grid->InvalidateTitles();
+        dialog->SearchByLabel()->setVisible(Selected.size() > 1);
+        dialog->SetSearchByShifted(true);
+        showSortInDialog();
     }
     connect(grid, &QAbstractItemView::doubleClicked, dialog, [this] {
         if (IsLookupEditable() && !(m_options & (lcdList | lcdMultiselect)))
@@ -768,6 +854,10 @@ void TkvcLookupCDlg::InitLookupDialog(TkvcLookupDialog *dialog)
         panelLayout->insertWidget(0, m_insertButton);
         panelLayout->insertWidget(1, m_saveButton);
         panelLayout->insertSpacing(1, 15);
+        if (dialog->BitmapButtons()) {
+            setLookupButtonGlyph(m_insertButton, 27);
+            setLookupButtonGlyph(m_saveButton, 33);
+        }
         connect(m_insertButton, &QPushButton::clicked, this, [this] {
             try {
                 m_lookupTable->Insert();
@@ -917,8 +1007,8 @@ void TkvcLookupCDlg::sortLookupByField(TField *field)
     if (m_dialog) {
         m_dialog->SearchFieldName = m_lastSortField;
         m_dialog->SearchField()->clear();
-        m_dialog->Grid()->InvalidateTitles();
     }
+    showSortInDialog();
     if (keep.isValid() && !keep.isNull())
         m_lookupTable->Locate(LookupField, keep);
 }
@@ -1076,6 +1166,22 @@ void TkvcLookupCDlg::stepLookup(bool down)
     notifyCloseUp();
 }
 
+void TkvcLookupCDlg::clearValue()
+{
+    if (TField *f = GetField()) {
+        if (!f->IsNull()) {
+            TDataSet *ds = f->DataSet();
+            if (ds->State() != dsEdit && ds->State() != dsInsert)
+                ds->Edit();
+            f->Clear();
+        }
+    } else {
+        m_lookupValue.clear();
+    }
+    showValue();
+    notifyCloseUp();
+}
+
 void TkvcLookupCDlg::keyPressEvent(QKeyEvent *event)
 {
     if (!eventFilter(m_edit, event))
@@ -1095,20 +1201,10 @@ bool TkvcLookupCDlg::eventFilter(QObject *watched, QEvent *event)
         return true;
     switch (key->key()) {
     case Qt::Key_Delete:
-        if (m_options & lcdEnableEdit)
+        // Passed on, Delete is the combo's own clear key.
+        if ((m_options & lcdEnableEdit) && !m_allowClearKey)
             return false;
-        if (TField *f = GetField()) {
-            if (!f->IsNull()) {
-                TDataSet *ds = f->DataSet();
-                if (ds->State() != dsEdit && ds->State() != dsInsert)
-                    ds->Edit();
-                f->Clear();
-            }
-        } else {
-            m_lookupValue.clear();
-        }
-        showValue();
-        notifyCloseUp();
+        clearValue();
         return true;
     case Qt::Key_Down:
     case Qt::Key_Up:

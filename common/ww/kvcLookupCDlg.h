@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -59,6 +60,15 @@ public:
     TwwDBGrid *Grid() const { return m_grid; }
     QPushButton *OKButton() const { return m_ok; }
     QPushButton *CancelButton() const { return m_cancel; }
+    // The label before the search field and the label that names the sort.
+    QLabel *SearchCharsLabel() const { return m_searchChars; }
+    QLabel *SearchByLabel() const { return m_searchBy; }
+    // The search-by label stands next to the search field; shifted, it moves
+    // right by half the field's width, up to the search label's top.
+    void SetSearchByShifted(bool shifted);
+    // OK and Cancel with pictures.
+    void SetBitmapButtons(bool bitmaps);
+    bool BitmapButtons() const { return m_bitmapButtons; }
     // The field the search field searches.
     QString SearchFieldName;
     // Positions the grid's dataset on the first row that starts with the text.
@@ -75,10 +85,16 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void placeSearchByLabel();
     class QVBoxLayout *m_layout;
+    QLabel *m_searchChars;
+    QLabel *m_searchBy;
+    bool m_searchByShifted = false;
+    bool m_bitmapButtons = false;
     QWidget *m_userPanel;
     QLineEdit *m_search;
     TwwDBGrid *m_grid;
@@ -126,6 +142,12 @@ public:
     bool kvcSortDesc = false;
     QString kvcSortText;
     QPointer<QLineEdit> kvcListEdit;
+    // The grid pack's bitmapped OK and Cancel buttons in the dialog.
+    bool UseBitmapButtons = false;
+    // Whether the clear key (Delete, where the control passes it on) may
+    // empty the value; SetEditable and kvcReadOnly set it to IsLookupEditable.
+    bool AllowClearKey() const { return m_allowClearKey; }
+    void SetAllowClearKey(bool allow) { m_allowClearKey = allow; }
     TkvcBeforeLookupDropDown kvcBeforeLookupDropDown;
     TkvcAfterLookupCloseUp kvcAfterLookupCloseUp;
     TAfterScrollTkvcLoookupCDlgDS kvcAfterScrollDS;
@@ -193,6 +215,9 @@ private:
     void notifyCloseUp();
     QString firstColumnField(int index = 0) const;
     void writeMultiSelection(TkvcLookupDialog *dialog);
+    void showSortInDialog();
+    void setLookupButtonGlyph(QPushButton *button, int imageIndex);
+    void clearValue();
 
     std::unique_ptr<TFieldDataLink> m_link;
     QPointer<TDataSet> m_lookupTable;
@@ -213,4 +238,8 @@ private:
     int m_sortState = 0;
     bool m_sorting = false;
     bool m_editable = false;
+    bool m_allowClearKey = false;
 };
+
+// The grid pack's text before the sorted field's name ("Search by").
+QString LookupSearchByText();

@@ -2,6 +2,8 @@
 #include "GridFixture.h"
 #include "common/KvCustomDiagEdit.h"
 
+#include <QAction>
+#include <QImage>
 #include <QTest>
 #include <QToolButton>
 
@@ -98,3 +100,15 @@ TEST_F(DiagEditTest, TheKeypadScalesWithTheScreenAndKeepsTheSymbolFont)
 }
 
 } // namespace
+
+TEST(DiagEditButton, TheDropDownButtonShowsTheKeypadPicture)
+{
+    TKvDiagEdit edit;
+    ASSERT_NE(edit.DropDownButton(), nullptr);
+    const QImage picture = edit.DropDownButton()->icon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(16, 16));
+    // Keys drawn on a clear ground.
+    EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
+    EXPECT_GT(qAlpha(picture.pixel(2, 2)), 0);
+}

@@ -11,7 +11,9 @@
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 
@@ -632,3 +634,127 @@ TEST_F(LookupTest, AListSelectionIntoADataEditWritesItsField)
 }
 
 } // namespace
+
+namespace
+{
+struct SearchByView
+{
+    bool visible = false;
+    QString text;
+    QPoint at, expected;
+};
+
+SearchByView searchByOf(TkvcLookupDialog *dialog)
+{
+    SearchByView v;
+    QLabel *label = dialog->SearchByLabel();
+    v.visible = !label->isHidden();
+    v.text = label->text();
+    v.at = label->pos();
+    const QRect field = dialog->SearchField()->geometry();
+    v.expected = QPoint(field.right() + 1 + 6 + field.width() / 2, dialog->SearchCharsLabel()->y());
+    return v;
+}
+} // namespace
+
+TEST_F(LookupTest, TheSearchByLabelNamesTheSortFieldNextToTheSearchField)
+{
+    // The fields are made anew whenever the sorted query reopens.
+    query->AfterOpen = [](TDataSet *ds) {
+        ds->FieldByName(QStringLiteral("dicke"))->SetDisplayLabel(QStringLiteral("Blechdicke"));
+    };
+    combo->kvcSortField = QStringLiteral("name");
+    SearchByView initial, clicked;
+    inDialog([&](TkvcLookupDialog *dialog) {
+        initial = searchByOf(dialog);
+        dialog->Grid()->OnTitleButtonClick(dialog->Grid(), QStringLiteral("dicke"));
+        clicked = searchByOf(dialog);
+    }, false);
+    EXPECT_TRUE(initial.visible);
+    EXPECT_EQ(initial.text, LookupSearchByText() + QStringLiteral(" name"));
+    EXPECT_EQ(initial.at, initial.expected);
+    EXPECT_EQ(clicked.text, LookupSearchByText() + QStringLiteral(" Blechdicke"));
+    EXPECT_EQ(clicked.at, clicked.expected);
+}
+
+TEST_F(LookupTest, TheSearchByLabelHidesWithoutSortingOrWithOneColumn)
+{
+    const struct
+    {
+        int options;
+        QStringList selected;
+    } cases[] = {
+        {lcdDisableSortChange, {QStringLiteral("name\t20\tName"), QStringLiteral("dicke\t8\tDicke")}},
+        {0, {QStringLiteral("name\t20\tName")}},
+    };
+    for (const auto &c : cases) {
+        combo->SetkvcOptions(c.options);
+        combo->Selected = c.selected;
+        bool visible = true;
+        inDialog([&](TkvcLookupDialog *dialog) { visible = !dialog->SearchByLabel()->isHidden(); }, false);
+        EXPECT_FALSE(visible) << c.options;
+    }
+}
+
+TEST_F(LookupTest, BitmappedButtonsShowTheNavigatorImagesOfTheFramework)
+{
+    TkvcFramework framework;
+    TImageList images;
+    for (int i = 0; i < 40; ++i) {
+        QPixmap p(16, 16);
+        p.fill(QColor(i * 6, 255 - i * 6, 100));
+        images.Add(QIcon(p));
+    }
+    framework.SetDefaultImageList(&images);
+    combo->SetkvcOptions(lcdEnableInsertToLookupTable);
+    const QColor insertColour(27 * 6, 255 - 27 * 6, 100), saveColour(33 * 6, 255 - 33 * 6, 100);
+    auto colourOf = [](QPushButton *b) {
+        return b->icon().isNull() ? QColor() : QColor(b->icon().pixmap(16, 16).toImage().pixel(8, 8));
+    };
+    const struct
+    {
+        bool bitmaps;
+        int shiftSave;   // what the framework's procedure adds to the save button's index
+        bool insertPicture, savePicture;
+    } cases[] = {
+        {false, 0, false, false},
+        {true, 0, true, true},
+        {true, 300, true, false},   // beyond 254: no navigator image
+    };
+    for (const auto &c : cases) {
+        combo->UseBitmapButtons = c.bitmaps;
+        framework.DefineNavigatorImagesProcedure = [&c](QWidget *, int &index, QObject *) {
+            if (index == 33)
+                index += c.shiftSave;
+        };
+        QColor insert, save;
+        inDialog([&](TkvcLookupDialog *) {
+            insert = colourOf(combo->InsertButton());
+            save = colourOf(combo->SaveButton());
+        }, false);
+        EXPECT_EQ(insert, c.insertPicture ? insertColour : QColor()) << c.bitmaps << c.shiftSave;
+        EXPECT_EQ(save, c.savePicture ? saveColour : QColor()) << c.bitmaps << c.shiftSave;
+    }
+}
+
+TEST_F(LookupTest, TheClearKeyEmptiesAnEditableValueOnlyWhenAllowed)
+{
+    query->Open();
+    combo->SetkvcOptions(lcdEnableEdit);
+    combo->setFocus();
+    auto pressDelete = [this] {
+        combo->SetLookupValue(QStringLiteral("2"));
+        QTest::keyClick(combo, Qt::Key_Delete);
+        return combo->LookupValue();
+    };
+    EXPECT_FALSE(combo->AllowClearKey());
+    EXPECT_EQ(pressDelete(), QStringLiteral("2"));
+    combo->SetEditable(true);
+    EXPECT_TRUE(combo->AllowClearKey());
+    EXPECT_EQ(pressDelete(), QString());
+    combo->SetkvcReadOnly(true);
+    EXPECT_FALSE(combo->AllowClearKey());
+    EXPECT_EQ(pressDelete(), QStringLiteral("2"));
+    combo->SetkvcReadOnly(false);
+    EXPECT_TRUE(combo->AllowClearKey());
+}
