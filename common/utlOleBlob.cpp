@@ -3,6 +3,7 @@
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
 #include "common2/core/utlStdLib.h"
+#include "platform/image/WmfDrawing.h"
 #include "platform/qr/QRControls.h"
 #include "platform/qr/QRReport.h"
 #include "platform/vcl/SysUtils.h"
@@ -42,11 +43,14 @@ const char *qtFormatOf(int type)
     }
 }
 
-// Metafiles are not drawn here: no reader of that format is present.
+// Metafiles become a picture of their natural size; a control that shows
+// them larger draws them again from the bytes.
 bool readImage(const QByteArray &data, int type, QImage &image)
 {
-    if (type == bptEMF || type == bptWMF)
-        return false;
+    if (type == bptEMF || type == bptWMF) {
+        image = RenderMetafile(data);
+        return !image.isNull();
+    }
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

@@ -1,4 +1,5 @@
 #include "platform/qr/QRControls.h"
+#include "platform/image/WmfDrawing.h"
 
 #include <QTextDocument>
 #include <cmath>
@@ -426,8 +427,15 @@ void TQRDBImage::Print(double ofsX, double ofsY)
     if (DataSet && DataSet->IsActive() && !DataField.isEmpty()) {
         const QVariant v = DataSet->FieldValue(DataField);
         if (v.isValid() && !v.isNull()) {
+            const QByteArray bytes = v.toByteArray();
             QImage img;
-            if (img.loadFromData(v.toByteArray()))
+            // Sketches from older databases are often metafiles, which the
+            // image readers don't know: draw them at their natural size.
+            if (MetafileKindOf(bytes) != TMetafileKind::None)
+                img = RenderMetafile(bytes);
+            else
+                img.loadFromData(bytes);
+            if (!img.isNull())
                 image = std::make_shared<const QImage>(img);
         }
     }

@@ -1,5 +1,6 @@
 #include "platform/widgets/ExtCtrls.h"
 
+#include "platform/image/WmfDrawing.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Shell.h"
 
@@ -63,6 +64,16 @@ void TImage::refresh()
     if (m_picture.IsEmpty()) {
         setPixmap(QPixmap());
         return;
+    }
+    if (Stretch && width() > 0 && height() > 0 && MetafileKindOf(m_bytes) != TMetafileKind::None) {
+        // A metafile is drawn again at the size it is shown, not enlarged
+        // from its picture.
+        const QSize shown = Proportional ? m_picture.Image().size().scaled(size(), Qt::KeepAspectRatio) : size();
+        const QImage drawn = RenderMetafile(m_bytes, shown, false);
+        if (!drawn.isNull()) {
+            setPixmap(QPixmap::fromImage(drawn));
+            return;
+        }
     }
     QPixmap pixmap = QPixmap::fromImage(m_picture.Image());
     if (Stretch && width() > 0 && height() > 0)
@@ -184,7 +195,9 @@ void TOleContainer::refresh()
         QByteArray content = EmbeddedContent();
         QBuffer buffer(&content);
         QImageReader reader(&buffer);
-        const QImage preview = reader.read();
+        QImage preview = reader.read();
+        if (preview.isNull() && MetafileKindOf(content) != TMetafileKind::None)
+            preview = RenderMetafile(content, size().expandedTo(QSize(16, 16)));
         if (!preview.isNull()) {
             setPixmap(QPixmap::fromImage(preview).scaled(size().expandedTo(QSize(16, 16)), Qt::KeepAspectRatio));
             return;

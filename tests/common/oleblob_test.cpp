@@ -11,6 +11,7 @@
 #include "platform/widgets/PackControls.h"
 #include "platform/win/SpecialFolders.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "../platform/MetafileBuilder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -404,5 +405,126 @@ TEST_F(BlobTest, PictureMenuFollowsTheWindowsItemsAndTheImage)
     EXPECT_EQ(items[3]->text(), QStringLiteral("Grafik als Datei speichern"));
     items[0]->trigger();
     EXPECT_EQ(inserted, 1);
+}
+
+// Sketches from older databases: a placeable WMF and an EMF, each a red
+// square in the middle of a white page.
+QByteArray redSquareWmf()
+{
+    metafile::Wmf w;
+    w.windowOrg(0, 0).windowExt(1000, 1000).nullPen().select(0);
+    w.solidBrush(metafile::rgb(255, 0, 0)).select(1).rectangle(250, 250, 750, 750);
+    return w.bytes(QRect(0, 0, 1000, 1000), 1000);
+}
+
+QByteArray redSquareEmf()
+{
+    metafile::Emf e;
+    e.mapMode(8).windowExt(1000, 1000).viewportExt(378, 378).nullPen();
+    e.solidBrush(1, metafile::rgb(255, 0, 0)).select(1).rectangle(250, 250, 750, 750);
+    return e.bytes(QRect(0, 0, 10000, 10000));
+}
+
+bool isRed(const QImage &image, int x, int y)
+{
+    const QColor c = image.pixelColor(x, y);
+    return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+}
+
+TEST_F(BlobTest, MetafilesAreDrawnInThePictureControlAndTheReportImage)
+{
+    const struct
+    {
+        int key;
+        QByteArray data;
+        const char *name;
+        QSize natural;
+    } cases[] = {
+        {1, redSquareWmf(), "WFM", QSize(96, 96)},
+        {2, redSquareEmf(), "EMF", QSize(378, 378)},
+    };
+    table->Open();
+    for (const auto &c : cases) {
+        table->Append();
+        table->FieldByName(QStringLiteral("logo_id"))->SetAsInteger(c.key);
+        blob()->SetAsBytes(c.data);
+        table->Post();
+    }
+    form->show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TImage shown(form.get());
+        QString name;
+        ASSERT_EQ(ShowBlobPicture(container, &shown, table, QStringLiteral("logo_id"), QStringLiteral("logo"), c.key,
+                                  name),
+                  2);
+        EXPECT_EQ(name, QString::fromLatin1(c.name));
+        EXPECT_FALSE(shown.isHidden());
+        const QImage picture = shown.Picture().Image();
+        ASSERT_EQ(picture.size(), c.natural);
+        EXPECT_TRUE(isRed(picture, c.natural.width() / 2, c.natural.height() / 2));
+        EXPECT_FALSE(isRed(picture, 2, 2));
+        EXPECT_EQ(shown.SavePictureData(), c.data);   // stored back as it came
+
+        // Stretched in the control, it is drawn again at the size shown.
+        shown.Stretch = true;
+        shown.Proportional = true;
+        shown.resize(300, 200);
+        const QImage onScreen = shown.pixmap().toImage();
+        ASSERT_EQ(onScreen.size(), QSize(200, 200));
+        EXPECT_TRUE(isRed(onScreen, 100, 100));
+        EXPECT_TRUE(isRed(onScreen, 52, 148));
+        EXPECT_FALSE(isRed(onScreen, 45, 100));
+
+        TQRImage qr;
+        ShowBlobByKey(table, QStringLiteral("logo_id"), QStringLiteral("logo"), c.key, &qr, 200, 100, true, name);
+        EXPECT_TRUE(qr.Enabled);
+        EXPECT_EQ(qr.Picture().size(), c.natural);
+        EXPECT_TRUE(isRed(qr.Picture(), c.natural.width() / 2, c.natural.height() / 2));
+        EXPECT_EQ(qr.Width, 100);    // square: as wide as it is high
+        EXPECT_EQ(qr.Height, 100);
+    }
+
+    // Read from a stream, as a file is loaded.
+    QByteArray wmf = redSquareWmf();
+    QBuffer stream(&wmf);
+    stream.open(QIODevice::ReadOnly);
+    TPicture loaded;
+    ASSERT_TRUE(LoadPictureFromStream(stream, loaded));
+    EXPECT_TRUE(isRed(loaded.Image(), 48, 48));
+}
+
+TEST_F(BlobTest, AnEmbeddedMetafileIsPreviewedInTheContainer)
+{
+    const QString file = temp.file(QStringLiteral("skizze.emf"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(redSquareEmf());
+    out.close();
+    container->resize(100, 100);
+    container->CreateObjectFromFile(file);
+    const QImage preview = container->pixmap().toImage();
+    ASSERT_EQ(preview.size(), QSize(100, 100));
+    EXPECT_TRUE(isRed(preview, 50, 50));
+    EXPECT_TRUE(container->text().isEmpty());
+}
+
+TEST_F(BlobTest, ADamagedMetafileShowsNoPictureAndPrintsNothing)
+{
+    QByteArray damaged = redSquareWmf();
+    damaged.truncate(110);   // recognised by its first bytes, the records cut off
+    table->Open();
+    table->Append();
+    table->FieldByName(QStringLiteral("logo_id"))->SetAsInteger(1);
+    blob()->SetAsBytes(damaged);
+    table->Post();
+    QString name;
+    TPicture picture;
+    EXPECT_FALSE(LoadBlobPicture(picture, blob()));
+    EXPECT_TRUE(picture.IsEmpty());
+    TQRImage qr;
+    qr.Enabled = true;
+    ShowBlobInImage(blob(), &qr, -1, -1, false, name);
+    EXPECT_FALSE(qr.Enabled);
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/qr/QROutput.h"
 #include "platform/qr/QRReport.h"
 
+#include "MetafileBuilder.h"
 #include "support/TempFolder.h"
 
 #include <QBuffer>
@@ -249,6 +250,30 @@ TEST(QRControls, RichTextImagesShapesAndMasksOnThePage)
     EXPECT_EQ(img.pixel(405, 105), qRgb(0, 0, 255));                    // stretched picture fills its box
     EXPECT_EQ(img.pixel(48, 248), qRgb(255, 0, 0));                     // filled circle
     EXPECT_EQ(img.pixel(2, 202), qRgb(255, 255, 255));                  // outside the circle
+}
+
+TEST(QRControls, MetafileInADataImageFieldIsDrawn)
+{
+    // A sketch kept as a placeable WMF: a red square in the middle of its page.
+    metafile::Wmf w;
+    w.windowOrg(0, 0).windowExt(1000, 1000).nullPen().select(0);
+    w.solidBrush(metafile::rgb(255, 0, 0)).select(1).rectangle(250, 250, 750, 750);
+    TQuickRep rep;
+    rep.Page.LeftMargin = rep.Page.TopMargin = 0;
+    TQRMemoryDataSource data(QStringLiteral("q"), {QStringLiteral("skizze")});
+    data.AppendRow({w.bytes(QRect(0, 0, 1000, 1000), 1000)});   // one inch square
+    rep.DataSet = &data;
+    auto *d = new TQRBand(&rep, rbDetail);
+    d->Height = 200;
+    auto *pic = new TQRDBImage(d);
+    pic->DataSet = &data;
+    pic->DataField = QStringLiteral("skizze");
+    pic->SetBounds(0, 0, 150, 150);
+    rep.Prepare();
+    ASSERT_EQ(rep.PageCount(), 1);
+    const QImage img = QRPageToImage(*rep.Pages().first(), 96);
+    EXPECT_EQ(img.pixel(48, 48), qRgb(255, 0, 0));
+    EXPECT_EQ(img.pixel(10, 10), qRgb(255, 255, 255));
 }
 
 TEST_F(OutputTest, CompositeReportJoinsThePages)
