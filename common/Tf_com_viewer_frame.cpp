@@ -1468,36 +1468,6 @@ void Tf_com_viewer_frame::SetkvcOnDropFiles(const TkvcOnDropFilesProc &proc)
     m_onDropFiles = proc;
 }
 
-void Tf_com_viewer_frame::SetkvcGetClipboardFormatProc(const TkvcGetClipboardFormatProc &proc)
-{
-    m_dropTarget.kvcGetClipboardFormatProc = proc;
-}
-
-TkvcGetClipboardFormatProc Tf_com_viewer_frame::GetkvcGetClipboardFormatProc() const
-{
-    return m_dropTarget.kvcGetClipboardFormatProc;
-}
-
-void Tf_com_viewer_frame::SetkvcOnDropTargetHGlobalProc(const TkvcOnDropTargetHGlobalProc &proc)
-{
-    m_dropTarget.kvcOnDropTargetHGlobalProc = proc;
-}
-
-TkvcOnDropTargetHGlobalProc Tf_com_viewer_frame::GetkvcOnDropTargetHGlobalProc() const
-{
-    return m_dropTarget.kvcOnDropTargetHGlobalProc;
-}
-
-void Tf_com_viewer_frame::SetkvcOnDropTargetStreamProc(const TkvcOnDropTargetStreamProc &proc)
-{
-    m_dropTarget.kvcOnDropTargetStreamProc = proc;
-}
-
-TkvcOnDropTargetStreamProc Tf_com_viewer_frame::GetkvcOnDropTargetStreamProc() const
-{
-    return m_dropTarget.kvcOnDropTargetStreamProc;
-}
-
 void Tf_com_viewer_frame::dragEnterEvent(QDragEnterEvent *event)
 {
     m_fileDrag = false;

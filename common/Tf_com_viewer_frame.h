@@ -110,7 +110,7 @@ using TkvcGetKnownTypeFile = std::function<bool(QObject *, const QString &, Tkvc
 class Tf_com_viewer_frame : public QFrame,
                             public IKvcDropFilesTarget,
                             public IKvcDropFilesEvents,
-                            public IKvcDropTargetEvents
+                            public TkvcStdDropTargetEvents
 {
     Q_OBJECT
 public:
@@ -216,12 +216,6 @@ public:
     bool AcceptFiles() const { return m_acceptFiles; }
     void SetkvcOnDropFiles(const TkvcOnDropFilesProc &proc) override;
     TkvcOnDropFilesProc GetkvcOnDropFiles() const override { return m_onDropFiles; }
-    void SetkvcGetClipboardFormatProc(const TkvcGetClipboardFormatProc &proc) override;
-    TkvcGetClipboardFormatProc GetkvcGetClipboardFormatProc() const override;
-    void SetkvcOnDropTargetHGlobalProc(const TkvcOnDropTargetHGlobalProc &proc) override;
-    TkvcOnDropTargetHGlobalProc GetkvcOnDropTargetHGlobalProc() const override;
-    void SetkvcOnDropTargetStreamProc(const TkvcOnDropTargetStreamProc &proc) override;
-    TkvcOnDropTargetStreamProc GetkvcOnDropTargetStreamProc() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -287,7 +281,6 @@ private:
     bool m_acceptFiles = false;
     bool m_fileDrag = false;
     TkvcOnDropFilesProc m_onDropFiles;
-    StdDropTargetData m_dropTarget;
     std::unique_ptr<QPrinter> m_printer;
     QAction *m_zoomKind = nullptr;
     QRubberBand *m_band = nullptr;

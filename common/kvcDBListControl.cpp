@@ -412,31 +412,6 @@ void TkvcDBListControl::SetEditable(bool editable)
     updateAcceptDrops();
 }
 
-void TkvcDBListControl::SetkvcGetClipboardFormatProc(const TkvcGetClipboardFormatProc &proc)
-{
-    m_dropTarget.kvcGetClipboardFormatProc = proc;
-}
-TkvcGetClipboardFormatProc TkvcDBListControl::GetkvcGetClipboardFormatProc() const
-{
-    return m_dropTarget.kvcGetClipboardFormatProc;
-}
-void TkvcDBListControl::SetkvcOnDropTargetHGlobalProc(const TkvcOnDropTargetHGlobalProc &proc)
-{
-    m_dropTarget.kvcOnDropTargetHGlobalProc = proc;
-}
-TkvcOnDropTargetHGlobalProc TkvcDBListControl::GetkvcOnDropTargetHGlobalProc() const
-{
-    return m_dropTarget.kvcOnDropTargetHGlobalProc;
-}
-void TkvcDBListControl::SetkvcOnDropTargetStreamProc(const TkvcOnDropTargetStreamProc &proc)
-{
-    m_dropTarget.kvcOnDropTargetStreamProc = proc;
-}
-TkvcOnDropTargetStreamProc TkvcDBListControl::GetkvcOnDropTargetStreamProc() const
-{
-    return m_dropTarget.kvcOnDropTargetStreamProc;
-}
-
 // --- binding and building --------------------------------------------------------------------
 
 void TkvcDBListControl::BindFields()

@@ -114,7 +114,7 @@ void SetOpenFilesDialogHandler(TOpenFilesDialogHandler handler);
 
 class TkvcDBListControl : public QTreeWidget,
                           public IKvcEditableListControl,
-                          public IKvcDropTargetEvents,
+                          public TkvcStdDropTargetEvents,
                           public TkvcStdDataLinkInterface
 {
     Q_OBJECT
@@ -184,13 +184,6 @@ public:
     quint8 GetKind() override { return 7; }
     void SetEditableFields(bool editable, const QStringList &, const QStringList &) override { SetEditable(editable); }
 
-    // --- IKvcDropTargetEvents --------------------------------------------------------------
-    void SetkvcGetClipboardFormatProc(const TkvcGetClipboardFormatProc &proc) override;
-    TkvcGetClipboardFormatProc GetkvcGetClipboardFormatProc() const override;
-    void SetkvcOnDropTargetHGlobalProc(const TkvcOnDropTargetHGlobalProc &proc) override;
-    TkvcOnDropTargetHGlobalProc GetkvcOnDropTargetHGlobalProc() const override;
-    void SetkvcOnDropTargetStreamProc(const TkvcOnDropTargetStreamProc &proc) override;
-    TkvcOnDropTargetStreamProc GetkvcOnDropTargetStreamProc() const override;
 
     // The shared popup menu of all lists (created on first use).
     static QMenu *SharedListPopupMenu();
@@ -249,6 +242,5 @@ private:
     bool m_editable = true;
     bool m_loading = true;
     std::unique_ptr<TkvcStdDataLink> m_dataLink;
-    StdDropTargetData m_dropTarget;
     bool m_fileDrag = false;
 };

@@ -95,6 +95,40 @@ public:
     virtual TkvcOnDropTargetStreamProc GetkvcOnDropTargetStreamProc() const = 0;
 };
 
+// The three events kept in the control's drop-target record: the one
+// implementation for every control that takes data drops.
+class TkvcStdDropTargetEvents : public IKvcDropTargetEvents
+{
+public:
+    void SetkvcGetClipboardFormatProc(const TkvcGetClipboardFormatProc &proc) override
+    {
+        m_dropTarget.kvcGetClipboardFormatProc = proc;
+    }
+    TkvcGetClipboardFormatProc GetkvcGetClipboardFormatProc() const override
+    {
+        return m_dropTarget.kvcGetClipboardFormatProc;
+    }
+    void SetkvcOnDropTargetHGlobalProc(const TkvcOnDropTargetHGlobalProc &proc) override
+    {
+        m_dropTarget.kvcOnDropTargetHGlobalProc = proc;
+    }
+    TkvcOnDropTargetHGlobalProc GetkvcOnDropTargetHGlobalProc() const override
+    {
+        return m_dropTarget.kvcOnDropTargetHGlobalProc;
+    }
+    void SetkvcOnDropTargetStreamProc(const TkvcOnDropTargetStreamProc &proc) override
+    {
+        m_dropTarget.kvcOnDropTargetStreamProc = proc;
+    }
+    TkvcOnDropTargetStreamProc GetkvcOnDropTargetStreamProc() const override
+    {
+        return m_dropTarget.kvcOnDropTargetStreamProc;
+    }
+
+protected:
+    StdDropTargetData m_dropTarget;
+};
+
 // The number of a clipboard format name, the same for the process's life
 // (numbers from 0xC000); names are compared without regard to case.
 int RegisterClipboardFormat(const QString &name);
