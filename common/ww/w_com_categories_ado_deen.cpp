@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QSplitter>
@@ -1128,8 +1129,12 @@ Tfrm_com_categories *ShowCategoriesForm(QObject *, int listMode, TMessageEvent *
         message->Result = reinterpret_cast<qintptr>(frm_com_categories.data());
     }
     frm_com_categories->show();
-    if (QMdiSubWindow *frame = frm_com_categories->MDISubWindow())
+    // An open window comes to the front as the active document window.
+    if (QMdiSubWindow *frame = frm_com_categories->MDISubWindow()) {
         frame->raise();
+        if (QMdiArea *area = frame->mdiArea())
+            area->setActiveSubWindow(frame);
+    }
     return frm_com_categories;
 }
 
@@ -1165,11 +1170,16 @@ void w_com_categories_ado_deen_Initialize()
 {
     initCategoriesResources();
     AbstractDBProcedures.TranslateBegriffProc = CategoriesTranslateBegriff;
+    AbstractDBProcedures.ShowCategoriesFormProc = [](QObject *application, int listMode, TMessageEvent *message,
+                                                     QObject *dbContext) -> QWidget * {
+        return ShowCategoriesForm(application, listMode, message, dbContext);
+    };
 }
 
 void w_com_categories_ado_deen_Finalize()
 {
     AbstractDBProcedures.TranslateBegriffProc = nullptr;
+    AbstractDBProcedures.ShowCategoriesFormProc = nullptr;
     if (frm_com_categories) {
         frm_com_categories->FreeOnClose = false;
         delete frm_com_categories.data();

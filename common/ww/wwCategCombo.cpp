@@ -17,6 +17,7 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -52,6 +53,16 @@ TwwCateg::TwwCateg(QWidget *parent) : QComboBox(parent)
     m_link->OnDataChange = [this](QObject *) { showField(); };
     m_link->OnActiveChange = [this](QObject *) { showField(); };
     connect(this, qOverload<int>(&QComboBox::activated), this, &TwwCateg::picked);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &TwwCateg::textTyped);
+    SetSeqSearchOptions(m_seqSearch);
+}
+
+void TwwCateg::SetSeqSearchOptions(TwwSeqSearchOptions options)
+{
+    m_seqSearch = options;
+    // The edit's own completion follows the same rule as the list's search.
+    if (QCompleter *c = completer())
+        c->setCaseSensitivity(options.testFlag(ssoCaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
 
 TwwCateg::~TwwCateg()
@@ -322,6 +333,7 @@ bool TwwCateg::MayChangeByScroll() const
 
 void TwwCateg::Loaded()
 {
+    m_errMissing.clear();
     if (m_lookup)
         return;
     IKvcCategManager *m = manager();
@@ -374,7 +386,11 @@ bool TwwCateg::LoadLookup(bool reopen, bool codeSearch, bool forDropDown)
             if (reopen)
                 flags |= crfCloseFirst;
             m_favFilterActive = (flags & crfFavorites) && !(flags & crfNotDropDown) && m_favoritesOnly;
+            m_lookup->SetFiltered(false);
+            m_lookup->SetFilter(QString());
             ok = m->OpenLookupDataSet(this, m_lookup, flags);
+            if (ok)
+                applyFilterEvent();
         } else {
             m_favFilterActive = false;
             ok = loadOwnSelect(reopen, language, sort);
@@ -430,6 +446,31 @@ bool TwwCateg::loadOwnSelect(bool reopen, const QString &language, const QString
         OpenDataSet(m_lookup, kooReraise);
     }
     return true;
+}
+
+// The application's condition also narrows a list that a manager filled:
+// the rows the manager read are filtered by it. A condition the list's
+// filter cannot read leaves the list whole, as the own select does when the
+// condition does not fit the table.
+void TwwCateg::applyFilterEvent()
+{
+    if (!OnCatGetFilter || !m_lookup)
+        return;
+    QString condition;
+    {
+        m_inFilterEvent = true;
+        struct EndFilter { bool &flag; ~EndFilter() { flag = false; } } endFilter{m_inFilterEvent};
+        OnCatGetFilter(this, condition);
+    }
+    if (condition.trimmed().isEmpty())
+        return;
+    try {
+        m_lookup->SetFilter(condition.trimmed());
+        m_lookup->SetFiltered(true);
+    } catch (const std::exception &) {
+        m_lookup->SetFiltered(false);
+        m_lookup->SetFilter(QString());
+    }
 }
 
 QString TwwCateg::storedColumn() const
@@ -625,6 +666,22 @@ void TwwCateg::showField()
                 index = i;
                 break;
             }
+        if (index < 0 && m_favFilterActive && FavoritesEnabled()) {
+            // A value hidden by the favourites filter: the list shows every
+            // term and the value is positioned; the reload shows it again.
+            const bool byCode = storedColumn() == QLatin1String("code");
+            bool exists = false;
+            try {
+                exists = FindValue(v, byCode, !byCode);
+            } catch (const std::exception &) {
+                // An unreadable table: the value is shown as it is.
+            }
+            if (exists) {
+                m_filling = oldFilling;
+                reloadAllTerms(byCode);
+                return;
+            }
+        }
         setCurrentIndex(index);
         if (index < 0) {
             QString text;
@@ -715,6 +772,119 @@ void TwwCateg::picked(int index)
     }
     if (!StoreLookupRow(index))
         showField();
+}
+
+// --- searching and positioning the list ---------------------------------------------------------
+
+namespace
+{
+bool digitsOnly(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (!c.isDigit())
+            return false;
+    return true;
+}
+}
+
+int TwwCateg::rowOfValue(const QString &field, const QString &value, bool prefix) const
+{
+    if (value.isEmpty())
+        return -1;
+    const Qt::CaseSensitivity cs = m_seqSearch.testFlag(ssoCaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const auto fits = [&](const QString &cell) {
+        return prefix ? cell.startsWith(value, cs) : cell.compare(value, cs) == 0;
+    };
+    if (field == m_displayColumn) {
+        for (int i = 0; i < count(); ++i)
+            if (fits(itemText(i)))
+                return i;
+        return -1;
+    }
+    TField *f = m_lookup && m_lookup->Active() ? m_lookup->FindField(field) : nullptr;
+    if (!f)
+        return -1;
+    int i = 0;
+    for (m_lookup->First(); !m_lookup->Eof() && i < count(); m_lookup->Next(), ++i)
+        if (!f->IsNull() && fits(f->AsString()))
+            return i;
+    return -1;
+}
+
+void TwwCateg::reloadAllTerms(bool codeSearch)
+{
+    // One load with the favourites-only switch off lists every term; the
+    // switch itself stays as the user set it.
+    const bool favoritesOnly = m_favoritesOnly;
+    m_favoritesOnly = false;
+    struct Restore { bool &flag; bool value; ~Restore() { flag = value; } } restore{m_favoritesOnly, favoritesOnly};
+    LoadLookup(true, codeSearch, view()->isVisible());
+    m_favFilterActive = false;
+}
+
+int TwwCateg::PositionLookup(const QString &field, const QString &value, bool prefix)
+{
+    int row = rowOfValue(field, value, prefix);
+    if (row < 0 && !value.isEmpty() && FavoritesEnabled() && m_favFilterActive) {
+        const bool byCode = field == QLatin1String("code");
+        bool exists = false;
+        try {
+            exists = FindValue(value, byCode, !byCode);
+        } catch (const std::exception &) {
+            // An unreadable table: the value counts as absent.
+        }
+        if (exists) {
+            reloadAllTerms(byCode);
+            row = rowOfValue(field, value, prefix);
+        }
+    }
+    if (row >= 0) {
+        if (m_lookup && m_lookup->Active() && row < m_lookup->RecordCount())
+            m_lookup->SetRecNo(row + 1);
+        if (QTableView *grid = DropDownGrid(); grid && grid->isVisible())
+            grid->setCurrentIndex(model()->index(row, modelColumn()));
+    }
+    m_searchRow = row;
+    return row;
+}
+
+int TwwCateg::IncrementalSearch(const QString &text)
+{
+    if (!m_seqSearch.testFlag(ssoEnabled) || text.isEmpty()) {
+        m_searchRow = -1;
+        return -1;
+    }
+    if (!m_loaded)
+        LoadLookup(false, false, view()->isVisible());
+    const bool byCode = m_options.testFlag(coUseNumbers) && digitsOnly(text)
+                        && m_lookup && m_lookup->FindField(QStringLiteral("code"));
+    // A reload shows the stored value: the typed text stays in the edit.
+    QLineEdit *edit = lineEdit();
+    const int cursor = edit->cursorPosition();
+    const int row = PositionLookup(byCode ? QStringLiteral("code") : m_displayColumn, text, true);
+    if (edit->text() != text) {
+        const bool oldFilling = m_filling;
+        m_filling = true;
+        edit->setText(text);
+        edit->setCursorPosition(cursor);
+        edit->setModified(true);
+        m_filling = oldFilling;
+    }
+    return row;
+}
+
+void TwwCateg::textTyped(const QString &text)
+{
+    if (m_filling || m_validating || !Modifiable())
+        return;
+    try {
+        IncrementalSearch(text);
+    } catch (const std::exception &) {
+        // Searching never stops the typing.
+        m_searchRow = -1;
+    }
 }
 
 // --- texts read without the list -------------------------------------------------------------

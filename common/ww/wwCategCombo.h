@@ -26,6 +26,11 @@ using TwwCatGetFilterEvent = std::function<void(QObject *sender, QString &a_filt
 // table and the dataset of the data field (nullptr when unbound).
 using TwwCatCloseUpEvent = std::function<void(QObject *sender, TDataSet *lookupTable, TDataSet *fillTable, bool modified)>;
 
+// How typing searches the list: on at all, and whether case counts.
+enum TwwSeqSearchOption { ssoEnabled = 0x1, ssoCaseSensitive = 0x2 };
+Q_DECLARE_FLAGS(TwwSeqSearchOptions, TwwSeqSearchOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TwwSeqSearchOptions)
+
 class TwwCateg : public QComboBox,
                  public TDBControlBase,
                  public IKvcCategControl,
@@ -58,6 +63,23 @@ public:
     void SetSort(TwwSortStyl sort);
     QString DataFieldInteger() const { return m_dataFieldInteger; }
     void SetDataFieldInteger(const QString &name) { m_dataFieldInteger = name; }
+    TwwSeqSearchOptions SeqSearchOptions() const { return m_seqSearch; }
+    void SetSeqSearchOptions(TwwSeqSearchOptions options);
+    // Incremental search while typing: positions the list on the first row
+    // whose "code" (coUseNumbers and digits only) or display column starts
+    // with the text. Answers the row (0-based), -1 when none fits.
+    int IncrementalSearch(const QString &text);
+    // Positions the lookup on the row whose column `field` holds `value`
+    // (starts with it when `prefix`). A value hidden by the favourites
+    // filter that is a term of the table lists every term and is positioned
+    // again. Answers the row, -1 when none fits (an empty value never does).
+    int PositionLookup(const QString &field, const QString &value, bool prefix = false);
+    // The row the last search or positioning found (-1: none).
+    int SearchRow() const { return m_searchRow; }
+
+    // Kept for stored forms; emptied when the control is loaded.
+    QString ErrMissing() const { return m_errMissing; }
+    void SetErrMissing(const QString &text) { m_errMissing = text; }
     QStringList TypedValues() const { return m_typedValues; }
     void SetTypedValuesList(const QStringList &values) { m_typedValues = values; }
     // A component that serves this control instead of the registered manager;
@@ -169,6 +191,10 @@ protected:
 
 private:
     IKvcCategManager *manager() const;
+    void applyFilterEvent();
+    int rowOfValue(const QString &field, const QString &value, bool prefix) const;
+    void reloadAllTerms(bool codeSearch);
+    void textTyped(const QString &text);
     bool loadOwnSelect(bool reopen, const QString &language, const QString &sort);
     bool isValidText(QString &text);
     void writeValidText(const QString &text);
@@ -188,6 +214,9 @@ private:
     void picked(int index);
     QString storedColumn() const;
 
+    QString m_errMissing;
+    TwwSeqSearchOptions m_seqSearch = ssoEnabled;
+    int m_searchRow = -1;
     QString m_category, m_language, m_dataFieldInteger, m_displayColumn = QStringLiteral("begriff");
     TCatOptions m_options;
     TwwSortStyl m_sort = cssBegriff;

@@ -14,6 +14,7 @@ class QObject;
 class QWidget;
 class TDataSet;
 class TField;
+class TMessageEvent;
 
 // What the category mechanism knows of a category.
 struct TkvcCategoryProperties
@@ -58,6 +59,10 @@ using TStrToSQLProc = std::function<void(const QString &value, bool quote, QStri
 using TFloatToSQLProc = std::function<void(int precision, int digits, double value, QString &text)>;
 using TFieldConditionProc = std::function<void(TField *field, const QString &columnName, QString &text)>;
 using TStrConditionProc = std::function<void(const QString &value, const QString &columnName, QString &text)>;
+// Opens the category maintenance window (once), positioned on the category
+// key the message carries; answers the window, or nullptr when it was not opened.
+using TShowCategoriesFormProc =
+    std::function<QWidget *(QObject *application, int listMode, TMessageEvent *message, QObject *dbContext)>;
 using TIsActionAllowedProc = std::function<bool(QWidget *form, TDataSet *dataSet, quint8 action, quint8 flag)>;
 
 // Action codes asked of IsActionAllowed.
@@ -78,6 +83,8 @@ struct TAbstractDBProcedures
     TCategoryPropertiesProc3 CategoryPropertiesProc3;
     TSaveCategoryProc SaveCategoryProc;
     TTranslateBegriffProc TranslateBegriffProc;
+    // Filled by the category window's unit; no caller in the framework needs it.
+    TShowCategoriesFormProc ShowCategoriesFormProc;
     int CategoryLookupFieldSize = 0;
     QChar CategoryDecimalSeparator;
     TFormatCategoryDecimalProc FormatCategoryDecimalProc;

@@ -7,18 +7,23 @@
 #include "common/ww/w_com_categories_ado_deen.h"
 #include "common/ww/wwCateg.h"
 #include "common/ww/wwCategCombo.h"
+#include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcFramework.h"
 #include "common2/core/utlAbstractDBProcedures.h"
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "platform/widgets/DBGrids.h"
+#include "platform/widgets/Forms.h"
 #include "platform/widgets/Messages.h"
 #include "platform/widgets/PackControls.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
+#include <QVBoxLayout>
 #include "common2/db/utlAbstractUserPerm.h"
 #include "platform/widgets/DBCtrls.h"
 
@@ -459,6 +464,8 @@ TEST_F(CategWindow, ATranslationRowIsAddedBelow)
     QStringList offered;
     for (int i = 0; i < f->lcat_sprache->count(); ++i)
         offered << f->lcat_sprache->itemText(i);
+    // The interface language has its row in the grid above: it is not offered.
+    EXPECT_EQ(offered, QStringList({QStringLiteral("Englisch"), QStringLiteral("Französisch")}));
     const int english = int(offered.indexOf(QStringLiteral("Englisch")));
     ASSERT_GE(english, 0) << offered.join(QLatin1Char(',')).toStdString();
     ASSERT_TRUE(f->lcat_sprache->StoreLookupRow(english));
@@ -599,3 +606,76 @@ TEST_F(CategWindow, ATermTheApplicationStillUsesIsNotDeleted)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(CategWindow, TheLanguageListLeavesOutTheEnglishInterfaceLanguage)
+{
+    exec(QStringLiteral("INSERT INTO qs_kateg VALUES ('K_SPRACHE','DE','DE','Deutsch',10,NULL)"));
+    exec(QStringLiteral("INSERT INTO qs_kateg VALUES ('K_SPRACHE','DE','EN','Englisch',20,NULL)"));
+    exec(QStringLiteral("INSERT INTO qs_kateg VALUES ('K_SPRACHE','EN','EN','English',20,NULL)"));
+    english();
+    Tfrm_com_categories *f = open(QStringLiteral("K_POSITION"));
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->lcat_sprache->LoadLookup(true));
+    QStringList offered;
+    for (int i = 0; i < f->lcat_sprache->count(); ++i)
+        offered << f->lcat_sprache->itemText(i);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Deutsch")});
+}
+
+TEST_F(CategWindow, TheHookRecordOffersTheWindowWhileTheUnitLives)
+{
+    ASSERT_TRUE(AbstractDBProcedures.ShowCategoriesFormProc);
+    const QString key = QStringLiteral("K_NAHT");
+    TMessageEvent message(WM_KVC_EDITCATEGORY, 0, reinterpret_cast<qintptr>(key.utf16()));
+    QWidget *w = AbstractDBProcedures.ShowCategoriesFormProc(nullptr, 0, &message, nullptr);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w, frm_com_categories.data());
+    EXPECT_EQ(frm_com_categories->CurrentCategory(), QStringLiteral("K_NAHT"));
+    w_com_categories_ado_deen_Finalize();
+    EXPECT_FALSE(AbstractDBProcedures.ShowCategoriesFormProc);
+    EXPECT_FALSE(frm_com_categories);
+    w_com_categories_ado_deen_Initialize();
+}
+
+TEST_F(CategWindow, ShowingAnOpenWindowMakesItTheActiveDocumentWindow)
+{
+    QWidget main;
+    main.setObjectName(QStringLiteral("MainForm"));
+    auto *layout = new QVBoxLayout(&main);
+    auto *area = new QMdiArea(&main);
+    layout->addWidget(area);
+    main.resize(800, 600);
+    // The per-user rights would ask for a login on the main window.
+    const TPermissionProc permission = FrameworkGlobals.PermissionProc;
+    FrameworkGlobals.PermissionProc = nullptr;
+    Application::SetMainForm(&main);
+    main.show();
+    struct Reset
+    {
+        TPermissionProc permission;
+        ~Reset()
+        {
+            Application::SetMainForm(nullptr);
+            FrameworkGlobals.PermissionProc = permission;
+        }
+    } reset{permission};
+
+    Tfrm_com_categories *f = open(QStringLiteral("K_POSITION"));
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->MDISubWindow());
+    QMdiSubWindow *other = area->addSubWindow(new QWidget);
+    other->show();
+    area->setActiveSubWindow(other);
+    ASSERT_EQ(area->activeSubWindow(), other);
+
+    EXPECT_EQ(ShowCategoriesForm(QStringLiteral("K_NAHT")), f);
+    EXPECT_EQ(area->activeSubWindow(), f->MDISubWindow());
+    EXPECT_EQ(f->CurrentCategory(), QStringLiteral("K_NAHT"));
+    delete f;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}

@@ -910,3 +910,113 @@ TEST_F(CategCombo, AManagerComponentServesTheControl)
 }
 
 }
+
+// --- typing searches the list ------------------------------------------------------------------
+
+namespace
+{
+
+TEST_F(CategCombo, TypingSearchesTheCodeOrTheShownColumn)
+{
+    struct Case
+    {
+        const char *typed;
+        TCatOptions options;
+        TwwSeqSearchOptions search;
+        const char *found;   // nullptr: no row
+    };
+    const TwwSeqSearchOptions plain = ssoEnabled, exact = ssoEnabled | ssoCaseSensitive;
+    const Case cases[] = {
+        {"2", coUseNumbers, plain, "Stumpfnaht"},   // digits: the code
+        {"St", coUseNumbers, plain, "Stumpfnaht"},  // else the shown column
+        {"ke", coUseNumbers, plain, "Kehlnaht"},
+        {"ke", coUseNumbers, exact, nullptr},
+        {"Ke", coUseNumbers, exact, "Kehlnaht"},
+        {"9", coUseNumbers, plain, nullptr},
+        {"1", coNoShowMultilang, plain, nullptr},   // without coUseNumbers digits are text
+        {"St", coUseNumbers, TwwSeqSearchOptions(), nullptr},
+    };
+    openWith(QStringLiteral("x"), 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        TwwCateg *box = combo(QStringLiteral("cat_naht"), QStringLiteral("K_NAHT"), QStringLiteral("naht"), c.options,
+                              QStringLiteral("DE"));
+        box->SetSeqSearchOptions(c.search);
+        box->Loaded();
+        box->LoadLookup(false);
+        const int row = box->IncrementalSearch(QString::fromLatin1(c.typed));
+        if (!c.found) {
+            EXPECT_EQ(row, -1);
+        } else {
+            ASSERT_GE(row, 0);
+            EXPECT_EQ(box->itemText(row), QString::fromLatin1(c.found));
+            EXPECT_EQ(box->GetLookupDataSet()->FieldByName(QStringLiteral("begriff"))->AsString(),
+                      QString::fromLatin1(c.found));
+        }
+        delete box;
+    }
+
+    // Typing into the edit runs the search and leaves the typed text.
+    TwwCateg *box = combo(QStringLiteral("cat_naht"), QStringLiteral("K_NAHT"), QStringLiteral("naht"), coUseNumbers,
+                          QStringLiteral("DE"));
+    box->Loaded();
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("2"));
+    EXPECT_EQ(box->SearchRow(), indexOf(box, QStringLiteral("Stumpfnaht")));
+    EXPECT_EQ(box->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(naht->AsInteger(), 1);   // searching stores nothing
+}
+
+TEST_F(CategCombo, ErrMissingIsEmptiedWhenTheControlIsLoaded)
+{
+    openWith(QStringLiteral("MAG"), 1);
+    TwwCateg *box = combo(QStringLiteral("cat_prozess"), QStringLiteral("K_PROZESS"), QStringLiteral("position"),
+                          coNoShowMultilang, QStringLiteral("DE"));
+    box->SetErrMissing(QStringLiteral("Fehlt"));
+    EXPECT_EQ(box->ErrMissing(), QStringLiteral("Fehlt"));
+    box->Loaded();
+    EXPECT_TRUE(box->ErrMissing().isEmpty());
+}
+
+TEST_F(CategComboFavorites, AValueHiddenByTheFavouritesFilterListsEveryTermAndIsPositioned)
+{
+    TwwCateg *box = prozess();
+    box->ToggleFavorite(rowOf(box, QStringLiteral("WIG")));
+    box->ToggleFavorite(rowOf(box, QStringLiteral("MAG")));
+    QAction item;
+    item.setProperty("Tag", 10);
+    box->ItemClick(&item);
+    ASSERT_EQ(itemsOf(box), (QStringList{QStringLiteral("E"), QStringLiteral("MAG")}));
+    ASSERT_TRUE(box->FavoritesFilterActive());
+
+    // No term of that name: nothing is reloaded.
+    EXPECT_EQ(box->PositionLookup(QStringLiteral("begriff"), QStringLiteral("XYZ")), -1);
+    EXPECT_EQ(box->PositionLookup(QStringLiteral("begriff"), QString()), -1);
+    EXPECT_TRUE(box->FavoritesFilterActive());
+    EXPECT_EQ(itemsOf(box).size(), 2);
+
+    // A term of the table: every term is listed and the list stands on it.
+    const int row = box->PositionLookup(QStringLiteral("begriff"), QStringLiteral("WIG"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(box->itemText(row), QStringLiteral("WIG"));
+    EXPECT_EQ(itemsOf(box).size(), 3);
+    EXPECT_EQ(box->DropDownGrid()->currentIndex().row(), row);
+    EXPECT_FALSE(box->FavoritesFilterActive());
+    EXPECT_TRUE(box->GetFavoritesOnly());   // the user's switch stays
+    EXPECT_EQ(position->AsString(), QStringLiteral("MAG"));
+    box->hidePopup();
+
+    // A record whose value the open list hides: the list is loaded with every
+    // term and shows it.
+    box->SetFavoritesOnlyAndShow(true);
+    ASSERT_EQ(itemsOf(box).size(), 2);
+    data->Append();
+    position->SetAsString(QStringLiteral("WIG"));
+    data->Post();
+    EXPECT_EQ(box->currentText(), QStringLiteral("WIG"));
+    EXPECT_GE(box->currentIndex(), 0);
+    EXPECT_EQ(itemsOf(box).size(), 3);
+    box->hidePopup();
+}
+
+}
