@@ -1,4 +1,5 @@
 #include "common/ww/w_com_categories_ado_deen.h"
+#include "common2/core/utlUpdateLock.h"
 
 #include "common/utlAbstractCategManager.h"
 #include "common/ww/wwCategCombo.h"
@@ -1079,38 +1080,13 @@ bool Tfrm_com_categories::event(QEvent *e)
 
 // --- opening -----------------------------------------------------------------------------------
 
-namespace
-{
-// Undoes a lock of window updates when the scope ends.
-class UpdateLock
-{
-public:
-    explicit UpdateLock(QWidget *w) : m_widget(w), m_wasEnabled(w && w->updatesEnabled())
-    {
-        if (m_widget)
-            m_widget->setUpdatesEnabled(false);
-    }
-    ~UpdateLock()
-    {
-        if (m_widget && m_wasEnabled)
-            m_widget->setUpdatesEnabled(true);
-    }
-    UpdateLock(const UpdateLock &) = delete;
-    UpdateLock &operator=(const UpdateLock &) = delete;
-
-private:
-    QPointer<QWidget> m_widget;
-    bool m_wasEnabled;
-};
-} // namespace
-
 Tfrm_com_categories *ShowCategoriesForm(QObject *, int listMode, TMessageEvent *message, QObject *dbContext)
 {
     QWidget *main = Application::MainForm();
     const TAuthorities rights = GetDefaultAuthorities(main, nullptr, QString(), true);
     if (!rights)
         return nullptr;
-    UpdateLock lock(main);
+    TUpdateLock lock(main);
     if (!frm_com_categories) {
         // Called from a button or a message handler: a failure is reported
         // here and leaves no half-built window behind.

@@ -1,4 +1,5 @@
 #include "common2/core/kvcCommonComp.h"
+#include "common2/core/utlUpdateLock.h"
 
 #include "common2/core/kvcFramework.h"
 #include "platform/vcl/SysUtils.h"
@@ -28,27 +29,6 @@ QString g_logFileName;
 const char *const kOwnerProperty = "kvcOwner";
 const char *const kOwnerSetProperty = "kvcOwnerSet";
 
-// Undoes a lock of window updates when the scope ends, however it ends.
-class UpdateLock
-{
-public:
-    explicit UpdateLock(QWidget *w) : m_widget(w), m_wasEnabled(w && w->updatesEnabled())
-    {
-        if (m_widget)
-            m_widget->setUpdatesEnabled(false);
-    }
-    ~UpdateLock()
-    {
-        if (m_widget && m_wasEnabled)
-            m_widget->setUpdatesEnabled(true);
-    }
-    UpdateLock(const UpdateLock &) = delete;
-    UpdateLock &operator=(const UpdateLock &) = delete;
-
-private:
-    QPointer<QWidget> m_widget;
-    bool m_wasEnabled;
-};
 
 bool isBeingDestroyed(const QWidget *form)
 {
@@ -174,7 +154,7 @@ void SetFormOwner(QWidget *form, QObject *owner)
 bool ShowMDIChild(const TFormFactory &formClass, QPointer<TForm> &form, QObject *owner)
 {
     QWidget *main = Application::MainForm();
-    UpdateLock lock(main);
+    TUpdateLock lock(main);
 
     bool created = false;
     if (!form) {
