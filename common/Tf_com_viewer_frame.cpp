@@ -1477,32 +1477,16 @@ void Tf_com_viewer_frame::dragEnterEvent(QDragEnterEvent *event)
         return;
     }
     if (!DroppedFilesOf(event->mimeData()).isEmpty()) {
-        if (m_onDropFiles) {
-            m_fileDrag = true;
-            event->setDropAction(Qt::CopyAction);
-            event->accept();
-        } else {
-            event->ignore();
-        }
+        m_fileDrag = bool(m_onDropFiles);
+        AnswerDrag(event, m_fileDrag);
         return;
     }
-    const TkvcMimeDropData data(event->mimeData());
-    if (StdDragEnter(this, m_dropTarget, data) == DROPEFFECT_COPY) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    DataDragEnter(this, event);
 }
 
 void Tf_com_viewer_frame::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (m_acceptFiles && (m_fileDrag || StdDragOver(m_dropTarget) == DROPEFFECT_COPY)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    DragMove(event, m_acceptFiles, m_fileDrag);
 }
 
 void Tf_com_viewer_frame::dragLeaveEvent(QDragLeaveEvent *event)
@@ -1513,25 +1497,10 @@ void Tf_com_viewer_frame::dragLeaveEvent(QDragLeaveEvent *event)
 
 void Tf_com_viewer_frame::dropEvent(QDropEvent *event)
 {
-    try {
-        const QStringList files = DroppedFilesOf(event->mimeData());
-        if (!files.isEmpty()) {
-            if (!m_acceptFiles || !m_onDropFiles) {
-                event->ignore();
-                return;
-            }
-            HandleDropFilesMessage(this, files);
-        } else {
-            const TkvcMimeDropData data(event->mimeData());
-            if (StdDrop(m_dropTarget, data) == DROPEFFECT_NONE) {
-                event->ignore();
-                return;
-            }
-        }
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } catch (const Exception &e) {
-        event->ignore();
-        MessageDlg(e.Message(), mtError, mbOK, QString(), this);
-    }
+    Drop(this, event, [this](const QStringList &files) {
+        if (!m_acceptFiles || !m_onDropFiles)
+            return false;
+        HandleDropFilesMessage(this, files);
+        return true;
+    });
 }

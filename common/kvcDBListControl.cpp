@@ -1051,32 +1051,16 @@ void TkvcDBListControl::dragEnterEvent(QDragEnterEvent *event)
         return;
     }
     if (event->mimeData()->hasUrls() && !DroppedFilesOf(event->mimeData()).isEmpty()) {
-        if (acceptsFileDrops() && dataSetTakesDrops() && m_dataSet->CanModify()) {
-            m_fileDrag = true;
-            event->setDropAction(Qt::CopyAction);
-            event->accept();
-        } else {
-            event->ignore();
-        }
+        m_fileDrag = acceptsFileDrops() && dataSetTakesDrops() && m_dataSet->CanModify();
+        AnswerDrag(event, m_fileDrag);
         return;
     }
-    const TkvcMimeDropData data(event->mimeData());
-    if (StdDragEnter(this, m_dropTarget, data) == DROPEFFECT_COPY) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    DataDragEnter(this, event);
 }
 
 void TkvcDBListControl::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (acceptsInput() && (m_fileDrag || StdDragOver(m_dropTarget) == DROPEFFECT_COPY)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    DragMove(event, acceptsInput(), m_fileDrag);
 }
 
 void TkvcDBListControl::dragLeaveEvent(QDragLeaveEvent *event)
@@ -1087,25 +1071,10 @@ void TkvcDBListControl::dragLeaveEvent(QDragLeaveEvent *event)
 
 void TkvcDBListControl::dropEvent(QDropEvent *event)
 {
-    try {
-        const QStringList files = DroppedFilesOf(event->mimeData());
-        if (!files.isEmpty()) {
-            if (!acceptsFileDrops()) {
-                event->ignore();
-                return;
-            }
-            DropFiles(files);
-        } else {
-            const TkvcMimeDropData data(event->mimeData());
-            if (StdDrop(m_dropTarget, data) == DROPEFFECT_NONE) {
-                event->ignore();
-                return;
-            }
-        }
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } catch (const Exception &e) {
-        event->ignore();
-        MessageDlg(e.Message(), mtError, mbOK, QString(), this);
-    }
+    Drop(this, event, [this](const QStringList &files) {
+        if (!acceptsFileDrops())
+            return false;
+        DropFiles(files);
+        return true;
+    });
 }

@@ -1,6 +1,9 @@
 #include "common/utlStdDropTarget.h"
 
 #include "common2/core/utlStdLib.h"
+#include "common/utlDropFiles.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/win/MessageBoxService.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -294,4 +297,44 @@ bool CopyFileToArchive(const QString &source, const QString &baseFolder, double 
             return false;   // not a name taken meanwhile: the copy itself failed
     }
     return false;
+}
+
+void AnswerDrag(QDropEvent *event, bool accept)
+{
+    if (accept) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TkvcStdDropTargetEvents::DataDragEnter(QObject *control, QDropEvent *event)
+{
+    const TkvcMimeDropData data(event->mimeData());
+    AnswerDrag(event, StdDragEnter(control, m_dropTarget, data) == DROPEFFECT_COPY);
+}
+
+void TkvcStdDropTargetEvents::DragMove(QDropEvent *event, bool accepting, bool fileDrag)
+{
+    AnswerDrag(event, accepting && (fileDrag || StdDragOver(m_dropTarget) == DROPEFFECT_COPY));
+}
+
+void TkvcStdDropTargetEvents::Drop(QWidget *owner, QDropEvent *event,
+                                   const std::function<bool(const QStringList &)> &dropFiles)
+{
+    try {
+        const QStringList files = DroppedFilesOf(event->mimeData());
+        bool taken;
+        if (!files.isEmpty()) {
+            taken = dropFiles(files);
+        } else {
+            const TkvcMimeDropData data(event->mimeData());
+            taken = StdDrop(m_dropTarget, data) != DROPEFFECT_NONE;
+        }
+        AnswerDrag(event, taken);
+    } catch (const Exception &e) {
+        event->ignore();
+        MessageDlg(e.Message(), mtError, mbOK, QString(), owner);
+    }
 }

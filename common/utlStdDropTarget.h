@@ -9,6 +9,7 @@
 // stands for one or more MIME types of the drag (an e-mail dragged from a
 // mail program arrives as "message/rfc822" or in the mail program's form).
 #include <QByteArray>
+#include <QDropEvent>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -126,8 +127,21 @@ public:
     }
 
 protected:
+    // A drag of data (no files) entering the control: taken as a copy when
+    // the owner declared one of its formats.
+    void DataDragEnter(QObject *control, QDropEvent *event);
+    // A drag moving over the control: a file drag already taken, or data in
+    // a declared format, while `accepting`.
+    void DragMove(QDropEvent *event, bool accepting, bool fileDrag);
+    // A drop: files go to `dropFiles` (False: refused), data to the owner's
+    // events; the drop is answered, and a failure shown over `owner`.
+    void Drop(QWidget *owner, QDropEvent *event, const std::function<bool(const QStringList &)> &dropFiles);
+
     StdDropTargetData m_dropTarget;
 };
+
+// Answers a drag or drop: a copy when `accept`, else refused.
+void AnswerDrag(QDropEvent *event, bool accept);
 
 // The number of a clipboard format name, the same for the process's life
 // (numbers from 0xC000); names are compared without regard to case.
