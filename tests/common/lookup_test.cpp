@@ -175,24 +175,38 @@ TEST_F(LookupTest, KeysStepThroughTheTableAndBrowsingNeedsNoEditing)
     EXPECT_EQ(combo->LookupValue(), QStringLiteral("5"));
 }
 
-// A bound lookup with multi-selection: one detail record per selected row.
-class MultiSelectTest : public LookupTest
+// A bound lookup: the detail table's naht_id points into qs_naht.
+class BoundLookupTest : public LookupTest
 {
 protected:
     void SetUp() override
     {
         LookupTest::SetUp();
         conn->Execute(QStringLiteral("CREATE TABLE qs_det (id INTEGER PRIMARY KEY, naht_id INTEGER)"));
-        conn->Execute(QStringLiteral("INSERT INTO qs_det VALUES (10, 1)"));
+        conn->Execute(QStringLiteral("INSERT INTO qs_det VALUES (10, %1)").arg(startNaht));
         detail = new TADOQuery(form.get());
         detail->SetConnection(conn.get());
         detail->SetSQLText(QStringLiteral("SELECT id, naht_id FROM qs_det ORDER BY id"));
         detail->Open();
-        detail->AfterInsert = [this](TDataSet *ds) { ds->FieldByName(QStringLiteral("id"))->SetAsInteger(++nextId); };
         detailSource = new TDataSource(form.get());
         detailSource->SetDataSet(detail);
         combo->SetDataSource(detailSource);
         combo->SetDataField(QStringLiteral("naht_id"));
+    }
+    int startNaht = 3;   // the detail record's value at the start
+    TADOQuery *detail = nullptr;
+    TDataSource *detailSource = nullptr;
+};
+
+// A bound lookup with multi-selection: one detail record per selected row.
+class MultiSelectTest : public BoundLookupTest
+{
+protected:
+    void SetUp() override
+    {
+        startNaht = 1;
+        BoundLookupTest::SetUp();
+        detail->AfterInsert = [this](TDataSet *ds) { ds->FieldByName(QStringLiteral("id"))->SetAsInteger(++nextId); };
         combo->SetkvcOptions(lcdMultiselect);
         combo->SetEditable(true);
     }
@@ -215,8 +229,6 @@ protected:
             ids << detail->FieldByName(QStringLiteral("naht_id"))->AsInteger();
         return ids;
     }
-    TADOQuery *detail = nullptr;
-    TDataSource *detailSource = nullptr;
     int nextId = 10;
 };
 
@@ -525,28 +537,6 @@ TEST_F(LookupTest, AValueWithoutARowAsksTheNotFoundEvent)
     combo->SetLookupValue(QStringLiteral("3"));
     EXPECT_EQ(combo->Text(), QStringLiteral("Ecknaht"));
 }
-
-// A bound lookup: the detail table's naht_id points into qs_naht.
-class BoundLookupTest : public LookupTest
-{
-protected:
-    void SetUp() override
-    {
-        LookupTest::SetUp();
-        conn->Execute(QStringLiteral("CREATE TABLE qs_det (id INTEGER PRIMARY KEY, naht_id INTEGER)"));
-        conn->Execute(QStringLiteral("INSERT INTO qs_det VALUES (10, 3)"));
-        detail = new TADOQuery(form.get());
-        detail->SetConnection(conn.get());
-        detail->SetSQLText(QStringLiteral("SELECT id, naht_id FROM qs_det ORDER BY id"));
-        detail->Open();
-        detailSource = new TDataSource(form.get());
-        detailSource->SetDataSet(detail);
-        combo->SetDataSource(detailSource);
-        combo->SetDataField(QStringLiteral("naht_id"));
-    }
-    TADOQuery *detail = nullptr;
-    TDataSource *detailSource = nullptr;
-};
 
 TEST_F(BoundLookupTest, GetTextOnInitOpensTheLookupAndShowsTheBoundText)
 {
