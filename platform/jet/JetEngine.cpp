@@ -644,6 +644,9 @@ void JetDatabase::open(const QString &path, const QString &key, bool create, boo
         failOpen(rc, sqliteMessage(m_db));
     m_path = path;
     sqlite3_extended_result_codes(m_db, 1);
+    // Wait for other programs' locks from the first read on: the schema read
+    // below meets a lock while another program opens or checkpoints the file.
+    sqlite3_busy_timeout(m_db, m_busyTimeout);
 
     if (!key.isEmpty()) {
         // The key goes straight to the codec: never into an SQL text.
@@ -660,7 +663,6 @@ void JetDatabase::open(const QString &path, const QString &key, bool create, boo
             failOpen(rc, QStringLiteral("wrong password, or the file is not a database"));
         failOpen(rc, sqliteMessage(m_db));
     }
-    sqlite3_busy_timeout(m_db, m_busyTimeout);
     registerFunctions(m_db);
     if (!readOnly) {
         rc = sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
