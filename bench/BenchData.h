@@ -5,8 +5,10 @@
 #include "platform/jet/JetEngine.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
 
 // Creates the database `path` with the table of `createSql` and fills `rows`
@@ -28,6 +30,20 @@ inline void MakeBenchTable(const QString &path, const QString &createSql, const 
     db.close();
 }
 
+// A database file `fileName` in a temporary folder of its own, made by
+// MakeBenchTable and removed with the object.
+struct BenchTableFile
+{
+    QTemporaryDir dir;
+    QString path;
+    BenchTableFile(const QString &fileName, const QString &createSql, const QString &insertSql, int rows,
+                   const std::function<void(JetStatement &, int)> &bindRow)
+        : path(dir.filePath(fileName))
+    {
+        MakeBenchTable(path, createSql, insertSql, rows, bindRow);
+    }
+};
+
 // A query with its own connection to the database `path`, not yet open.
 inline TADOQuery *MakeBenchQuery(QObject *owner, const QString &path, const QString &sql)
 {
@@ -37,6 +53,37 @@ inline TADOQuery *MakeBenchQuery(QObject *owner, const QString &path, const QStr
     q->SetConnection(conn);
     q->SetSQLText(sql);
     return q;
+}
+
+// Mean seconds of one run of each of two loops timed in turn.
+struct BenchTimesInTurn
+{
+    double first = 0, second = 0;
+    // second / first, 0 while the first took no time.
+    double ratio() const { return first > 0 ? second / first : 0; }
+};
+
+// Runs `first` then `second` in every iteration of `state`, so that a ratio
+// of the two compares like with like.
+template <typename First, typename Second>
+BenchTimesInTurn TimeInTurn(benchmark::State &state, First &&first, Second &&second)
+{
+    using Clock = std::chrono::steady_clock;
+    BenchTimesInTurn times;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(first());
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(second());
+        const auto t2 = Clock::now();
+        times.first += std::chrono::duration<double>(t1 - t0).count();
+        times.second += std::chrono::duration<double>(t2 - t1).count();
+    }
+    if (state.iterations() > 0) {
+        times.first /= double(state.iterations());
+        times.second /= double(state.iterations());
+    }
+    return times;
 }
 
 // Runs the benchmarks inside a QApplication, offscreen unless a platform is set.

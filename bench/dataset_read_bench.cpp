@@ -4,48 +4,34 @@
 // dataset time / bare time, measured in the same run; the goal is under 2.
 #include "BenchData.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
-#include <memory>
 
 namespace {
 
 constexpr int kRows = 100000;
 
-struct Fixture
+// The database file, made on first use and shared by every benchmark.
+const QString &benchPath()
 {
-    QTemporaryDir dir;
-    QString path;
-
-    Fixture()
-    {
-        path = dir.filePath(QStringLiteral("bench.mdb"));
-        MakeBenchTable(path,
-                       QStringLiteral("CREATE TABLE qs_bench (id INTEGER PRIMARY KEY, pos INTEGER, anzahl INTEGER,"
-                                      " name TEXT(50) COLLATE JETTEXT, bemerkung TEXT(100) COLLATE JETTEXT,"
-                                      " dicke DOUBLE, gewicht DOUBLE, datum DATETIME)"),
-                       QStringLiteral("INSERT INTO qs_bench VALUES (?,?,?,?,?,?,?,?)"), kRows,
-                       [](JetStatement &st, int i) {
-                           st.bindInt64(0, i);
-                           st.bindInt64(1, i % 100);
-                           st.bindInt64(2, i * 7);
-                           st.bindText(3, QStringLiteral("Naht %1").arg(i));
-                           st.bindText(4, QStringLiteral("Bemerkung zur Schweißnaht Nummer %1").arg(i));
-                           st.bindDouble(5, i * 0.25);
-                           st.bindDouble(6, 1000.0 / i);
-                           st.bindDateTime(7, 45000.0 + i % 3650);
-                       });
-    }
-
-    static Fixture &get()
-    {
-        static Fixture f;
-        return f;
-    }
-};
+    static const BenchTableFile file(
+        QStringLiteral("bench.mdb"),
+        QStringLiteral("CREATE TABLE qs_bench (id INTEGER PRIMARY KEY, pos INTEGER, anzahl INTEGER,"
+                       " name TEXT(50) COLLATE JETTEXT, bemerkung TEXT(100) COLLATE JETTEXT,"
+                       " dicke DOUBLE, gewicht DOUBLE, datum DATETIME)"),
+        QStringLiteral("INSERT INTO qs_bench VALUES (?,?,?,?,?,?,?,?)"), kRows, [](JetStatement &st, int i) {
+            st.bindInt64(0, i);
+            st.bindInt64(1, i % 100);
+            st.bindInt64(2, i * 7);
+            st.bindText(3, QStringLiteral("Naht %1").arg(i));
+            st.bindText(4, QStringLiteral("Bemerkung zur Schweißnaht Nummer %1").arg(i));
+            st.bindDouble(5, i * 0.25);
+            st.bindDouble(6, 1000.0 / i);
+            st.bindDateTime(7, 45000.0 + i % 3650);
+        });
+    return file.path;
+}
 
 // Open and walk through the dataset layer; answers a checksum.
 double readDataset(const QString &path)
@@ -99,7 +85,7 @@ double readSqlite(const QString &path)
 
 void BM_DatasetRead(benchmark::State &state)
 {
-    const QString path = Fixture::get().path;
+    const QString path = benchPath();
     for (auto _ : state)
         benchmark::DoNotOptimize(readDataset(path));
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -108,7 +94,7 @@ BENCHMARK(BM_DatasetRead)->Unit(benchmark::kMillisecond);
 
 void BM_SqliteStep(benchmark::State &state)
 {
-    const QString path = Fixture::get().path;
+    const QString path = benchPath();
     for (auto _ : state)
         benchmark::DoNotOptimize(readSqlite(path));
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -118,21 +104,12 @@ BENCHMARK(BM_SqliteStep)->Unit(benchmark::kMillisecond);
 // Both in turn within each iteration, so that the ratio compares like with like.
 void BM_DatasetVsSqliteRatio(benchmark::State &state)
 {
-    const QString path = Fixture::get().path;
-    using clock = std::chrono::steady_clock;
-    double datasetSeconds = 0, sqliteSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = clock::now();
-        benchmark::DoNotOptimize(readSqlite(path));
-        const auto t1 = clock::now();
-        benchmark::DoNotOptimize(readDataset(path));
-        const auto t2 = clock::now();
-        sqliteSeconds += std::chrono::duration<double>(t1 - t0).count();
-        datasetSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    state.counters["dataset_ms"] = benchmark::Counter(datasetSeconds * 1000.0 / double(state.iterations()));
-    state.counters["sqlite_ms"] = benchmark::Counter(sqliteSeconds * 1000.0 / double(state.iterations()));
-    state.counters["ratio"] = benchmark::Counter(sqliteSeconds > 0 ? datasetSeconds / sqliteSeconds : 0);
+    const QString path = benchPath();
+    const BenchTimesInTurn t =
+        TimeInTurn(state, [&] { return readSqlite(path); }, [&] { return readDataset(path); });
+    state.counters["dataset_ms"] = benchmark::Counter(1000.0 * t.second);
+    state.counters["sqlite_ms"] = benchmark::Counter(1000.0 * t.first);
+    state.counters["ratio"] = benchmark::Counter(t.ratio());
 }
 BENCHMARK(BM_DatasetVsSqliteRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 

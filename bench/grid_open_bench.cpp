@@ -7,43 +7,32 @@
 #include "platform/widgets/DBGrids.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
 
 namespace {
 
 constexpr int kRows = 100000;
 
-struct Fixture
+// The database file, made on first use and shared by every run.
+const QString &benchPath()
 {
-    QTemporaryDir dir;
-    QString path;
-    Fixture()
-    {
-        path = dir.filePath(QStringLiteral("grid.mdb"));
-        MakeBenchTable(path,
-                       QStringLiteral("CREATE TABLE qs_naht (id INTEGER PRIMARY KEY, pos INTEGER,"
-                                      " name TEXT(50) COLLATE JETTEXT, bemerkung TEXT(100) COLLATE JETTEXT,"
-                                      " dicke DOUBLE, datum DATETIME)"),
-                       QStringLiteral("INSERT INTO qs_naht VALUES (?,?,?,?,?,?)"), kRows,
-                       [](JetStatement &st, int i) {
-                           st.bindInt64(0, i);
-                           st.bindInt64(1, i % 100);
-                           st.bindText(2, QStringLiteral("Naht %1").arg(i));
-                           st.bindText(3, QStringLiteral("Bemerkung zur Schweißnaht Nummer %1").arg(i));
-                           st.bindDouble(4, i * 0.25);
-                           st.bindDateTime(5, 45000.0 + i % 3650);
-                       });
-    }
-    static Fixture &get()
-    {
-        static Fixture f;
-        return f;
-    }
-};
+    static const BenchTableFile file(
+        QStringLiteral("grid.mdb"),
+        QStringLiteral("CREATE TABLE qs_naht (id INTEGER PRIMARY KEY, pos INTEGER,"
+                       " name TEXT(50) COLLATE JETTEXT, bemerkung TEXT(100) COLLATE JETTEXT,"
+                       " dicke DOUBLE, datum DATETIME)"),
+        QStringLiteral("INSERT INTO qs_naht VALUES (?,?,?,?,?,?)"), kRows, [](JetStatement &st, int i) {
+            st.bindInt64(0, i);
+            st.bindInt64(1, i % 100);
+            st.bindText(2, QStringLiteral("Naht %1").arg(i));
+            st.bindText(3, QStringLiteral("Bemerkung zur Schweißnaht Nummer %1").arg(i));
+            st.bindDouble(4, i * 0.25);
+            st.bindDateTime(5, 45000.0 + i % 3650);
+        });
+    return file.path;
+}
 
 // Opens the grid, shows its first rows, then goes to the last record and shows it.
 double openAndScroll(const QString &path)
@@ -85,20 +74,12 @@ double bareLoop(const QString &path)
 
 void BM_GridOpenAndScrollToEnd(benchmark::State &state)
 {
-    const QString path = Fixture::get().path;
-    double gridSeconds = 0, bareSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(openAndScroll(path));
-        const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(bareLoop(path));
-        const auto t2 = std::chrono::steady_clock::now();
-        gridSeconds += std::chrono::duration<double>(t1 - t0).count();
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    state.counters["grid_ms"] = 1000.0 * gridSeconds / double(state.iterations());
-    state.counters["bare_ms"] = 1000.0 * bareSeconds / double(state.iterations());
-    state.counters["ratio"] = bareSeconds > 0 ? gridSeconds / bareSeconds : 0;
+    const QString path = benchPath();
+    const BenchTimesInTurn t =
+        TimeInTurn(state, [&] { return openAndScroll(path); }, [&] { return bareLoop(path); });
+    state.counters["grid_ms"] = 1000.0 * t.first;
+    state.counters["bare_ms"] = 1000.0 * t.second;
+    state.counters["ratio"] = t.second > 0 ? t.first / t.second : 0;
 }
 BENCHMARK(BM_GridOpenAndScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,49 +1,31 @@
 // Reading 100,000 rows through the engine's cursor against a bare
 // sqlite3_step loop over the same file; "ratio" is cursor time / bare time.
+#include "BenchData.h"
 #include "platform/jet/JetEngine.h"
 
-#include <sqlite3.h>
-
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <memory>
+#include <sqlite3.h>
 
 namespace {
 
 constexpr int kRows = 100000;
 const char *const kSelect = "SELECT id, name, weight, born FROM people";
 
-struct Fixture
+// The database file, made on first use and shared by every benchmark.
+const QString &benchPath()
 {
-    QTemporaryDir dir;
-    QString path;
-    Fixture()
-    {
-        path = dir.filePath(QStringLiteral("bench.db"));
-        JetDatabase db;
-        db.open(path);
-        db.executeNative(QStringLiteral(
-            "CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(40) COLLATE JETTEXT, weight DOUBLE, born DATETIME)"));
-        db.beginImmediate();
-        JetStatement ins = db.prepare(QStringLiteral("INSERT INTO people VALUES (?, ?, ?, ?)"));
-        for (int i = 0; i < kRows; ++i) {
-            ins.reset();
-            ins.bindInt64(0, i);
-            ins.bindText(1, QStringLiteral("Müller-Lüdenscheidt %1").arg(i));
-            ins.bindDouble(2, 60.0 + i % 40);
-            ins.bindDateTime(3, 30000.0 + i % 20000);
-            ins.execute();
-        }
-        db.commit();
-    }
-};
-
-Fixture &fixture()
-{
-    static Fixture f;
-    return f;
+    static const BenchTableFile file(
+        QStringLiteral("bench.db"),
+        QStringLiteral("CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(40) COLLATE JETTEXT,"
+                       " weight DOUBLE, born DATETIME)"),
+        QStringLiteral("INSERT INTO people VALUES (?, ?, ?, ?)"), kRows, [](JetStatement &st, int row) {
+            const int i = row - 1;
+            st.bindInt64(0, i);
+            st.bindText(1, QStringLiteral("Müller-Lüdenscheidt %1").arg(i));
+            st.bindDouble(2, 60.0 + i % 40);
+            st.bindDateTime(3, 30000.0 + i % 20000);
+        });
+    return file.path;
 }
 
 // The bare loop: column values as the C API hands them out.
@@ -93,7 +75,7 @@ long long cursorReadQString(JetDatabase &db)
 void BM_BareSqliteStep(benchmark::State &state)
 {
     JetDatabase db;
-    db.open(fixture().path, QString(), false);
+    db.open(benchPath(), QString(), false);
     for (auto _ : state)
         benchmark::DoNotOptimize(bareRead(db.handle()));
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -103,7 +85,7 @@ BENCHMARK(BM_BareSqliteStep)->Unit(benchmark::kMillisecond);
 void BM_JetCursor(benchmark::State &state)
 {
     JetDatabase db;
-    db.open(fixture().path, QString(), false);
+    db.open(benchPath(), QString(), false);
     for (auto _ : state)
         benchmark::DoNotOptimize(cursorRead(db));
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -113,7 +95,7 @@ BENCHMARK(BM_JetCursor)->Unit(benchmark::kMillisecond);
 void BM_JetCursorQString(benchmark::State &state)
 {
     JetDatabase db;
-    db.open(fixture().path, QString(), false);
+    db.open(benchPath(), QString(), false);
     for (auto _ : state)
         benchmark::DoNotOptimize(cursorReadQString(db));
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -124,19 +106,10 @@ BENCHMARK(BM_JetCursorQString)->Unit(benchmark::kMillisecond);
 void BM_CursorVsBareRatio(benchmark::State &state)
 {
     JetDatabase db;
-    db.open(fixture().path, QString(), false);
-    using Clock = std::chrono::steady_clock;
-    double bare = 0, cursor = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        benchmark::DoNotOptimize(bareRead(db.handle()));
-        auto t1 = Clock::now();
-        benchmark::DoNotOptimize(cursorRead(db));
-        auto t2 = Clock::now();
-        bare += std::chrono::duration<double>(t1 - t0).count();
-        cursor += std::chrono::duration<double>(t2 - t1).count();
-    }
-    state.counters["ratio"] = bare > 0 ? cursor / bare : 0;
+    db.open(benchPath(), QString(), false);
+    const BenchTimesInTurn t =
+        TimeInTurn(state, [&] { return bareRead(db.handle()); }, [&] { return cursorRead(db); });
+    state.counters["ratio"] = t.ratio();
 }
 BENCHMARK(BM_CursorVsBareRatio)->Unit(benchmark::kMillisecond);
 

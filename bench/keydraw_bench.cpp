@@ -1,13 +1,13 @@
 // Keys drawn per second from the key table of a database file, each draw a
 // read and a write of the key table in one write transaction, as the
 // program draws them.
+#include "BenchData.h"
 #include "common2/adodb/kvcADOUnits.h"
 #include "common2/core/kvcDBFramework.h"
 #include "common2/db/utlStdDB.h"
 #include "platform/data/ADODB.h"
 #include "platform/jet/JetEngine.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -59,13 +59,4 @@ BENCHMARK(BM_KeyDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return RunBenchmarksWithQApplication(argc, argv); }

@@ -56,14 +56,6 @@ DateOrder orderOf(const QString &shortDateFormat)
     }
     return MDY;
 }
-
-int daysInMonth(int year, int month)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && IsLeapYear(year))
-        return 29;
-    return days[month - 1];
-}
 } // namespace
 
 double TextToNumber(const QString &text, const TFormatSettings &fs)
@@ -103,8 +95,7 @@ bool ScanDateText(const QString &text, int &year, int &month, int &day, const TF
     }
     if (!s.atEnd())
         return false;
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1
-           && day <= daysInMonth(year, month);
+    return year >= 1 && year <= 9999 && QDate::isValid(year, month, day);
 }
 
 bool ScanTimeText(const QString &text, int &hour, int &minute, int &second, const TFormatSettings &fs)

@@ -324,8 +324,7 @@ void Tdlg_com_scan_ien::scanFileLoaded()
         b->setEnabled(ui->f_viewer->CanPrint());
     if (auto *b = ui->wwDBNav->ButtonByName(QStringLiteral("navb_saveas")))
         b->setEnabled(ui->f_viewer->IsImageDocument());
-    if (m_documentEvent)
-        m_documentEvent(ui->rfe_filename->GetFieldFileName(), ui->f_viewer->LoadedFileName(), 0);
+    fireDocumentEvent(0);
 }
 
 void Tdlg_com_scan_ien::UpdateScanMenu()
@@ -379,6 +378,14 @@ void Tdlg_com_scan_ien::showScanned(const QString &fileName)
     const QString shown = recordFileName(true);
     if (ui->f_viewer->LoadedFileName() != shown)
         ui->f_viewer->LoadFile(shown.isEmpty() ? fileName : shown);
+    SetScanEditable(m_editable);
+    fireDocumentEvent(1);
+}
+
+void Tdlg_com_scan_ien::fireDocumentEvent(int kind)
+{
+    if (m_documentEvent)
+        m_documentEvent(ui->rfe_filename->GetFieldFileName(), ui->f_viewer->LoadedFileName(), kind);
 }
 
 namespace
@@ -418,9 +425,6 @@ bool Tdlg_com_scan_ien::ScanNewDocument()
         return false;
     }
     showScanned(name);
-    SetScanEditable(m_editable);
-    if (m_documentEvent)
-        m_documentEvent(ui->rfe_filename->GetFieldFileName(), ui->f_viewer->LoadedFileName(), 1);
     return true;
 }
 
@@ -454,9 +458,6 @@ bool Tdlg_com_scan_ien::ScanReplaceDocument()
         return false;
     }
     showScanned(name);
-    SetScanEditable(m_editable);
-    if (m_documentEvent)
-        m_documentEvent(ui->rfe_filename->GetFieldFileName(), ui->f_viewer->LoadedFileName(), 1);
     return true;
 }
 
@@ -466,8 +467,7 @@ bool Tdlg_com_scan_ien::ScanNextPage()
         return false;
     if (!ui->f_viewer->AcquireNextPage())
         return false;
-    if (m_documentEvent)
-        m_documentEvent(ui->rfe_filename->GetFieldFileName(), ui->f_viewer->LoadedFileName(), 2);
+    fireDocumentEvent(2);
     return true;
 }
 

@@ -98,7 +98,9 @@ private:
     QString recordFileName(bool mapped);
     TDataSet *fileDataSet() const;
     void setTitleOfNewRecord();
+    // Shows a stored scan, re-enables editing and tells the document event.
     void showScanned(const QString &fileName);
+    void fireDocumentEvent(int kind);
 
     Ui::Tdlg_com_scan_ien *ui;
     TDataSource *m_source = nullptr;

@@ -98,13 +98,19 @@ bool hasExtension(const QString &fileName, const QString &ext)
     return fileName.size() > ext.size() + 1 && fileName.endsWith(QLatin1Char('.') + ext, Qt::CaseInsensitive);
 }
 
+bool matchesEntry(const QString &fileName, const TypeExtensions &entry)
+{
+    for (const QString &e : QString::fromLatin1(entry.extensions).split(QLatin1Char(' ')))
+        if (hasExtension(fileName, e))
+            return true;
+    return false;
+}
+
 bool matchesType(const QString &fileName, TkvcViewerDocType type)
 {
     for (const TypeExtensions &t : kExtensions)
-        if (t.type == type)
-            for (const QString &e : QString::fromLatin1(t.extensions).split(QLatin1Char(' ')))
-                if (hasExtension(fileName, e))
-                    return true;
+        if (t.type == type && matchesEntry(fileName, t))
+            return true;
     return false;
 }
 
@@ -399,7 +405,7 @@ void Tf_com_viewer_frame::SetMonitorSize(double inches)
 bool Tf_com_viewer_frame::IsFileOfDocTypes(const QString &fileName, TkvcViewerDocTypes types, TkvcViewerDocType *found)
 {
     for (const TypeExtensions &t : kExtensions) {
-        if ((types & DocTypeBit(t.type)) && matchesType(fileName, t.type)) {
+        if ((types & DocTypeBit(t.type)) && matchesEntry(fileName, t)) {
             if (found)
                 *found = t.type;
             return true;
@@ -546,7 +552,8 @@ void Tf_com_viewer_frame::LoadFile(const QString &fileName)
                 case kvdPDF:
                     if (m_options & kvoPdfByWebBrowser) {
                         showInBrowser(fileName);
-                    } else if (createPdfViewer()) {
+                    } else {
+                        createPdfViewer();
                         if (m_pdfFile != fileName) {
                             m_pdfDocument->close();
                             m_pdfFile.clear();
@@ -561,17 +568,17 @@ void Tf_com_viewer_frame::LoadFile(const QString &fileName)
                     }
                     break;
                 case kvdSVG:
-                    if (createSvgViewer()) {
-                        m_svg->load(fileName);
-                        if (m_svg->renderer()->isValid()) {
-                            m_svg->show();
-                            m_loadedFile = fileName;
-                            m_docType = kvdSVG;
-                        }
+                    createSvgViewer();
+                    m_svg->load(fileName);
+                    if (m_svg->renderer()->isValid()) {
+                        m_svg->show();
+                        m_loadedFile = fileName;
+                        m_docType = kvdSVG;
                     }
                     break;
                 case kvdDXF:
-                    if (createDxfViewer() && m_dxf->load(fileName)) {
+                    createDxfViewer();
+                    if (m_dxf->load(fileName)) {
                         m_dxf->show();
                         m_loadedFile = fileName;
                         m_docType = kvdDXF;
@@ -587,14 +594,12 @@ void Tf_com_viewer_frame::LoadFile(const QString &fileName)
                     m_docType = kvdText;
                     break;
                 case kvdRTF:
-                    if (createRtfEditor()) {
-                        QFile f(fileName);
-                        if (f.open(QIODevice::ReadOnly) && ReadRtf(f.readAll(), *m_rtf->document())) {
-                            m_rtf->show();
-                            m_rtf->update();
-                            m_loadedFile = fileName;
-                            m_docType = kvdRTF;
-                        }
+                    createRtfEditor();
+                    if (QFile f(fileName); f.open(QIODevice::ReadOnly) && ReadRtf(f.readAll(), *m_rtf->document())) {
+                        m_rtf->show();
+                        m_rtf->update();
+                        m_loadedFile = fileName;
+                        m_docType = kvdRTF;
                     }
                     break;
                 default:
@@ -641,60 +646,44 @@ void Tf_com_viewer_frame::showInBrowser(const QString &file)
     m_docType = kvdHTML;
 }
 
-bool Tf_com_viewer_frame::createPdfViewer()
+namespace
 {
-    if (m_failedControls & DocTypeBit(kvdPDF))
+// The viewers of the rarer kinds are made on first use and then kept.
+template <class W>
+bool MakeViewer(W *&viewer, QWidget *area, QGridLayout *layout, const QString &name)
+{
+    if (viewer)
         return false;
-    if (m_pdfView)
-        return true;
+    viewer = new W(area);
+    viewer->setObjectName(name);
+    layout->addWidget(viewer, 0, 0);
+    return true;
+}
+} // namespace
+
+void Tf_com_viewer_frame::createPdfViewer()
+{
+    if (!MakeViewer(m_pdfView, ui->ViewArea, ui->ViewLayout, objectName() + QStringLiteral("__m_PDfl")))
+        return;
     m_pdfDocument = new QPdfDocument(this);
-    m_pdfView = new QPdfView(ui->ViewArea);
-    m_pdfView->setObjectName(objectName() + QStringLiteral("__m_PDfl"));
     m_pdfView->setDocument(m_pdfDocument);
     m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
-    ui->ViewLayout->addWidget(m_pdfView, 0, 0);
-    m_createdControls |= DocTypeBit(kvdPDF);
-    return true;
 }
 
-bool Tf_com_viewer_frame::createSvgViewer()
+void Tf_com_viewer_frame::createSvgViewer()
 {
-    if (m_failedControls & DocTypeBit(kvdSVG))
-        return false;
-    if (m_svg)
-        return true;
-    m_svg = new QSvgWidget(ui->ViewArea);
-    m_svg->setObjectName(objectName() + QStringLiteral("__m_SVGCtl1"));
-    ui->ViewLayout->addWidget(m_svg, 0, 0);
-    m_createdControls |= DocTypeBit(kvdSVG);
-    return true;
+    MakeViewer(m_svg, ui->ViewArea, ui->ViewLayout, objectName() + QStringLiteral("__m_SVGCtl1"));
 }
 
-bool Tf_com_viewer_frame::createDxfViewer()
+void Tf_com_viewer_frame::createDxfViewer()
 {
-    if (m_failedControls & DocTypeBit(kvdDXF))
-        return false;
-    if (m_dxf)
-        return true;
-    m_dxf = new DxfView(ui->ViewArea);
-    m_dxf->setObjectName(objectName() + QStringLiteral("__m_AvViewX1"));
-    ui->ViewLayout->addWidget(m_dxf, 0, 0);
-    m_createdControls |= DocTypeBit(kvdDXF);
-    return true;
+    MakeViewer(m_dxf, ui->ViewArea, ui->ViewLayout, objectName() + QStringLiteral("__m_AvViewX1"));
 }
 
-bool Tf_com_viewer_frame::createRtfEditor()
+void Tf_com_viewer_frame::createRtfEditor()
 {
-    if (m_failedControls & DocTypeBit(kvdRTF))
-        return false;
-    if (m_rtf)
-        return true;
-    m_rtf = new QTextEdit(ui->ViewArea);
-    m_rtf->setObjectName(objectName() + QStringLiteral("__m_AMSREdit1"));
-    m_rtf->setReadOnly(true);
-    ui->ViewLayout->addWidget(m_rtf, 0, 0);
-    m_createdControls |= DocTypeBit(kvdRTF);
-    return true;
+    if (MakeViewer(m_rtf, ui->ViewArea, ui->ViewLayout, objectName() + QStringLiteral("__m_AMSREdit1")))
+        m_rtf->setReadOnly(true);
 }
 
 QWidget *Tf_com_viewer_frame::CurrentViewer() const

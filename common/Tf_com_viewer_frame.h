@@ -238,10 +238,10 @@ private:
     void setProgress(int value);
     void showInBrowser(const QString &file);
     void loadText(const QString &file);
-    bool createPdfViewer();
-    bool createSvgViewer();
-    bool createDxfViewer();
-    bool createRtfEditor();
+    void createPdfViewer();
+    void createSvgViewer();
+    void createDxfViewer();
+    void createRtfEditor();
     void buildMenu();
     void imageChanged();
     bool writeImages(const QString &fileName, const QList<QImage> &pages);
@@ -258,8 +258,6 @@ private:
     QSvgWidget *m_svg = nullptr;
     DxfView *m_dxf = nullptr;
     QTextEdit *m_rtf = nullptr;
-    quint32 m_failedControls = 0;
-    quint32 m_createdControls = 0;
 
     TkvcViewerDocTypes m_enabledTypes;
     TkvcViewerOptions m_options = 0;

@@ -91,3 +91,8 @@ QString CategSQLKey(const QString &value)
     s.replace(QLatin1Char('\''), QStringLiteral("''"));
     return s;
 }
+
+bool IsGermanLanguage(const QString &language)
+{
+    return language.compare(QStringLiteral("DE"), Qt::CaseInsensitive) == 0;
+}

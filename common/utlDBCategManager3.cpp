@@ -8,11 +8,6 @@
 #include "common2/db/utlStdDBText.h"
 #include "platform/data/DB.h"
 
-namespace
-{
-bool isDE(const QString &language) { return language.compare(QStringLiteral("DE"), Qt::CaseInsensitive) == 0; }
-}
-
 QString TDBCategManager3::CategTableOf(QObject *control)
 {
     TkvcDBFramework *db = nullptr;
@@ -54,7 +49,7 @@ bool TDBCategManager3::RowMatches(TDataSet *dataSet, const QString &language, co
     if (flags & crfTranslate)
         return DisplayTextOfRow(dataSet, language) == value;
     const QString term = dataSet->FieldByName(QStringLiteral("begriff"))->AsString();
-    if (isDE(language))
+    if (IsGermanLanguage(language))
         return term == value;
     return DisplayTextOfRow(dataSet, language) == value || term == value;
 }
@@ -87,7 +82,7 @@ QString TDBCategManager3::BuildCategorySelect(QObject *control, TDataSet *, cons
         return QStringLiteral("SELECT begriff,sprache,kategorie,sort_nr FROM ") + t + QStringLiteral(" WHERE sprache='DE'")
                + QStringLiteral(" AND kategorie='") + cat + QStringLiteral("'");
     const bool withCode = flags & (crfShowNumber | crfCodeFirst | crfCodeAfterSort | crfUseNumbers);
-    if (isDE(language)) {
+    if (IsGermanLanguage(language)) {
         QString columns;
         if (withCode) {
             columns = QStringLiteral("SELECT code,begriff,sprache,kategorie,uebersetzung,sort_nr");
@@ -172,7 +167,7 @@ bool TDBCategManager3::AddTerm(QObject *control, TDataSet *dataSet, const QStrin
     const bool hasCode = dataSet && dataSet->FindField(QStringLiteral("code"));
     const bool hasText = dataSet && dataSet->FindField(QStringLiteral("uebersetzung"));
     QStringList languages{QStringLiteral("DE")};
-    if (!isDE(language))
+    if (!IsGermanLanguage(language))
         languages << language;
     TAbstractDBComponets *services = GetDBComponents(control);
     try {
@@ -250,7 +245,7 @@ bool TDBCategManager3::GetDisplayText(QObject *control, TDataSet *dataSet, QStri
     QString language;
     c->GetLanguage(language);
     const quint16 flags = c->GetRequestFlags();
-    if (isDE(language) || (flags & (crfShowNumber | crfSearchByCode)) || !(flags & crfTranslate))
+    if (IsGermanLanguage(language) || (flags & (crfShowNumber | crfSearchByCode)) || !(flags & crfTranslate))
         return false;
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
         if (dataSet->FieldByName(QStringLiteral("begriff"))->AsString() == text) {

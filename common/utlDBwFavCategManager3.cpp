@@ -11,8 +11,6 @@
 
 namespace
 {
-bool isDE(const QString &language) { return language.compare(QStringLiteral("DE"), Qt::CaseInsensitive) == 0; }
-
 const char *const kLockedFields[] = {"begriff", "sprache", "kategorie", "uebersetzung", "sort_nr", "code"};
 
 void setFieldsReadOnly(TDataSet *table, bool readOnly)
@@ -189,7 +187,7 @@ bool TDBwFavCategManager3::OpenLookupDataSet(QObject *control, TDataSet *table, 
                     favorite = IsYesText(value);
             }
             QString text;
-            if (isDE(language)) {
+            if (IsGermanLanguage(language)) {
                 if (TField *u = q->FindField(QStringLiteral("uebersetzung")))
                     text = u->AsString();
             } else {
@@ -246,7 +244,7 @@ bool TDBwFavCategManager3::LocateValue(QObject *control, TDataSet *, const QStri
         condition = QStringLiteral("begriff=") + SQLStr(value, true, control);
     }
     QString sql;
-    if (isDE(language))
+    if (IsGermanLanguage(language))
         sql = QStringLiteral("SELECT count(*) FROM ") + t + QStringLiteral(" WHERE kategorie='") + cat +
               QStringLiteral("' AND sprache='") + lang + QStringLiteral("' AND ") + condition;
     else
@@ -279,7 +277,7 @@ bool TDBwFavCategManager3::AddTerm(QObject *control, TDataSet *table, const QStr
         begriff = QString::number(givenCode);
     }
     QStringList languages;
-    if (!isDE(language))
+    if (!IsGermanLanguage(language))
         languages << language;
     languages << QStringLiteral("DE");
 
@@ -368,7 +366,7 @@ bool TDBwFavCategManager3::GetDisplayText(QObject *control, TDataSet *, QString 
         return false;
     const QString language = languageOf(c);
     const quint16 flags = c->GetRequestFlags();
-    if (isDE(language) || (flags & (crfShowNumber | crfSearchByCode)) || !(flags & crfTranslate))
+    if (IsGermanLanguage(language) || (flags & (crfShowNumber | crfSearchByCode)) || !(flags & crfTranslate))
         return false;
     const QString t = CategTableOf(control);
     const QString head = QStringLiteral("SELECT uebersetzung FROM ") + t + QStringLiteral(" WHERE kategorie='") +

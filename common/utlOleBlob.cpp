@@ -120,12 +120,25 @@ QStringList BlobPictureExtensions(int type)
     }
 }
 
-bool LoadBlobPicture(TPicture &picture, TField *field, int type)
+namespace
+{
+// The type a picture of the field loads as (0: taken from its bytes), or
+// bptNone when the field holds no picture that loads.
+int loadableType(TField *field, int type)
 {
     QString name;
     if (type == 0)
         type = GetBlobPictureType(field, name);
     if (type < bptBMP || type > bptWMF || !field || field->IsNull())
+        return bptNone;
+    return type;
+}
+} // namespace
+
+bool LoadBlobPicture(TPicture &picture, TField *field, int type)
+{
+    type = loadableType(field, type);
+    if (type == bptNone)
         return false;
     QImage image;
     if (!readImage(field->AsBytes(), type, image))
@@ -136,11 +149,10 @@ bool LoadBlobPicture(TPicture &picture, TField *field, int type)
 
 bool LoadBlobPicture(TImage *image, TField *field, int type)
 {
-    QString name;
-    if (type == 0)
-        type = GetBlobPictureType(field, name);
-    if (!image || type < bptBMP || type > bptWMF || !field || field->IsNull())
+    type = loadableType(field, type);
+    if (!image || type == bptNone)
         return false;
+    QString name;
     QImage picture;
     const QByteArray data = field->AsBytes();
     if (!readImage(data, type, picture))

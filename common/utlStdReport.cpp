@@ -80,27 +80,23 @@ void ClearReportState() { g_state = TReportState(); }
 QWidget *ReportPreviewForm() { return g_local.PreviewForm; }
 QObject *AttachedReport() { return g_local.Composite ? static_cast<QObject *>(g_local.Composite) : g_local.QuickRep.data(); }
 
-bool FindQuickRep(QObject *form, TQuickRep *&report)
+namespace
 {
-    if (!form)
-        return false;
-    if (auto *found = form->findChild<TQuickRep *>()) {
+// Looks for the first report of the kind among the form's children; the
+// pointer given stays as it was when there is none.
+template <class R>
+bool findReportChild(QObject *form, R *&report)
+{
+    R *found = form ? form->findChild<R *>() : nullptr;
+    if (found)
         report = found;
-        return true;
-    }
-    return false;
+    return found != nullptr;
 }
+} // namespace
 
-bool FindCompositeReport(QObject *form, TQRCompositeReport *&report)
-{
-    if (!form)
-        return false;
-    if (auto *found = form->findChild<TQRCompositeReport *>()) {
-        report = found;
-        return true;
-    }
-    return false;
-}
+bool FindQuickRep(QObject *form, TQuickRep *&report) { return findReportChild(form, report); }
+
+bool FindCompositeReport(QObject *form, TQRCompositeReport *&report) { return findReportChild(form, report); }
 
 void CloseStaleReportPreview()
 {

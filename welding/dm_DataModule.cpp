@@ -12,6 +12,7 @@
 #include "common2/db/utlRestrictDelete.h"
 #include "common2/db/utlStdDB.h"
 #include "platform/data/ADODB.h"
+#include "platform/jet/JetEngine.h"
 #include "platform/win/KeyStore.h"
 #include "platform/win/MessageBoxService.h"
 
@@ -130,15 +131,7 @@ QString ReadDeploymentKey(const QString &programDir)
 
 QString ExtractDataSource(const QString &connectionString)
 {
-    const QStringList items = connectionString.split(QLatin1Char(';'));
-    for (const QString &item : items) {
-        const int eq = int(item.indexOf(QLatin1Char('=')));
-        if (eq < 0)
-            continue;
-        if (item.left(eq).trimmed().compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
-            return item.mid(eq + 1).trimmed();
-    }
-    return QString();
+    return JetConnectionString::parse(connectionString).dataSource;
 }
 
 QString CommandLineConnectionString(const QStringList &arguments)
@@ -422,35 +415,30 @@ bool TDataMod::GetReferenceDescr(const QString &owner, const QString &table, QOb
     if (!ds)
         return false;
     const QString t = table.toLower();
-    if (t == QLatin1String("qs_persn")) {
-        position.Module = QStringLiteral("Zeugnisse");
-        position.Window = QStringLiteral("Schweißpersonal");
-        position.RecordText = QStringLiteral("Schweißer-Nr.: '") + fieldText(ds, "schweisser_nr")
-                            + QStringLiteral("'  Nachname: ") + fieldText(ds, "nachname")
-                            + QStringLiteral("  Vorname: ") + fieldText(ds, "vorname");
+    // Rows described by their own fields. The multi-argument arg() fills the text in one pass,
+    // so a value that holds "%2" is not replaced again.
+    const auto describe = [&position](const QString &module, const QString &window, const QString &text) {
+        position.Module = module;
+        position.Window = window;
+        position.RecordText = text;
         return true;
-    }
-    if (t == QLatin1String("qs_tempverl")) {
-        position.Module = QStringLiteral("Stammdaten");
-        position.Window = QStringLiteral("Temperaturverlauf-Wärmerführung");
-        position.RecordText = QStringLiteral("Bild-Nr: '") + fieldText(ds, "bild_nr") + QStringLiteral("'  Variante: ")
-                            + fieldText(ds, "variante");
-        return true;
-    }
-    if (t == QLatin1String("qs_stoff")) {
-        position.Module = QStringLiteral("Stammdaten");
-        position.Window = QStringLiteral("Werkstoffe");
-        position.RecordText = QStringLiteral("Werkstoff-Nr: '") + fieldText(ds, "werkstoff_nr")
-                            + QStringLiteral("'  Bezeichnung: '") + fieldText(ds, "bezeichnung") + QLatin1Char('\'');
-        return true;
-    }
-    if (t == QLatin1String("qs_pqr")) {
-        position.Module = QStringLiteral("PQR");
-        position.Window = QStringLiteral("Verfahrens- Prüfungen");
-        position.RecordText = QStringLiteral("PQR-Nr.: '") + fieldText(ds, "pqr_nr") + QStringLiteral("'  Rev.: ")
-                            + fieldText(ds, "pqr_revision");
-        return true;
-    }
+    };
+    if (t == QLatin1String("qs_persn"))
+        return describe(QStringLiteral("Zeugnisse"), QStringLiteral("Schweißpersonal"),
+                        QStringLiteral("Schweißer-Nr.: '%1'  Nachname: %2  Vorname: %3")
+                            .arg(fieldText(ds, "schweisser_nr"), fieldText(ds, "nachname"), fieldText(ds, "vorname")));
+    if (t == QLatin1String("qs_tempverl"))
+        return describe(QStringLiteral("Stammdaten"), QStringLiteral("Temperaturverlauf-Wärmerführung"),
+                        QStringLiteral("Bild-Nr: '%1'  Variante: %2")
+                            .arg(fieldText(ds, "bild_nr"), fieldText(ds, "variante")));
+    if (t == QLatin1String("qs_stoff"))
+        return describe(QStringLiteral("Stammdaten"), QStringLiteral("Werkstoffe"),
+                        QStringLiteral("Werkstoff-Nr: '%1'  Bezeichnung: '%2'")
+                            .arg(fieldText(ds, "werkstoff_nr"), fieldText(ds, "bezeichnung")));
+    if (t == QLatin1String("qs_pqr"))
+        return describe(QStringLiteral("PQR"), QStringLiteral("Verfahrens- Prüfungen"),
+                        QStringLiteral("PQR-Nr.: '%1'  Rev.: %2")
+                            .arg(fieldText(ds, "pqr_nr"), fieldText(ds, "pqr_revision")));
     if (t == QLatin1String("qs_wb")) {
         position.Module = QStringLiteral("Stammdaten");
         position.Window = QStringLiteral("Wärmbehandlung");

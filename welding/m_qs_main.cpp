@@ -87,6 +87,14 @@ bool shownSetting(const QString &ident)
 
 QString yesNo(bool on) { return on ? QStringLiteral("yes") : QStringLiteral("no"); }
 
+// A categories window, new or already open, comes to the front as the active document window.
+void activateCategories(QMdiArea *area, Tfrm_com_categories *window)
+{
+    if (window)
+        if (QMdiSubWindow *frame = window->MDISubWindow())
+            area->setActiveSubWindow(frame);
+}
+
 // Help topics per window class, optionally "::" and a tab sheet or control of
 // that window; looked up case-insensitively, the first match wins.
 const THelpTopicEntry kHelpTopics[] = {
@@ -398,11 +406,8 @@ void TMainForm::buildModuleBar()
 
 void TMainForm::showCategories(const QString &category)
 {
-    // The window locks the main window's drawing while it is built; an open
-    // one comes back to the front as the active document window.
-    if (Tfrm_com_categories *w = ShowCategoriesForm(category))
-        if (QMdiSubWindow *frame = w->MDISubWindow())
-            MDIClient->setActiveSubWindow(frame);
+    // The window locks the main window's drawing while it is built.
+    activateCategories(MDIClient, ShowCategoriesForm(category));
 }
 
 void TMainForm::buildMenus()
@@ -775,9 +780,7 @@ bool TMainForm::event(QEvent *event)
     if (event->type() == TMessageEvent::EventType()) {
         auto *message = static_cast<TMessageEvent *>(event);
         if (message->Msg == WM_KVC_EDITCATEGORY) {
-            if (Tfrm_com_categories *w = ShowCategoriesForm(qApp, 0, message, nullptr))
-                if (QMdiSubWindow *frame = w->MDISubWindow())
-                    MDIClient->setActiveSubWindow(frame);
+            activateCategories(MDIClient, ShowCategoriesForm(qApp, 0, message, nullptr));
             return true;
         }
     }

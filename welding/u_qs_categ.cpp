@@ -173,7 +173,7 @@ bool FillCategoryDefs(TDataSet *dataSet, const TkvcCategoryResEx *defs, int coun
         dataSet->Append();
         const QString key = QString::fromLatin1(def.key);
         set("begriff", key);
-        set("uebersetzung", def.description ? def.description() : key);
+        set("uebersetzung", describe(def));
         for (const auto &ff : flagFields)
             if (def.flags & ff.flag)
                 set(ff.field, 1);

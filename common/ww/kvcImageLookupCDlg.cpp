@@ -21,7 +21,6 @@ void TkvcImageLookupCDlg::InitLookupDialog(TkvcLookupDialog *dialog)
     m_image = nullptr;
     m_container = nullptr;
     TkvcLookupCDlg::InitLookupDialog(dialog);
-    m_pictureDialog = dialog;
     m_panel = new TPanel(dialog);
     m_panel->setObjectName(QStringLiteral("PicturePanel"));
     m_panel->setFixedHeight(120);

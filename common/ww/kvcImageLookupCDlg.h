@@ -35,7 +35,6 @@ protected:
 
 private:
     void hidePictures();
-    QPointer<TkvcLookupDialog> m_pictureDialog;
     QPointer<TPanel> m_panel;
     QPointer<TImage> m_image;
     QPointer<TOleContainer> m_container;

@@ -47,12 +47,7 @@ const QString kUnitName = QStringLiteral("w_com_categories_ado_deen");
 const QString kSeparator = QStringLiteral("\r\n!\r\n");
 
 // A text as an SQL string literal.
-QString lit(const QString &text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
+QString lit(const QString &text) { return QLatin1Char('\'') + CategSQLKey(text) + QLatin1Char('\''); }
 
 [[noreturn]] void failedAssertion(int line)
 {

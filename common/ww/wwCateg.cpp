@@ -32,6 +32,17 @@ bool readDecimal(const QString &text, QChar separator, double &value)
 }
 
 bool has(TCatOptions set, TCatOption o) { return set.testFlag(o); }
+
+// Drops the zeros after the decimal point, and the point when nothing follows it.
+void dropTrailingZeros(QString &s, QChar point)
+{
+    if (!s.contains(point))
+        return;
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(point))
+        s.chop(1);
+}
 }
 
 QString SortColumnOf(TwwSortStyl style)
@@ -110,23 +121,13 @@ bool FormatCategoryDecimal(int scale, QString &text, double value, QChar local, 
     // when the number has another number of decimals.
     const int intDigits = value == 0 ? 1 : std::max(1, int(std::floor(std::log10(std::fabs(value)))) + 1);
     QString s = QString::number(value, 'f', std::max(0, 15 - intDigits));
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
+    dropTrailingZeros(s, QLatin1Char('.'));
     const qsizetype point = s.indexOf(QLatin1Char('.'));
     const int decimals = point < 0 ? 0 : int(s.size() - point - 1);
     if (decimals != scale)
         s = QString::number(value, 'f', std::max(0, scale));
     s.replace(QLatin1Char('.'), local);
-    if (s.contains(local)) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(local))
-            s.chop(1);
-    }
+    dropTrailingZeros(s, local);
     if (!category.isNull() && local != category)
         s.replace(local, category);
     text = s;
@@ -175,7 +176,7 @@ bool firstInLanguageThenGerman(QObject *context, const QString &head, const QStr
                                QString &value)
 {
     QStringList languages{language};
-    if (language.compare(QStringLiteral("DE"), Qt::CaseInsensitive) != 0)
+    if (!IsGermanLanguage(language))
         languages << QStringLiteral("DE");
     for (const QString &lang : languages) {
         QString found;

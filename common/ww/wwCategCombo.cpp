@@ -206,16 +206,7 @@ bool TwwCateg::IsCodeValue() const
 
 bool TwwCateg::ShowsTranslation() const
 {
-    if (m_options.testFlag(coShowUebersetzung) || m_options.testFlag(coShowMultilang))
-        return true;
-    if (m_options.testFlag(coNoShowMultilang))
-        return false;
-    if (m_props.Flags & cpMultilang)
-        return true;
-    if (m_props.Flags & cpNoMultilang)
-        return false;
-    TkvcFramework *fw = nullptr;
-    return GetKvcFramework(fw) && fw && fw->Options.testFlag(fwForceMultilanguage);
+    return m_options.testFlag(coShowUebersetzung) || Multilingual();
 }
 
 bool TwwCateg::Multilingual() const
@@ -934,7 +925,7 @@ void TwwCateg::GetBegriffOfText(QString &term)
     const QString german = QStringLiteral("SELECT begriff FROM ") + t + QStringLiteral(" WHERE sprache='DE'") +
                            QStringLiteral(" AND kategorie='") + cat + QStringLiteral("'") + QStringLiteral(" AND ") +
                            QStringLiteral("uebersetzung") + QStringLiteral("=") + lit;
-    if (language.compare(QStringLiteral("DE"), Qt::CaseInsensitive) != 0) {
+    if (!IsGermanLanguage(language)) {
         const QString lang = CategSQLKey(language);
         term = GetSQLStringDef(QStringLiteral("SELECT begriff FROM ") + t + QStringLiteral(" K") +
                                    QStringLiteral(" WHERE K.kategorie='") + cat + QStringLiteral("'") + QStringLiteral(" AND K.") +
@@ -1291,7 +1282,7 @@ bool TwwCateg::AddTermFromText(const QString &term)
     // A term always has its German row: another language's row alone would
     // not be listed anywhere but in that language.
     QStringList languages{language};
-    if (language.compare(QStringLiteral("DE"), Qt::CaseInsensitive) != 0)
+    if (!IsGermanLanguage(language))
         languages << QStringLiteral("DE");
     try {
         auto work = [&] {
@@ -1306,20 +1297,17 @@ bool TwwCateg::AddTermFromText(const QString &term)
                                       .arg(t, cat, lang),
                                   max, scoReraise, this))
                     sort = max + 10;
-                QString sql;
-                if (withCode)
-                    sql = QStringLiteral("INSERT INTO ") + t + QStringLiteral("(begriff,sprache,kategorie,uebersetzung,sort_nr") +
-                          QStringLiteral(",") + QStringLiteral("code") + QStringLiteral(") VALUES (") + SQLStr(term, true, this) +
-                          QStringLiteral(",'") + lang + QStringLiteral("','") + cat + QStringLiteral("',") +
-                          SQLStr(term, true, this) + QStringLiteral(",") + QString::number(sort) + QStringLiteral(",") +
-                          QString::number(code) + QStringLiteral(")");
-                else
-                    sql = QStringLiteral("INSERT INTO ") + t + QStringLiteral("(begriff,sprache,kategorie,") +
-                          QStringLiteral("uebersetzung") + QStringLiteral(",") + QStringLiteral("sort_nr") +
-                          QStringLiteral(") VALUES (") + SQLStr(term, true, this) + QStringLiteral(",'") + lang +
-                          QStringLiteral("','") + cat + QStringLiteral("',") + SQLStr(term, true, this) +
-                          QStringLiteral(",") + QString::number(sort) + QStringLiteral(")");
-                ExecSQLEx(sql, sqlInsertExec, kooReraise, this);
+                const QString literal = SQLStr(term, true, this);
+                QString columns = QStringLiteral("begriff,sprache,kategorie,uebersetzung,sort_nr");
+                QString values = literal + QStringLiteral(",'") + lang + QStringLiteral("','") + cat +
+                                 QStringLiteral("',") + literal + QStringLiteral(",") + QString::number(sort);
+                if (withCode) {
+                    columns += QStringLiteral(",code");
+                    values += QStringLiteral(",") + QString::number(code);
+                }
+                ExecSQLEx(QStringLiteral("INSERT INTO ") + t + QStringLiteral("(") + columns + QStringLiteral(") VALUES (") +
+                              values + QStringLiteral(")"),
+                          sqlInsertExec, kooReraise, this);
             }
         };
         // Code and rows in one write transaction: no two users draw the same

@@ -4,9 +4,6 @@
 #include "common2/core/kvcUnits.h"
 #include "common2/db/kvcDBUnits.h"
 
-#include <QtGlobal>
-#include <exception>
-
 namespace {
 
 // The units in the order they initialise: a unit comes after every unit it

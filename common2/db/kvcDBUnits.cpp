@@ -5,9 +5,6 @@
 #include "common2/db/utlAbstractUserPerm.h"
 #include "common2/db/utlMSJetBase.h"
 
-#include <QtGlobal>
-#include <exception>
-
 namespace {
 
 // The units in the order they initialise: a unit comes after every unit it

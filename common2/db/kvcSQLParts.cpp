@@ -1,5 +1,7 @@
 #include "common2/db/kvcSQLParts.h"
 
+#include "common2/db/utlSQLScan.h"
+
 #include <vector>
 
 namespace {
@@ -21,21 +23,8 @@ std::vector<Word> topLevelWords(const QString &text)
     const int n = int(text.size());
     for (int i = 0; i < n;) {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            int j = i + 1;
-            while (j < n) {
-                if (text.at(j) == close) {
-                    // A doubled quote stays inside the literal.
-                    if (close != QLatin1Char(']') && j + 1 < n && text.at(j + 1) == close) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            i = j + 1;
+        if (OpensSQLQuoted(c)) {
+            i = SkipSQLQuoted(text, i);
             continue;
         }
         if (c == QLatin1Char('(')) {
@@ -230,6 +219,18 @@ bool TkvcSQLPartsOwner::GetDescending()
 {
     ParseSQLParts();
     return m_parts.Descending;
+}
+
+QString TkvcSQLPartsOwner::GetOrderByClause()
+{
+    ParseSQLParts();
+    return m_parts.OrderByClause();
+}
+
+QString TkvcSQLPartsOwner::GetGroupBy()
+{
+    ParseSQLParts();
+    return m_parts.GroupBy;
 }
 
 QString TkvcSQLPartsOwner::GetSelectList()

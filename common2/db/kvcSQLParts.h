@@ -50,13 +50,13 @@ public:
     QString GetOrderBy() override;
     void SetDescending(bool descending) override;
     bool GetDescending() override;
-    QString GetOrderByClause() override { return m_parts.OrderByClause(); }
+    QString GetOrderByClause() override;
     void SetSelectList(const QString &text) override;
     QString GetSelectList() override;
     void SetFrom(const QString &text) override;
     QString GetFrom() override;
     void SetGroupBy(const QString &text) override;
-    QString GetGroupBy() override { return m_parts.GroupBy; }
+    QString GetGroupBy() override;
     void SetBeforeFilterShowProc(const TkvcBeforeFilterShowProc &proc) override { m_beforeFilterShow = proc; }
     TkvcBeforeFilterShowProc GetBeforeFilterShowProc() override { return m_beforeFilterShow; }
 

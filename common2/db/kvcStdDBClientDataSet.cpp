@@ -4,6 +4,7 @@
 #include "common2/core/utlAbstractDBProcedures.h"
 #include "common2/db/kvcOrQuery.h"
 #include "common2/db/utlAbstractDB.h"
+#include "common2/db/utlScopeGuard.h"
 #include "common2/db/utlStdDBText.h"
 #include "platform/data/Provider.h"
 #include "platform/win/MessageBoxService.h"
@@ -56,18 +57,6 @@ bool sameStoredValue(const TField *field)
 }
 
 bool isIntegerKey(TFieldType type) { return type == ftSmallint || type == ftInteger; }
-
-template <class F> class ScopeGuard
-{
-public:
-    explicit ScopeGuard(F f) : m_f(std::move(f)) {}
-    ~ScopeGuard() { m_f(); }
-    ScopeGuard(const ScopeGuard &) = delete;
-    ScopeGuard &operator=(const ScopeGuard &) = delete;
-
-private:
-    F m_f;
-};
 
 } // namespace
 
@@ -128,6 +117,24 @@ void SplitFieldOrigin(const QString &origin, QString &table, QString &column)
         column = origin.mid(second + 1);
     }
 }
+
+namespace {
+
+// The column of the table of `descr` that `field` is written to; empty for a
+// field without an origin (an expression belongs to no table) or of another table.
+QString updateColumnOf(TField *field, const TkvcTableUpdateDescr &descr)
+{
+    if (!field->IsDataField() || field->Origin().isEmpty())
+        return QString();
+    QString table, column;
+    SplitFieldOrigin(field->Origin(), table, column);
+    // The table is compared without regard to case.
+    if (!table.isEmpty() && table.compare(descr.Table, Qt::CaseInsensitive) != 0)
+        return QString();
+    return column;
+}
+
+} // namespace
 
 // --- TkvcStdDBClientDataSet -----------------------------------------------------------------------
 
@@ -210,7 +217,7 @@ TApplyResult TkvcStdDBClientDataSet::DoApplyUpdates(const TDelta &delta, int max
                 continue;
             // The fields read the changed record while its statements are built and run.
             const int previous = PushReadRow(record.Row);
-            ScopeGuard pop([&] { PopReadRow(previous); });
+            TScopeGuard pop([&] { PopReadRow(previous); });
             m_updateObject->Apply(record.UpdateKind);
         }
     });
@@ -271,12 +278,8 @@ bool TkvcStdDBUpdateObject::buildInsert(const TkvcTableUpdateDescr &descr, TkvcS
     QStringList columns, values;
     const bool skipNulls = options.testFlag(uoBuildWhenNeeded) && options.testFlag(uoNoInsertNulls);
     for (TField *field : *m_dataSet->Fields()) {
-        // A field without an origin (an expression) belongs to no table.
-        if (!field->IsDataField() || field->Origin().isEmpty())
-            continue;
-        QString table, column;
-        SplitFieldOrigin(field->Origin(), table, column);
-        if (column.isEmpty() || (!table.isEmpty() && table.compare(descr.Table, Qt::CaseInsensitive) != 0))
+        const QString column = updateColumnOf(field, descr);
+        if (column.isEmpty())
             continue;
         if (skipNulls && field->IsNull() && !WritesNullAsValue(field))
             continue;
@@ -299,12 +302,8 @@ bool TkvcStdDBUpdateObject::buildUpdate(const TkvcTableUpdateDescr &descr, TkvcS
     QStringList items;
     const bool skipUnchanged = options.testFlag(uoBuildWhenNeeded) && options.testFlag(uoNoModifyNoModified);
     for (TField *field : *m_dataSet->Fields()) {
-        if (!field->IsDataField() || field->Origin().isEmpty())
-            continue;
-        QString table, column;
-        SplitFieldOrigin(field->Origin(), table, column);
-        // The table is compared without regard to case, as for an INSERT.
-        if (column.isEmpty() || (!table.isEmpty() && table.compare(descr.Table, Qt::CaseInsensitive) != 0))
+        const QString column = updateColumnOf(field, descr);
+        if (column.isEmpty())
             continue;
         if (skipUnchanged && sameStoredValue(field))
             continue;
@@ -454,7 +453,7 @@ void TkvcStdDBUpdateObject::Apply(TUpdateKind kind)
             return;
     }
     m_applying = true;
-    ScopeGuard clear([this] { m_applying = false; });
+    TScopeGuard clear([this] { m_applying = false; });
     ExecSQLList(kind);
 }
 
@@ -482,7 +481,7 @@ void TkvcStdDBUpdateObject::ExecStatement(const QString &statement)
     TAbstractDBComponets *services = GetDBComponents(m_dataSet.data());
     try {
         TDataSet *query = services->CreateQuery(nullptr, gqoNew);
-        ScopeGuard release([&] { services->FreeQuery(query); });
+        TScopeGuard release([&] { services->FreeQuery(query); });
         services->SetSQL(query, sqlRawExec, statement);
         if (m_dataSet)
             services->AssignParamsFromFields(query, m_dataSet);

@@ -2,6 +2,7 @@
 
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
+#include "common2/db/utlSQLScan.h"
 
 #include <QStringList>
 
@@ -15,30 +16,6 @@ bool isIdentChar(QChar c)
 }
 
 bool isBlank(QChar c) { return c.unicode() <= ' '; }
-
-// Position after the literal or quoted name that starts at `pos` ('...' or
-// "..." with the quote doubled inside; [...]); the end of the text when it
-// is not closed.
-int skipQuoted(const QString &s, int pos)
-{
-    const int n = int(s.size());
-    const QChar open = s.at(pos);
-    const QChar close = open == QLatin1Char('[') ? QLatin1Char(']') : open;
-    int i = pos + 1;
-    while (i < n) {
-        if (s.at(i) == close) {
-            if (close != QLatin1Char(']') && i + 1 < n && s.at(i + 1) == close) {
-                i += 2;
-                continue;
-            }
-            return i + 1;
-        }
-        ++i;
-    }
-    return n;
-}
-
-bool opensQuoted(QChar c) { return c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('['); }
 
 // Length of the keyword (its words separated by any white space) when it
 // stands at `i` as a whole word; 0 otherwise.
@@ -83,8 +60,8 @@ Found findWordOutside(const QString &s, const QString &keyword, int from)
     int i = 0;
     while (i < n) {
         const QChar c = s.at(i);
-        if (opensQuoted(c)) {
-            i = skipQuoted(s, i);
+        if (OpensSQLQuoted(c)) {
+            i = SkipSQLQuoted(s, i);
             continue;
         }
         if (c == QLatin1Char('(')) {
@@ -121,8 +98,8 @@ int matchingBracket(const QString &s, int pos)
     int i = pos;
     while (i < n) {
         const QChar c = s.at(i);
-        if (opensQuoted(c)) {
-            i = skipQuoted(s, i);
+        if (OpensSQLQuoted(c)) {
+            i = SkipSQLQuoted(s, i);
             continue;
         }
         if (c == QLatin1Char('('))
@@ -185,7 +162,7 @@ int nameEnd(const QString &s, int pos)
         if (isIdentChar(c) || c == QLatin1Char('.'))
             ++i;
         else if (c == QLatin1Char('[') || c == QLatin1Char('"'))
-            i = skipQuoted(s, i);
+            i = SkipSQLQuoted(s, i);
         else
             break;
     }
@@ -231,7 +208,7 @@ bool convertFromListText(QString &list)
             continue;
         }
         if (c == QLatin1Char('\'')) {
-            i = skipQuoted(s, i);
+            i = SkipSQLQuoted(s, i);
             continue;
         }
         if (c == QLatin1Char('(')) {
@@ -465,8 +442,8 @@ bool ConvertExistsSubselects(QString &text)
     int i = 0;
     while (i < n) {
         const QChar c = s.at(i);
-        if (opensQuoted(c)) {
-            i = skipQuoted(s, i);
+        if (OpensSQLQuoted(c)) {
+            i = SkipSQLQuoted(s, i);
             continue;
         }
         if (!isIdentChar(c)) {
@@ -555,8 +532,8 @@ bool ConvertInsertSQL(const QString &statement, QString &result)
     int end = -1;
     for (int i = afterInto; i < statement.size(); ++i) {
         const QChar c = statement.at(i);
-        if (opensQuoted(c) && c != QLatin1Char('[')) {
-            i = skipQuoted(statement, i) - 1;
+        if (OpensSQLQuoted(c) && c != QLatin1Char('[')) {
+            i = SkipSQLQuoted(statement, i) - 1;
             continue;
         }
         if (c == QLatin1Char('(')) {

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <libwmf/api.h>
 #include <libwmf/ipa.h>
@@ -268,7 +269,8 @@ QPolygonF polygonOf(const wmfD_Coord *pts, int count)
     return polygon;
 }
 
-void polyLine(wmfAPI *api, wmfPolyLine_t *poly)
+// A polyline, or a polygon when `closed` (closed and filled by the fill mode).
+void drawPolyShape(wmfAPI *api, wmfPolyLine_t *poly, bool closed)
 {
     WmfCanvas *canvas = prepared(api, poly ? poly->dc : nullptr);
     if (!canvas || !poly)
@@ -277,24 +279,16 @@ void polyLine(wmfAPI *api, wmfPolyLine_t *poly)
     if (points.size() < 2)
         return;
     QPainterPath path;
+    if (closed)
+        path.setFillRule(fillRuleOf(poly->dc));
     path.addPolygon(points);
-    drawShape(canvas, poly->dc, path, false);
+    if (closed)
+        path.closeSubpath();
+    drawShape(canvas, poly->dc, path, closed);
 }
 
-void drawPolygon(wmfAPI *api, wmfPolyLine_t *poly)
-{
-    WmfCanvas *canvas = prepared(api, poly ? poly->dc : nullptr);
-    if (!canvas || !poly)
-        return;
-    const QPolygonF points = polygonOf(poly->pt, poly->count);
-    if (points.size() < 2)
-        return;
-    QPainterPath path;
-    path.setFillRule(fillRuleOf(poly->dc));
-    path.addPolygon(points);
-    path.closeSubpath();
-    drawShape(canvas, poly->dc, path, true);
-}
+void polyLine(wmfAPI *api, wmfPolyLine_t *poly) { drawPolyShape(api, poly, false); }
+void drawPolygon(wmfAPI *api, wmfPolyLine_t *poly) { drawPolyShape(api, poly, true); }
 
 void drawPolyPolygon(wmfAPI *api, wmfPolyPoly_t *poly)
 {
@@ -710,19 +704,44 @@ TMetafileKind MetafileKindOf(const QByteArray &data)
     return TMetafileKind::None;
 }
 
-QSize MetafileNaturalSize(const QByteArray &data)
+namespace
+{
+// Loads the bytes as the kind of metafile they are and hands the loaded
+// drawing to `use`; False when they are no readable metafile.
+template <typename Use>
+bool withMetafile(const QByteArray &data, Use &&use)
 {
     switch (MetafileKindOf(data)) {
     case TMetafileKind::Emf: {
         EmfDrawing emf;
-        return emf.Load(data) ? emf.NaturalSize() : QSize();
+        if (!emf.Load(data))
+            return false;
+        use(std::as_const(emf));
+        return true;
     }
     case TMetafileKind::Wmf: {
         WmfDrawing wmf;
-        return wmf.Load(data) ? wmf.NaturalSize() : QSize();
+        if (!wmf.Load(data))
+            return false;
+        use(std::as_const(wmf));
+        return true;
     }
-    default: return QSize();
+    default: return false;
     }
+}
+
+template <typename Drawing>
+void paintFitted(const Drawing &drawing, QPainter &painter, const QRectF &target, bool keepAspect)
+{
+    drawing.Paint(painter, keepAspect ? FitMetafileRect(drawing.NaturalSize(), target) : target);
+}
+} // namespace
+
+QSize MetafileNaturalSize(const QByteArray &data)
+{
+    QSize size;
+    withMetafile(data, [&](const auto &drawing) { size = drawing.NaturalSize(); });
+    return size;
 }
 
 QRectF FitMetafileRect(const QSize &natural, const QRectF &target)
@@ -736,57 +755,44 @@ QRectF FitMetafileRect(const QSize &natural, const QRectF &target)
 
 bool PaintMetafile(const QByteArray &data, QPainter &painter, const QRectF &target, bool keepAspect)
 {
-    switch (MetafileKindOf(data)) {
-    case TMetafileKind::Emf: {
-        EmfDrawing emf;
-        if (!emf.Load(data))
-            return false;
-        emf.Paint(painter, keepAspect ? FitMetafileRect(emf.NaturalSize(), target) : target);
-        return true;
-    }
-    case TMetafileKind::Wmf: {
-        WmfDrawing wmf;
-        if (!wmf.Load(data))
-            return false;
-        wmf.Paint(painter, keepAspect ? FitMetafileRect(wmf.NaturalSize(), target) : target);
-        return true;
-    }
-    default: return false;
-    }
+    return withMetafile(data, [&](const auto &drawing) { paintFitted(drawing, painter, target, keepAspect); });
 }
 
+// Both below load the metafile once for its size and its drawing.
 QImage RenderMetafile(const QByteArray &data, const QSize &size, bool keepAspect)
 {
-    const QSize natural = MetafileNaturalSize(data);
-    if (!natural.isValid())
-        return QImage();
-    QSize imageSize = size.isValid() && !size.isEmpty() ? size : natural;
-    // A header may claim a page of metres; its picture stays of a size
-    // that can be held in memory, with the same proportions.
-    if (imageSize.width() > kMaxImageSide || imageSize.height() > kMaxImageSide)
-        imageSize = imageSize.scaled(kMaxImageSide, kMaxImageSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return QImage();
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    if (!PaintMetafile(data, painter, QRectF(QPointF(0, 0), QSizeF(imageSize)), keepAspect))
-        return QImage();
-    painter.end();
+    QImage image;
+    withMetafile(data, [&](const auto &drawing) {
+        const QSize natural = drawing.NaturalSize();
+        if (!natural.isValid())
+            return;
+        QSize imageSize = size.isValid() && !size.isEmpty() ? size : natural;
+        // A header may claim a page of metres; its picture stays of a size
+        // that can be held in memory, with the same proportions.
+        if (imageSize.width() > kMaxImageSide || imageSize.height() > kMaxImageSide)
+            imageSize = imageSize.scaled(kMaxImageSide, kMaxImageSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        image = QImage(imageSize, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return;
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paintFitted(drawing, painter, QRectF(QPointF(0, 0), QSizeF(imageSize)), keepAspect);
+    });
     return image;
 }
 
 QPicture MetafilePicture(const QByteArray &data, const QSize &size, bool keepAspect)
 {
-    const QSize natural = MetafileNaturalSize(data);
-    if (!natural.isValid())
-        return QPicture();
-    const QSize pictureSize = size.isValid() && !size.isEmpty() ? size : natural;
     QPicture picture;
-    QPainter painter(&picture);
-    if (!PaintMetafile(data, painter, QRectF(QPointF(0, 0), QSizeF(pictureSize)), keepAspect))
-        return QPicture();
-    painter.end();
-    picture.setBoundingRect(QRect(QPoint(0, 0), pictureSize));
+    withMetafile(data, [&](const auto &drawing) {
+        const QSize natural = drawing.NaturalSize();
+        if (!natural.isValid())
+            return;
+        const QSize pictureSize = size.isValid() && !size.isEmpty() ? size : natural;
+        QPainter painter(&picture);
+        paintFitted(drawing, painter, QRectF(QPointF(0, 0), QSizeF(pictureSize)), keepAspect);
+        painter.end();
+        picture.setBoundingRect(QRect(QPoint(0, 0), pictureSize));
+    });
     return picture;
 }

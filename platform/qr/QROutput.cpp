@@ -90,37 +90,36 @@ void QRPrintPagesTo(const TQRPageList &pages, QPrinter &printer)
     painter.end();
 }
 
-void QRPrintPages(const TQRPageList &pages, const TQRPrinterSettings &settings, const QString &title)
+namespace
 {
-    QPrinter printer(QPrinter::HighResolution);
+// Sets the printer up from the settings; `lastPage` ends a page range.
+void applyPrinterSettings(QPrinter &printer, const TQRPrinterSettings &settings, int lastPage)
+{
     if (!settings.PrinterName.isEmpty())
         printer.setPrinterName(settings.PrinterName);
-    printer.setDocName(title);
     printer.setCopyCount(std::max(1, settings.Copies));
     printer.setCollateCopies(settings.Collate);
     printer.setDuplex(settings.Duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
     printer.setColorMode(settings.Color ? QPrinter::Color : QPrinter::GrayScale);
     if (settings.FirstPage > 0 || settings.LastPage > 0) {
         printer.setPrintRange(QPrinter::PageRange);
-        printer.setFromTo(std::max(1, settings.FirstPage),
-                          settings.LastPage > 0 ? settings.LastPage : int(pages.size()));
+        printer.setFromTo(std::max(1, settings.FirstPage), lastPage);
     }
+}
+} // namespace
+
+void QRPrintPages(const TQRPageList &pages, const TQRPrinterSettings &settings, const QString &title)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    applyPrinterSettings(printer, settings, settings.LastPage > 0 ? settings.LastPage : int(pages.size()));
+    printer.setDocName(title);
     QRPrintPagesTo(pages, printer);
 }
 
 bool QRPrinterSetupDialog(TQRPrinterSettings &settings, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!settings.PrinterName.isEmpty())
-        printer.setPrinterName(settings.PrinterName);
-    printer.setCopyCount(std::max(1, settings.Copies));
-    printer.setCollateCopies(settings.Collate);
-    printer.setDuplex(settings.Duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
-    printer.setColorMode(settings.Color ? QPrinter::Color : QPrinter::GrayScale);
-    if (settings.FirstPage > 0 || settings.LastPage > 0) {
-        printer.setPrintRange(QPrinter::PageRange);
-        printer.setFromTo(std::max(1, settings.FirstPage), std::max(settings.FirstPage, settings.LastPage));
-    }
+    applyPrinterSettings(printer, settings, std::max(settings.FirstPage, settings.LastPage));
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;

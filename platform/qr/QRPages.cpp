@@ -301,7 +301,7 @@ void TQRCanvas::TextRect(const QRectF &clip, double x, double y, const QString &
     item.flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
     item.text = text;
     item.font = Font;
-    item.textColor = QRColorToQColor(FontColor);
+    item.textColor = ColorToQColor(FontColor);
     item.clip = clip;
     m_page->Add(std::move(item));
 }
@@ -322,7 +322,7 @@ void TQRCanvas::DrawText(const QRectF &box, int flags, const QString &text, bool
     item.flags = clip ? flags : (flags | Qt::TextDontClip);
     item.text = text;
     item.font = Font;
-    item.textColor = QRColorToQColor(FontColor);
+    item.textColor = ColorToQColor(FontColor);
     if (clip)
         item.clip = box;
     m_page->Add(std::move(item));
@@ -340,7 +340,7 @@ void TQRCanvas::DrawText(const QRectF &box, int flags, const QString &text, cons
     item.flags = flags | Qt::TextDontClip;
     item.text = text;
     item.font = Font;
-    item.textColor = QRColorToQColor(FontColor);
+    item.textColor = ColorToQColor(FontColor);
     item.clip = clip;
     m_page->Add(std::move(item));
 }
@@ -355,7 +355,7 @@ void TQRCanvas::TextOutRotated(double x, double y, double angle, const QString &
     item.flags = Qt::AlignLeft | Qt::AlignTop;
     item.text = text;
     item.font = Font;
-    item.textColor = QRColorToQColor(FontColor);
+    item.textColor = ColorToQColor(FontColor);
     item.angle = angle;
     m_page->Add(std::move(item));
 }
@@ -370,10 +370,10 @@ TQRPageItem TQRCanvas::shapeItem(TQRPageItem::Kind kind) const
 {
     TQRPageItem item;
     item.kind = kind;
-    item.penColor = QRColorToQColor(Pen.Color);
+    item.penColor = ColorToQColor(Pen.Color);
     item.penWidth = Pen.Color == clNone ? -1 : Pen.Width;
     item.penStyle = Pen.Style;
-    item.brushColor = QRColorToQColor(Brush.Color);
+    item.brushColor = ColorToQColor(Brush.Color);
     item.brushStyle = Brush.Style;
     return item;
 }

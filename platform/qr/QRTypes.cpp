@@ -1,15 +1,5 @@
 #include "platform/qr/QRTypes.h"
 
-QColor QRColorToQColor(TColor color)
-{
-    return ColorToQColor(color);
-}
-
-TColor QRQColorToColor(const QColor &color)
-{
-    return QColorToColor(color);
-}
-
 QFont QRDefaultFont()
 {
     QFont f(QStringLiteral("Arial"));

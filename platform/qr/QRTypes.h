@@ -14,10 +14,6 @@
 
 #include "platform/vcl/Colors.h"
 
-// BGR number to QColor and back; clNone becomes a transparent colour.
-QColor QRColorToQColor(TColor color);
-TColor QRQColorToColor(const QColor &color);
-
 // Conversions between the engine's measures.
 inline constexpr double QRDesignPixelsPerInch = 96.0;
 inline constexpr double QRPageUnitsPerMM = 10.0;          // a page unit is 0.1 mm

@@ -205,6 +205,18 @@ TDBControlBase::~TDBControlBase()
     m_link->OnActiveChange = nullptr;
 }
 
+void TDBControlBase::setDataSourceObject(QObject *source)
+{
+    m_link->SetDataSource(qobject_cast<TDataSource *>(source));
+}
+
+void TDBControlBase::setColor(int c)
+{
+    m_color = c;
+    if (auto *control = qobject_cast<QWidget *>(m_link->Control))
+        applyBaseColor(control, c);
+}
+
 // --- TDBEdit -------------------------------------------------------------------------------
 TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent)
 {
@@ -230,7 +242,6 @@ TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent)
     showField();
 }
 
-void TDBEdit::setDataSourceObject(QObject *source) { m_link->SetDataSource(qobject_cast<TDataSource *>(source)); }
 
 void TDBEdit::setReadOnlyValue(bool v)
 {
@@ -238,11 +249,6 @@ void TDBEdit::setReadOnlyValue(bool v)
     setReadOnly(v || !Field());
 }
 
-void TDBEdit::setColor(int c)
-{
-    m_color = c;
-    applyBaseColor(this, c);
-}
 
 void TDBEdit::showField()
 {
@@ -308,13 +314,7 @@ TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent)
     HookMouseDown(this, this);
 }
 
-void TDBMemo::setDataSourceObject(QObject *source) { m_link->SetDataSource(qobject_cast<TDataSource *>(source)); }
 
-void TDBMemo::setColor(int c)
-{
-    m_color = c;
-    applyBaseColor(this, c);
-}
 
 void TDBMemo::showField()
 {
@@ -345,13 +345,7 @@ TwwDBComboBox::TwwDBComboBox(QWidget *parent) : QComboBox(parent)
     HookMouseDown(this, this);
 }
 
-void TwwDBComboBox::setDataSourceObject(QObject *source) { m_link->SetDataSource(qobject_cast<TDataSource *>(source)); }
 
-void TwwDBComboBox::setColor(int c)
-{
-    m_color = c;
-    applyBaseColor(this, c);
-}
 
 void TwwDBComboBox::SetItemList(const QStringList &items)
 {
@@ -397,16 +391,7 @@ TwwDBDateTimePicker::TwwDBDateTimePicker(QWidget *parent) : QDateTimeEdit(parent
     HookMouseDown(this, this);
 }
 
-void TwwDBDateTimePicker::setDataSourceObject(QObject *source)
-{
-    m_link->SetDataSource(qobject_cast<TDataSource *>(source));
-}
 
-void TwwDBDateTimePicker::setColor(int c)
-{
-    m_color = c;
-    applyBaseColor(this, c);
-}
 
 void TwwDBDateTimePicker::showField()
 {
@@ -438,13 +423,7 @@ TDBCheckBox::TDBCheckBox(QWidget *parent) : QCheckBox(parent)
     HookMouseDown(this, this);
 }
 
-void TDBCheckBox::setDataSourceObject(QObject *source) { m_link->SetDataSource(qobject_cast<TDataSource *>(source)); }
 
-void TDBCheckBox::setColor(int c)
-{
-    m_color = c;
-    applyBaseColor(this, c);
-}
 
 void TDBCheckBox::SetValueChecked(const QString &v)
 {
@@ -552,7 +531,6 @@ TDBRadioGroup::TDBRadioGroup(QWidget *parent) : QGroupBox(parent)
     HookMouseDown(this, this);
 }
 
-void TDBRadioGroup::setDataSourceObject(QObject *source) { m_link->SetDataSource(qobject_cast<TDataSource *>(source)); }
 
 void TDBRadioGroup::SetItems(const QStringList &items)
 {

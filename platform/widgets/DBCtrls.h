@@ -114,8 +114,18 @@ public:
     TDataSource *DataSourceValue() const { return m_link->DataSource(); }
     TField *Field() const { return m_link->Field(); }
 
+    // What the published properties DataSource, DataField and Color read and write.
+    QObject *dataSourceObject() const { return DataSourceValue(); }
+    void setDataSourceObject(QObject *source);
+    QString dataField() const { return m_link->FieldName(); }
+    void setDataField(const QString &name) { m_link->SetFieldName(name); }
+    int color() const { return m_color; }
+    // Keeps the colour and paints the base of the link's Control with it.
+    void setColor(int c);
+
 protected:
     std::unique_ptr<TFieldDataLink> m_link;
+    int m_color = clWindow;
 };
 
 // A data edit of the class library (TDBEdit); the grid pack's TwwDBEdit derives from it.
@@ -128,14 +138,8 @@ class TDBEdit : public QLineEdit, public TDBControlBase
     Q_PROPERTY(int Color READ color WRITE setColor)
 public:
     explicit TDBEdit(QWidget *parent = nullptr);
-    QObject *dataSourceObject() const { return DataSourceValue(); }
-    void setDataSourceObject(QObject *source);
-    QString dataField() const { return m_link->FieldName(); }
-    void setDataField(const QString &name) { m_link->SetFieldName(name); }
     bool readOnlyValue() const { return m_readOnly; }
     void setReadOnlyValue(bool v);
-    int color() const { return m_color; }
-    void setColor(int c);
     // Writes the typed text into the field (throws what the field throws).
     void UpdateRecord();
     bool Modified() const { return m_link->Modified(); }
@@ -149,7 +153,6 @@ private:
     void showField();
     bool m_readOnly = false;
     bool m_typing = false;
-    int m_color = clWindow;
 };
 
 class TwwDBEdit : public TDBEdit
@@ -169,14 +172,8 @@ class TDBMemo : public QPlainTextEdit, public TDBControlBase
     Q_PROPERTY(int Color READ color WRITE setColor)
 public:
     explicit TDBMemo(QWidget *parent = nullptr);
-    QObject *dataSourceObject() const { return DataSourceValue(); }
-    void setDataSourceObject(QObject *source);
-    QString dataField() const { return m_link->FieldName(); }
-    void setDataField(const QString &name) { m_link->SetFieldName(name); }
     bool readOnlyValue() const { return isReadOnly(); }
     void setReadOnlyValue(bool v) { setReadOnly(v); }
-    int color() const { return m_color; }
-    void setColor(int c);
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
@@ -184,7 +181,6 @@ protected:
 private:
     void showField();
     bool m_showing = false;
-    int m_color = clWindow;
 };
 
 // The grid pack's data combo box: items "display text" or "display text<TAB>stored value".
@@ -197,14 +193,8 @@ class TwwDBComboBox : public QComboBox, public TDBControlBase
     Q_PROPERTY(int Color READ color WRITE setColor)
 public:
     explicit TwwDBComboBox(QWidget *parent = nullptr);
-    QObject *dataSourceObject() const { return DataSourceValue(); }
-    void setDataSourceObject(QObject *source);
-    QString dataField() const { return m_link->FieldName(); }
-    void setDataField(const QString &name) { m_link->SetFieldName(name); }
     bool readOnlyValue() const { return m_readOnly; }
     void setReadOnlyValue(bool v) { m_readOnly = v; }
-    int color() const { return m_color; }
-    void setColor(int c);
     QStringList ItemList() const { return m_items; }
     void SetItemList(const QStringList &items);
 
@@ -213,7 +203,6 @@ private:
     void picked(int index);
     QStringList m_items;
     bool m_readOnly = false, m_showing = false;
-    int m_color = clWindow;
 };
 
 // The grid pack's date-time picker on a date or date-time field.
@@ -226,20 +215,13 @@ class TwwDBDateTimePicker : public QDateTimeEdit, public TDBControlBase
     Q_PROPERTY(int Color READ color WRITE setColor)
 public:
     explicit TwwDBDateTimePicker(QWidget *parent = nullptr);
-    QObject *dataSourceObject() const { return DataSourceValue(); }
-    void setDataSourceObject(QObject *source);
-    QString dataField() const { return m_link->FieldName(); }
-    void setDataField(const QString &name) { m_link->SetFieldName(name); }
     bool readOnlyValue() const { return isReadOnly(); }
     void setReadOnlyValue(bool v) { setReadOnly(v); }
-    int color() const { return m_color; }
-    void setColor(int c);
 
 private:
     void showField();
     void changed(const QDateTime &value);
     bool m_showing = false;
-    int m_color = clWindow;
 };
 
 // The class library's data check box. ValueChecked and ValueUnchecked are
@@ -253,14 +235,8 @@ class TDBCheckBox : public QCheckBox, public TDBControlBase
     Q_PROPERTY(int Color READ color WRITE setColor)
 public:
     explicit TDBCheckBox(QWidget *parent = nullptr);
-    QObject *dataSourceObject() const { return DataSourceValue(); }
-    void setDataSourceObject(QObject *source);
-    QString dataField() const { return m_link->FieldName(); }
-    void setDataField(const QString &name) { m_link->SetFieldName(name); }
     bool readOnlyValue() const { return m_readOnly; }
     void setReadOnlyValue(bool v) { m_readOnly = v; }
-    int color() const { return m_color; }
-    void setColor(int c);
     bool AllowGrayed() const { return isTristate(); }
     void SetAllowGrayed(bool v) { setTristate(v); }
     QString ValueChecked() const { return m_valueChecked; }
@@ -285,7 +261,6 @@ protected:
 private:
     QString m_valueChecked = QStringLiteral("True"), m_valueUnchecked = QStringLiteral("False");
     bool m_readOnly = false;
-    int m_color = clWindow;
 };
 
 // The class library's data radio group: Items are the captions, Values the
@@ -299,13 +274,9 @@ class TDBRadioGroup : public QGroupBox, public TDBControlBase
     Q_PROPERTY(int Color READ color WRITE setColor)
 public:
     explicit TDBRadioGroup(QWidget *parent = nullptr);
-    QObject *dataSourceObject() const { return DataSourceValue(); }
-    void setDataSourceObject(QObject *source);
-    QString dataField() const { return m_link->FieldName(); }
-    void setDataField(const QString &name) { m_link->SetFieldName(name); }
     bool readOnlyValue() const { return m_readOnly; }
     void setReadOnlyValue(bool v) { m_readOnly = v; }
-    int color() const { return m_color; }
+    // The group keeps the colour only; its buttons stay as they are.
     void setColor(int c) { m_color = c; }
     QStringList Items() const { return m_items; }
     void SetItems(const QStringList &items);
@@ -320,5 +291,4 @@ private:
     QStringList m_items, m_values;
     QList<QRadioButton *> m_buttons;
     bool m_readOnly = false, m_showing = false;
-    int m_color = clWindow;
 };

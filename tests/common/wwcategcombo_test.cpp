@@ -76,6 +76,12 @@ protected:
         c->setDataField(field);
         return c;
     }
+    // The position box over the "position" text field, the form most cases use.
+    TwwCateg *positionCombo(TCatOptions options = coShowUebersetzung, const QString &language = QStringLiteral("EN"))
+    {
+        return combo(QStringLiteral("cat_position"), QStringLiteral("K_POSITION"), QStringLiteral("position"), options,
+                     language);
+    }
     int indexOf(TwwCateg *c, const QString &text)
     {
         for (int i = 0; i < c->count(); ++i)
@@ -105,8 +111,7 @@ TEST_F(CategCombo, ShowsTheTextOfAStoredTermInTheControlsLanguage)
         SCOPED_TRACE(std::string(c.stored) + "/" + c.language);
         data->Close();
         openWith(QString::fromLatin1(c.stored), 1);
-        TwwCateg *box = combo(QStringLiteral("cat_position"), QStringLiteral("K_POSITION"), QStringLiteral("position"),
-                              c.options, QString::fromLatin1(c.language));
+        TwwCateg *box = positionCombo(c.options, QString::fromLatin1(c.language));
         box->Loaded();
         EXPECT_EQ(box->currentText(), QString::fromLatin1(c.shown));
         delete box;
@@ -116,8 +121,7 @@ TEST_F(CategCombo, ShowsTheTextOfAStoredTermInTheControlsLanguage)
 TEST_F(CategCombo, APickStoresTheGermanTerm)
 {
     openWith(QStringLiteral("Wannenlage"), 1);
-    TwwCateg *box = combo(QStringLiteral("cat_position"), QStringLiteral("K_POSITION"), QStringLiteral("position"),
-                          coShowUebersetzung, QStringLiteral("EN"));
+    TwwCateg *box = positionCombo();
     box->Loaded();
     ASSERT_TRUE(box->IsLoaded());
     const int quer = indexOf(box, QStringLiteral("Querposition"));
@@ -152,8 +156,7 @@ TEST_F(CategCombo, ANumericFieldStoresTheCodeAndShowsTheTermOrTheNumber)
 TEST_F(CategCombo, AReadOnlyControlStoresNothing)
 {
     openWith(QStringLiteral("Wannenlage"), 1);
-    TwwCateg *box = combo(QStringLiteral("cat_position"), QStringLiteral("K_POSITION"), QStringLiteral("position"),
-                          coShowUebersetzung, QStringLiteral("EN"));
+    TwwCateg *box = positionCombo();
     box->Loaded();
     box->SetEditable(false);
     emit box->activated(indexOf(box, QStringLiteral("Querposition")));
@@ -165,8 +168,7 @@ TEST_F(CategCombo, AReadOnlyControlStoresNothing)
 TEST_F(CategCombo, ATermOfTypedTextReachesSqlOnlyAsALiteral)
 {
     openWith(QStringLiteral("Wannenlage"), 1);
-    TwwCateg *box = combo(QStringLiteral("cat_position"), QStringLiteral("K_POSITION"), QStringLiteral("position"),
-                          coShowUebersetzung, QStringLiteral("EN"));
+    TwwCateg *box = positionCombo();
     QString term;
     box->TermOfText(QStringLiteral("flat"), term);
     EXPECT_EQ(term, QStringLiteral("Wannenlage"));
@@ -203,8 +205,7 @@ TEST_F(CategCombo, AMultilingualControlReloadsWhenTheLanguageChanges)
     TkvcFramework framework;
     framework.Loaded();
     openWith(QStringLiteral("Wannenlage"), 1);
-    TwwCateg *box = combo(QStringLiteral("cat_position"), QStringLiteral("K_POSITION"), QStringLiteral("position"),
-                          coShowMultilang, QString());
+    TwwCateg *box = positionCombo(coShowMultilang, QString());
     box->Loaded();
     EXPECT_EQ(box->currentText(), QStringLiteral("Wannenlage"));
     box->Retranslate();   // the first call only records the language
@@ -229,8 +230,7 @@ void typeAndEnter(TwwCateg *box, const QString &text)
 TEST_F(CategCombo, TypedTextOfATermStoresTheTerm)
 {
     openWith(QStringLiteral("Wannenlage"), 1);
-    TwwCateg *box = combo(QStringLiteral("cat_position"), QStringLiteral("K_POSITION"), QStringLiteral("position"),
-                          coShowUebersetzung, QStringLiteral("EN"));
+    TwwCateg *box = positionCombo();
     box->Loaded();
     ScriptedMessageBoxes boxes;
     typeAndEnter(box, QStringLiteral("Querposition"));
@@ -241,8 +241,7 @@ TEST_F(CategCombo, TypedTextOfATermStoresTheTerm)
 TEST_F(CategCombo, AnUnknownTypedTextIsAddedOnlyAfterTheQuestion)
 {
     openWith(QStringLiteral("Wannenlage"), 1);
-    TwwCateg *box = combo(QStringLiteral("cat_position"), QStringLiteral("K_POSITION"), QStringLiteral("position"),
-                          coShowUebersetzung | coEnableInsert, QStringLiteral("EN"));
+    TwwCateg *box = positionCombo(coShowUebersetzung | coEnableInsert, QStringLiteral("EN"));
     box->Loaded();
     {
         ScriptedMessageBoxes boxes{mbCancel};
@@ -264,8 +263,7 @@ TEST_F(CategCombo, AnUnknownTypedTextIsAddedOnlyAfterTheQuestion)
 TEST_F(CategCombo, AnUnknownTextIsEmptiedWhenTermsMayNotBeAdded)
 {
     openWith(QStringLiteral("Wannenlage"), 1);
-    TwwCateg *box = combo(QStringLiteral("cat_position"), QStringLiteral("K_POSITION"), QStringLiteral("position"),
-                          coShowUebersetzung | coNoInsert, QStringLiteral("EN"));
+    TwwCateg *box = positionCombo(coShowUebersetzung | coNoInsert, QStringLiteral("EN"));
     box->Loaded();
     ScriptedMessageBoxes boxes;
     typeAndEnter(box, QStringLiteral("x' OR '1'='1"));
@@ -319,8 +317,7 @@ protected:
 TEST_F(CategLookupFields, ATwinShowsTheTranslationInTheGrid)
 {
     TwwDBGrid *g = grid();
-    TwwCateg *box = combo(QStringLiteral("cat_position"), QStringLiteral("K_POSITION"), QStringLiteral("position"),
-                          coShowUebersetzung, QStringLiteral("EN"));
+    TwwCateg *box = positionCombo();
     TwwCateg *other = combo(QStringLiteral("cat_other"), QStringLiteral("K_POSITION"), QString(),
                             coShowUebersetzung, QStringLiteral("EN"));
     AddCategLookupFields(window.get());
@@ -480,8 +477,7 @@ TEST_F(CategComboOwnSelect, SelectsTheTermsOfItsLanguageWithTheApplicationsFilte
 TEST_F(CategComboOwnSelect, AddsATypedTermWithItsGermanRow)
 {
     openWith(QStringLiteral("Wannenlage"), 1);
-    TwwCateg *box = combo(QStringLiteral("cat_position"), QStringLiteral("K_POSITION"), QStringLiteral("position"),
-                          coShowUebersetzung | coEnableInsert, QStringLiteral("EN"));
+    TwwCateg *box = positionCombo(coShowUebersetzung | coEnableInsert, QStringLiteral("EN"));
     box->Loaded();
     ScriptedMessageBoxes boxes{mbOK};
     typeAndEnter(box, QStringLiteral("Ne'u"));

@@ -84,6 +84,18 @@ TEST_F(SQLPartsQuery, PartsChangeOneAtATimeAndRebuildTheText)
     EXPECT_EQ(query.GetOrderByClause(), QString());
 }
 
+// Every getter splits the text first, whichever is asked first.
+TEST_F(SQLPartsQuery, EveryGetterReadsTheTextBeforeAnyOther)
+{
+    query.SetSQLText(QStringLiteral("SELECT dicke, COUNT(*) FROM kv.qs_wps GROUP BY dicke ORDER BY dicke DESC"));
+    EXPECT_EQ(query.GetGroupBy(), QStringLiteral("dicke"));
+
+    TmmADOQuery other;
+    other.SetConnection(db.connection());
+    other.SetSQLText(query.SQLText());
+    EXPECT_EQ(other.GetOrderByClause(), QStringLiteral("dicke DESC"));
+}
+
 TEST_F(SQLPartsQuery, ThePartsAreTakenFromTheTextOnce)
 {
     query.SetSQLText(QStringLiteral("SELECT * FROM kv.qs_wps"));
