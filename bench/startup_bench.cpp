@@ -6,9 +6,9 @@
 // is start-up time / bare time, measured in the same run.
 #include "BenchData.h"
 
-#include "welding/dm_DataModule.h"
-#include "welding/kvcWeldingUnits.h"
-#include "welding/m_qs_main.h"
+#include "welding/shell/dm_DataModule.h"
+#include "welding/shell/kvcWeldingUnits.h"
+#include "welding/shell/m_qs_main.h"
 
 #include "common/utlStdForm.h"
 
@@ -30,9 +30,7 @@ const QString kKey = QStringLiteral("Bq4tW8nLz2e");
 
 QString sourceFile(const QString &relative)
 {
-    QDir root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
-    root.cdUp();
-    return root.filePath(relative);
+    return QDir(QStringLiteral(TESSARO_SOURCE_DIR)).filePath(relative);
 }
 
 QString readAll(const QString &path)
@@ -55,8 +53,8 @@ struct Delivered
         database = dir.filePath(QStringLiteral("Tessaro.mdb"));
         JetDatabase db;
         db.open(database, kKey, true);
-        db.executeNative(readAll(sourceFile(QStringLiteral("welding/schema/tessaro.sql"))));
-        db.executeNative(readAll(sourceFile(QStringLiteral("welding/schema/delivered.sql"))));
+        db.executeNative(readAll(sourceFile(QStringLiteral("welding/shell/schema/tessaro.sql"))));
+        db.executeNative(readAll(sourceFile(QStringLiteral("welding/shell/schema/delivered.sql"))));
         db.close();
         QFile key(DeploymentKeyFile(dir.path()));
         if (key.open(QIODevice::WriteOnly)) {

@@ -19,18 +19,27 @@ function(tessaro_layer target dir)
 endfunction()
 
 # One test program per test file, so that suites build and fail on their own.
+# PREFIX names the programs (default: the folder's name); SUPPORT is the folder
+# of shared fixtures (default: the folder's own support/).
 function(tessaro_tests dir)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "PREFIX;SUPPORT" "DEPS" ${ARGN})
+  if(NOT T_PREFIX)
+    get_filename_component(T_PREFIX ${dir} NAME)
+  endif()
+  if(NOT T_SUPPORT)
+    set(T_SUPPORT ${dir}/support)
+  endif()
   file(GLOB _tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
-  file(GLOB _support CONFIGURE_DEPENDS ${dir}/support/*.cpp ${dir}/support/*.h)
+  file(GLOB _support CONFIGURE_DEPENDS ${T_SUPPORT}/*.cpp ${T_SUPPORT}/*.h)
   file(GLOB _res CONFIGURE_DEPENDS ${dir}/*.qrc)
   foreach(_t ${_tests})
     get_filename_component(_name ${_t} NAME_WE)
-    get_filename_component(_folder ${dir} NAME)
-    set(_exe ${_folder}_${_name})
+    set(_exe ${T_PREFIX}_${_name})
     add_executable(${_exe} ${_t} ${_support} ${_res} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
     target_link_libraries(${_exe} PRIVATE ${T_DEPS} testsupport GTest::gtest GTest::gmock Qt6::Test)
-    target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${dir})
+    target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${dir} ${T_SUPPORT}/..)
+    # Test programs stay out of the program's folder, which holds only what is delivered.
+    set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(${_exe}
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       DISCOVERY_TIMEOUT 60

@@ -23,7 +23,7 @@ class ScanDialogTest : public GridFixture
 protected:
     static void SetUpTestSuite()
     {
-        qputenv("SANE_CONFIG_DIR", QFileInfo(QStringLiteral(__FILE__)).absolutePath().toLocal8Bit() + "/sane");
+        qputenv("SANE_CONFIG_DIR", QByteArray(TESSARO_SOURCE_DIR "/tests/common/sane"));
     }
     void SetUp() override
     {

@@ -37,7 +37,8 @@ protected:
 
     TempFolder tmp;
     QString settings = tmp.file("Tessaro.cfg.xml");
-    QString tool = QCoreApplication::applicationDirPath() + "/prgstate";
+    // The build names where the tool lies (it stands beside the program, not beside the tests).
+    QString tool = QStringLiteral(PRGSTATE_TOOL);
 };
 
 } // namespace

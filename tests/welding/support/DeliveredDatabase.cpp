@@ -1,6 +1,6 @@
 #include "support/DeliveredDatabase.h"
 
-#include "welding/kvcWeldingUnits.h"
+#include "welding/shell/kvcWeldingUnits.h"
 #include "platform/jet/JetEngine.h"
 
 #include <QDir>
@@ -11,12 +11,8 @@
 
 QString SourceFile(const QString &relativePath)
 {
-    // tests/welding/support/ -> the source tree's root
-    QDir root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
-    root.cdUp();
-    root.cdUp();
-    root.cdUp();
-    return root.filePath(relativePath);
+    // The build names the source tree (a compiler cache may hand __FILE__ over as a relative path).
+    return QDir(QStringLiteral(TESSARO_SOURCE_DIR)).filePath(relativePath);
 }
 
 namespace {
@@ -33,8 +29,8 @@ DeliveredDatabase::DeliveredDatabase(const QString &key) : m_folder(std::make_un
 {
     JetDatabase db;
     db.open(fileName(), m_key, true);
-    db.executeNative(readAll(SourceFile(QStringLiteral("welding/schema/tessaro.sql"))));
-    db.executeNative(readAll(SourceFile(QStringLiteral("welding/schema/delivered.sql"))));
+    db.executeNative(readAll(SourceFile(QStringLiteral("welding/shell/schema/tessaro.sql"))));
+    db.executeNative(readAll(SourceFile(QStringLiteral("welding/shell/schema/delivered.sql"))));
     db.close();
 }
 

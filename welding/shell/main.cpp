@@ -2,10 +2,10 @@
 // window and the data module, and runs the message loop when the database
 // connection stands. Without a connection the error has been shown and the
 // program ends without asking.
-#include "welding/Intro.h"
-#include "welding/dm_DataModule.h"
-#include "welding/kvcWeldingUnits.h"
-#include "welding/m_qs_main.h"
+#include "welding/shell/Intro.h"
+#include "welding/shell/dm_DataModule.h"
+#include "welding/shell/kvcWeldingUnits.h"
+#include "welding/shell/m_qs_main.h"
 
 #include "common/utlStdForm.h"
 

@@ -1,4 +1,4 @@
-#include "welding/u_qs_categ.h"
+#include "welding/shell/u_qs_categ.h"
 
 #include "common2/core/utlLocalize.h"
 #include "platform/data/DBClient.h"

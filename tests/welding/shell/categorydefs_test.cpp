@@ -2,7 +2,7 @@
 // descriptions in both languages, the properties hook and the category list.
 #include "support/DeliveredDatabase.h"
 
-#include "welding/u_qs_categ.h"
+#include "welding/shell/u_qs_categ.h"
 
 #include "common2/core/utlLocalize.h"
 #include "platform/data/DB.h"

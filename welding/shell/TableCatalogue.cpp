@@ -1,4 +1,4 @@
-#include "welding/TableCatalogue.h"
+#include "welding/shell/TableCatalogue.h"
 
 // Every table of the database with its key columns, and for the tables that
 // other rows point to, the referring tables and their foreign-key columns.

@@ -1,7 +1,7 @@
-#include "welding/m_qs_main.h"
+#include "welding/shell/m_qs_main.h"
 
-#include "welding/dm_DataModule.h"
-#include "welding/m_qs_images.h"
+#include "welding/shell/dm_DataModule.h"
+#include "welding/shell/m_qs_images.h"
 
 #include "common/utlBitMap.h"
 #include "common/utlChmHelp.h"

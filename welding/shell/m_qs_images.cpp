@@ -1,4 +1,4 @@
-#include "welding/m_qs_images.h"
+#include "welding/shell/m_qs_images.h"
 
 #include "platform/vcl/ImgList.h"
 

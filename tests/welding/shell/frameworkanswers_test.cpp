@@ -3,7 +3,7 @@
 // and the pictures of the image lists these answers point into.
 #include "support/DeliveredDatabase.h"
 
-#include "welding/m_qs_main.h"
+#include "welding/shell/m_qs_main.h"
 
 #include "common/utlStdForm.h"
 #include "common2/core/utlLocalize.h"

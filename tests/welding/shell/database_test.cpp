@@ -3,7 +3,7 @@
 // case-insensitive text columns.
 #include "support/DeliveredDatabase.h"
 
-#include "welding/TableCatalogue.h"
+#include "welding/shell/TableCatalogue.h"
 
 #include "platform/jet/JetEngine.h"
 

@@ -1,4 +1,4 @@
-#include "welding/Intro.h"
+#include "welding/shell/Intro.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

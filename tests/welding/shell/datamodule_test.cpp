@@ -5,8 +5,8 @@
 #include "support/DeliveredDatabase.h"
 #include "support/ScriptedMessageBoxes.h"
 
-#include "welding/TableCatalogue.h"
-#include "welding/dm_DataModule.h"
+#include "welding/shell/TableCatalogue.h"
+#include "welding/shell/dm_DataModule.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/db/utlRestrictDelete.h"
 #include "common2/db/utlStdDB.h"

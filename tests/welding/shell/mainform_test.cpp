@@ -5,8 +5,8 @@
 #include "support/ModalWindows.h"
 #include "support/ScriptedMessageBoxes.h"
 
-#include "welding/dm_DataModule.h"
-#include "welding/m_qs_main.h"
+#include "welding/shell/dm_DataModule.h"
+#include "welding/shell/m_qs_main.h"
 
 #include "common/utlLoginDlg.h"
 #include "common/utlStdForm.h"

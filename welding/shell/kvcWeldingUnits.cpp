@@ -1,8 +1,8 @@
-#include "welding/kvcWeldingUnits.h"
+#include "welding/shell/kvcWeldingUnits.h"
 #include "common2/core/kvcUnits.h"
 
-#include "welding/m_qs_main.h"
-#include "welding/u_qs_categ.h"
+#include "welding/shell/m_qs_main.h"
+#include "welding/shell/u_qs_categ.h"
 
 #include "common/kvcCommonUnits.h"
 #include "common/ww/w_com_categories_ado_deen.h"

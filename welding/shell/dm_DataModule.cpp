@@ -1,6 +1,6 @@
-#include "welding/dm_DataModule.h"
+#include "welding/shell/dm_DataModule.h"
 
-#include "welding/TableCatalogue.h"
+#include "welding/shell/TableCatalogue.h"
 
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/kvcCommonComp.h"
