@@ -42,7 +42,7 @@ QFont fontForPainter(const QFont &font, const QPainter &painter)
 {
     // Under the page transform one logical unit is 0.1 mm; Qt sizes fonts by
     // the device's logical resolution, so the point size is scaled to match.
-    QFont f = font;
+    QFont f = QRPrintFont(font);
     const double pt = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / 96.0;
     const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
     f.setPointSizeF(pt * QRPageUnitsPerInch / (dpi > 0 ? dpi : 96));
@@ -97,7 +97,7 @@ QString TQRPage::PlainText() const
 
 double QRTextWidth(const QFont &font, const QString &text)
 {
-    const QFontMetricsF fm(font, measureDevice());
+    const QFontMetricsF fm(QRPrintFont(font), measureDevice());
     double w = 0;
     for (const QString &line : normalisedBreaks(text).split(QLatin1Char('\n')))
         w = std::max(w, fm.horizontalAdvance(line));
@@ -106,12 +106,12 @@ double QRTextWidth(const QFont &font, const QString &text)
 
 double QRTextHeight(const QFont &font)
 {
-    return QFontMetricsF(font, measureDevice()).height();
+    return QFontMetricsF(QRPrintFont(font), measureDevice()).height();
 }
 
 double QRWrappedTextHeight(const QFont &font, const QString &text, double width)
 {
-    const QFontMetricsF fm(font, measureDevice());
+    const QFontMetricsF fm(QRPrintFont(font), measureDevice());
     const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e7),
                                      Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, normalisedBreaks(text));
     return std::max(r.height(), fm.height());
@@ -122,7 +122,7 @@ double QRRichTextHeight(const QFont &font, const QString &html, double width)
     QTextDocument doc;
     doc.documentLayout()->setPaintDevice(measureDevice());
     doc.setDocumentMargin(0);
-    doc.setDefaultFont(font);
+    doc.setDefaultFont(QRPrintFont(font));
     doc.setHtml(html);
     doc.setTextWidth(std::max(1.0, width));
     return doc.size().height();
@@ -244,7 +244,7 @@ void QRRenderPage(const TQRPage &page, QPainter &painter, const QRectF &target)
             QTextDocument doc;
             doc.documentLayout()->setPaintDevice(measureDevice());
             doc.setDocumentMargin(0);
-            doc.setDefaultFont(item.font);
+            doc.setDefaultFont(QRPrintFont(item.font));
             doc.setHtml(item.text);
             doc.setTextWidth(item.rect.width());
             painter.save();
