@@ -560,6 +560,29 @@ TEST_F(ReportsTest, PictureFilesPerPage)
     EXPECT_EQ(QImageReader(one + QStringLiteral("_P1.bmp")).read().depth(), 8);
 }
 
+TEST_F(ReportsTest, AnEmptyReportWrittenToAFileSaysSo)
+{
+    TQuickRep empty;
+    (new TQRLabel(new TQRBand(&empty, rbTitle)))->Caption = QStringLiteral("nie");
+    empty.BeforePrint = [](TQuickRep *, bool &print) { print = false; };
+    const QString base = temp.file(QStringLiteral("empty"));
+    for (int fileType : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(fileType);
+        ScriptedMessageBoxes boxes({mbOK});
+        ShowReportEx(&empty, nullptr, fileType, [&](QString &n) { n = base; }, true, 0);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().type, mtInformation);
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("keine Seiten"))) << boxes.last().text.toStdString();
+    }
+    EXPECT_TRUE(files(QStringLiteral("empty*")).isEmpty());
+    // A report with pages says nothing.
+    makeForm();
+    ScriptedMessageBoxes none;
+    ShowReportEx(form->rep, nullptr, 5, [&](QString &n) { n = base; }, true, 0);
+    EXPECT_EQ(none.count(), 0);
+    EXPECT_EQ(files(QStringLiteral("empty*")), QStringList{"empty.pdf"});
+}
+
 TEST_F(ReportsTest, PdfFileAndPerRecordFileSets)
 {
     makeForm();
