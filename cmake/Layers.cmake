@@ -31,6 +31,7 @@ function(tessaro_tests dir)
     add_executable(${_exe} ${_t} ${_support} ${_res} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
     target_link_libraries(${_exe} PRIVATE ${T_DEPS} testsupport GTest::gtest GTest::gmock Qt6::Test)
     target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${dir})
+    target_compile_definitions(${_exe} PRIVATE TESSARO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(${_exe}
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       DISCOVERY_TIMEOUT 60

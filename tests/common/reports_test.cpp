@@ -10,6 +10,7 @@
 #include "common/utlStdReport.h"
 #include "common/utlTranslReport.h"
 #include "common/utlTranslatorTQR.h"
+#include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
 #include "platform/data/ADODB.h"
@@ -242,7 +243,15 @@ TEST_F(ReportsTest, EndReportWithAnotherVariableLeavesBothObjectsAlone)
     auto *other = new QObject(&owner);
     QPointer<QObject> otherAlive(other);
     QObject *wrong = other;
+    QStringList log;
+    FrameworkGlobals.WriteLogProc = [&](const QString &text, TDebugOptions, int) {
+        log << text;
+        return true;
+    };
     EndReport(wrong);
+    FrameworkGlobals.WriteLogProc = nullptr;
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log.first().contains(QStringLiteral("not the running report")));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(otherAlive.isNull());
     EXPECT_EQ(wrong, other);

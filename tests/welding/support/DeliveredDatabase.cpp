@@ -11,6 +11,10 @@
 
 QString SourceFile(const QString &relativePath)
 {
+#ifdef TESSARO_SOURCE_DIR
+    // Given by the build: a compiler cache may write __FILE__ relative to its base folder.
+    return QDir(QStringLiteral(TESSARO_SOURCE_DIR)).filePath(relativePath);
+#endif
     // tests/welding/support/ -> the source tree's root
     QDir root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
     root.cdUp();
