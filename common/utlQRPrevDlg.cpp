@@ -639,6 +639,14 @@ void TkvcQRStandardPreview::PrintReport()
         } else {
             QRPrintPages(m_printer->Pages(), m_printer->PrinterSettings, m_printer->Title);
         }
+    } catch (const EAbort &) {
+        exit->setEnabled(true);
+        throw;
+    } catch (const std::exception &e) {
+        exit->setEnabled(true);
+        throw EInOutError(LangText(QStringLiteral("Der Bericht konnte nicht gedruckt werden:\r\n%1"),
+                                   QStringLiteral("The report could not be printed:\r\n%1"))
+                              .arg(QString::fromUtf8(e.what())));
     } catch (...) {
         exit->setEnabled(true);
         throw;
