@@ -159,6 +159,10 @@ TEST_F(DeliveredDb, DeliversThePickListsTheProgramReliesOn)
     };
     EXPECT_EQ(count("SELECT COUNT(*) FROM qs_kateg WHERE kategorie = 'K_WST_GRUPPE_STAHL' AND sprache = 'DE'"), 41);
     EXPECT_EQ(count("SELECT COUNT(*) FROM qs_kateg WHERE kategorie = 'K_WST_GRUPPE_ALU' AND sprache = 'DE'"), 14);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qs_kateg WHERE kategorie = 'K_WST_GRUPPE_KUPFER' AND sprache = 'DE'"), 6);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qs_kateg WHERE kategorie = 'K_WST_GRUPPE_NICKEL' AND sprache = 'DE'"), 12);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qs_kateg WHERE kategorie = 'K_WST_GRUPPE_TITAN' AND sprache = 'DE'"), 6);
+    EXPECT_EQ(term("K_UMHUELLUNGSTYP", "DE", "RB"), QStringLiteral("RB"));
     // Every allowed process has its number for the standards.
     EXPECT_EQ(count("SELECT COUNT(*) FROM qs_kateg WHERE kategorie = 'K_PROZESS' AND sprache = 'EN287' AND "
                     "uebersetzung IN ('111','114','121','125','131','135','136','137','141','15','311')"),

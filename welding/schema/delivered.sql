@@ -71,7 +71,8 @@ INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES
 -- The pick lists whose terms the program itself relies on: the languages of the
 -- category maintenance, the product forms, weld details and positions the
 -- range-of-qualification calculation understands (with the codes of the
--- standards under "EN287"), the processes it allows and the material groups.
+-- standards under "EN287"), the processes it allows, the material groups of
+-- each standard and the filler types.
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_SPRACHE', 'DE', 'DE', 'Deutsch', 1);
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_SPRACHE', 'EN', 'DE', 'German', 1);
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_SPRACHE', 'DE', 'EN', 'Englisch', 2);
@@ -209,3 +210,38 @@ INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_ALU', 'DE', '24.2', '24.2', 12);
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_ALU', 'DE', '25', '25', 13);
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_ALU', 'DE', '26', '26', 14);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_KUPFER', 'DE', 'W31', 'W31', 1);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_KUPFER', 'DE', 'W32', 'W32', 2);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_KUPFER', 'DE', 'W33', 'W33', 3);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_KUPFER', 'DE', 'W34', 'W34', 4);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_KUPFER', 'DE', 'W35', 'W35', 5);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_KUPFER', 'DE', 'W36', 'W36', 6);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_NICKEL', 'DE', 'W41', 'W41', 1);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_NICKEL', 'DE', 'W42', 'W42', 2);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_NICKEL', 'DE', 'W43', 'W43', 3);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_NICKEL', 'DE', 'W44', 'W44', 4);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_NICKEL', 'DE', 'W45', 'W45', 5);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_NICKEL', 'DE', 'W46', 'W46', 6);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_NICKEL', 'DE', 'W47', 'W47', 7);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_NICKEL', 'DE', 'W01', 'W01', 8);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_NICKEL', 'DE', 'W02', 'W02', 9);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_NICKEL', 'DE', 'W03', 'W03', 10);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_NICKEL', 'DE', 'W04', 'W04', 11);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_NICKEL', 'DE', 'W11', 'W11', 12);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_TITAN', 'DE', 'W51', 'W51', 1);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_TITAN', 'DE', 'W52', 'W52', 2);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_TITAN', 'DE', 'W53', 'W53', 3);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_TITAN', 'DE', 'W54', 'W54', 4);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_TITAN', 'DE', 'W61', 'W61', 5);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_WST_GRUPPE_TITAN', 'DE', 'W62', 'W62', 6);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_UMHUELLUNGSTYP', 'DE', 'A', 'A', 1);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_UMHUELLUNGSTYP', 'DE', 'RA', 'RA', 2);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_UMHUELLUNGSTYP', 'DE', 'B', 'B', 3);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_UMHUELLUNGSTYP', 'DE', 'C', 'C', 4);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_UMHUELLUNGSTYP', 'DE', 'R', 'R', 5);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_UMHUELLUNGSTYP', 'DE', 'RB', 'RB', 6);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_UMHUELLUNGSTYP', 'DE', 'RC', 'RC', 7);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_UMHUELLUNGSTYP', 'DE', 'RR', 'RR', 8);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_UMHUELLUNGSTYP', 'DE', 'M', 'M', 9);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_UMHUELLUNGSTYP', 'DE', 'S', 'S', 10);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_UMHUELLUNGSTYP', 'DE', 'nm', 'nm', 11);
