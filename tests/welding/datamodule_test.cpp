@@ -309,8 +309,16 @@ TEST_F(DataModule, MachineWideInstallConnects)
 
     KeyStoreFolders folders(root.file("home/.config/Tessaro"), root.file("etc/xdg/Tessaro"));
     // The settings are the installed program's, as when it starts.
+    struct RestoreSettings
+    {
+        QString file = PrgStateXMLFile, key = PrgStateRegKey;
+        ~RestoreSettings()
+        {
+            PrgStateXMLFile = file;
+            PrgStateRegKey = key;
+        }
+    } restore;
     InitializePrgStateFor(root.file("opt/tessaro/Tessaro"));
-    struct RestoreSettings { ~RestoreSettings() { InitializePrgStateFor(QCoreApplication::applicationFilePath()); } } restore;
     ScriptedMessageBoxes boxes;
     TDataMod dm(nullptr, {"Tessaro"}, root.file("opt/tessaro/Tessaro"));
     EXPECT_TRUE(dm.Connected());
