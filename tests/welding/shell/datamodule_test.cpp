@@ -268,7 +268,7 @@ TEST_F(DataModule, ASettingsStringNeverSuppliesTheKeyAndItsPasswordIsLoggedAsIgn
 // setting naming the database. The program connects from there.
 TEST_F(DataModule, MachineWideInstallConnects)
 {
-    const QString tool = QCoreApplication::applicationDirPath() + "/prgstate";
+    const QString tool = QStringLiteral(PRGSTATE_TOOL);
     ASSERT_TRUE(QFileInfo(tool).isExecutable()) << "build the prgstate tool: " << tool.toStdString();
     delivered.writeKeyFile();
     {
