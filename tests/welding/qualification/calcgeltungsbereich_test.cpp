@@ -6,6 +6,7 @@
 #include "support/ScriptedMessageBoxes.h"
 
 #include "welding/qualification/CalcGeltungsbereich.h"
+#include "welding/qualification/TGeltungCalculator2004.h"
 #include "welding/shell/dm_DataModule.h"
 
 #include "common2/core/kvcCommonComp.h"
@@ -555,4 +556,48 @@ TEST_F(GeltungEntry, ExceptionEndsTheCalculationWithItsTextAndIsLogged)
     EXPECT_GT(errors.size(), QString("Berechnung abgebrochen: ").size());
     ASSERT_EQ(log.size(), 1);
     EXPECT_EQ(s(log.first()), s(errors));
+}
+
+TEST_F(GeltungEntry, OutputInBrowseModeIsPutIntoEditMode)
+{
+    addCertificate(1, plate287(), {piece("P BW", 10, "PA")});
+    auto q = openCertificate(1);
+    QString field;
+    int page = -1;
+    EXPECT_TRUE(CalcGeltungsbereich(q.get(), q.get(), nullptr, false, field, page, true));
+    EXPECT_EQ(q->State(), dsEdit);
+    q->Post();
+    EXPECT_EQ(s(text(1, "gb_schwposition")), "PA, PB");
+}
+
+TEST_F(GeltungEntry, MaterialGroupsOfABaseMaterialPerRuleSet)
+{
+    db.execute("INSERT INTO qs_stoff (werkstoff_id, werkstoff_nr, bezeichnung, gruppe_en287, gruppe_en2004) "
+               "VALUES (7, '1.4301', 'X5CrNi18-10', '8', '8.1')");
+    db.execute("INSERT INTO qs_stoff (werkstoff_id, werkstoff_nr, bezeichnung) VALUES (8, '1.0037', 'S235JR')");
+    struct Case { const char *standard; int id; bool found; const char *group; };
+    const Case cases[] = {
+        {"EN 287-1", 7, true, "8.1"},
+        {"EN ISO 9606-2", 7, true, "8.1"},
+        {"AD 2000", 7, true, "8"},
+        {"EN 287-1", 8, false, ""},
+        {"EN 287-1", 99, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.standard) + " " + std::to_string(c.id));
+        TDataSet row;
+        row.AddFieldDef("zeug_regelwerk", ftString, 40);
+        row.CreateDataSet();
+        row.Append();
+        row.FieldByName("zeug_regelwerk")->SetAsString(c.standard);
+        TGeltungCalculator2004 calc;
+        calc.Init(&row, &row, nullptr, nullptr, false, true);
+        QString group, number, name;
+        EXPECT_EQ(calc.LoadMaterialGroups(c.id, group, number, name), c.found);
+        EXPECT_EQ(s(group), c.group);
+        if (c.id == 7) {
+            EXPECT_EQ(s(number), "1.4301");
+            EXPECT_EQ(s(name), "X5CrNi18-10");
+        }
+    }
 }
