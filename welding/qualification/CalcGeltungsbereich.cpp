@@ -3,7 +3,6 @@
 #include "welding/qualification/TGeltungCalculator2004.h"
 
 #include "common2/core/kvcCommonComp.h"
-#include "common2/db/utlCopy.h"
 #include "platform/data/DB.h"
 #include "platform/win/MessageBoxService.h"
 
@@ -43,14 +42,24 @@ std::unique_ptr<TGeltungCalculator> createCalculator(TGeltungCalculatorKind kind
     return nullptr;
 }
 
+// Empties the range fields ("gb_*" and the designation) of the output row.
+// Done here rather than through the framework's field lists, whose failures
+// go to the exception dialog: the calculation opens no window.
 void clearRanges(TDataSet *output)
 {
     if (!output)
         return;
     if (!output->IsEditing())
         output->Edit();
-    if (!ClearFieldList(output, QStringLiteral("gb_*,zeugnis_bez")))
-        throw Exception(QStringLiteral("Die Felder des Geltungsbereichs können nicht geleert werden."));
+    const TFields *fields = output->Fields();
+    for (int i = 0; i < fields->Count(); ++i) {
+        TField *f = fields->Fields(i);
+        const QString name = f->FieldName();
+        if (f->IsDataField()
+            && (name.startsWith(QLatin1String("gb_"), Qt::CaseInsensitive)
+                || name.compare(QLatin1String("zeugnis_bez"), Qt::CaseInsensitive) == 0))
+            f->Clear();
+    }
 }
 
 } // namespace
