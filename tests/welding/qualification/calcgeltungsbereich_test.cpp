@@ -601,3 +601,21 @@ TEST_F(GeltungEntry, MaterialGroupsOfABaseMaterialPerRuleSet)
         }
     }
 }
+
+TEST_F(GeltungEntry, BaseReadsTheGroupOfTheOlderStandard)
+{
+    struct Bare : TGeltungCalculator
+    {
+        bool CalcRanges() override { return true; }
+        void BuildDesignation() override {}
+        bool Calculate() override { return true; }
+    };
+    db.execute("INSERT INTO qs_stoff (werkstoff_id, werkstoff_nr, bezeichnung, gruppe_en287, gruppe_en2004) "
+               "VALUES (7, '1.4301', 'X5CrNi18-10', '8', '8.1')");
+    Bare calc;
+    QString group, number, name;
+    EXPECT_TRUE(calc.LoadMaterialGroups(7, group, number, name));
+    EXPECT_EQ(s(group), "8");
+    EXPECT_EQ(s(number), "1.4301");
+    EXPECT_FALSE(calc.LoadMaterialGroups(70, group, number, name));
+}
