@@ -94,6 +94,8 @@ void printRanges(TDataSet *row, const QString &prefix)
             || f->IsNull())
             continue;
         const QString value = IsFloatFieldType(f->DataType()) ? FloatToStr(f->AsFloat()) : f->AsString();
+        if (value.isEmpty())
+            continue;
         out(prefix + name + QStringLiteral(" = ") + value);
     }
 }
