@@ -24,12 +24,6 @@ TGeltungCalculatorKind ChooseGeltungCalculator(const QString &standard, const QS
 
 namespace {
 
-QString textOf(TDataSet *ds, const QString &name)
-{
-    TField *f = ds ? ds->FindField(name) : nullptr;
-    return f && !f->IsNull() ? f->AsString() : QString();
-}
-
 std::unique_ptr<TGeltungCalculator> createCalculator(TGeltungCalculatorKind kind)
 {
     switch (kind) {
@@ -75,14 +69,14 @@ bool CalcGeltungsbereichEx(TDataSet *input1, TDataSet *output1, TDataSet *input2
             clearRanges(output1);
             clearRanges(output2);
         }
-        const QString standard = textOf(input1, QStringLiteral("zeug_regelwerk"));
+        const QString standard = TGeltungCalculator::FieldTextOf(input1, QStringLiteral("zeug_regelwerk"));
         if (standard.isEmpty()) {
             errorText = QStringLiteral("Geben Sie ein Regelwerk ein!");
             errorField = QStringLiteral("zeug_regelwerk");
             return false;
         }
         std::unique_ptr<TGeltungCalculator> calculator =
-            createCalculator(ChooseGeltungCalculator(standard, textOf(input1, QStringLiteral("cert_type"))));
+            createCalculator(ChooseGeltungCalculator(standard, TGeltungCalculator::FieldTextOf(input1, QStringLiteral("cert_type"))));
         if (!calculator) {
             errorText = QStringLiteral("Für das Regelwerk %1 ist keine Berechnung des Geltungsbereichs vorhanden!")
                             .arg(standard);

@@ -7,7 +7,6 @@
 #include "common2/db/utlStdDBText.h"
 #include "platform/data/DB.h"
 
-#include <QSet>
 
 #include <cmath>
 

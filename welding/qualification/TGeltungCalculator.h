@@ -96,6 +96,8 @@ public:
     void WriteFloat(const QString &name, double value);
     void ClearField(const QString &name);
     bool FieldExists(const QString &name) const;
+    // The text of a field of another row, empty when null or missing.
+    static QString FieldTextOf(TDataSet *dataSet, const QString &name);
 
     // --- range routines -------------------------------------------------------------
     static QString JointRange(const QString &joint);
@@ -127,8 +129,6 @@ protected:
     TDataSet *CurrentOutput() const { return m_piece == 2 ? m_output2 : m_output1; }
     TField *InputField(const QString &name) const;
     TField *OutputField(const QString &name) const;
-    // The text of a field of another row, empty when null or missing.
-    static QString FieldTextOf(TDataSet *dataSet, const QString &name);
     // Ends the calculation after an exception: "Berechnung abgebrochen: " and
     // its text, which is written to the log as well.
     void AddAbortError(const std::exception &e);

@@ -1,6 +1,5 @@
 #include "welding/qualification/TGeltungCalculator2004.h"
 
-#include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlStdLib.h"
 #include "common2/db/utlFloatText.h"
 #include "common2/db/utlStdDB.h"
