@@ -53,11 +53,7 @@ protected:
     void SetUp() override
     {
         db.open(delivered.fileName(), delivered.key(), false);
-        // The product forms of the standards; the processes are delivered.
-        for (const char *row : {"'P','P'", "'T','T'", "'Blech','P'", "'Rohr','T'"})
-            db.execute(QStringLiteral("INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung) VALUES "
-                                      "('K_CERT_HALBZEUG', 'EN287', %1)")
-                           .arg(QString::fromLatin1(row)));
+        // The product forms and the processes are delivered.
         db.execute("INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung) VALUES "
                    "('K_PROZESS', 'EN287', 'MAG-Schweißen + WIG-Schweißen', '135/141')");
         dm = std::make_unique<TDataMod>(nullptr, QStringList{"Tessaro", "-cs", delivered.connectionString()},

@@ -17,10 +17,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QFileInfo(tool).isExecutable()) << "build the geltung tool: " << qPrintable(tool);
-        JetDatabase db;
-        db.open(delivered.fileName(), delivered.key(), false);
-        db.execute("INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung) VALUES "
-                   "('K_CERT_HALBZEUG', 'EN287', 'P', 'P')");
     }
 
     int run(const QStringList &args, QString &out, bool withKey = true)

@@ -167,10 +167,13 @@ TEST_F(DeliveredDb, DeliversThePickListsTheProgramReliesOn)
     EXPECT_EQ(count("SELECT COUNT(*) FROM qs_kateg WHERE kategorie = 'K_PROZESS' AND sprache = 'EN287' AND "
                     "uebersetzung IN ('111','114','121','125','131','135','136','137','141','15','311')"),
               11);
-    // Every translated term has its German master row.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM qs_kateg t WHERE t.sprache <> 'DE' AND NOT EXISTS (SELECT 1 FROM qs_kateg d "
-                    "WHERE d.kategorie = t.kategorie AND d.begriff = t.begriff AND d.sprache = 'DE')"),
+    // Every translated term has its German master row; the standards' codes
+    // (language EN287) also translate the codes a joint text begins with.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qs_kateg t WHERE t.sprache NOT IN ('DE', 'EN287') AND NOT EXISTS (SELECT 1 "
+                    "FROM qs_kateg d WHERE d.kategorie = t.kategorie AND d.begriff = t.begriff AND d.sprache = 'DE')"),
               0);
+    EXPECT_EQ(term("K_CERT_HALBZEUG", "EN287", "P"), QStringLiteral("P"));
+    EXPECT_EQ(term("K_CERT_HALBZEUG", "EN287", "T"), QStringLiteral("T"));
 }
 
 TEST_F(DeliveredDb, TextColumnsKeepTheirLengthsAndCompareWithoutCase)

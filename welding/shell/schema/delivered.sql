@@ -94,7 +94,7 @@ INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_CERT_HALBZEUG', 'DE', 'Rohr', 'Rohr', 2);
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_CERT_HALBZEUG', 'EN', 'Rohr', 'Pipe', 2);
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_CERT_HALBZEUG', 'EN287', 'Rohr', 'T', 2);
--- The product form of a test piece as its joint text gives it ("P BW", "T FW") is already the standard's code.
+-- A test piece's joint text ("P BW", "T FW") begins with the standard's code itself.
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_CERT_HALBZEUG', 'EN287', 'P', 'P', 3);
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_CERT_HALBZEUG', 'EN287', 'T', 'T', 4);
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_CERT_HALBZEUG_PA', 'DE', 'Blech', 'Blech', 1);
