@@ -104,8 +104,11 @@ QString fieldCondition(const TXMLDocClass *doc, TDataSet *query, const TField *f
     case Kind::DateTime: {
         TDateTime date = 0;
         if (!StrToDateISO(text.trimmed(), date, true))
-            // A key date that is no date matches no row (not the rows without a date).
-            return QStringLiteral("1=0");
+            // A key date that is no date must not match the rows without a date
+            // (nor be stored as none and then never found again): it is refused.
+            throw EConvertError(LangText(QStringLiteral("Der Wert \"%1\" für %2 ist kein Datum."),
+                                         QStringLiteral("The value \"%1\" for %2 is not a date."))
+                                    .arg(text.left(40), f->FieldName()));
         return withTime(f) ? SQLCondDateTime(column, date) : SQLCondDate(column, date);
     }
     case Kind::Integer:

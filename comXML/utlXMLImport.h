@@ -11,7 +11,8 @@
 // type: texts quoted with the database's escaping, dates as the database's
 // date literals, and numbers only when the text reads as a number; a text
 // that does not throws EConvertError, so no element can change what a
-// statement does.
+// statement does. So does a key date that is no date: matching it with the
+// rows without a date would pick the wrong record.
 #include <QDomElement>
 #include <QString>
 

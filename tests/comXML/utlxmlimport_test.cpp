@@ -80,8 +80,6 @@ TEST_F(XMLImport, KeyCondition)
         {"<w><name></name></w>", "(name IS NULL OR name='')"},
         {"<w><nr></nr></w>", "nr IS NULL"},
         {"<w><geb>2004-06-15</geb></w>", "geb='2004-06-15 00:00:00'"},
-        // A key date that is no date matches nothing, not the rows without a date.
-        {"<w><geb>2004-13-01</geb></w>", "1=0"},
         {"<w><other>1</other></w>", ""},
     };
     for (const Case &c : cases) {
@@ -183,11 +181,13 @@ TEST_F(XMLImport, AllFieldsExcludedGivesNothing)
                  EAssertionFailed);
 }
 
-TEST_F(XMLImport, NumbersThatAreNoNumbersAreRefused)
+TEST_F(XMLImport, NumbersAndKeyDatesThatAreNoneAreRefused)
 {
     add<TIntegerField>("nr", "nr", xftKey);
     add<TFloatField>("dicke", "dicke", 0);
-    for (const char *xml : {"<w><nr>0 OR 1=1</nr></w>", "<w><dicke>1;DROP TABLE x</dicke></w>",
+    add<TDateTimeField>("geb", "geb", xftKey);
+    // A key date that is no date must not match the rows without a date either.
+    for (const char *xml : {"<w><geb>2004-13-01</geb></w>", "<w><nr>0 OR 1=1</nr></w>", "<w><dicke>1;DROP TABLE x</dicke></w>",
                             "<w><dicke>1,5</dicke></w>", "<w><nr>1e400</nr></w>", "<w><dicke>1e400</dicke></w>"}) {
         const QDomElement e = element(xml);
         QString out, values, columns;
