@@ -104,6 +104,7 @@ private:
     void buildImageLists();
     void unhookApplication();
     void showCategories(const QString &category);
+    void showUnitConverter();
 
     QMetaObject::Connection m_activeFormHook;
     QHash<QString, QAction *> m_actions;
