@@ -42,6 +42,7 @@ void Tcalc_form::LoadResource()
         QToolButton *b = findChild<QToolButton *>(QStringLiteral("but%1").arg(i + 1));
         b->setIcon(QIcon(CalcGroupPicture(GroupOfButton[i])));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setIconSize(QSize(24, 24));
         connect(b, &QToolButton::toggled, this, [this, i](bool on) {
             if (on)
                 fcButtonGroup2Change(i);
@@ -93,6 +94,13 @@ void Tcalc_form::SetupGroup(int group, int picture)
     ui->ImHeder->setPixmap(CalcGroupPicture(GroupOfButton[qBound(0, picture, 10)]));
     if (auto *b = findChild<QToolButton *>(QStringLiteral("but%1").arg(picture + 1)))
         ui->RxTitle->setText(b->text());
+    // Hiding a field with the focus would hand the focus to another field and
+    // make that one the driving field: the focus goes to the group's button.
+    const QScopedValueRollback<bool> setup(m_settingUp, true);
+    for (int f = 1; f <= kCalcFieldCount; ++f)
+        if (Edit(f)->hasFocus())
+            if (auto *b = findChild<QToolButton *>(QStringLiteral("but%1").arg(picture + 1)))
+                b->setFocus(Qt::OtherFocusReason);
     ui->Bevel2->hide();
     ui->Bevel3->hide();
     for (int f = 1; f <= kCalcFieldCount; ++f) {
@@ -134,7 +142,7 @@ void Tcalc_form::Recalculate(int group, int source)
 
 bool Tcalc_form::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn)
+    if (event->type() == QEvent::FocusIn && !m_settingUp)
         for (int f = 1; f <= kCalcFieldCount; ++f)
             if (watched == Edit(f))
                 FSourceField = f;

@@ -46,6 +46,7 @@ private:
     int FGroup = 0;
     int FSourceField = 0;
     bool m_recalculating = false;
+    bool m_settingUp = false;
 };
 
 // The one converter of the program (empty until first opened).

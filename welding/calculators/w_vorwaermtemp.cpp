@@ -147,6 +147,13 @@ void Tw_vorwaermtemp_form::FillPreheatTable()
             }
             ui->sg_vorwaerm->setItem(r, c, item);
         }
+    // The design widths, wider where the fonts of this desktop need more.
+    ui->sg_vorwaerm->setWordWrap(false);
+    ui->sg_vorwaerm->resizeColumnsToContents();
+    const int widths[] = {75, 120, 313};
+    for (int c = 0; c < 3; ++c)
+        ui->sg_vorwaerm->setColumnWidth(c, qMax(widths[c], ui->sg_vorwaerm->columnWidth(c) + 12));
+    ui->sg_vorwaerm->resizeRowsToContents();
 }
 
 void Tw_vorwaermtemp_form::SetLanguage(quint16 language)

@@ -23,7 +23,6 @@
 #include "common2/core/utlPrgState.h"
 #include "common2/core/utlStdLib.h"
 #include "common2/core/utlTranslLangs.h"
-#include "common2/core/utlUpdateLock.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/widgets/Messages.h"
 #include "platform/win/MessageBoxService.h"
@@ -428,8 +427,9 @@ void TMainForm::buildModuleBar()
 void TMainForm::showUnitConverter()
 {
     // One converter for the whole run: a window of its own that stays on top
-    // of the others, made the first time and shown again later.
-    TUpdateLock lock(this);
+    // of the others, made the first time and shown again later. (No update
+    // lock of the main window here: a window made under it would inherit the
+    // lock, and lifting it does not reach windows of their own.)
     if (!calc_form) {
         calc_form = CreateForm<Tcalc_form>(this);
         calc_form->setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
