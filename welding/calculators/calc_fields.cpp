@@ -4,7 +4,10 @@
 
 #include "common2/core/utlPrgState.h"
 
+#include "platform/widgets/Forms.h"
+
 #include <QAbstractSpinBox>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -74,4 +77,14 @@ void CalcLoadSpinText(const QString &key, const QString &ident, QDoubleSpinBox *
     double v = 0;
     if (ReadPrgStateStr(key, ident, stored) && CalcReadNumber(stored, v, fs))
         spin->setValue(v);
+}
+
+void CalcFreeOnClose(TForm *form, const QCloseEvent *event)
+{
+    if (!event->isAccepted())
+        return;
+    if (QMdiSubWindow *frame = form->MDISubWindow())
+        frame->deleteLater();
+    else
+        form->deleteLater();
 }

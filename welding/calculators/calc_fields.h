@@ -8,6 +8,8 @@
 #include <QString>
 
 class QAbstractSpinBox;
+class QCloseEvent;
+class TForm;
 class QDoubleSpinBox;
 class QLineEdit;
 
@@ -33,3 +35,6 @@ int CalcLoadIndex(const QString &key, const QString &ident, int count, int curre
 void CalcGermanSpinBox(QAbstractSpinBox *spin);
 void CalcLoadSpinText(const QString &key, const QString &ident, QDoubleSpinBox *spin,
                       const TFormatSettings &fs = TFormatSettings());
+
+// A calculator window is freed when it closes (its document frame with it).
+void CalcFreeOnClose(TForm *form, const QCloseEvent *event);

@@ -2,12 +2,14 @@
 
 #include "ui_w_mag_schweissen.h"
 
+#include "welding/calculators/calc_fields.h"
 #include "welding/calculators/w_mag_schweissen_table.h"
 
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 
 QPointer<Tw_mag_schweissen_form> w_mag_schweissen_form;
@@ -137,4 +139,10 @@ void Tw_mag_schweissen_form::SetLanguage(quint16 language)
     TkvcForm::SetLanguage(language);
     if (ui)
         pc_imagesChange();
+}
+
+void Tw_mag_schweissen_form::closeEvent(QCloseEvent *event)
+{
+    TkvcForm::closeEvent(event);
+    CalcFreeOnClose(this, event);
 }

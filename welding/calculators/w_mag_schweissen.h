@@ -27,6 +27,7 @@ public:
 protected:
     void LoadResource() override;
     void FormCreate() override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void pc_imagesChanging(int leaving);

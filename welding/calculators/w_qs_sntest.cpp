@@ -10,6 +10,7 @@
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QRadioButton>
@@ -458,4 +459,10 @@ void Tw_qs_sntest_form::SetLanguage(quint16 language)
     TkvcForm::SetLanguage(language);
     if (ui)
         applyTypeLabels(WeldType());
+}
+
+void Tw_qs_sntest_form::closeEvent(QCloseEvent *event)
+{
+    TkvcForm::closeEvent(event);
+    CalcFreeOnClose(this, event);
 }

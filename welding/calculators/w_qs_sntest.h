@@ -32,6 +32,7 @@ public:
 protected:
     void LoadResource() override;
     void FormCreate() override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -8,6 +8,7 @@
 #include "common/utlStdMainForm.h"
 #include "common2/core/kvcCommonComp.h"
 
+#include <QCloseEvent>
 #include <QScopedValueRollback>
 
 QPointer<Tw_schwzeit_masseber_form> w_schwzeit_masseber_form;
@@ -232,4 +233,10 @@ void Tw_schwzeit_masseber_form::e_L1_J2Change()
     if (!readInputs({{ui->e_L1, &scale}, {ui->e_J2, &drawn}}))
         return;
     ui->e_L2->setText(ScaleLength(drawn, scale, kFs));
+}
+
+void Tw_schwzeit_masseber_form::closeEvent(QCloseEvent *event)
+{
+    TkvcForm::closeEvent(event);
+    CalcFreeOnClose(this, event);
 }

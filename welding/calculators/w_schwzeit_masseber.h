@@ -33,6 +33,7 @@ public:
 protected:
     void LoadResource() override;
     void FormCreate() override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Reads the inputs of a panel (each coloured); False when one is no number.

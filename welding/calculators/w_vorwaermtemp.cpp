@@ -9,6 +9,7 @@
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlLocalize.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QScopedValueRollback>
 
@@ -163,4 +164,10 @@ void Tw_vorwaermtemp_form::SetLanguage(quint16 language)
         e_CET_Change();
         e_CEV_Change();
     }
+}
+
+void Tw_vorwaermtemp_form::closeEvent(QCloseEvent *event)
+{
+    TkvcForm::closeEvent(event);
+    CalcFreeOnClose(this, event);
 }

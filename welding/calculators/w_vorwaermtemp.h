@@ -29,6 +29,7 @@ public:
 protected:
     void LoadResource() override;
     void FormCreate() override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void FillPreheatTable();
