@@ -8,6 +8,7 @@
 #include "common/kvEdit.h"
 
 #include <QCloseEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QScopedValueRollback>
 #include <QToolButton>
 
@@ -38,6 +39,11 @@ void Tcalc_form::LoadResource()
     ui->RxTitle->setFont(title);
     ui->RxTitle->setStyleSheet(QStringLiteral("QLabel { color: white; background: palette(dark); padding: 4px; }"));
     ui->RxTitle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *shadow = new QGraphicsDropShadowEffect(ui->RxTitle);
+    shadow->setOffset(1, 1);
+    shadow->setBlurRadius(2);
+    shadow->setColor(Qt::black);
+    ui->RxTitle->setGraphicsEffect(shadow);
     for (int i = 0; i < 11; ++i) {
         QToolButton *b = findChild<QToolButton *>(QStringLiteral("but%1").arg(i + 1));
         b->setIcon(QIcon(CalcGroupPicture(GroupOfButton[i])));

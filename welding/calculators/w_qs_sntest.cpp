@@ -228,6 +228,10 @@ void Tw_qs_sntest_form::PersistWeldType(bool save, int type)
         } else {
             QString stored;
             if (ReadPrgStateStr(key, QLatin1String(name), stored)) {
+                // A stored text that is no number comes back as "0".
+                double v = 0;
+                if (!stored.trimmed().isEmpty() && !CalcReadNumber(stored, v, kFs))
+                    stored = QStringLiteral("0");
                 const QSignalBlocker block(edit);
                 edit->setText(stored);
             }

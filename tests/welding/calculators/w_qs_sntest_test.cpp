@@ -151,6 +151,7 @@ TEST_F(FillerMetal, StoredIndexesOutsideTheirRangesAreClamped)
     WritePrgStateInt(kKey, QStringLiteral("Draht"), -4);
     WritePrgStateInt(kKey + QStringLiteral("\\INahtEinseitig"), QStringLiteral("Nahtbreite"), 21);
     WritePrgStateStr(kKey, QStringLiteral("Vorschub"), QStringLiteral("keine Zahl"));
+    WritePrgStateStr(kKey + QStringLiteral("\\INahtEinseitig"), QStringLiteral("wurzelspalt"), QStringLiteral("b"));
     open();
     EXPECT_EQ(c<QComboBox>("cb_Naht")->currentIndex(), 0);
     EXPECT_EQ(c<QTabWidget>("pc_main")->currentIndex(), 0);
@@ -158,8 +159,9 @@ TEST_F(FillerMetal, StoredIndexesOutsideTheirRangesAreClamped)
     EXPECT_TRUE(c<QRadioButton>("rb_dr0")->isChecked());
     EXPECT_TRUE(c<QRadioButton>("rb_ohne")->isChecked());
     EXPECT_DOUBLE_EQ(c<QDoubleSpinBox>("Vorschub")->value(), 3.8);
+    EXPECT_EQ(t("e_wurzelspalt"), QStringLiteral("0"));
     thickness(QStringLiteral("10"));
-    EXPECT_EQ(t("Nahtquerschnitt"), QStringLiteral("5,00"));
+    EXPECT_EQ(t("Nahtquerschnitt"), QStringLiteral("0,00"));
 }
 
 TEST_F(FillerMetal, ANonNumberIsMarkedAndAClearedThicknessClearsTheResults)
