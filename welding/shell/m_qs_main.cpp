@@ -3,6 +3,12 @@
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/m_qs_images.h"
 
+#include "welding/calculators/calc.h"
+#include "welding/calculators/w_mag_schweissen.h"
+#include "welding/calculators/w_qs_sntest.h"
+#include "welding/calculators/w_schwzeit_masseber.h"
+#include "welding/calculators/w_vorwaermtemp.h"
+
 #include "common/utlBitMap.h"
 #include "common/utlChmHelp.h"
 #include "common/utlOpenFilterDlg.h"
@@ -413,6 +419,39 @@ void TMainForm::buildModuleBar()
     QToolButton *categories = m_buttons.value(QStringLiteral("lob_ManKategorien"));
     categories->setEnabled(true);
     connect(categories, &QToolButton::clicked, this, [this] { showCategories(QString()); });
+
+    // The calculators of the accessory page.
+    const struct { const char *button; void (*open)(); } calculators[] = {
+        {"lob_rechner_szw", ShowSntestForm},           {"lob_mag_schweissen", ShowMagSchweissenForm},
+        {"lob_worwaermtemp", ShowVorwaermtempForm},    {"lob_schwzeit_masseber", ShowSchwzeitMasseberForm},
+    };
+    for (const auto &c : calculators) {
+        QToolButton *b = m_buttons.value(QLatin1String(c.button));
+        b->setEnabled(true);
+        connect(b, &QToolButton::clicked, this, c.open);
+    }
+    QToolButton *units = m_buttons.value(QStringLiteral("lob_ManEinheiten"));
+    units->setEnabled(true);
+    connect(units, &QToolButton::clicked, this, [this] { showUnitConverter(); });
+}
+
+void TMainForm::showUnitConverter()
+{
+    // One converter for the whole run: a window of its own that stays on top
+    // of the others, made the first time and shown again later. (No update
+    // lock of the main window here: a window made under it would inherit the
+    // lock, and lifting it does not reach windows of their own.)
+    if (!calc_form) {
+        calc_form = CreateForm<Tcalc_form>(this);
+        calc_form->setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+        if (calc_form->Language() != GetCurrentLanguage())
+            calc_form->SetLanguage(GetCurrentLanguage());
+        calc_form->adjustSize();
+        calc_form->move(geometry().center() - calc_form->rect().center());
+    }
+    calc_form->show();
+    calc_form->raise();
+    calc_form->activateWindow();
 }
 
 void TMainForm::showCategories(const QString &category)
@@ -900,6 +939,9 @@ void TMainForm::kvcFramework1TranslateFormProc(QWidget *form, quint16, quint16, 
 void TMainForm::SetLanguage(quint16 language)
 {
     TkvcMainForm::SetLanguage(language);
+    // The unit converter is no document window: the switch reaches it from here.
+    if (calc_form)
+        calc_form->SetLanguage(language);
     // The shared popup menu is no window of its own: the switch of the
     // windows does not reach it.
     TranslateStdPopupMenu();

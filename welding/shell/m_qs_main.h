@@ -119,6 +119,7 @@ private:
     void showCategories(const QString &category);
     void updateWebItems();
     void listOpenWindows(QMenu *menu);
+    void showUnitConverter();
 
     QMetaObject::Connection m_activeFormHook;
     QHash<QString, QAction *> m_actions;
