@@ -197,6 +197,9 @@ void TkvcQRGraph::Print(double ofsX, double ofsY)
 
     canvas->Pen = oldPen;
     canvas->Brush = oldBrush;
+    // The element's frame (a line on its top edge, say) lies over the picture.
+    if (Frame.AnyFrame())
+        PrintFrameAndBackground(PageRect(ofsX, ofsY));
     // What the band prints next finds the canvas as it was.
     canvas->Font = oldFont;
     canvas->FontColor = oldFontColor;

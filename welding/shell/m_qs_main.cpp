@@ -1,5 +1,7 @@
 #include "welding/shell/m_qs_main.h"
 
+#include "welding/calculators/w_delong_diagram.h"
+#include "welding/calculators/w_schaeffler_diagram2.h"
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/m_qs_images.h"
 
@@ -402,6 +404,14 @@ void TMainForm::buildModuleBar()
     QToolButton *categories = m_buttons.value(QStringLiteral("lob_ManKategorien"));
     categories->setEnabled(true);
     connect(categories, &QToolButton::clicked, this, [this] { showCategories(QString()); });
+
+    // The constitution diagrams.
+    QToolButton *schaeffler = m_buttons.value(QStringLiteral("lob_schaeffler"));
+    schaeffler->setEnabled(true);
+    connect(schaeffler, &QToolButton::clicked, this, [] { ShowSchaefflerDiagramForm(); });
+    QToolButton *delong = m_buttons.value(QStringLiteral("lob_delong"));
+    delong->setEnabled(true);
+    connect(delong, &QToolButton::clicked, this, [] { ShowDeLongDiagramForm(); });
 }
 
 void TMainForm::showCategories(const QString &category)

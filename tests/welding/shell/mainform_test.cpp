@@ -203,8 +203,7 @@ TEST_F(MainWindow, WindowsThatComeLaterArePresentButDisabled)
     for (const char *name : {"lob_WpsStandard", "lob_WpsCustomer", "lob_SchwAufgaben", "lob_CertPersonal", "lob_Pqr",
                              "lob_ManSkizze", "lob_ManWerkstoff", "lob_ManLogo", "lob_ManGas", "lob_ManPulver",
                              "lob_ManSZW", "lob_ManNormblatt", "lob_ManFirma", "lob_ManEinheiten", "lob_rechner_szw",
-                             "lob_schaeffler", "lob_mag_schweissen", "lob_worwaermtemp", "lob_schwzeit_masseber",
-                             "lob_delong"}) {
+                             "lob_mag_schweissen", "lob_worwaermtemp", "lob_schwzeit_masseber"}) {
         QToolButton *b = form->ModuleButton(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
         EXPECT_FALSE(b->isEnabled()) << name;
