@@ -43,8 +43,10 @@ Tr_schaeffler_diagram_form::Tr_schaeffler_diagram_form(QWidget *parent) : TForm(
     kvcQRGraph1->ColorOfRuler = clWhite;
     kvcQRGraph1->ColorOfAxis = clBlack;
     kvcQRGraph1->ColorOfGrid = clSilver;
-    // Sizes in pixels of the design (96 per inch) as points.
-    kvcQRGraph1->FontOfText = QFont(QStringLiteral("Courier New"), 12);
+    // The turned texts (the nickel axis and the ferrite lines) take the text
+    // font: at 8 points the axis title stays within the diagram instead of
+    // running into the report's title.
+    kvcQRGraph1->FontOfText = QFont(QStringLiteral("Courier New"), 8);
     kvcQRGraph1->FontOfDescr = QFont(QStringLiteral("Arial"));
     kvcQRGraph1->FontOfDescr.setPointSizeF(8.25);
     kvcQRGraph1->Font = QFont(QStringLiteral("Arial"), 9);

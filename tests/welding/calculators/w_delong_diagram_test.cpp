@@ -167,7 +167,7 @@ TEST_F(DeLongWindow, LanguageSwitchRepaintsTheDiagramAtOnce)
     switchLanguage(f, 7);
 }
 
-TEST_F(DeLongWindow, PictureShowsTheStainlessSteelInAusteniteWithAFewPerCentFerrite)
+TEST_F(DeLongWindow, PictureShowsTheStainlessSteelBetweenTheFourAndSixPerCentLines)
 {
     Tw_delong_diagram_form *f = open();
     f->show();
@@ -177,9 +177,9 @@ TEST_F(DeLongWindow, PictureShowsTheStainlessSteelInAusteniteWithAFewPerCentFerr
     const double cr = f->Equivalents().CrAct, ni = f->Equivalents().NiAct;
     EXPECT_NEAR(cr, 18.75, 1e-9);
     EXPECT_NEAR(ni, 11.75, 1e-9);
-    // Right of the 0 % line (16, 10)-(23.8, 21), left of the 6 % one (17.51, 10)-(25.76, 21).
+    // Right of the 4 % line (17, 10)-(25.15, 21), left of the 6 % one (17.51, 10)-(25.76, 21).
     auto xAt = [](double y, double x1, double y1, double x2, double y2) { return x1 + (x2 - x1) * (y - y1) / (y2 - y1); };
-    EXPECT_GT(cr, xAt(ni, 16, 10, 23.8, 21));
+    EXPECT_GT(cr, xAt(ni, 17, 10, 25.15, 21));
     EXPECT_LT(cr, xAt(ni, 17.51, 10, 25.76, 21));
     QApplication::processEvents();
     const QString png = tmp.file(QStringLiteral("delong.png"));

@@ -74,6 +74,21 @@ TEST_F(SchaefflerWindow, DesignDefaultsGiveTheEquivalents)
     EXPECT_EQ(f->Caption(), "Schaeffler Diagramm");
 }
 
+TEST_F(SchaefflerWindow, EntriesStayNarrowAndTheDiagramTakesTheRoom)
+{
+    Tw_schaeffler_diagram_form *f = open();
+    f->show();
+    f->resize(1400, 900);
+    QApplication::processEvents();
+    EXPECT_LE(f->Entry(0, eC, 0)->width(), 72);
+    EXPECT_GT(graph(f)->width(), f->width() / 2);
+    // The element names stand beside their rows.
+    QLabel *carbon = f->findChild<QLabel *>("Label2");
+    const int labelY = carbon->mapTo(f, QPoint(0, 0)).y();
+    const int rowY = f->Entry(0, eC, 0)->mapTo(f, QPoint(0, 0)).y();
+    EXPECT_EQ(labelY, rowY);
+}
+
 TEST_F(SchaefflerWindow, DiagramDrawsItsLinesAndLabelsInOrder)
 {
     TDiagramEquivalents v;
@@ -274,7 +289,7 @@ TEST_F(SchaefflerWindow, FontFollowsTheDiagramSize)
     EXPECT_EQ(g->FontOfText().pointSize(), 8);
 }
 
-TEST_F(SchaefflerWindow, StainlessSteelLiesInAusteniteWithAFewPerCentFerrite)
+TEST_F(SchaefflerWindow, StainlessSteelLiesBetweenTheZeroAndFivePerCentFerriteLines)
 {
     Tw_schaeffler_diagram_form *f = open();
     f->show();
