@@ -302,3 +302,37 @@ TEST_F(KvcGraphTest, TimeAxisPutsTimeMinAtTheDataLeft)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KvcGraphTest, OwnerRewritesRulerLabels)
+{
+    schaefflerLike(600, 450);
+    QList<TFormatContext> contexts;
+    QStringList formats;
+    g.kvcFormatValueProc = [&](QObject *, TFormatContext context, double value, double step, const QString &format,
+                               QString &label) {
+        contexts << context;
+        formats << format;
+        EXPECT_GT(step, 0);
+        label = QStringLiteral("<%1>").arg(value);
+    };
+    render();
+    EXPECT_TRUE(contexts.contains(fcXAxis));
+    EXPECT_TRUE(contexts.contains(fcYAxis));
+    EXPECT_FALSE(contexts.contains(fcTimeAxis));
+    EXPECT_TRUE(formats.contains(g.Axes().XStep.format));
+}
+
+TEST_F(KvcGraphTest, EmptyRangeTurnsAutosizingOff)
+{
+    schaefflerLike(600, 450);
+    const double before = g.YScale();
+    g.SetYMax(0);   // YMin 0 = YMax: nothing to fit
+    EXPECT_DOUBLE_EQ(g.YScale(), before);
+    render();       // the scale kept as it was; painting neither hangs nor fails
+    g.SetXMax(-5);
+    render();
+}
+
+} // namespace
