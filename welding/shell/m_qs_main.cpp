@@ -1,5 +1,7 @@
 #include "welding/shell/m_qs_main.h"
 
+#include "welding/calculators/w_delong_diagram.h"
+#include "welding/calculators/w_schaeffler_diagram2.h"
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/m_qs_images.h"
 
@@ -26,6 +28,8 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/widgets/Messages.h"
 #include "platform/win/MessageBoxService.h"
+
+#include <functional>
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -420,19 +424,21 @@ void TMainForm::buildModuleBar()
     categories->setEnabled(true);
     connect(categories, &QToolButton::clicked, this, [this] { showCategories(QString()); });
 
-    // The calculators of the accessory page.
-    const struct { const char *button; void (*open)(); } calculators[] = {
-        {"lob_rechner_szw", ShowSntestForm},           {"lob_mag_schweissen", ShowMagSchweissenForm},
-        {"lob_worwaermtemp", ShowVorwaermtempForm},    {"lob_schwzeit_masseber", ShowSchwzeitMasseberForm},
+    // The calculators and constitution diagrams of the accessory page.
+    const struct { const char *button; std::function<void()> open; } calculators[] = {
+        {"lob_rechner_szw", ShowSntestForm},
+        {"lob_mag_schweissen", ShowMagSchweissenForm},
+        {"lob_worwaermtemp", ShowVorwaermtempForm},
+        {"lob_schwzeit_masseber", ShowSchwzeitMasseberForm},
+        {"lob_schaeffler", [] { ShowSchaefflerDiagramForm(); }},
+        {"lob_delong", [] { ShowDeLongDiagramForm(); }},
+        {"lob_ManEinheiten", [this] { showUnitConverter(); }},
     };
     for (const auto &c : calculators) {
         QToolButton *b = m_buttons.value(QLatin1String(c.button));
         b->setEnabled(true);
         connect(b, &QToolButton::clicked, this, c.open);
     }
-    QToolButton *units = m_buttons.value(QStringLiteral("lob_ManEinheiten"));
-    units->setEnabled(true);
-    connect(units, &QToolButton::clicked, this, [this] { showUnitConverter(); });
 }
 
 void TMainForm::showUnitConverter()

@@ -207,7 +207,7 @@ TEST_F(MainWindow, WindowsThatComeLaterArePresentButDisabled)
     open();
     for (const char *name : {"lob_WpsStandard", "lob_WpsCustomer", "lob_SchwAufgaben", "lob_CertPersonal", "lob_Pqr",
                              "lob_ManSkizze", "lob_ManWerkstoff", "lob_ManLogo", "lob_ManGas", "lob_ManPulver",
-                             "lob_ManSZW", "lob_ManNormblatt", "lob_ManFirma", "lob_schaeffler", "lob_delong"}) {
+                             "lob_ManSZW", "lob_ManNormblatt", "lob_ManFirma"}) {
         QToolButton *b = form->ModuleButton(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
         EXPECT_FALSE(b->isEnabled()) << name;
