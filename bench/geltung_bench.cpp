@@ -31,7 +31,7 @@ QString sourceText(const QString &relative)
     return QString::fromUtf8(f.readAll());
 }
 
-// The delivered database with the product-form rows and the certificates,
+// The delivered database with the certificates,
 // made on first use and shared by every benchmark.
 struct CertificateDatabase
 {
@@ -43,9 +43,6 @@ struct CertificateDatabase
         db.open(path, kKey, true);
         db.executeNative(sourceText(QStringLiteral("welding/shell/schema/tessaro.sql")));
         db.executeNative(sourceText(QStringLiteral("welding/shell/schema/delivered.sql")));
-        db.executeNative(QStringLiteral(
-            "INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung) VALUES "
-            "('K_CERT_HALBZEUG','EN287','P','P'), ('K_CERT_HALBZEUG','EN287','T','T')"));
         struct Kind { const char *standard, *group, *process, *nahtart, *filler, *positions, *details; double t, d; };
         const Kind kinds[] = {
             {"EN 287-1", "1.2", "MAG-Schweißen", "P BW", "S", "PA/PF", "ss nb", 10, 0},

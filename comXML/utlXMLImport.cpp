@@ -48,6 +48,16 @@ bool readField(const TXMLDocClass *doc, const TField *f, const QDomElement &elem
     if (name.isEmpty())
         return false;
     text.clear();
+    // A plain element name (the common case) is looked up directly; paths and
+    // attribute tests go through the path routine.
+    if (!name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('=')) && !name.startsWith(QLatin1Char('@'))
+        && !name.startsWith(QLatin1Char(':'))) {
+        const QDomElement child = element.firstChildElement(name);
+        if (child.isNull())
+            return false;
+        text = GetElementText(child);
+        return true;
+    }
     return ReadXMLPath(element, name, text);
 }
 

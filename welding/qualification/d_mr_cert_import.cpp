@@ -6,6 +6,7 @@
 #include "ui_d_mr_cert_import.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 
@@ -207,15 +208,22 @@ void Td_mr_cert_import_dlg::updateNode(QTreeWidgetItem *item)
     const TCardFirm &company = m_root.companies[size_t(c)];
     // The state image stands before the node's own image, as a tick box before a picture.
     auto set = [item](int image, int state) {
-        QPixmap pm(34, 16);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        if (state >= 0)
-            p.drawPixmap(0, 0, cardImage(state));
-        if (image >= 0)
-            p.drawPixmap(18, 0, cardImage(image));
-        p.end();
-        item->setIcon(0, QIcon(pm));
+        // A tree of thousands of nodes shows a few dozen different pictures.
+        static QHash<int, QIcon> icons;
+        const int key = (state + 1) * 64 + image + 1;
+        auto it = icons.find(key);
+        if (it == icons.end()) {
+            QPixmap pm(34, 16);
+            pm.fill(Qt::transparent);
+            QPainter p(&pm);
+            if (state >= 0)
+                p.drawPixmap(0, 0, cardImage(state));
+            if (image >= 0)
+                p.drawPixmap(18, 0, cardImage(image));
+            p.end();
+            it = icons.insert(key, QIcon(pm));
+        }
+        item->setIcon(0, it.value());
         item->setData(0, Qt::UserRole + 10, state);
         item->setData(0, Qt::UserRole + 11, image);
     };

@@ -6,6 +6,7 @@
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
+#include "common2/core/utlStdLib.h"
 #include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlStdDB.h"
 #include "common2/db/utlStdDBText.h"
@@ -485,8 +486,21 @@ void Tm_qs_xml_cert_dm::readCertificate(TCardWelder &welder, const QDomElement &
 
 void Tm_qs_xml_cert_dm::apply()
 {
+    // The test numbers already stored, read once: the apply step holds the
+    // write lock, so only its own inserts add to them.
+    m_testNumbers.clear();
+    TDataSet *rows = nullptr;
+    if (OpenNewQuery(rows, this, QStringLiteral("SELECT pruef_nr FROM kv.qs_z_287 WHERE pruef_nr IS NOT NULL"), nullptr,
+                     kooReraise)) {
+        std::unique_ptr<TDataSet> owned(rows);
+        TField *f = rows->FieldByName(QStringLiteral("pruef_nr"));
+        for (rows->First(); !rows->Eof(); rows->Next())
+            m_testNumbers.insert(f->AsString().toCaseFolded());
+    }
+    m_lastKeys.clear();
     for (TCardFirm &company : m_root.companies)
         applyCompany(company);
+    storeLastKeys();
 }
 
 void Tm_qs_xml_cert_dm::applyCompany(TCardFirm &company)
@@ -509,7 +523,7 @@ void Tm_qs_xml_cert_dm::applyCompany(TCardFirm &company)
             if (!BuildXMLInsertLists(m_description.get(), wqry_organization, company.element, widthChecked(), nullptr,
                                      values, columns))
                 return;   // nothing to write: the company and its welders are skipped
-            company.firma_id = GetPrimaryKey(QStringLiteral("kv.qs_firma"));
+            company.firma_id = nextKey(QStringLiteral("kv.qs_firma"));
             exec(QStringLiteral("INSERT INTO kv.qs_firma (firma_id") + columns + QStringLiteral(") VALUES (")
                  + QString::number(company.firma_id) + values + QLatin1Char(')'));
             m_root.companyInserted = true;
@@ -546,7 +560,7 @@ void Tm_qs_xml_cert_dm::applyWelder(TCardFirm &company, TCardWelder &welder)
         if (!BuildXMLInsertLists(m_description.get(), wqry_person, welder.element, widthChecked(), nullptr, values,
                                  columns))
             return;
-        welder.schweisser_id = GetPrimaryKey(QStringLiteral("kv.qs_persn"));
+        welder.schweisser_id = nextKey(QStringLiteral("kv.qs_persn"));
         const QDomElement first = child(welder.element, QStringLiteral("Qualification\\Welding\\Certificate287"));
         const auto addText = [&](const char *column, const QString &value, int width) {
             if (value.isEmpty())
@@ -601,7 +615,8 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
     const bool dgr = cert.certType.contains(QLatin1String("DGR"), Qt::CaseInsensitive);
     const QString signature = text(e, dgr ? QStringLiteral("CertificationTask\\Signature")
                                           : QStringLiteral("ExaminingTask\\Signature"));
-    const TXMLValueSource certificateSource = [signature](TField *f, const QDomElement &fieldElement, QString &value) {
+    const TXMLValueSource certificateSource = [this, signature](TField *f, const QDomElement &fieldElement,
+                                                                QString &value) {
         const QString name = f->FieldName();
         if (name == QLatin1String("pruefer") && !signature.isEmpty()) {
             value = SQLStr(signature);
@@ -624,9 +639,7 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
             checkWidth(f, v);
             if (v.isEmpty())
                 return true;
-            if (!MakeUniqueValue(QStringLiteral("FROM kv.qs_z_287 WHERE pruef_nr='%s'"), v, QStringLiteral("_0"), 50))
-                throw EDatabaseError(QStringLiteral("no free test number for ") + v.left(50));
-            value = SQLStr(v);
+            value = SQLStr(uniqueTestNumber(v));
             return true;
         }
         // Yes/no columns hold 1 for "X" and 0 for any other text.
@@ -643,7 +656,7 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
     if (!BuildXMLInsertLists(m_description.get(), wqry_certificate287, e, widthChecked(certificateSource), nullptr,
                              values, columns))
         return;
-    cert.zeugnis_id = GetPrimaryKey(QStringLiteral("kv.qs_z_287"));
+    cert.zeugnis_id = nextKey(QStringLiteral("kv.qs_z_287"));
     if (!signature.isEmpty() && !(columns + QLatin1Char(',')).contains(QLatin1String(",pruefer,"))) {
         checkWidth(wqry_certificate287->FieldByName(QStringLiteral("pruefer")), signature);
         addColumn(columns, values, QStringLiteral("pruefer"), SQLStr(signature));
@@ -738,7 +751,7 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
         if (!BuildXMLInsertLists(m_description.get(), wqry_prolongationemployer, p, widthChecked(), nullptr, v, c))
             continue;
         exec(QStringLiteral("INSERT INTO kv.qs_z_tat (taetigkeit_id,zeugnis_id") + c + QStringLiteral(") VALUES (")
-             + QString::number(GetPrimaryKey(QStringLiteral("kv.qs_z_tat"))) + QLatin1Char(',')
+             + QString::number(nextKey(QStringLiteral("kv.qs_z_tat"))) + QLatin1Char(',')
              + QString::number(cert.zeugnis_id) + v + QLatin1Char(')'));
     }
     for (const QDomElement &p : childElements(e, QStringLiteral("ProlongationAuthority"))) {
@@ -747,11 +760,58 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
                                  nullptr, v, c))
             continue;
         exec(QStringLiteral("INSERT INTO kv.qs_z_vrl (verlaeng_id,zeugnis_id") + c + QStringLiteral(") VALUES (")
-             + QString::number(GetPrimaryKey(QStringLiteral("kv.qs_z_vrl"))) + QLatin1Char(',')
+             + QString::number(nextKey(QStringLiteral("kv.qs_z_vrl"))) + QLatin1Char(',')
              + QString::number(cert.zeugnis_id) + v + QLatin1Char(')'));
     }
     cert.state |= cstInserted;
     AddImportedCertType(m_root, cert);
+}
+
+int Tm_qs_xml_cert_dm::nextKey(const QString &table)
+{
+    // The first key of a table comes from the key table as always; the apply
+    // step holds the write lock, so the following ones are counted on and the
+    // key table is brought up to the last one when the step ends.
+    auto it = m_lastKeys.find(table);
+    if (it == m_lastKeys.end())
+        it = m_lastKeys.insert(table, GetPrimaryKey(table));
+    else
+        ++it.value();
+    return it.value();
+}
+
+void Tm_qs_xml_cert_dm::storeLastKeys()
+{
+    for (auto it = m_lastKeys.cbegin(); it != m_lastKeys.cend(); ++it) {
+        QString owner, name;
+        SplitTableName(it.key(), owner, name);
+        exec(QStringLiteral("UPDATE kv.qs_keysv SET maxid=") + QString::number(it.value())
+             + QStringLiteral(" WHERE table_name=") + SQLStr(name) + QStringLiteral(" AND maxid<")
+             + QString::number(it.value()));
+    }
+    m_lastKeys.clear();
+}
+
+QString Tm_qs_xml_cert_dm::uniqueTestNumber(const QString &number)
+{
+    // As the database compares: without regard to case. The number itself when
+    // free, else "_1", "_2", ... appended while the result fits the column.
+    constexpr int kWidth = 50;
+    constexpr int kMaxTries = 100000;
+    QString candidate = number;
+    for (int tries = 0; tries < kMaxTries; ++tries) {
+        if (!m_testNumbers.contains(candidate.toCaseFolded())) {
+            m_testNumbers.insert(candidate.toCaseFolded());
+            return candidate;
+        }
+        if (tries == 0 && candidate.size() + 2 < kWidth)
+            candidate += QStringLiteral("_0");
+        if (!IncTrailingNumber(candidate, kWidth))
+            break;
+    }
+    throw EDatabaseError(LangText(QStringLiteral("Für die Prüfnummer %1 ist keine freie Nummer mehr zu finden."),
+                                  QStringLiteral("No free test number can be found for %1."))
+                             .arg(number.left(kWidth)));
 }
 
 bool ImportCertificatesXML(QWidget *owner, const QString &certType, TCardXMLImport *prepared, quint8 options,

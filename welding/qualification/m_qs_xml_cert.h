@@ -13,7 +13,9 @@
 #include "welding/qualification/u_tuv_cert_def.h"
 
 #include <QDomDocument>
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -63,11 +65,18 @@ private:
     void applyCompany(TCardFirm &company);
     void applyWelder(TCardFirm &company, TCardWelder &welder);
     void applyCertificate(TCardWelder &welder, TCardCertificate &certificate);
+    // A test number no certificate has yet (the file's own, or it with "_1", "_2", ...).
+    QString uniqueTestNumber(const QString &number);
+    // The next key of a table during the apply step, and the key table brought up to them.
+    int nextKey(const QString &table);
+    void storeLastKeys();
 
     TCardXMLImport &m_root;
     bool m_applyOnly;
     QDomDocument m_document;
     std::unique_ptr<TXMLDocClass> m_description;
+    QSet<QString> m_testNumbers;
+    QHash<QString, int> m_lastKeys;
 };
 
 // Imports the given file, or one the user chooses when the name is empty.
