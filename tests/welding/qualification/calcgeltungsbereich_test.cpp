@@ -1112,3 +1112,84 @@ TEST_F(GeltungEntry, Iso9606ButtWeldedPlatesAndSecondProcess)
     EXPECT_EQ(s(q->FieldByName("gb_prozess")->AsString()), "141/52");
     q->Cancel();
 }
+
+// --- a certificate of each standard in the welders' window's dataset ---------------------------------
+
+namespace {
+
+// The columns the welders' window carries for a certificate and its test piece.
+const char *const kWindowSql =
+    "SELECT Z.zeugnis_id, Z.schweisser_id, Z.cert_type, Z.zeug_regelwerk, Z.gueltig_aktuell, Z.gueltig_max, "
+    "Z.pruef_nr, Z.pruefstelle, Z.werkstoff_gruppe, Z.pruefdatum, R.zeugnis_id AS zeugnis_id_1, R.zeugnis_teil_nr, "
+    "R.zeugnis_bez, R.prozess, R.zeugnis_nahtart, R.dicke, R.durchmesser, R.schwposition, R.badsicherung, "
+    "R.lagenaufbau, R.stromart, R.szw_gruppe, R.gb_halbzeug, R.gb_nahtart, R.gb_werkstoffgr, R.gb_szw_1, "
+    "R.gb_szw_1_en, R.gb_dicke_von, R.gb_dicke_bis, R.gb_dicke_rem, R.gb_durchm_von, R.gb_durchm_bis, "
+    "R.gb_durchm_rem, R.gb_durchm2_von, R.gb_durchm2_bis, R.gb_durchm2_rem, R.gb_schwposition, R.gb_badsicherung, "
+    "R.gb_prozess FROM qs_z_287 Z INNER JOIN qs_z_prf R ON Z.zeugnis_id = R.zeugnis_id WHERE Z.zeugnis_id = %1";
+
+} // namespace
+
+TEST_F(GeltungEntry, EachStandardInTheWelderWindowsDataset)
+{
+    struct Case
+    {
+        const char *type, *standard, *group, *process, *nahtart;
+        double t, d;
+        const char *positions, *details, *filler;
+        const char *werkstoffgr, *dicke, *bez;
+    };
+    const Case cases[] = {
+        {"CERT", "EN 287-1", "W01", "MAG-Schweißen", "P BW", 10, 0, "PA", "ss nb", "S", "W01", "3-20",
+         "EN 287-1 135 P BW W01 S t10 PA ss nb"},
+        {"CERT", "EN 287-1:1992", "W02", "WIG-Schweißen", "T FW", 3, 60, "PB", "ml", "S", "W01, W02", "3-6",
+         "EN 287-1 141 T FW W02 S t03 D060 PB"},
+        {"CERT", "EN 287-2", "W22", "MIG-Schweißen", "P BW", 10, 0, "PF", "ss nb", "S", "W21, W22", "6-40",
+         "EN 287-2 131 P BW W22 S t10 PF ss nb"},
+        {"CERT", "VdTÜV 1156", "W01", "Lichtbogenhandschweißen", "P BW", 8, 0, "PA", "ss mb", "B",
+         "Werkstoffgruppen nach VdTÜV 1156", "3-16", ""},
+        {"CERT", "AD HP 3", "W01", "Lichtbogenhandschweißen", "T BW", 5, 100, "PF", "ss nb", "RB", "W01", "3-10",
+         "EN 287-1 111 T BW W01 RB t05 D100 PF ss nb"},
+        {"DGR", "AD 2000", "W03", "Lichtbogenhandschweißen", "P BW", 14, 0, "PC", "ss nb", "B", "W01, W03", "5-",
+         "AD 2000 111 P BW W03 B t14 PC ss nb"},
+        {"CERT2004", "EN 287-1", "1.2", "MAG-Schweißen", "P BW", 10, 0, "PA/PF", "ss nb", "S", "1.1, 1.2, 1.4",
+         "3-20", "EN 287-1 135 P BW 1.2 S t10 PA/PF ss nb"},
+        {"CERT2004", "EN ISO 9606-2", "22.1", "WIG-Schweißen", "T BW", 3, 60, "PA", "ss nb", "S", "21, 22", "1,5-6",
+         "EN ISO 9606-2 141 T BW 22.1 S t3 D60 PA ss nb"},
+        {"DGR2004", "AD 2000", "1.2", "Lichtbogenhandschweißen", "P BW", 10, 0, "PA", "ss nb", "B",
+         "1.1, 1.2, 1.4", "0-", "AD 2000 111 P BW 1.2 B t10 PA ss nb"},
+        {"CERT2004", "EN ISO 9606-3", "W31", "WIG-Schweißen", "P BW", 4, 0, "PA", "ss nb", "S",
+         "W31, W33, W34, W35", "2-6", "EN ISO 9606-3 141 P BW W31 S t4 PA ss nb"},
+        {"CERT2004", "EN ISO 9606-4", "W41", "WIG-Schweißen", "T BW", 4, 60, "J-L045", "ss nb", "S",
+         "W41, W42, W43, W44, W45, W46, W47, W11", "3-8", "EN ISO 9606-4 141 T BW W41 S t4 D60 J-L045 ss nb"},
+        {"CERT", "EN ISO 9606-5", "W51", "WIG-Schweißen", "P FW", 2, 0, "PB", "sl", "S",
+         "W51, W52, W53, W54, W61, W62", "2-5", "EN ISO 9606-5 141 P FW W51 S t2 PB"},
+    };
+    int id = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.standard);
+        QVariantMap p = {{"prozess", c.process}, {"zeugnis_nahtart", c.nahtart}, {"dicke", c.t},
+                         {"schwposition", c.positions}, {"badsicherung", c.details}, {"szw_gruppe", c.filler}};
+        if (c.d > 0)
+            p["durchmesser"] = c.d;
+        addCertificate(id, {{"zeug_regelwerk", c.standard}, {"cert_type", c.type}, {"werkstoff_gruppe", c.group}},
+                       {p});
+        TADOQuery q;
+        q.SetConnection(dm->db_ADO);
+        q.SetSQLText(QString::fromLatin1(kWindowSql).arg(id));
+        q.Open();
+        ASSERT_EQ(q.FindField("werkstoff_1"), nullptr);
+        q.Edit();
+        QString field;
+        int page = -1;
+        EXPECT_TRUE(CalcGeltungsbereich(&q, &q, nullptr, false, field, page, true)) << s(field);
+        q.Post();
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_EQ(s(text(id, "gb_werkstoffgr")), c.werkstoffgr);
+        const QString bis = stored(id, "gb_dicke_bis").isNull() ? QString() : stored(id, "gb_dicke_bis").toString();
+        QString dicke = stored(id, "gb_dicke_von").toString() + "-" + bis;
+        EXPECT_EQ(s(dicke.replace('.', ',')), c.dicke);
+        EXPECT_EQ(s(text(id, "zeugnis_bez")), c.bez);
+        EXPECT_FALSE(text(id, "gb_schwposition").isEmpty());
+        ++id;
+    }
+}
