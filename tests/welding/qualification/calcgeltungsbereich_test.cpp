@@ -62,6 +62,11 @@ protected:
                            .arg(QString::fromLatin1(row)));
         db.execute("INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung) VALUES "
                    "('K_PROZESS', 'EN287', 'MAG-Schweißen + WIG-Schweißen', '135/141')");
+        // The delivered term of manual metal arc welding is longer than the process column.
+        db.execute("INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung) VALUES "
+                   "('K_PROZESS', 'EN287', 'E-Handschweißen', '111')");
+        db.execute("INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung) VALUES "
+                   "('K_PROZESS', 'EN287', 'MAG + WIG', '135/141')");
         dm = std::make_unique<TDataMod>(nullptr, QStringList{"Tessaro", "-cs", delivered.connectionString()},
                                         delivered.programFile());
         ASSERT_TRUE(dm->Connected());
@@ -651,7 +656,7 @@ QVariantMap header287(const QString &standard, int material1)
 
 QVariantMap piece287(const QString &nahtart, double t, const QString &positions)
 {
-    return {{"prozess", "Lichtbogenhandschweißen"}, {"zeugnis_nahtart", nahtart}, {"dicke", t},
+    return {{"prozess", "E-Handschweißen"}, {"zeugnis_nahtart", nahtart}, {"dicke", t},
             {"schwposition", positions}, {"szw_1", 1}, {"badsicherung", "ss nb"}};
 }
 
@@ -1083,7 +1088,7 @@ TEST_F(GeltungEntry, Iso9606ButtWeldedPlatesAndSecondProcess)
     h["zeug_regelwerk"] = "EN ISO 9606-5";
     h["werkstoff_gruppe"] = "W52";
     QVariantMap p = piece("P BW", 3, "PA/PC");
-    p["prozess"] = "MAG-Schweißen + WIG-Schweißen";
+    p["prozess"] = "MAG + WIG";
     p["szw_gruppe"] = "RB";
     p["badsicherung"] = "BS NG";
     addCertificate(1, h, {p});
@@ -1145,17 +1150,17 @@ TEST_F(GeltungEntry, EachStandardInTheWelderWindowsDataset)
          "EN 287-1 141 T FW W02 S t03 D060 PB"},
         {"CERT", "EN 287-2", "W22", "MIG-Schweißen", "P BW", 10, 0, "PF", "ss nb", "S", "W21, W22", "6-40",
          "EN 287-2 131 P BW W22 S t10 PF ss nb"},
-        {"CERT", "VdTÜV 1156", "W01", "Lichtbogenhandschweißen", "P BW", 8, 0, "PA", "ss mb", "B",
+        {"CERT", "VdTÜV 1156", "W01", "E-Handschweißen", "P BW", 8, 0, "PA", "ss mb", "B",
          "Werkstoffgruppen nach VdTÜV 1156", "3-16", ""},
-        {"CERT", "AD HP 3", "W01", "Lichtbogenhandschweißen", "T BW", 5, 100, "PF", "ss nb", "RB", "W01", "3-10",
+        {"CERT", "AD HP 3", "W01", "E-Handschweißen", "T BW", 5, 100, "PF", "ss nb", "RB", "W01", "3-10",
          "EN 287-1 111 T BW W01 RB t05 D100 PF ss nb"},
-        {"DGR", "AD 2000", "W03", "Lichtbogenhandschweißen", "P BW", 14, 0, "PC", "ss nb", "B", "W01, W03", "5-",
+        {"DGR", "AD 2000", "W03", "E-Handschweißen", "P BW", 14, 0, "PC", "ss nb", "B", "W01, W03", "5-",
          "AD 2000 111 P BW W03 B t14 PC ss nb"},
         {"CERT2004", "EN 287-1", "1.2", "MAG-Schweißen", "P BW", 10, 0, "PA/PF", "ss nb", "S", "1.1, 1.2, 1.4",
          "3-20", "EN 287-1 135 P BW 1.2 S t10 PA/PF ss nb"},
         {"CERT2004", "EN ISO 9606-2", "22.1", "WIG-Schweißen", "T BW", 3, 60, "PA", "ss nb", "S", "21, 22", "1,5-6",
          "EN ISO 9606-2 141 T BW 22.1 S t3 D60 PA ss nb"},
-        {"DGR2004", "AD 2000", "1.2", "Lichtbogenhandschweißen", "P BW", 10, 0, "PA", "ss nb", "B",
+        {"DGR2004", "AD 2000", "1.2", "E-Handschweißen", "P BW", 10, 0, "PA", "ss nb", "B",
          "1.1, 1.2, 1.4", "0-", "AD 2000 111 P BW 1.2 B t10 PA ss nb"},
         {"CERT2004", "EN ISO 9606-3", "W31", "WIG-Schweißen", "P BW", 4, 0, "PA", "ss nb", "S",
          "W31, W33, W34, W35", "2-6", "EN ISO 9606-3 141 P BW W31 S t4 PA ss nb"},
