@@ -1198,3 +1198,58 @@ TEST_F(GeltungEntry, EachStandardInTheWelderWindowsDataset)
         ++id;
     }
 }
+
+TEST_F(GeltungEntry, ExceptionInTheOtherCalculatorsEndsWithItsText)
+{
+    struct Case { const char *standard, *type, *group; };
+    for (const Case &c : {Case{"EN 287-1", "CERT", "W01"}, Case{"EN ISO 9606-4", "CERT2004", "W41"}}) {
+        SCOPED_TRACE(c.standard);
+        log.clear();
+        TDataSet row;
+        row.AddFieldDef("zeug_regelwerk", ftString, 40);
+        row.AddFieldDef("cert_type", ftString, 10);
+        row.AddFieldDef("zeugnis_nahtart", ftString, 10);
+        row.AddFieldDef("werkstoff_gruppe", ftString, 10);
+        row.AddFieldDef("gb_werkstoffgr", ftInteger);   // the wrong type: the write fails
+        row.CreateDataSet();
+        row.Append();
+        row.FieldByName("zeug_regelwerk")->SetAsString(c.standard);
+        row.FieldByName("cert_type")->SetAsString(c.type);
+        row.FieldByName("zeugnis_nahtart")->SetAsString("P BW");
+        row.FieldByName("werkstoff_gruppe")->SetAsString(c.group);
+        QString errors, field;
+        int page = -1;
+        EXPECT_FALSE(CalcGeltungsbereichEx(&row, &row, nullptr, nullptr, false, false, errors, field, page));
+        ASSERT_TRUE(errors.startsWith("Berechnung abgebrochen: ")) << s(errors);
+        EXPECT_GT(errors.size(), QString("Berechnung abgebrochen: ").size());
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_EQ(s(log.first()), s(errors));
+    }
+}
+
+TEST_F(GeltungEntry287, WithoutBaseMaterialTheGroupOfTheCertificateCounts)
+{
+    struct Case { const char *group; bool ok; const char *message, *field, *range; };
+    const Case cases[] = {
+        {"W03", true, "", "", "W01, W02, W03"},
+        {"1.2", false,
+         "Für die Schweißerprüfung nach EN 287-1\r\ndürfen nur Werkstoffe aus der Gruppe W 01 - W 04 oder W 11 gewählt "
+         "werden.",
+         "werkstoff_gruppe", ""},
+    };
+    int id = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.group);
+        QVariantMap h = header287("EN 287-1", 0);
+        h["werkstoff_gruppe"] = c.group;
+        addCertificate(id, h, {piece287("P BW", 10, "PA")});
+        QString errors, field;
+        int page = -1;
+        EXPECT_EQ(run(id, errors, field, page), c.ok);
+        EXPECT_EQ(s(errors), c.message);
+        EXPECT_EQ(s(field), c.field);
+        EXPECT_EQ(s(text(id, "gb_werkstoffgr")), c.range);
+        ++id;
+    }
+    EXPECT_EQ(s(text(1, "zeugnis_bez")), "EN 287-1 111 P BW W03 B t10 PA ss nb");
+}
