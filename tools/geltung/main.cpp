@@ -5,8 +5,11 @@
 //
 // The names are the certificate's fields (zeug_regelwerk, cert_type,
 // zeugnis_nahtart, prozess, werkstoff_gruppe, szw_gruppe, dicke, durchmesser,
-// schwposition, badsicherung, ...); "2." in front of a name gives a value of
-// the second test piece. Process and product-form terms are translated with
+// schwposition, badsicherung, ...; for the older standards also the ids
+// werkstoff_1, werkstoff_2, szw_1, szw_2, schutzgas, pulver, hilfsstoff, and
+// dicke_max for gas welding after EN ISO 9606-3); "2." in front of a name
+// gives a value of the second test piece. The standard and the certificate
+// type choose the calculator as the welders' window does. Process and product-form terms are translated with
 // the category rows of the database, so the file must be the program's
 // database. Its key is taken from the environment variable GELTUNG_KEY or
 // from the key file beside the database, never from the command line.
@@ -116,6 +119,9 @@ int main(int argc, char **argv)
                      "example: geltung Tessaro.mdb zeug_regelwerk=\"EN 287-1\" cert_type=CERT2004 "
                      "prozess=MAG-Schweißen zeugnis_nahtart=\"P BW\" werkstoff_gruppe=1.2 szw_gruppe=S dicke=10 "
                      "schwposition=PA/PF badsicherung=\"ss nb\"\n"
+                     "         geltung Tessaro.mdb zeug_regelwerk=\"EN 287-1:1992\" cert_type=CERT werkstoff_1=12 "
+                     "szw_1=4 prozess=E-Handschweißen zeugnis_nahtart=\"T BW\" dicke=8 durchmesser=114.3 "
+                     "schwposition=PF badsicherung=\"ss nb\"\n"
                      "The database key is read from GELTUNG_KEY or from the key file beside the database.\n");
         return 2;
     }
@@ -167,7 +173,8 @@ int main(int argc, char **argv)
                 if (!piece2.isEmpty()) {
                     row2 = certificateRow(dm.db_ADO);
                     // The header's fields are those of the first piece unless given.
-                    for (const char *h : {"zeug_regelwerk", "cert_type", "werkstoff_gruppe", "halbzeug", "bruchprf_jn"})
+                    for (const char *h : {"zeug_regelwerk", "cert_type", "werkstoff_gruppe", "halbzeug", "bruchprf_jn",
+                                          "dp_jn", "werkstoff_1", "werkstoff_2"})
                         row2->FieldByName(QString::fromLatin1(h))->SetValue(row1->FieldByName(QString::fromLatin1(h))->Value());
                     for (auto it = piece2.cbegin(); it != piece2.cend(); ++it)
                         ok = setValue(row2.get(), it.key(), it.value()) && ok;

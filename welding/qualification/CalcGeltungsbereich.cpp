@@ -1,6 +1,8 @@
 #include "welding/qualification/CalcGeltungsbereich.h"
 
 #include "welding/qualification/TGeltungCalculator2004.h"
+#include "welding/qualification/TGeltungCalculator287.h"
+#include "welding/qualification/TGeltungCalculator9606_3_4.h"
 
 #include "common2/core/kvcCommonComp.h"
 #include "platform/data/DB.h"
@@ -29,11 +31,12 @@ std::unique_ptr<TGeltungCalculator> createCalculator(TGeltungCalculatorKind kind
     switch (kind) {
     case TGeltungCalculatorKind::Calc2004:
         return std::make_unique<TGeltungCalculator2004>();
-    case TGeltungCalculatorKind::Calc287:
     case TGeltungCalculatorKind::Calc9606_3_4:
+        return std::make_unique<TGeltungCalculator9606_3_4>();
+    case TGeltungCalculatorKind::Calc287:
         break;
     }
-    return nullptr;
+    return std::make_unique<TGeltungCalculator287>();
 }
 
 // Empties the range fields ("gb_*" and the designation) of the output row.
@@ -75,14 +78,8 @@ bool CalcGeltungsbereichEx(TDataSet *input1, TDataSet *output1, TDataSet *input2
             errorField = QStringLiteral("zeug_regelwerk");
             return false;
         }
-        std::unique_ptr<TGeltungCalculator> calculator =
-            createCalculator(ChooseGeltungCalculator(standard, TGeltungCalculator::FieldTextOf(input1, QStringLiteral("cert_type"))));
-        if (!calculator) {
-            errorText = QStringLiteral("Für das Regelwerk %1 ist keine Berechnung des Geltungsbereichs vorhanden!")
-                            .arg(standard);
-            errorField = QStringLiteral("zeug_regelwerk");
-            return false;
-        }
+        std::unique_ptr<TGeltungCalculator> calculator = createCalculator(
+            ChooseGeltungCalculator(standard, TGeltungCalculator::FieldTextOf(input1, QStringLiteral("cert_type"))));
         calculator->Init(input1, output1, input2, output2, withFlux, checkOnly);
         if (calculator->Calculate())
             return true;

@@ -56,6 +56,45 @@ QStringList SplitPositions(const QString &positions)
     return result;
 }
 
+namespace {
+
+// The position table of the older rules (EN 287-1 of 1992/1997 and the AD
+// rules); `not1992` rows do not exist in the 1992 edition.
+struct OldPositionRow
+{
+    bool plate;
+    bool butt;
+    const char *tested;
+    const char *range;
+    bool not1992;
+};
+
+const OldPositionRow kOldPositions[] = {
+    {true, true, "PA", "PA, PB", false},
+    {true, true, "PC", "PA, PB, PC", false},
+    {true, true, "PG", "PG", false},
+    {true, true, "PF", "PA, PB, PF", false},
+    {true, true, "PE", "PA, PB, PC, PD, PE, PF", false},
+    {true, false, "PA", "PA", false},
+    {true, false, "PB", "PA, PB", false},
+    {true, false, "PG", "PG", false},
+    {true, false, "PF", "PA, PB, PF", false},
+    {true, false, "PD", "PA, PB, PD, PF", false},
+    {false, true, "PA", "PA, PB", false},
+    {false, true, "PG", "PG", false},
+    {false, true, "PF", "PA, PB, PD, PE, PF", false},
+    {false, true, "PC", "PA, PB, PC", false},
+    {false, true, "H-L045", "PA, PB, PC, PD, PE, PF, H-L045", false},
+    {false, true, "J-L045", "PG, J-L045", true},
+    {false, false, "PB", "PA, PB", false},
+    {false, false, "PG", "PG", false},
+    {false, false, "PF", "PA, PB, PD, PF", false},
+    {false, false, "PD", "PD", false},
+    {false, false, "PA", "PA", true},
+};
+
+} // namespace
+
 TGeltungCalculator::TGeltungCalculator() = default;
 TGeltungCalculator::~TGeltungCalculator() = default;
 
@@ -214,6 +253,14 @@ void TGeltungCalculator::ClearField(const QString &name)
         f->Clear();
 }
 
+void TGeltungCalculator::WriteUpperBound(const QString &name, double value)
+{
+    if (value > 0)
+        WriteFloat(name, value);
+    else
+        ClearField(name);
+}
+
 QString TGeltungCalculator::FieldTextOf(TDataSet *dataSet, const QString &name)
 {
     TField *f = dataSet ? dataSet->FindField(name) : nullptr;
@@ -308,6 +355,68 @@ void TGeltungCalculator::MergeRangeList(const QString &accumulated, const QStrin
                 result += QStringLiteral(", ") + item;
     if (result.startsWith(QStringLiteral(", ")))
         result.remove(0, 2);
+}
+
+void TGeltungCalculator::FillerRangeAD(const QString &type, QString &range, QString &rangeWithRoot, QString &code)
+{
+    if (type == QLatin1String("A") || type == QLatin1String("RA")) {
+        range = rangeWithRoot = QStringLiteral("A, RA");
+        code = QStringLiteral("A");
+    } else if (type == QLatin1String("B")) {
+        range = QStringLiteral("A, B, R, RA, RB, RC, RR");
+        rangeWithRoot = QStringLiteral("Wurzel: B; Rest: A,B,R,RA,RB,RC,RR");
+        code = QStringLiteral("B");
+    } else if (type == QLatin1String("C")) {
+        range = rangeWithRoot = code = QStringLiteral("C");
+    } else if (type == QLatin1String("R") || type == QLatin1String("RB") || type == QLatin1String("RC")
+               || type == QLatin1String("RR")) {
+        range = rangeWithRoot = QStringLiteral("A, R, RA, RB, RC, RR");
+        code = QStringLiteral("A");
+    } else if (type == QLatin1String("S")) {
+        range = code = QStringLiteral("S");
+        rangeWithRoot.clear();
+    } else if (type == QLatin1String("nm")) {
+        range = rangeWithRoot = code = QStringLiteral("nm");
+    } else if (!type.isEmpty()) {
+        range = rangeWithRoot = code = QStringLiteral("gleichartige Schweißzusätze");
+    } else {
+        range.clear();
+        rangeWithRoot.clear();
+        code.clear();
+    }
+}
+
+bool TGeltungCalculator::PositionRangeOld(const QString &edition, const QString &productForm, const QString &joint,
+                                          const QString &position, QString &range)
+{
+    range.clear();
+    const bool plate = IsPlateForm(productForm);
+    if (!plate && !IsPipeForm(productForm))
+        return false;
+    const bool butt = IsButtWeldJoint(joint);
+    if (!butt && !IsFilletWeldJoint(joint))
+        return true;
+    const bool is1992 = edition == QLatin1String("1992");
+    for (const OldPositionRow &r : kOldPositions) {
+        if (r.plate != plate || r.butt != butt || position != QLatin1String(r.tested))
+            continue;
+        if (r.not1992 && is1992)
+            continue;
+        range = QString::fromLatin1(r.range);
+        return true;
+    }
+    return false;
+}
+
+double TGeltungCalculator::PlatePipeDiameter(const QString &positions)
+{
+    const QStringList tested = SplitPositions(positions);
+    if (tested.isEmpty())
+        return 500;
+    for (const QString &p : tested)
+        if (p != QLatin1String("PA") && p != QLatin1String("PC"))
+            return 500;
+    return 150;
 }
 
 // --- translation --------------------------------------------------------------------------

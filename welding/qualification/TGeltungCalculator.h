@@ -95,6 +95,9 @@ public:
     void WriteString(const QString &name, const QString &value);
     void WriteFloat(const QString &name, double value);
     void ClearField(const QString &name);
+    // An upper bound of a range: written when above 0, else emptied, so that
+    // "no upper bound" is stored as none and not as 0.
+    void WriteUpperBound(const QString &name, double value);
     bool FieldExists(const QString &name) const;
     // The text of a field of another row, empty when null or missing.
     static QString FieldTextOf(TDataSet *dataSet, const QString &name);
@@ -109,6 +112,16 @@ public:
     // Appends each item of `added` (split at ", ") that `accumulated` does
     // not contain.
     static void MergeRangeList(const QString &accumulated, const QString &added, QString &result);
+    // The filler types of the AD rules: the range, the range with the root
+    // note (what `gb_szw_1` shows) and the code of the type.
+    static void FillerRangeAD(const QString &fillerType, QString &range, QString &rangeWithRoot, QString &code);
+    // The qualified positions after the older rules (EN 287-1 of 1992/1997,
+    // the AD rules); two entries do not exist in the edition 1992.
+    static bool PositionRangeOld(const QString &edition, const QString &productForm, const QString &joint,
+                                 const QString &position, QString &range);
+    // The smallest outside diameter of the pipes a butt-welded plate
+    // qualifies: 150 mm when every tested position is PA or PC, else 500 mm.
+    static double PlatePipeDiameter(const QString &positions);
 
     // The code of a German term in `language` from the category table; the
     // term itself when there is none, then with an error when `errorField`

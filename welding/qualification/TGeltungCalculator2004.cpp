@@ -100,40 +100,6 @@ const PositionRow kPositions[] = {
     {false, false, "PG", "PG", "", "", "", false},
 };
 
-// The older position table (AD 2000); `not1992` rows do not exist in the 1992 edition.
-struct OldPositionRow
-{
-    bool plate;
-    bool butt;
-    const char *tested;
-    const char *range;
-    bool not1992;
-};
-
-const OldPositionRow kOldPositions[] = {
-    {true, true, "PA", "PA, PB", false},
-    {true, true, "PC", "PA, PB, PC", false},
-    {true, true, "PG", "PG", false},
-    {true, true, "PF", "PA, PB, PF", false},
-    {true, true, "PE", "PA, PB, PC, PD, PE, PF", false},
-    {true, false, "PA", "PA", false},
-    {true, false, "PB", "PA, PB", false},
-    {true, false, "PG", "PG", false},
-    {true, false, "PF", "PA, PB, PF", false},
-    {true, false, "PD", "PA, PB, PD, PF", false},
-    {false, true, "PA", "PA, PB", false},
-    {false, true, "PG", "PG", false},
-    {false, true, "PF", "PA, PB, PD, PE, PF", false},
-    {false, true, "PC", "PA, PB, PC", false},
-    {false, true, "H-L045", "PA, PB, PC, PD, PE, PF, H-L045", false},
-    {false, true, "J-L045", "PG, J-L045", true},
-    {false, false, "PB", "PA, PB", false},
-    {false, false, "PG", "PG", false},
-    {false, false, "PF", "PA, PB, PD, PF", false},
-    {false, false, "PD", "PD", false},
-    {false, false, "PA", "PA", true},
-};
-
 bool inList(const QString &value, std::initializer_list<const char *> list, Qt::CaseSensitivity cs)
 {
     for (const char *item : list)
@@ -264,35 +230,6 @@ QString TGeltungCalculator2004::FillerRange9606_2(const QString &type, bool hasT
     return hasType ? QStringLiteral("gleichartige Schweißzusätze") : QString();
 }
 
-void TGeltungCalculator2004::FillerRangeAD(const QString &type, QString &range, QString &rangeWithRoot,
-                                           QString &code)
-{
-    if (type == QLatin1String("A") || type == QLatin1String("RA")) {
-        range = rangeWithRoot = QStringLiteral("A, RA");
-        code = QStringLiteral("A");
-    } else if (type == QLatin1String("B")) {
-        range = QStringLiteral("A, B, R, RA, RB, RC, RR");
-        rangeWithRoot = QStringLiteral("Wurzel: B; Rest: A,B,R,RA,RB,RC,RR");
-        code = QStringLiteral("B");
-    } else if (type == QLatin1String("C")) {
-        range = rangeWithRoot = code = QStringLiteral("C");
-    } else if (inList(type, {"R", "RB", "RC", "RR"}, Qt::CaseSensitive)) {
-        range = rangeWithRoot = QStringLiteral("A, R, RA, RB, RC, RR");
-        code = QStringLiteral("A");
-    } else if (type == QLatin1String("S")) {
-        range = code = QStringLiteral("S");
-        rangeWithRoot.clear();
-    } else if (type == QLatin1String("nm")) {
-        range = rangeWithRoot = code = QStringLiteral("nm");
-    } else if (!type.isEmpty()) {
-        range = rangeWithRoot = code = QStringLiteral("gleichartige Schweißzusätze");
-    } else {
-        range.clear();
-        rangeWithRoot.clear();
-        code.clear();
-    }
-}
-
 bool TGeltungCalculator2004::PositionRange(TRuleSet2004 rules, const QString &productForm, const QString &joint,
                                            const QString &position, QString &range, QString &from150,
                                            QString &from500)
@@ -315,28 +252,6 @@ bool TGeltungCalculator2004::PositionRange(TRuleSet2004 rules, const QString &pr
         range = QString::fromLatin1(r.range);
         from150 = QString::fromLatin1(r.from150);
         from500 = QString::fromLatin1(en287 ? r.from500En : r.from500Iso);
-        return true;
-    }
-    return false;
-}
-
-bool TGeltungCalculator2004::PositionRangeOld(const QString &edition, const QString &productForm,
-                                              const QString &joint, const QString &position, QString &range)
-{
-    range.clear();
-    const bool plate = IsPlateForm(productForm);
-    if (!plate && !IsPipeForm(productForm))
-        return false;
-    const bool butt = IsButtWeldJoint(joint);
-    if (!butt && !IsFilletWeldJoint(joint))
-        return true;
-    const bool is1992 = edition == QLatin1String("1992");
-    for (const OldPositionRow &r : kOldPositions) {
-        if (r.plate != plate || r.butt != butt || position != QLatin1String(r.tested))
-            continue;
-        if (r.not1992 && is1992)
-            continue;
-        range = QString::fromLatin1(r.range);
         return true;
     }
     return false;

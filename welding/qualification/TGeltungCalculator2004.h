@@ -32,13 +32,10 @@ public:
     static bool IsAllowedProcess(const QString &process);
     static QString FillerRange287(const QString &fillerType, const QString &process, bool hasType);
     static QString FillerRange9606_2(const QString &fillerType, bool hasType);
-    static void FillerRangeAD(const QString &fillerType, QString &range, QString &rangeWithRoot, QString &code);
     // The qualified positions of one tested position, and the positions
     // qualified on pipes from 150 mm and from 500 mm outside diameter.
     static bool PositionRange(TRuleSet2004 rules, const QString &productForm, const QString &joint,
                               const QString &position, QString &range, QString &from150, QString &from500);
-    static bool PositionRangeOld(const QString &edition, const QString &productForm, const QString &joint,
-                                 const QString &position, QString &range);
     static bool WeldDetailsRange2004(const QString &joint, const QString &details, const QString &process,
                                      QString &range, const QString &layerTechnique);
     // The qualified thickness; `to` 0 when there is no upper bound.

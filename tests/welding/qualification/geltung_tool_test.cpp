@@ -17,6 +17,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QFileInfo(tool).isExecutable()) << "build the geltung tool: " << qPrintable(tool);
+        JetDatabase db;
+        db.open(delivered.fileName(), delivered.key(), false);
+        // The delivered term of manual metal arc welding is longer than the process column.
+        db.execute("INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung) VALUES "
+                   "('K_PROZESS', 'EN287', 'E-Handschweißen', '111')");
+        db.execute("INSERT INTO qs_stoff (werkstoff_id, werkstoff_nr, bezeichnung, gruppe_en287) VALUES "
+                   "(12, '1.0425', 'P265GH', 'W01')");
+        db.execute("INSERT INTO qs_szw (szw_id, umhuellungstyp) VALUES (4, 'B')");
     }
 
     int run(const QStringList &args, QString &out, bool withKey = true)
@@ -76,4 +84,41 @@ TEST_F(GeltungTool, RefusesUnknownFieldsAndAWrongKey)
     EXPECT_EQ(run({"no_such_field=1"}, out), 2);
     EXPECT_EQ(run({"dicke"}, out), 2);
     EXPECT_EQ(run(kWorkedCase, out, false), 3);
+}
+
+TEST_F(GeltungTool, RunsTheCalculatorOfTheOlderStandards)
+{
+    QString out;
+    ASSERT_EQ(run({"zeug_regelwerk=EN 287-1:1992", "cert_type=CERT", "werkstoff_1=12", "szw_1=4",
+                   "prozess=E-Handschweißen", "zeugnis_nahtart=T BW", "dicke=8", "durchmesser=114.3",
+                   "schwposition=PF", "badsicherung=ss nb"},
+                  out),
+              0)
+        << out.toStdString();
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    for (const char *line : {"gb_werkstoffgr = W01", "gb_halbzeug = P, T", "gb_prozess = 111",
+                             "gb_szw_1 = A, B, R, RA, RB, RC, RR", "gb_schwposition = PA, PB, PD, PE, PF",
+                             "gb_dicke_von = 3", "gb_dicke_bis = 16", "gb_durchm_von = 57,15", "gb_durchm_bis = 228,6",
+                             "zeugnis_bez = EN 287-1 111 T BW W01 B t08 D114 PF ss nb"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString();
+}
+
+TEST_F(GeltungTool, RunsTheCalculatorOfIso9606_3To5)
+{
+    QString out;
+    const QStringList copper = {"zeug_regelwerk=EN ISO 9606-3", "cert_type=CERT2004", "werkstoff_gruppe=W31",
+                                "prozess=Gasschweißen", "zeugnis_nahtart=P BW", "dicke=2", "dicke_max=6",
+                                "schwposition=PA", "badsicherung=ss nb", "szw_gruppe=S"};
+    ASSERT_EQ(run(copper, out), 0) << out.toStdString();
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    for (const char *line : {"gb_werkstoffgr = W31, W33, W34, W35", "gb_prozess = 311", "gb_dicke_von = 2",
+                             "gb_dicke_bis = 6", "gb_durchm_von = 150",
+                             "zeugnis_bez = EN ISO 9606-3 311 P BW W31 S t2 PA ss nb"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString();
+
+    QStringList inverted = copper;
+    inverted.replace(6, "dicke_max=1,5");
+    EXPECT_EQ(run(inverted, out), 1);
+    EXPECT_TRUE(out.contains("Meldungen (Feld dicke_max, Seite 1):")) << out.toStdString();
+    EXPECT_TRUE(out.contains("  Die maximale Dicke 1,5 darf nicht kleiner als die Dicke 2,0 sein!")) << out.toStdString();
 }

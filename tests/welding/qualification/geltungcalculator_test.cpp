@@ -247,3 +247,12 @@ TEST(GeltungBase, AbortMessageIsNeverEmpty)
     EXPECT_EQ(s(TGeltungCalculator::AbortMessage(EDatabaseError(""))), "Berechnung abgebrochen: EDatabaseError");
     EXPECT_EQ(s(TGeltungCalculator::AbortMessage(std::exception())), "Berechnung abgebrochen: std::exception");
 }
+
+TEST(GeltungBase, PlatesQualifyPipesFrom150OnlyInPaAndPc)
+{
+    struct Case { const char *positions; double expected; };
+    const Case cases[] = {{"PA", 150}, {"PC", 150}, {" PC ", 150}, {"PA/PC", 150}, {"PC / PA", 150},
+                          {"PA/PF", 500}, {"PF", 500}, {"PE", 500}, {"pa", 500}, {"", 500}};
+    for (const Case &c : cases)
+        EXPECT_EQ(TGeltungCalculator::PlatePipeDiameter(c.positions), c.expected) << c.positions;
+}

@@ -103,6 +103,8 @@ INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_CERT_HALBZEUG_PA', 'DE', 'Rohr', 'Rohr', 2);
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_CERT_HALBZEUG_PA', 'EN', 'Rohr', 'Pipe', 2);
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_CERT_HALBZEUG_PA', 'EN287', 'Rohr', 'T', 2);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_CERT_HALBZEUG_PA', 'EN287', 'P', 'P', 3);
+INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_CERT_HALBZEUG_PA', 'EN287', 'T', 'T', 4);
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_CERT_NAHTAUSF_BW', 'DE', 'ss mb', 'ss mb', 1);
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_CERT_NAHTAUSF_BW', 'DE', 'ss nb', 'ss nb', 2);
 INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) VALUES ('K_CERT_NAHTAUSF_BW', 'DE', 'bs', 'bs', 3);
