@@ -579,7 +579,9 @@ void TCustomADODataSet::BindCell(JetStatement &st, int index, int column, const 
         return;
     }
     const TFieldType t = FieldDefs()[size_t(column)].DataType;
-    if (IsDateFieldType(t))
+    if (IsDateFieldType(t) && (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate))
+        st.bindValue(index, value);   // an invalid one binds as NULL
+    else if (IsDateFieldType(t))
         st.bindDateTime(index, value.toDouble());
     else if (t == ftBoolean)
         st.bindInt64(index, value.toLongLong() != 0 ? 1 : 0);
@@ -689,6 +691,48 @@ void TCustomADODataSet::InternalPost(int row, bool inserted, const std::vector<Q
         DatabaseError(QStringLiteral("Insufficient base table information for updating or refreshing"));
     const TRowStore &store = this->store();
     std::vector<QVariant> now = store.rowValues(row);
+    // A row of a join is written table by table: all of it or, when one
+    // statement fails, none of it (a savepoint inside an open transaction).
+    struct PostTransaction
+    {
+        JetDatabase &db;
+        bool active = false;
+        bool nested = false;
+        PostTransaction(JetDatabase &d, bool needed) : db(d)
+        {
+            if (!needed)
+                return;
+            nested = db.inTransaction();
+            if (nested)
+                db.executeNative(QStringLiteral("SAVEPOINT ado_post"));
+            else
+                db.beginImmediate();
+            active = true;
+        }
+        void commit()
+        {
+            if (!active)
+                return;
+            active = false;
+            if (nested)
+                db.executeNative(QStringLiteral("RELEASE ado_post"));
+            else
+                db.commit();
+        }
+        ~PostTransaction()
+        {
+            if (!active || !db.isOpen())
+                return;
+            try {
+                if (nested)
+                    db.executeNative(QStringLiteral("ROLLBACK TO ado_post; RELEASE ado_post"));
+                else
+                    db.rollback();
+            } catch (const EJetError &) {
+                // the failure that brought us here is the one reported
+            }
+        }
+    } transaction(db, tables.size() > 1);
     for (const QString &table : tables) {
         std::vector<int> cols;
         for (size_t c = 0; c < defs.size(); ++c)
@@ -743,6 +787,7 @@ void TCustomADODataSet::InternalPost(int row, bool inserted, const std::vector<Q
                 DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
         }
     }
+    transaction.commit();
 }
 
 void TCustomADODataSet::InternalDelete()

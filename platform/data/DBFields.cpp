@@ -733,10 +733,14 @@ QVariant TDateTimeField::ConvertValue(const QVariant &v) const
     if (isNullVariant(v))
         return QVariant();
     switch (v.typeId()) {
-    case QMetaType::QDate: return QDateToDateTime(v.toDate());
-    case QMetaType::QDateTime: return QDateTimeToDateTime(v.toDateTime());
+    // An invalid date is no value (not the zero date).
+    case QMetaType::QDate: return v.toDate().isValid() ? QVariant(QDateToDateTime(v.toDate())) : QVariant();
+    case QMetaType::QDateTime:
+        return v.toDateTime().isValid() ? QVariant(QDateTimeToDateTime(v.toDateTime())) : QVariant();
     case QMetaType::QTime: {
         const QTime t = v.toTime();
+        if (!t.isValid())
+            return QVariant();
         return (t.msecsSinceStartOfDay()) / 86400000.0;
     }
     case QMetaType::QString: {

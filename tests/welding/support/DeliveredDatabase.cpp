@@ -1,8 +1,10 @@
 #include "support/DeliveredDatabase.h"
 
 #include "welding/kvcWeldingUnits.h"
+#include "common2/core/utlPrgState.h"
 #include "platform/jet/JetEngine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,12 +13,30 @@
 
 QString SourceFile(const QString &relativePath)
 {
-    // tests/welding/support/ -> the source tree's root
-    QDir root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
-    root.cdUp();
-    root.cdUp();
-    root.cdUp();
-    return root.filePath(relativePath);
+    // tests/welding/support/ -> the source tree's root. A compiler cache may
+    // give __FILE__ relative to the build folder, which need not be the
+    // folder the test runs in: the folders above it and above the test
+    // program are tried as well.
+    const QString here = QStringLiteral(__FILE__);
+    auto rootFrom = [&here](const QDir &base) {
+        QDir root = QFileInfo(base.filePath(here)).absoluteDir();
+        root.cdUp();
+        root.cdUp();
+        root.cdUp();
+        return root;
+    };
+    if (!QFileInfo(here).isAbsolute()) {
+        for (QDir base : {QDir::current(), QDir(QCoreApplication::applicationDirPath())}) {
+            for (int up = 0; up < 4; ++up) {
+                const QDir root = rootFrom(base);
+                if (QFileInfo::exists(root.filePath(relativePath)))
+                    return root.filePath(relativePath);
+                if (!base.cdUp())
+                    break;
+            }
+        }
+    }
+    return rootFrom(QDir::current()).filePath(relativePath);
 }
 
 namespace {
@@ -55,6 +75,16 @@ void DeliveredDatabase::writeKeyFile() const
     f.write(m_key.toUtf8() + "\n");
 }
 
-WeldingUnits::WeldingUnits() { weldingInitialise(); }
+WeldingUnits::WeldingUnits() : m_settings(std::make_unique<TempFolder>())
+{
+    // The settings document is opened on the test's own file before the
+    // units start (they read settings while starting); the store keeps the
+    // open document for the whole run and saves it there at the end.
+    const QString settings = m_settings->file(QStringLiteral("Tessaro.cfg.xml"));
+    PrgStateXMLFile = settings;
+    PrgStateDocument();
+    weldingInitialise();
+    PrgStateXMLFile = settings;
+}
 
 WeldingUnits::~WeldingUnits() { weldingFinalise(); }
