@@ -50,6 +50,14 @@ TEST_F(ConfigTable, WriteReadOverwriteAndDelete)
     EXPECT_TRUE(ReadConfigValue(QStringLiteral("KV_DOKUSCANDIR"), value));
     EXPECT_EQ(value, QStringLiteral("O'Brien's folder"));
 
+    // A backquote is stored once, and stays once however often the value is rewritten.
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_TRUE(WriteConfigValue(QStringLiteral("KV_DOKUSCANDIR"), QStringLiteral("/srv/a`b")));
+        EXPECT_TRUE(ReadConfigValue(QStringLiteral("KV_DOKUSCANDIR"), value));
+        EXPECT_EQ(value, QStringLiteral("/srv/a`b"));
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM qs_config WHERE config_value = '/srv/a`b'")), 1);
+
     EXPECT_TRUE(WriteConfigValue(QStringLiteral("KV_DOKUSCANDIR"), QString()));
     EXPECT_EQ(rows(QStringLiteral("KV_DOKUSCANDIR")), 0);
     EXPECT_FALSE(ReadConfigValue(QStringLiteral("KV_DOKUSCANDIR"), value));
