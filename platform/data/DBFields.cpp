@@ -185,22 +185,6 @@ QVariant TField::GetData() const
     return m_dataSet->FieldValueAt(this, m_dataSet->currentStoreRow());
 }
 
-bool TField::DirectRow(int &row) const
-{
-    if (!m_dataSet || m_column < 0 || !m_dataSet->Active())
-        return false;
-    const TDataSetState st = m_dataSet->m_state;
-    if (m_dataSet->m_readRow >= 0) {
-        row = m_dataSet->m_readRow;
-        return true;
-    }
-    if (st == dsEdit || st == dsInsert || m_dataSet->m_readBuffer)
-        return false;
-    row = m_dataSet->currentStoreRow();
-    return true;
-}
-
-const TRowStore &TField::Store() const { return m_dataSet->m_store; }
 
 double TField::StoredDouble() const
 {

@@ -72,10 +72,33 @@ const AsciiWeights &asciiWeights()
 
 int JetCollateUtf8(const char *a, int n1, const char *b, int n2)
 {
-    const AsciiWeights &w = asciiWeights();
+    // An identical start decides nothing in any order: it is skipped, and
+    // the comparison begins one character before the first difference (that
+    // character may combine with what follows it).
     const int n = n1 < n2 ? n1 : n2;
+    int k = 0;
+    while (k < n && a[k] == b[k])
+        ++k;
+    if (k == n1 && k == n2)
+        return 0;
+    // (before k both texts hold the same bytes; at k at least one has a byte)
+    auto continues = [&](int pos) { return (uchar(pos < n1 ? a[pos] : b[pos]) & 0xC0) == 0x80; };
+    while (k > 0 && continues(k))
+        --k;   // to the start of the character the difference is in
+    if (k > 0) {
+        --k;
+        while (k > 0 && continues(k))
+            --k;   // to the start of the character before it
+    }
+    a += k;
+    b += k;
+    n1 -= k;
+    n2 -= k;
+
+    const AsciiWeights &w = asciiWeights();
+    const int m = n1 < n2 ? n1 : n2;
     int i = 0;
-    for (; i < n; ++i) {
+    for (; i < m; ++i) {
         const unsigned char x = uchar(a[i]), y = uchar(b[i]);
         if ((x | y) & 0x80)
             break;
@@ -85,21 +108,22 @@ int JetCollateUtf8(const char *a, int n1, const char *b, int n2)
         if (wx != wy)
             return wx < wy ? -1 : 1;
     }
-    if (i == n) {
+    if (i == m) {
         // One text is a prefix of the other: decided when the rest is plain too.
-        const char *rest = n1 > n ? a + n : b + n;
-        const int restLen = (n1 > n ? n1 : n2) - n;
+        const char *rest = n1 > m ? a + m : b + m;
+        const int restLen = (n1 > m ? n1 : n2) - m;
         bool plain = true;
-        for (int k = 0; k < restLen && plain; ++k)
-            plain = !(uchar(rest[k]) & 0x80) && w.weight[uchar(rest[k])] != 0;
+        for (int r = 0; r < restLen && plain; ++r)
+            plain = !(uchar(rest[r]) & 0x80) && w.weight[uchar(rest[r])] != 0;
         if (plain)
             return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
     }
     // The collator compares the texts from the last character that was
-    // equal in both (which may combine with what follows it).
+    // equal in both (plain ASCII up to here, so i - 1 starts a character).
     const int from = i > 0 ? i - 1 : 0;
-    const QString sa = QString::fromUtf8(a + from, n1 - from);
-    const QString sb = QString::fromUtf8(b + from, n2 - from);
+    thread_local QString sa, sb;
+    sa = QString::fromUtf8(a + from, n1 - from);
+    sb = QString::fromUtf8(b + from, n2 - from);
     const int c = collator().compare(sa, sb);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }

@@ -5,7 +5,9 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
+#include <QCollator>
 #include <QFile>
+#include <QLocale>
 #include <algorithm>
 #include <cstring>
 #include <cmath>
@@ -286,6 +288,35 @@ TEST_F(JetEngine, InvalidDatesBindAsNull)
         ins.execute();
     }
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM qs_persn WHERE geburtsdatum IS NULL")), QStringList{"6"});
+}
+
+TEST(JetText, TheShortcutsGiveTheCollatorsOwnOrder)
+{
+    // Plain texts go through a weight table and an identical start is
+    // skipped; both must agree with the German collator on every pair, or an
+    // index would hold its rows in an order the lookups do not expect.
+    QCollator reference{QLocale(QLocale::German, QLocale::Germany)};
+    reference.setCaseSensitivity(Qt::CaseInsensitive);
+    const QString alphabet = QString::fromUtf8("aAbBäÄöÖüßsSzZé -_.1 9#\u0308x");
+    quint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    auto randomText = [&] {
+        QString t;
+        const int length = int(next() % 7);
+        for (int i = 0; i < length; ++i)
+            t += alphabet.at(int(next() % alphabet.size()));
+        return t;
+    };
+    auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    for (int i = 0; i < 5000; ++i) {
+        const QString common = (i % 3 == 0) ? randomText() : QString();
+        const QString a = common + randomText(), b = common + randomText();
+        ASSERT_EQ(sign(JetCompareText(a, b)), sign(reference.compare(a, b)))
+            << a.toStdString() << " / " << b.toStdString();
+    }
 }
 
 TEST(JetText, CompareAndLike)
