@@ -521,7 +521,8 @@ void TCustomADODataSet::FetchAll(JetStatement &st)
                 break;
             case RDate:
                 if (jt == SQLITE_TEXT) {
-                    const QByteArrayView t(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+                    // As bytes: the text needs no terminator (which the library would copy it for).
+                    const QByteArrayView t(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
                     double d = 0;
                     if (parseStoredDate(t, d) || JetParseDateTime(QString::fromUtf8(t.data(), t.size()), d))
                         store.putDouble(c, row, d);
@@ -530,8 +531,11 @@ void TCustomADODataSet::FetchAll(JetStatement &st)
                 }
                 break;
             case RText: {
-                const char *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
-                store.putBytes(c, row, t, sqlite3_value_bytes(v));
+                // A text column's value is already UTF-8 (the file's encoding); a
+                // number in it is made text first.
+                const char *t = jt == SQLITE_TEXT ? static_cast<const char *>(sqlite3_value_blob(v))
+                                                  : reinterpret_cast<const char *>(sqlite3_value_text(v));
+                store.putBytes(c, row, t ? t : "", sqlite3_value_bytes(v));
                 break;
             }
             case RBlob:
