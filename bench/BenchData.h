@@ -8,8 +8,11 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
+#include <vector>
 
 // Creates the database `path` with the table of `createSql` and fills `rows`
 // rows through `insertSql`; `bindRow` binds the values of row i (from 1).
@@ -55,13 +58,40 @@ inline TADOQuery *MakeBenchQuery(QObject *owner, const QString &path, const QStr
     return q;
 }
 
-// Mean seconds of one run of each of two loops timed in turn.
+// Mean seconds of one run of each of two loops timed in turn: wall time and
+// the CPU time of the thread that ran them.
 struct BenchTimesInTurn
 {
     double first = 0, second = 0;
+    double firstCpu = 0, secondCpu = 0;
+    // second / first of each iteration, wall and CPU time.
+    std::vector<double> ratios, cpuRatios;
     // second / first, 0 while the first took no time.
     double ratio() const { return first > 0 ? second / first : 0; }
+    double cpuRatio() const { return firstCpu > 0 ? secondCpu / firstCpu : 0; }
+    // The median of the iterations' ratios: one slow moment of a loaded
+    // machine moves it less than the ratio of the means.
+    double medianRatio() const { return median(ratios); }
+    double medianCpuRatio() const { return median(cpuRatios); }
+
+private:
+    static double median(std::vector<double> v)
+    {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
 };
+
+// CPU seconds the calling thread has used so far.
+inline double BenchThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
 
 // Runs `first` then `second` in every iteration of `state`, so that a ratio
 // of the two compares like with like.
@@ -71,17 +101,29 @@ BenchTimesInTurn TimeInTurn(benchmark::State &state, First &&first, Second &&sec
     using Clock = std::chrono::steady_clock;
     BenchTimesInTurn times;
     for (auto _ : state) {
+        const double c0 = BenchThreadCpuSeconds();
         const auto t0 = Clock::now();
         benchmark::DoNotOptimize(first());
         const auto t1 = Clock::now();
+        const double c1 = BenchThreadCpuSeconds();
         benchmark::DoNotOptimize(second());
         const auto t2 = Clock::now();
+        const double c2 = BenchThreadCpuSeconds();
         times.first += std::chrono::duration<double>(t1 - t0).count();
         times.second += std::chrono::duration<double>(t2 - t1).count();
+        times.firstCpu += c1 - c0;
+        times.secondCpu += c2 - c1;
+        const double wallFirst = std::chrono::duration<double>(t1 - t0).count();
+        if (wallFirst > 0)
+            times.ratios.push_back(std::chrono::duration<double>(t2 - t1).count() / wallFirst);
+        if (c1 - c0 > 0)
+            times.cpuRatios.push_back((c2 - c1) / (c1 - c0));
     }
     if (state.iterations() > 0) {
         times.first /= double(state.iterations());
         times.second /= double(state.iterations());
+        times.firstCpu /= double(state.iterations());
+        times.secondCpu /= double(state.iterations());
     }
     return times;
 }

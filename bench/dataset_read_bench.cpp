@@ -1,7 +1,10 @@
 // Reading 100,000 rows through TADOQuery (open, then walk every row reading
 // every field by its type) against a bare sqlite3_step loop over the same
-// file that reads every column by its storage type. The "ratio" counter is
-// dataset time / bare time, measured in the same run; the goal is under 2.
+// file that only steps and reads every column by its storage type (no text
+// is made a string). Both run in turn in each iteration; the "ratio" counter
+// is the median of the iterations' dataset time / bare time (wall time), the
+// goal is under 2; "mean_ratio" is the ratio of the mean times. "cpu_ratio"
+// is the median for the CPU time of the thread, reported beside it.
 #include "BenchData.h"
 
 #include <benchmark/benchmark.h>
@@ -60,7 +63,8 @@ double readDataset(const QString &path)
     return sum;
 }
 
-// The bare loop: every column by its storage type, text made a QString as any reader needs it.
+// The bare loop: steps and reads every column by its storage type; texts
+// are read as they are stored (UTF-8 bytes), nothing else is built.
 double readSqlite(const QString &path)
 {
     sqlite3 *db = nullptr;
@@ -71,12 +75,12 @@ double readSqlite(const QString &path)
     while (sqlite3_step(st) == SQLITE_ROW) {
         sum += double(sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1) + sqlite3_column_int64(st, 2));
         for (int c = 3; c <= 4; ++c) {
-            const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-            sum += QString::fromUtf8(t, sqlite3_column_bytes(st, c)).size();
+            benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            sum += sqlite3_column_bytes(st, c);
         }
         sum += sqlite3_column_double(st, 5) + sqlite3_column_double(st, 6);
-        sum += sqlite3_column_bytes(st, 7);
         benchmark::DoNotOptimize(sqlite3_column_text(st, 7));
+        sum += sqlite3_column_bytes(st, 7);
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -109,9 +113,13 @@ void BM_DatasetVsSqliteRatio(benchmark::State &state)
         TimeInTurn(state, [&] { return readSqlite(path); }, [&] { return readDataset(path); });
     state.counters["dataset_ms"] = benchmark::Counter(1000.0 * t.second);
     state.counters["sqlite_ms"] = benchmark::Counter(1000.0 * t.first);
-    state.counters["ratio"] = benchmark::Counter(t.ratio());
+    state.counters["ratio"] = benchmark::Counter(t.medianRatio());
+    state.counters["mean_ratio"] = benchmark::Counter(t.ratio());
+    state.counters["dataset_cpu_ms"] = benchmark::Counter(1000.0 * t.secondCpu);
+    state.counters["sqlite_cpu_ms"] = benchmark::Counter(1000.0 * t.firstCpu);
+    state.counters["cpu_ratio"] = benchmark::Counter(t.medianCpuRatio());
 }
-BENCHMARK(BM_DatasetVsSqliteRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DatasetVsSqliteRatio)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 

@@ -113,6 +113,50 @@ void BM_CursorVsBareRatio(benchmark::State &state)
 }
 BENCHMARK(BM_CursorVsBareRatio)->Unit(benchmark::kMillisecond);
 
+// Sorting the 100,000 names (all of them with umlauts) in the engine's German
+// order against SQLite's byte order; "ratio" is German / bytes.
+long long sortedRead(JetDatabase &db, const char *sql)
+{
+    JetStatement st = db.prepare(QString::fromLatin1(sql));
+    long long sum = 0;
+    while (st.step())
+        sum += st.textUtf8(0).size();
+    return sum;
+}
+
+void BM_OrderByGermanVsBytesRatio(benchmark::State &state)
+{
+    JetDatabase db;
+    db.open(benchPath(), QString(), false);
+    const BenchTimesInTurn t = TimeInTurn(
+        state, [&] { return sortedRead(db, "SELECT name FROM people ORDER BY name COLLATE BINARY"); },
+        [&] { return sortedRead(db, "SELECT name FROM people ORDER BY name"); });
+    state.counters["german_ms"] = 1000.0 * t.second;
+    state.counters["bytes_ms"] = 1000.0 * t.first;
+    state.counters["ratio"] = t.ratio();
+}
+BENCHMARK(BM_OrderByGermanVsBytesRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Translating one statement of many parameters: the time grows with the
+// statement's length, not with its square ("per_1000" stays flat).
+void BM_TranslateManyParameters(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    QString sql = QStringLiteral("SELECT * FROM people WHERE id IN (");
+    for (int i = 0; i < count; ++i)
+        sql += (i ? QStringLiteral(",") : QString()) + QStringLiteral("UCASE(:p%1)").arg(i);
+    sql += QLatin1Char(')');
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(TranslateJetSql(sql).parameters.size());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    if (state.iterations() > 0)
+        state.counters["ms_per_1000"] = 1000.0 * seconds / double(state.iterations()) / (count / 1000.0);
+}
+BENCHMARK(BM_TranslateManyParameters)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

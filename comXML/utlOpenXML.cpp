@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 #include <QTextStream>
 #include <QXmlStreamReader>
@@ -31,6 +33,34 @@ bool isNameCode(uint c)
 {
     return isNameStartCode(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
         || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// Does the XML reader the settings are read back with accept the code point
+// in a name (at its start, or after it)? Its tables are older than the
+// fifth edition's ranges, so a name the rules allow ("€") may be refused at
+// the next start; the answer is asked of the reader itself, once per code.
+bool readerAcceptsCode(uint c, bool start)
+{
+    if (c < 0x80)
+        return true;   // the ASCII rules are the same everywhere
+    static QMutex mutex;
+    static QHash<quint64, bool> cache;
+    const quint64 key = (quint64(c) << 1) | (start ? 1 : 0);
+    QMutexLocker lock(&mutex);
+    const auto known = cache.constFind(key);
+    if (known != cache.constEnd())
+        return known.value();
+    const char32_t code = char32_t(c);
+    const QString name = (start ? QString() : QStringLiteral("a")) + QString::fromUcs4(&code, 1);
+    QXmlStreamReader reader(QLatin1Char('<') + name + QStringLiteral("/>"));
+    bool ok = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            ok = reader.name() == name;
+    }
+    ok = ok && !reader.hasError();
+    cache.insert(key, ok);
+    return ok;
 }
 
 // The code points of a text; an unpaired surrogate stays a code of its own.
@@ -449,10 +479,10 @@ bool WriteXMLPath(const QDomElement &element, const QString &path, const QString
 bool IsValidXMLName(const QString &name)
 {
     const QList<uint> codes = codePoints(name);
-    if (codes.isEmpty() || !isNameStartCode(codes.first()))
+    if (codes.isEmpty() || !isNameStartCode(codes.first()) || !readerAcceptsCode(codes.first(), true))
         return false;
-    for (uint c : codes)
-        if (!isNameCode(c))
+    for (qsizetype i = 1; i < codes.size(); ++i)
+        if (!isNameCode(codes.at(i)) || !readerAcceptsCode(codes.at(i), false))
             return false;
     return true;
 }
@@ -501,7 +531,7 @@ QString EncodeXMLName(const QString &name)
         } else if (i == 0 && c >= '0' && c <= '9') {
             out += QLatin1Char('_');
             out += QChar(char16_t(c));
-        } else if (i == 0 ? isNameStartCode(c) : isNameCode(c)) {
+        } else if ((i == 0 ? isNameStartCode(c) : isNameCode(c)) && readerAcceptsCode(c, i == 0)) {
             out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
         } else if (c > 0xFFFF) {
             const QString pair = QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
@@ -645,15 +675,28 @@ bool TutlOpenXML::OpenFile(const QString &fileName, const QString &language, con
     m_language = language;
     m_modified = false;
     m_new = false;
+    m_damagedFile.clear();
     FreeDocument();
     QFile f(fileName);
+    const bool exists = f.exists();
     if (f.open(QIODevice::ReadOnly)) {
         const QByteArray data = f.readAll();
         if (f.error() == QFileDevice::NoError && parse(data))
             return true;
     }
+    f.close();
     if (rootName.isEmpty() || !IsValidXMLName(rootName))
         return false;
+    if (exists) {
+        // A file that cannot be read is kept aside under a name the backup
+        // rotation never touches, before a new document takes its place.
+        const QString aside = fileName + QLatin1String(".damaged");
+        QFile::remove(aside);
+        if (QFile::rename(fileName, aside) || QFile::copy(fileName, aside))
+            m_damagedFile = aside;
+        else
+            qWarning("The unreadable file %s could not be kept aside", qPrintable(fileName));
+    }
     m_document = emptyDocument();
     m_document.appendChild(m_document.createElement(rootName));
     m_hasDocument = true;

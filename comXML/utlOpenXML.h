@@ -40,7 +40,8 @@ public:
 
     // Opens and parses the file. On failure, with a root name a new empty
     // document with that root is made (new and modified, result True); without
-    // one there is no document and the result is False.
+    // one there is no document and the result is False. A file that exists but
+    // cannot be read is first moved aside to "<file>.damaged" (DamagedFileName).
     bool OpenFile(const QString &fileName, const QString &language, const QString &rootName);
     bool LoadFromStream(QIODevice *stream);
     bool GetDocumentElement(QDomElement &element) const;
@@ -57,6 +58,8 @@ public:
     bool Modified() const { return m_modified; }
     void SetModified(bool modified) { m_modified = modified; }
     bool IsNew() const { return m_new; }
+    // Where the last OpenFile kept an unreadable file; empty when it kept none.
+    QString DamagedFileName() const { return m_damagedFile; }
     quint8 AutoSaveFlags() const { return m_autoSaveFlags; }
     void SetAutoSaveFlags(quint8 flags) { m_autoSaveFlags = flags; }
     bool HasDocument() const { return m_hasDocument; }
@@ -79,6 +82,7 @@ private:
     QString m_language;
     bool m_modified = false;
     bool m_new = false;
+    QString m_damagedFile;
     quint8 m_autoSaveFlags = 0;
     bool m_hasDocument = false;
     QDomDocument m_document;
@@ -109,7 +113,9 @@ bool FindChildElement(const QDomElement &parent, const QString &name, QDomElemen
 bool FindChildElementByAttr(const QDomElement &parent, const QString &name, const QString &attrName,
                             const QString &attrValue, QDomElement &child);
 
-// True when the text is a name that XML accepts for an element or attribute.
+// True when the text is a name that XML accepts for an element or attribute
+// and that the XML reader reads back (its tables refuse some characters the
+// newer rules allow, such as "€"); EncodeXMLName escapes those characters.
 bool IsValidXMLName(const QString &name);
 // True when every character of the text can stand in an XML 1.0 document
 // (control characters other than tab, line feed and carriage return cannot).

@@ -32,16 +32,15 @@ void TmmADOQuery::SQLPartsAssign(const QString &sql)
 void TmmADOQuery::GetDescription(QString &text)
 {
     text = SQLText();
+    const bool hide = StatementNamesUserTables(text);
     const TParams &params = Parameters();
     for (int i = 0; i < params.Count(); ++i) {
         const TParam *p = params.Items(i);
         QString value;
         if (!p->Bound())
             value = QStringLiteral("UNASSIGNED");
-        else if (p->IsNull())
-            value = QStringLiteral("NULL");
         else
-            value = p->AsString();
+            value = LoggedParamValue(p, hide);
         text += QStringLiteral("\r\n   Parameters[") + QString::number(i) + QStringLiteral("]= :") + p->Name()
                 + QLatin1Char('=') + value;
     }
@@ -55,13 +54,14 @@ void TmmADOQuery::logParameters()
     GetDBComponents(this)->DescribeDataSet(this, description);
     QString list;
     const TParams &params = Parameters();
-    AppendLoggedParams(list, params);
+    const bool hide = StatementNamesUserTables(SQLText());
+    AppendLoggedParams(list, params, hide);
     if (TDataSource *source = DataSource()) {
         list += QStringLiteral("\r\n    DataSource=") + source->objectName();
         TDataSet *master = source->DataSet();
         for (int i = 0; i < params.Count(); ++i) {
             const QString name = params.Items(i)->Name();
-            AppendLoggedMasterValue(list, name, master ? master->FindField(name) : nullptr, &TField::Text);
+            AppendLoggedMasterValue(list, name, master ? master->FindField(name) : nullptr, &TField::Text, hide);
         }
     }
     WriteLog(QStringLiteral("Openning.. ") + description + list, lcDatasetOpen);

@@ -44,14 +44,15 @@ void showErrorBox(const QString &text)
     MessageBoxService::ask(QApplication::activeWindow(), request);
 }
 
-// Passwords and connection strings never reach the log: values of password
-// keys are blotted out and a connection string is replaced as a whole.
+// Passwords and connection strings never reach the log: values of keys whose
+// name holds "pass", "pwd", "kennwort" or "hash" (pw_hash, passwort_hash, a
+// hash column) are blotted out and a connection string is replaced as a whole.
 QString withoutSecrets(const QString &text)
 {
     static const QRegularExpression connection(
         QStringLiteral("\\bProvider\\s*=[^\\r\\n]*"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression password(
-        QStringLiteral("\\b([\\w ]*(?:password|passwort|pwd|kennwort))(\\s*=\\s*)(\"[^\"]*\"|'[^']*'|[^;\\r\\n]*)"),
+        QStringLiteral("\\b([\\w ]*(?:pass|pwd|kennwort|hash)\\w*)(\\s*=\\s*)(\"[^\"]*\"|'[^']*'|[^;\\r\\n]*)"),
         QRegularExpression::CaseInsensitiveOption);
     QString out = text;
     out.replace(connection, QStringLiteral("[connection string]"));

@@ -14,7 +14,8 @@ QString withTrailingSeparator(const QString &folder)
     return folder + QLatin1Char('/');
 }
 
-// True when the path begins with the folder; both separators count alike.
+// True when the path begins with the folder; both separators count alike,
+// letters only in the same case (on Linux "/data/Cfg" is not "/data/cfg").
 bool startsWithFolder(const QString &path, const QString &folder)
 {
     if (path.size() < folder.size())
@@ -25,7 +26,7 @@ bool startsWithFolder(const QString &path, const QString &folder)
             a = QLatin1Char('/');
         if (b == QLatin1Char('\\'))
             b = QLatin1Char('/');
-        if (a.toCaseFolded() != b.toCaseFolded())
+        if (a != b)
             return false;
     }
     return true;
@@ -42,7 +43,7 @@ int macroPrefix(const QString &text, const QString &macro)
 
 QString nativeRest(const QString &rest)
 {
-    QString r = rest.left(1000);
+    QString r = rest;
     r.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (r.startsWith(QLatin1Char('/')))
         r.remove(0, 1);

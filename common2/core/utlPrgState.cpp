@@ -1,7 +1,10 @@
 #include "common2/core/utlPrgState.h"
 
 #include "comXML/utlOpenXML.h"
+#include "common2/core/kvcCommonComp.h"
+#include "common2/core/utlLocalize.h"
 #include "common2/core/utlStdLib.h"
+#include "platform/win/MessageBoxService.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/KeyStore.h"
 #include "platform/win/SpecialFolders.h"
@@ -18,7 +21,6 @@ QString PrgStateXMLFile;
 namespace {
 
 constexpr int kRegistryRestLength = 250;
-constexpr int kProfileRestLength = 1000;
 // Default of the ini reads: a value reading back as this text is missing.
 const QString kIniMissing = QStringLiteral("@#$");
 const QString kValues = QStringLiteral("values");
@@ -108,13 +110,13 @@ QString expandMarked(const QString &key)
         ? QString()
         : QStringLiteral("Profile\\") + QString(user).replace(QLatin1Char('\\'), kUserBackslash) + QLatin1Char('\\');
     if (key.startsWith(QLatin1String("~\\")))
-        return profile + key.mid(2, kProfileRestLength);
+        return profile + key.mid(2);
     qsizetype at = key.indexOf(QLatin1String("\\~\\"));
     if (at >= 0)
-        return key.left(at) + QLatin1Char('\\') + profile + key.mid(at + 3, kProfileRestLength);
+        return key.left(at) + QLatin1Char('\\') + profile + key.mid(at + 3);
     at = key.indexOf(QLatin1String(":~\\"));
     if (at >= 0)
-        return key.left(at) + QLatin1Char(':') + profile + key.mid(at + 3, kProfileRestLength);
+        return key.left(at) + QLatin1Char(':') + profile + key.mid(at + 3);
     return key;
 }
 
@@ -227,6 +229,30 @@ QString ExpandProfilePath(const QString &key)
 
 // --- the document ----------------------------------------------------------------------
 
+namespace {
+
+// Said once, when the settings file is opened: the settings start anew, and
+// the unreadable file stays where the user can find it.
+void reportDamagedSettings(const QString &file, const QString &aside)
+{
+    WriteLog(QStringLiteral("The settings file %1 could not be read; it was kept as %2 and the settings start anew.")
+                 .arg(file, aside),
+             lcException);
+    MessageBoxRequest request;
+    request.type = mtWarning;
+    request.buttons = mbOK;
+    request.text = GetCurrentLanguage() == 7
+        ? QStringLiteral("Die Einstellungsdatei \"%1\" konnte nicht gelesen werden. Sie wurde als \"%2\" "
+                         "aufbewahrt; das Programm beginnt mit neuen Einstellungen.")
+              .arg(file, aside)
+        : QStringLiteral("The settings file \"%1\" could not be read. It was kept as \"%2\"; the program "
+                         "starts with new settings.")
+              .arg(file, aside);
+    MessageBoxService::ask(nullptr, request);
+}
+
+} // namespace
+
 TutlOpenXML *PrgStateDocument()
 {
     if (!g_document) {
@@ -237,6 +263,8 @@ TutlOpenXML *PrgStateDocument()
         if (!doc->OpenFile(PrgStateXMLFile, QStringLiteral("de"), QStringLiteral("cfg")))
             return nullptr;
         g_document = std::move(doc);
+        if (!g_document->DamagedFileName().isEmpty())
+            reportDamagedSettings(PrgStateXMLFile, g_document->DamagedFileName());
     }
     return g_document.get();
 }

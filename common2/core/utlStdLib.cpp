@@ -140,8 +140,6 @@ bool SplitAtString(const QString &text, const QString &separator, QStringList &l
     if (text.isEmpty())
         return false;
     list = separator.isEmpty() ? QStringList{text} : text.split(separator, Qt::KeepEmptyParts);
-    if (list.last().size() > 10000)
-        list.last().truncate(10000);
     if (trim)
         for (QString &s : list)
             s = s.trimmed();

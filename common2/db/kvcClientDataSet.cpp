@@ -64,11 +64,12 @@ void TkvcClientDataSet::masterChanged()
 void TkvcClientDataSet::GetDescription(QString &text)
 {
     text = CommandText();
+    const bool hide = StatementNamesUserTables(text);
     const TParams &params = Params();
     for (int i = 0; i < params.Count(); ++i) {
         const TParam *p = params.Items(i);
         text += QStringLiteral("\r\n   Params[") + QString::number(i) + QStringLiteral("]= :") + p->Name()
-                + QLatin1Char('=') + p->AsString();
+                + QLatin1Char('=') + (hide && !p->IsNull() ? QStringLiteral("***") : p->AsString());
     }
 }
 
@@ -111,7 +112,10 @@ void TkvcClientDataSet::logParameters()
     GetDBComponents(this)->DescribeDataSet(this, description);
     QString list;
     TParams &params = Params();
-    AppendLoggedParams(list, params);
+    QString sql;
+    GetSQLText(sql);
+    const bool hide = StatementNamesUserTables(sql);
+    AppendLoggedParams(list, params, hide);
     for (int i = 0; i < params.Count(); ++i)
         params.Items(i)->SetParamType(ptInput);
     TDataSource *source = MasterSource();
@@ -119,7 +123,7 @@ void TkvcClientDataSet::logParameters()
         list += QStringLiteral("\r\n    MasterSource=") + source->objectName();
         TDataSet *master = source->DataSet();
         for (const QString &name : SplitFieldNames(MasterFields()))
-            AppendLoggedMasterValue(list, name, master ? master->FindField(name) : nullptr, &TField::AsString);
+            AppendLoggedMasterValue(list, name, master ? master->FindField(name) : nullptr, &TField::AsString, hide);
     }
     WriteLog(QStringLiteral("Openning.. ") + description + list, lcDatasetOpen);
 }

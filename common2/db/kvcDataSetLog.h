@@ -30,9 +30,16 @@ private:
     quint32 &m_state;
 };
 
-// Appends a line per parameter: its name and its value, or why it has none.
-void AppendLoggedParams(QString &list, const TParams &params);
+// True when the statement names one of the framework's users or rights
+// tables: the values of its parameters (names, password hashes, rights) are
+// never written to the log nor shown in a failure's text.
+bool StatementNamesUserTables(const QString &sql);
+// The value of a parameter as a description shows it: "***" when hidden.
+QString LoggedParamValue(const TParam *param, bool hideValue);
+// Appends a line per parameter: its name and its value ("***" when hidden),
+// or why it has none.
+void AppendLoggedParams(QString &list, const TParams &params, bool hideValues = false);
 // Appends a line for a master field: the name and value, " not found" without
-// a field. The value is read only when there is a field.
+// a field. The value is read only when there is a field and it is not hidden.
 void AppendLoggedMasterValue(QString &list, const QString &name, const TField *field,
-                             QString (TField::*text)() const);
+                             QString (TField::*text)() const, bool hideValue = false);

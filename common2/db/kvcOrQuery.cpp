@@ -261,16 +261,24 @@ void TkvcIntegerField::SetAsString(const QString &text)
         SetAsVariant(0);
         return;
     }
-    // The value of the leading digits; no sign is read.
+    // The value of the leading digits, after an optional sign.
+    qsizetype i = 0;
+    bool negative = false;
+    if (t.at(0) == QLatin1Char('-') || t.at(0) == QLatin1Char('+')) {
+        negative = t.at(0) == QLatin1Char('-');
+        i = 1;
+    }
+    const qint64 limit = negative ? -qint64(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
     qint64 value = 0;
-    for (const QChar c : t) {
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
         if (!c.isDigit())
             break;
         value = value * 10 + c.digitValue();
-        if (value > std::numeric_limits<int>::max())
+        if (value > limit)
             throw EConvertError(QStringLiteral("Integer overflow"));
     }
-    SetAsVariant(int(value));
+    SetAsVariant(int(negative ? -value : value));
 }
 
 void TkvcIntegerField::SetAsVariant(const QVariant &value)

@@ -2,6 +2,7 @@
 
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
+#include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlStdDB.h"
 
 bool IsIdColumn(const QString &columnName)
@@ -37,24 +38,30 @@ void SyncKeySvEntry(const QString &tableName, const QString &keyColumn, const QS
     const QString qualified = JoinOwnerTable(owner, table, nullptr);
 
     // Each failure is shown here and raised again, which ends the run.
+    // The reads and the writes of an entry run in one write transaction, and
+    // the stored key is only ever raised: a key another program draws at the
+    // same moment is never lowered again.
     try {
-        int highest = 0;
-        if (!GetMaxValue(QStringLiteral("max(") + keyColumn + QLatin1Char(')'), qualified, highest, nullptr,
-                         cnoReraise))
-            highest = 0;
+        GetDBComponents(nullptr)->RunInWriteTransaction([&] {
+            int highest = 0;
+            if (!GetMaxValue(QStringLiteral("max(") + keyColumn + QLatin1Char(')'), qualified, highest, nullptr,
+                             cnoReraise))
+                highest = 0;
 
-        const QString where = QStringLiteral(" WHERE table_name='") + table + QLatin1Char('\'');
-        int stored = 0;
-        const bool hasRow =
-            GetSQLInteger(QStringLiteral("SELECT maxid FROM ") + keyTableName + where, stored, scoReraise);
-        if (!hasRow)
-            ExecSQLEx(QStringLiteral("INSERT INTO ") + keyTableName + QStringLiteral(" (table_name,maxid) VALUES ('")
-                          + table + QStringLiteral("',") + QString::number(highest) + QLatin1Char(')'),
-                      sqlRawExec, kooReraise);
-        else if (stored < highest)
-            ExecSQLEx(QStringLiteral("UPDATE ") + keyTableName + QStringLiteral(" SET maxid=")
-                          + QString::number(highest) + where,
-                      sqlRawExec, kooReraise);
+            const QString where = QStringLiteral(" WHERE table_name='") + table + QLatin1Char('\'');
+            int stored = 0;
+            const bool hasRow =
+                GetSQLInteger(QStringLiteral("SELECT maxid FROM ") + keyTableName + where, stored, scoReraise);
+            if (!hasRow)
+                ExecSQLEx(QStringLiteral("INSERT INTO ") + keyTableName + QStringLiteral(" (table_name,maxid) VALUES ('")
+                              + table + QStringLiteral("',") + QString::number(highest) + QLatin1Char(')'),
+                          sqlRawExec, kooReraise);
+            else if (stored < highest)
+                ExecSQLEx(QStringLiteral("UPDATE ") + keyTableName + QStringLiteral(" SET maxid=")
+                              + QString::number(highest) + where + QStringLiteral(" AND maxid<")
+                              + QString::number(highest),
+                          sqlRawExec, kooReraise);
+        });
     } catch (const std::exception &e) {
         HandleFrameworkException(e, QString(), QString(), OpenOptionsToExceptFlags(kooShowAndReraise));
         throw;

@@ -30,28 +30,28 @@ qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
 // other forms go to the engine's reader.
 bool parseStoredDate(QByteArrayView t, double &out)
 {
-    auto digits = [&](int pos, int count, int &value) {
-        value = 0;
-        if (pos + count > t.size())
-            return false;
-        for (int i = 0; i < count; ++i) {
-            const char c = t[pos + i];
-            if (c < '0' || c > '9')
-                return false;
-            value = value * 10 + (c - '0');
-        }
-        return true;
+    const qsizetype n = t.size();
+    if ((n != 10 && n != 19) || t[4] != '-' || t[7] != '-')
+        return false;
+    const char *p = t.data();
+    bool ok = true;
+    // Two digits at p[i]; a character that is no digit clears ok.
+    auto two = [p, &ok](int i) {
+        const unsigned a = unsigned(p[i] - '0'), b = unsigned(p[i + 1] - '0');
+        ok = ok && a <= 9 && b <= 9;
+        return int(a * 10 + b);
     };
-    int y, mo, d, h = 0, mi = 0, s = 0;
-    if (t.size() < 10 || t[4] != '-' || t[7] != '-' || !digits(0, 4, y) || !digits(5, 2, mo) || !digits(8, 2, d))
-        return false;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31)
-        return false;
-    if (t.size() > 10) {
-        if (t.size() != 19 || (t[10] != ' ' && t[10] != 'T') || t[13] != ':' || t[16] != ':' || !digits(11, 2, h)
-            || !digits(14, 2, mi) || !digits(17, 2, s))
+    const int y = two(0) * 100 + two(2), mo = two(5), d = two(8);
+    int h = 0, mi = 0, s = 0;
+    if (n == 19) {
+        if ((t[10] != ' ' && t[10] != 'T') || t[13] != ':' || t[16] != ':')
             return false;
+        h = two(11);
+        mi = two(14);
+        s = two(17);
     }
+    if (!ok || mo < 1 || mo > 12 || d < 1 || d > 31)
+        return false;
     const double days = double(daysFromCivil(y, unsigned(mo), unsigned(d)) + 25569);
     const double frac = (h * 3600 + mi * 60 + s) / 86400.0;
     // Before the epoch the fraction counts away from zero, as the platform stores it.
@@ -502,6 +502,15 @@ void TCustomADODataSet::FetchAll(JetStatement &st)
     // The hot loop reads each cell once through its value (one call into the
     // library per cell) and grows the store in steps.
     sqlite3_stmt *h = st.handle();
+    // The connection's lock is held across the loop, so that the library's
+    // own calls for each cell only count it up and down (it is recursive)
+    // instead of taking it every time.
+    struct HoldLock
+    {
+        sqlite3_mutex *m;
+        explicit HoldLock(sqlite3_mutex *mutex) : m(mutex) { sqlite3_mutex_enter(m); }
+        ~HoldLock() { sqlite3_mutex_leave(m); }
+    } hold(sqlite3_db_mutex(sqlite3_db_handle(h)));
     int rows = 0, capacity = 0;
     for (bool more = hasRow; more; more = st.step()) {
         if (rows == capacity) {
@@ -541,7 +550,8 @@ void TCustomADODataSet::FetchAll(JetStatement &st)
                 break;
             case RDate:
                 if (jt == SQLITE_TEXT) {
-                    const QByteArrayView t(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+                    // As bytes: the text needs no terminator (which the library would copy it for).
+                    const QByteArrayView t(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
                     double d = 0;
                     if (parseStoredDate(t, d) || JetParseDateTime(QString::fromUtf8(t.data(), t.size()), d))
                         store.putDouble(c, row, d);
@@ -550,8 +560,11 @@ void TCustomADODataSet::FetchAll(JetStatement &st)
                 }
                 break;
             case RText: {
-                const char *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
-                store.putBytes(c, row, t, sqlite3_value_bytes(v));
+                // A text column's value is already UTF-8 (the file's encoding); a
+                // number in it is made text first.
+                const char *t = jt == SQLITE_TEXT ? static_cast<const char *>(sqlite3_value_blob(v))
+                                                  : reinterpret_cast<const char *>(sqlite3_value_text(v));
+                store.putBytes(c, row, t ? t : "", sqlite3_value_bytes(v));
                 break;
             }
             case RBlob:
@@ -608,7 +621,9 @@ void TCustomADODataSet::BindCell(JetStatement &st, int index, int column, const 
         return;
     }
     const TFieldType t = FieldDefs()[size_t(column)].DataType;
-    if (IsDateFieldType(t))
+    if (IsDateFieldType(t) && (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate))
+        st.bindValue(index, value);   // an invalid one binds as NULL
+    else if (IsDateFieldType(t))
         st.bindDateTime(index, value.toDouble());
     else if (t == ftBoolean)
         st.bindInt64(index, value.toLongLong() != 0 ? 1 : 0);
@@ -718,6 +733,48 @@ void TCustomADODataSet::InternalPost(int row, bool inserted, const std::vector<Q
         DatabaseError(QStringLiteral("Insufficient base table information for updating or refreshing"));
     const TRowStore &store = this->store();
     std::vector<QVariant> now = store.rowValues(row);
+    // A row of a join is written table by table: all of it or, when one
+    // statement fails, none of it (a savepoint inside an open transaction).
+    struct PostTransaction
+    {
+        JetDatabase &db;
+        bool active = false;
+        bool nested = false;
+        PostTransaction(JetDatabase &d, bool needed) : db(d)
+        {
+            if (!needed)
+                return;
+            nested = db.inTransaction();
+            if (nested)
+                db.executeNative(QStringLiteral("SAVEPOINT ado_post"));
+            else
+                db.beginImmediate();
+            active = true;
+        }
+        void commit()
+        {
+            if (!active)
+                return;
+            active = false;
+            if (nested)
+                db.executeNative(QStringLiteral("RELEASE ado_post"));
+            else
+                db.commit();
+        }
+        ~PostTransaction()
+        {
+            if (!active || !db.isOpen())
+                return;
+            try {
+                if (nested)
+                    db.executeNative(QStringLiteral("ROLLBACK TO ado_post; RELEASE ado_post"));
+                else
+                    db.rollback();
+            } catch (const EJetError &) {
+                // the failure that brought us here is the one reported
+            }
+        }
+    } transaction(db, tables.size() > 1);
     for (const QString &table : tables) {
         std::vector<int> cols;
         for (size_t c = 0; c < defs.size(); ++c)
@@ -772,6 +829,7 @@ void TCustomADODataSet::InternalPost(int row, bool inserted, const std::vector<Q
                 DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
         }
     }
+    transaction.commit();
 }
 
 void TCustomADODataSet::InternalDelete()

@@ -553,14 +553,6 @@ void TDataSet::SetFilterOptions(TFilterOptions o)
 }
 
 // --- reading values -----------------------------------------------------------------------
-int TDataSet::currentStoreRow() const
-{
-    if (m_readRow >= 0)
-        return m_readRow;
-    if (m_cur < 0 || m_cur >= int(m_order.size()))
-        return -1;
-    return m_order[size_t(m_cur)];
-}
 
 QVariant TDataSet::FieldValueAt(const TField *field, int row) const
 {

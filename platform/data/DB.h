@@ -1019,5 +1019,33 @@ private:
     bool m_opening = false;
 };
 
+// The store-reading paths of the fields run once per field and row: kept
+// inline, as they are read in every loop over a result.
+inline int TDataSet::currentStoreRow() const
+{
+    if (m_readRow >= 0)
+        return m_readRow;
+    if (m_cur < 0 || m_cur >= int(m_order.size()))
+        return -1;
+    return m_order[size_t(m_cur)];
+}
+
+inline bool TField::DirectRow(int &row) const
+{
+    if (!m_dataSet || m_column < 0 || !m_dataSet->Active())
+        return false;
+    if (m_dataSet->m_readRow >= 0) {
+        row = m_dataSet->m_readRow;
+        return true;
+    }
+    const TDataSetState st = m_dataSet->m_state;
+    if (st == dsEdit || st == dsInsert || m_dataSet->m_readBuffer)
+        return false;
+    row = m_dataSet->currentStoreRow();
+    return true;
+}
+
+inline const TRowStore &TField::Store() const { return m_dataSet->m_store; }
+
 // Splits a ";"-separated list of field names.
 QStringList SplitFieldNames(const QString &names);

@@ -185,22 +185,6 @@ QVariant TField::GetData() const
     return m_dataSet->FieldValueAt(this, m_dataSet->currentStoreRow());
 }
 
-bool TField::DirectRow(int &row) const
-{
-    if (!m_dataSet || m_column < 0 || !m_dataSet->Active())
-        return false;
-    const TDataSetState st = m_dataSet->m_state;
-    if (m_dataSet->m_readRow >= 0) {
-        row = m_dataSet->m_readRow;
-        return true;
-    }
-    if (st == dsEdit || st == dsInsert || m_dataSet->m_readBuffer)
-        return false;
-    row = m_dataSet->currentStoreRow();
-    return true;
-}
-
-const TRowStore &TField::Store() const { return m_dataSet->m_store; }
 
 double TField::StoredDouble() const
 {
@@ -733,10 +717,14 @@ QVariant TDateTimeField::ConvertValue(const QVariant &v) const
     if (isNullVariant(v))
         return QVariant();
     switch (v.typeId()) {
-    case QMetaType::QDate: return QDateToDateTime(v.toDate());
-    case QMetaType::QDateTime: return QDateTimeToDateTime(v.toDateTime());
+    // An invalid date is no value (not the zero date).
+    case QMetaType::QDate: return v.toDate().isValid() ? QVariant(QDateToDateTime(v.toDate())) : QVariant();
+    case QMetaType::QDateTime:
+        return v.toDateTime().isValid() ? QVariant(QDateTimeToDateTime(v.toDateTime())) : QVariant();
     case QMetaType::QTime: {
         const QTime t = v.toTime();
+        if (!t.isValid())
+            return QVariant();
         return (t.msecsSinceStartOfDay()) / 86400000.0;
     }
     case QMetaType::QString: {

@@ -31,6 +31,8 @@ void bindCell(JetStatement &st, int index, const TFieldDef &def, const QVariant 
 {
     if (isNullVariant(v))
         st.bindNull(index);
+    else if (IsDateFieldType(def.DataType) && (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate))
+        st.bindValue(index, v);   // an invalid one binds as NULL
     else if (IsDateFieldType(def.DataType))
         st.bindDateTime(index, v.toDouble());
     else if (def.DataType == ftBoolean)

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <cmath>
 #include <cstring>
 
 // --- connection strings --------------------------------------------------------------
@@ -97,28 +98,94 @@ inline void resultText(sqlite3_context *ctx, const QString &s)
 
 int collateJetText(void *, int n1, const void *p1, int n2, const void *p2)
 {
-    const auto *a = static_cast<const unsigned char *>(p1);
-    const auto *b = static_cast<const unsigned char *>(p2);
-    const int n = n1 < n2 ? n1 : n2;
-    int i = 0;
-    for (; i < n; ++i) {
-        unsigned char x = a[i], y = b[i];
-        if ((x | y) & 0x80)
-            break;   // beyond ASCII: fold the rest properly
-        if (x >= 'A' && x <= 'Z')
-            x += 32;
-        if (y >= 'A' && y <= 'Z')
-            y += 32;
-        if (x != y)
-            return x < y ? -1 : 1;
+    return JetCollateUtf8(static_cast<const char *>(p1), n1, static_cast<const char *>(p2), n2);
+}
+
+int collateJetDate(void *, int n1, const void *p1, int n2, const void *p2)
+{
+    return JetCollateDate(static_cast<const char *>(p1), n1, static_cast<const char *>(p2), n2);
+}
+
+// "+" between two values whose types are known only when the row is read:
+// two texts are joined, as Jet does; otherwise the values are added, and a
+// text that is no number makes the statement fail instead of counting as 0.
+struct PlusValue
+{
+    bool isText = false;
+    QByteArray text;
+    bool integral = true;
+    qint64 i = 0;
+    double d = 0;
+
+    static PlusValue of(sqlite3_value *v)
+    {
+        PlusValue p;
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_TEXT:
+            p.isText = true;
+            p.text = QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+            break;
+        case SQLITE_INTEGER:
+            p.i = sqlite3_value_int64(v);
+            p.d = double(p.i);
+            break;
+        default:
+            p.integral = false;
+            p.d = sqlite3_value_double(v);
+            break;
+        }
+        return p;
     }
-    if (i == n && !(i < n1 && (a[i] & 0x80)) && !(i < n2 && (b[i] & 0x80)))
-        return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
-    // Everything before i is ASCII in both texts, so i starts a character in
-    // both; the rest is compared with full case folding.
-    const QString sa = QString::fromUtf8(reinterpret_cast<const char *>(a + i), n1 - i);
-    const QString sb = QString::fromUtf8(reinterpret_cast<const char *>(b + i), n2 - i);
-    return JetCompareText(sa, sb);
+    // A text as a number; false when it is none.
+    bool toNumber()
+    {
+        if (!isText)
+            return true;
+        const QByteArray t = text.trimmed();
+        bool ok = false;
+        i = t.toLongLong(&ok);
+        if (ok) {
+            d = double(i);
+            integral = true;
+        } else {
+            d = t.toDouble(&ok);
+            integral = false;
+        }
+        isText = false;
+        return ok;
+    }
+};
+
+void fnPlus(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    for (int k = 0; k < argc; ++k)
+        if (sqlite3_value_type(argv[k]) == SQLITE_NULL)
+            return;   // NULL
+    PlusValue acc = PlusValue::of(argv[0]);
+    for (int k = 1; k < argc; ++k) {
+        PlusValue v = PlusValue::of(argv[k]);
+        if (acc.isText && v.isText) {
+            acc.text += v.text;
+            continue;
+        }
+        if (!acc.toNumber() || !v.toNumber()) {
+            sqlite3_result_error(ctx, "Type mismatch: \"+\" between a text and a number", -1);
+            return;
+        }
+        if (acc.integral && v.integral) {
+            acc.i += v.i;
+            acc.d = double(acc.i);
+        } else {
+            acc.integral = false;
+            acc.d += v.d;
+        }
+    }
+    if (acc.isText)
+        sqlite3_result_text(ctx, acc.text.constData(), int(acc.text.size()), SQLITE_TRANSIENT);
+    else if (acc.integral)
+        sqlite3_result_int64(ctx, acc.i);
+    else
+        sqlite3_result_double(ctx, acc.d);
 }
 
 void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -221,6 +288,7 @@ void fnTime(sqlite3_context *ctx, int, sqlite3_value **)
 void registerFunctions(sqlite3 *db)
 {
     sqlite3_create_collation_v2(db, JetCollationName, SQLITE_UTF8, nullptr, collateJetText, nullptr);
+    sqlite3_create_collation_v2(db, JetDateCollationName, SQLITE_UTF8, nullptr, collateJetDate, nullptr);
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(db, "like", 2, det, nullptr, fnLike, nullptr, nullptr);
     sqlite3_create_function(db, "like", 3, det, nullptr, fnLike, nullptr, nullptr);
@@ -231,6 +299,7 @@ void registerFunctions(sqlite3 *db)
     sqlite3_create_function(db, "mid", 3, det, nullptr, fnMid, nullptr, nullptr);
     sqlite3_create_function(db, "nz", 1, det, nullptr, fnNz, nullptr, nullptr);
     sqlite3_create_function(db, "nz", 2, det, nullptr, fnNz, nullptr, nullptr);
+    sqlite3_create_function(db, "jet_plus", -1, det, nullptr, fnPlus, nullptr, nullptr);
     sqlite3_create_function(db, "now", 0, SQLITE_UTF8, nullptr, fnNow, nullptr, nullptr);
     sqlite3_create_function(db, "jet_date", 0, SQLITE_UTF8, nullptr, fnDate, nullptr, nullptr);
     sqlite3_create_function(db, "jet_time", 0, SQLITE_UTF8, nullptr, fnTime, nullptr, nullptr);
@@ -373,6 +442,11 @@ void JetStatement::bindBlob(int index, QByteArrayView bytes)
 
 void JetStatement::bindDateTime(int index, TDateTime value)
 {
+    // A number that is no date (not finite, beyond the year 9999) is no value.
+    if (!std::isfinite(value) || value < -693593.0 || value >= 2958466.0) {
+        bindNull(index);
+        return;
+    }
     bindText(index, JetDateTimeText(value));
 }
 
@@ -409,10 +483,17 @@ void JetStatement::bindValue(int index, const QVariant &value)
         bindBlob(index, value.toByteArray());
         break;
     case QMetaType::QDate:
-        bindText(index, JetDateTimeText(value.toDate()));
+        if (value.toDate().isValid() && value.toDate().year() >= 1 && value.toDate().year() <= 9999)
+            bindText(index, JetDateTimeText(value.toDate()));
+        else
+            bindNull(index);
         break;
     case QMetaType::QDateTime:
-        bindText(index, JetDateTimeText(value.toDateTime()));
+        if (value.toDateTime().isValid() && value.toDateTime().date().year() >= 1
+            && value.toDateTime().date().year() <= 9999)
+            bindText(index, JetDateTimeText(value.toDateTime()));
+        else
+            bindNull(index);
         break;
     default:
         bindText(index, value.toString());
@@ -655,6 +736,19 @@ void JetDatabase::open(const QString &path, const QString &key, bool create, boo
         k.fill('\0');
         if (rc != SQLITE_OK)
             failOpen(rc, QStringLiteral("the database cannot be decrypted"));
+        // The cipher settings the files are made with, named rather than left
+        // to the library's defaults, so that a later library version with other
+        // defaults still opens them (a setting the library does not know is
+        // ignored by it).
+        rc = sqlite3_exec(m_db,
+                          "PRAGMA cipher_page_size = 1024;"
+                          "PRAGMA kdf_iter = 64000;"
+                          "PRAGMA cipher_use_hmac = ON;"
+                          "PRAGMA cipher_hmac_algorithm = HMAC_SHA1;"
+                          "PRAGMA cipher_kdf_algorithm = PBKDF2_HMAC_SHA1;",
+                          nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            failOpen(rc, QStringLiteral("the cipher settings cannot be applied"));
     }
     // Reading the schema proves the key (or that the file is an unencrypted database).
     rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -672,6 +766,46 @@ void JetDatabase::open(const QString &path, const QString &key, bool create, boo
     rc = sqlite3_exec(m_db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         failOpen(rc, sqliteMessage(m_db));
+    if (!readOnly)
+        reindexForCollation();
+}
+
+// Indexes over text columns hold the order of the collation they were built
+// with. A file whose indexes were built with an older order of JETTEXT has
+// them rebuilt once, so that lookups and ranges find every row; the version
+// of the order is kept in the file's user version.
+void JetDatabase::reindexForCollation()
+{
+    constexpr int kCollationVersion = 2;
+    int version = 0;
+    {
+        JetStatement st = prepareNative(QStringLiteral("PRAGMA user_version"));
+        if (st.step())
+            version = int(st.int64(0));
+    }
+    if (version >= kCollationVersion)
+        return;
+    bool hasTables = false, hasIndexes = false;
+    {
+        JetStatement st = prepareNative(QStringLiteral("SELECT type FROM sqlite_master WHERE type IN ('table','index')"));
+        while (st.step()) {
+            if (st.text(0) == QLatin1String("index"))
+                hasIndexes = true;
+            else
+                hasTables = true;
+        }
+    }
+    if (!hasTables)
+        return;   // a new file: its indexes are built with the current order
+    const QString sql = QStringLiteral("%1PRAGMA user_version = %2")
+                            .arg(hasIndexes ? QStringLiteral("REINDEX JETTEXT; ") : QString())
+                            .arg(kCollationVersion);
+    if (sqlite3_exec(m_db, ("BEGIN IMMEDIATE; " + sql + "; COMMIT").toUtf8().constData(), nullptr, nullptr, nullptr)
+        != SQLITE_OK) {
+        // Left for the next start (another program holds the file, or two
+        // texts now equal stand in a unique index); reading goes on.
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 void JetDatabase::openConnectionString(const QString &connectionString, bool create)

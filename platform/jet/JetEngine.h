@@ -4,10 +4,12 @@
 // prepared; rows are read straight from the SQLite cursor without going through
 // QVariant, so that datasets can fetch large results quickly.
 //
-// Texts compare and sort without regard to case for every letter (umlauts too),
-// as Jet does: text columns are declared with the collation JetCollationName
-// ("JETTEXT"), and LIKE is our own Unicode case-insensitive one that knows both
-// '%'/'_' and Jet's '*'/'?'.
+// Texts compare and sort as Jet sorts German text: without regard to case,
+// umlauts with their base letters, "ß" as "ss". Text columns are declared with
+// the collation JetCollationName ("JETTEXT"), date columns with
+// JetDateCollationName ("JETDATE"); every column made through Jet SQL gets
+// them. LIKE is our own case-insensitive one that knows '%'/'_', Jet's '*'/'?',
+// '#' for a digit and character lists ("[a-c]", "[!M]").
 //
 // Dates are stored as text in one canonical form that sorts correctly:
 // "yyyy-MM-dd hh:mm:ss" (always with the time; midnight for a plain date).
@@ -28,6 +30,9 @@ struct sqlite3_stmt;
 
 // Name of the collation every text column is declared with.
 inline constexpr const char *JetCollationName = "JETTEXT";
+// Name of the collation date columns are declared with: a text that is a
+// date ("2004-06-15", "2004-06-15 00:00:00") compares as that date.
+inline constexpr const char *JetDateCollationName = "JETDATE";
 
 // --- errors ---------------------------------------------------------------------
 // A fault of the engine. The message names only the data source, never a key.
@@ -243,6 +248,7 @@ public:
 private:
     friend class JetStatement;
     [[noreturn]] void fail(int rc, const QString &what) const;
+    void reindexForCollation();
     void setLastError(const QString &text) const { m_lastError = text; }
     sqlite3 *m_db = nullptr;
     QString m_path;

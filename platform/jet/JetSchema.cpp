@@ -334,6 +334,8 @@ bool JetDatabase::alterColumn(const QString &tableName, const QString &columnNam
         def += kept;
         if (!hasCollate && typeInfo(want.type).family == Family::Text)
             def += QLatin1String(" COLLATE ") + QLatin1String(JetCollationName);
+        else if (!hasCollate && typeInfo(want.type).family == Family::Date)
+            def += QLatin1String(" COLLATE ") + QLatin1String(JetDateCollationName);
         item = QLatin1Char(' ') + def.trimmed();
         replaced = true;
         break;

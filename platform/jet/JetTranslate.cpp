@@ -5,6 +5,7 @@
 // small passes rewrite the tokens in place and the text is joined again.
 #include "platform/jet/JetEngine.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <vector>
@@ -164,17 +165,51 @@ int prevSig(const std::vector<Tok> &t, int i)
     return -1;
 }
 
-// The ')' that closes the '(' at index open; -1 when the text ends first.
-int matchingParen(const std::vector<Tok> &t, int open)
+// For every '(' the index of the ')' that closes it (-1 when the text ends
+// first), found in one pass so that translation stays linear.
+std::vector<int> matchParens(const std::vector<Tok> &t)
 {
-    int depth = 0;
-    for (int i = open; i < int(t.size()); ++i) {
-        if (isPunct(t[i], '('))
-            ++depth;
-        else if (isPunct(t[i], ')') && --depth == 0)
-            return i;
+    std::vector<int> match(t.size(), -1);
+    std::vector<int> open;
+    for (int i = 0; i < int(t.size()); ++i) {
+        if (isPunct(t[i], '(')) {
+            open.push_back(i);
+        } else if (isPunct(t[i], ')') && !open.empty()) {
+            match[size_t(open.back())] = i;
+            open.pop_back();
+        }
     }
-    return -1;
+    return match;
+}
+
+// Column types whose values are texts or dates: such columns get the
+// engine's collations when a statement makes them.
+bool isTextTypeWord(const QString &w)
+{
+    const QString u = w.toUpper();
+    return u.contains(QLatin1String("CHAR")) || u.contains(QLatin1String("TEXT")) || u == QLatin1String("MEMO")
+        || u == QLatin1String("STRING") || u == QLatin1String("VARYING") || u == QLatin1String("CLOB")
+        || u == QLatin1String("NTEXT");
+}
+bool isDateTypeWord(const QString &w)
+{
+    const QString u = w.toUpper();
+    return u == QLatin1String("DATETIME") || u == QLatin1String("DATE") || u == QLatin1String("TIME")
+        || u == QLatin1String("TIMESTAMP") || u == QLatin1String("SMALLDATETIME");
+}
+bool isColumnConstraintWord(const Tok &k)
+{
+    static const char *const words[] = {"constraint", "primary", "not", "null", "unique", "check", "default",
+                                        "collate", "references", "autoincrement", "generated", "as"};
+    for (const char *w : words)
+        if (isWord(k, w))
+            return true;
+    return false;
+}
+bool isTableConstraintWord(const Tok &k)
+{
+    return isWord(k, "constraint") || isWord(k, "primary") || isWord(k, "unique") || isWord(k, "check")
+        || isWord(k, "foreign");
 }
 
 int twoDigitYear(int y, int digits)
@@ -240,11 +275,127 @@ QString dateLiteral(const QString &lit)
 
 } // namespace
 
+// Gives the column definition of tokens [from, to) the engine's collation
+// after its type, unless it names one itself.
+void addCollation(std::vector<Tok> &t, const std::vector<int> &match, int from, int to)
+{
+    int name = from;
+    while (name < to && t[name].kind == Kind::Space)
+        ++name;
+    if (name >= to || (t[name].kind != Kind::Ident && t[name].kind != Kind::Quoted) || isTableConstraintWord(t[name]))
+        return;
+    for (int k = name + 1; k < to; ++k)
+        if (isWord(t[k], "collate"))
+            return;
+    const char *collation = nullptr;
+    int last = -1;
+    for (int k = name + 1; k < to; ++k) {
+        if (t[k].kind == Kind::Space)
+            continue;
+        if (t[k].kind == Kind::Ident && !isColumnConstraintWord(t[k])) {
+            if (isTextTypeWord(t[k].text))
+                collation = JetCollationName;
+            else if (isDateTypeWord(t[k].text) && !collation)
+                collation = JetDateCollationName;
+            last = k;
+            continue;
+        }
+        if (last >= 0 && isPunct(t[k], '(') && match[size_t(k)] > 0 && match[size_t(k)] < to) {
+            last = k = match[size_t(k)];   // the size of the type
+            continue;
+        }
+        break;
+    }
+    if (collation && last >= 0)
+        t[last].out += QLatin1String(" COLLATE ") + QLatin1String(collation);
+}
+
+// "a + b" where both sides are plain names or parameters: what "+" does is
+// known only from the values (two texts are joined, as Jet does), so it
+// becomes jet_plus(a, b). A side that is part of a stronger operation
+// ("x * a + b", "-a + b") is left to SQLite.
+void translateNamePlus(std::vector<Tok> &t)
+{
+    const int n = int(t.size());
+    auto isName = [&](int i) {
+        return i >= 0 && (t[i].kind == Kind::Quoted || t[i].kind == Kind::Param || isPunct(t[i], '?')
+                          || (t[i].kind == Kind::Ident && !isWord(t[i], "null") && !isWord(t[i], "select")));
+    };
+    // The first and last token of the operand that ends / starts at i.
+    auto leftStart = [&](int i) {
+        const int dot = prevSig(t, i);
+        if (dot >= 0 && isPunct(t[dot], '.')) {
+            const int owner = prevSig(t, dot);
+            return isName(owner) ? owner : -1;
+        }
+        return i;
+    };
+    auto rightEnd = [&](int i) {
+        if (isName(i) && t[i].kind == Kind::Ident) {
+            const int nx = nextSig(t, i);
+            if (nx >= 0 && isPunct(t[nx], '('))
+                return -1;   // a call
+            if (nx >= 0 && isPunct(t[nx], '.')) {
+                const int col = nextSig(t, nx);
+                return isName(col) ? col : -1;
+            }
+        }
+        return isName(i) ? i : -1;
+    };
+    auto isPlus = [&](int i) { return i >= 0 && isPunct(t[i], '+') && t[i].out == QLatin1String("+"); };
+    auto stronger = [&](int i) {
+        return i >= 0 && t[i].kind == Kind::Punct
+            && (isPunct(t[i], '*') || isPunct(t[i], '/') || isPunct(t[i], '%') || isPunct(t[i], '-')
+                || isPunct(t[i], '+') || isPunct(t[i], '|') || isPunct(t[i], '&') || isPunct(t[i], '.')
+                || isPunct(t[i], '^'));
+    };
+    for (int i = 0; i < n; ++i) {
+        if (!isPlus(i))
+            continue;
+        const int le = prevSig(t, i);
+        if (!isName(le) || (t[le].kind == Kind::Ident && nextSig(t, le) != i))
+            continue;
+        const int ls = leftStart(le);
+        if (ls < 0 || stronger(prevSig(t, ls)) || isWord(t[ls], "collate"))
+            continue;
+        std::vector<int> pluses;
+        int end = -1;
+        int at = i;
+        while (isPlus(at)) {
+            const int re = rightEnd(nextSig(t, at));
+            if (re < 0)
+                break;
+            pluses.push_back(at);
+            end = re;
+            at = nextSig(t, re);
+        }
+        if (pluses.empty())
+            continue;
+        // the operand after the chain must not belong to a stronger operation
+        if (at >= 0 && (isPunct(t[at], '*') || isPunct(t[at], '/') || isPunct(t[at], '%') || isPunct(t[at], '|')
+                        || isPunct(t[at], '&') || isPunct(t[at], '^') || isWord(t[at], "collate")))
+            continue;
+        if (isPlus(at))
+            continue;   // a chain that goes on with something else than a name
+        t[ls].before += QLatin1String("jet_plus(");
+        for (int p : pluses) {
+            t[p].out = QStringLiteral(",");
+            if (p > 0 && t[p - 1].kind == Kind::Space)
+                t[p - 1].out.clear();
+        }
+        t[end].out += QLatin1Char(')');
+        i = end;
+    }
+}
+
 JetTranslation TranslateJetSql(const QString &jetSql)
 {
     std::vector<Tok> t = tokenize(jetSql);
     const int n = int(t.size());
     JetTranslation result;
+    const std::vector<int> match = matchParens(t);
+    auto matchingParen = [&match](const std::vector<Tok> &, int open) { return match[size_t(open)]; };
+    QHash<QString, QString> paramSpelling;   // folded name -> first spelling
 
     // Owner prefix "kv." before a table name: Jet has no owners.
     for (int i = 0; i + 2 < n; ++i) {
@@ -265,16 +416,20 @@ JetTranslation TranslateJetSql(const QString &jetSql)
         } else if (k.kind == Kind::Param) {
             // One spelling per name, as the platform's parameters ignore case.
             const QString name = k.text.mid(1);
-            bool known = false;
-            for (const QString &p : std::as_const(result.parameters)) {
-                if (p.compare(name, Qt::CaseInsensitive) == 0) {
-                    k.out = QLatin1Char(':') + p;
-                    known = true;
-                    break;
-                }
-            }
-            if (!known)
+            const auto known = paramSpelling.constFind(name.toCaseFolded());
+            if (known != paramSpelling.constEnd()) {
+                k.out = QLatin1Char(':') + known.value();
+            } else {
+                paramSpelling.insert(name.toCaseFolded(), name);
                 result.parameters << name;
+            }
+        } else if (k.kind == Kind::String) {
+            // A backquote stands doubled inside a literal, as the dialect writes it.
+            if (k.text.contains(QLatin1String("``")))
+                k.out.replace(QLatin1String("``"), QLatin1String("`"));
+        } else if (isPunct(k, '&')) {
+            // Jet's "&" joins texts (SQLite's would be a bitwise and).
+            k.out = QStringLiteral("||");
         } else if (k.kind == Kind::Ident) {
             const int p = prevSig(t, i);
             const int nx = nextSig(t, i);
@@ -282,7 +437,9 @@ JetTranslation TranslateJetSql(const QString &jetSql)
             const bool call = nx >= 0 && isPunct(t[nx], '(');
             if (afterDot)
                 continue;
-            if (!call && (isWord(k, "true") || isWord(k, "false"))) {
+            if (isWord(k, "distinctrow")) {
+                k.out = QStringLiteral("DISTINCT");
+            } else if (!call && (isWord(k, "true") || isWord(k, "false"))) {
                 k.out = isWord(k, "true") ? QStringLiteral("1") : QStringLiteral("0");
             } else if (call && (isWord(k, "date") || isWord(k, "time"))) {
                 // Jet's DATE() and TIME() without arguments; SQLite's own take arguments.
@@ -317,6 +474,7 @@ JetTranslation TranslateJetSql(const QString &jetSql)
         if (isPunct(t[i], '+') && (isStringPiece(prevSig(t, i), true) || isStringPiece(nextSig(t, i), false)))
             t[i].out = QStringLiteral("||");
     }
+    translateNamePlus(t);
 
     // IIF(c, a, b) -> CASE WHEN c THEN a ELSE b END
     for (int i = 0; i < n; ++i) {
@@ -331,10 +489,8 @@ JetTranslation TranslateJetSql(const QString &jetSql)
         std::vector<int> commas;
         int depth = 0;
         for (int j = open + 1; j < close; ++j) {
-            if (isPunct(t[j], '('))
-                ++depth;
-            else if (isPunct(t[j], ')'))
-                --depth;
+            if (isPunct(t[j], '(') && match[size_t(j)] > j)
+                j = match[size_t(j)];   // the inner call's own commas
             else if (depth == 0 && isPunct(t[j], ','))
                 commas.push_back(j);
         }
@@ -356,7 +512,7 @@ JetTranslation TranslateJetSql(const QString &jetSql)
         if (!isWord(t[i], "select"))
             continue;
         int j = nextSig(t, i);
-        if (j >= 0 && (isWord(t[j], "distinct") || isWord(t[j], "all")))
+        if (j >= 0 && (isWord(t[j], "distinct") || isWord(t[j], "distinctrow") || isWord(t[j], "all")))
             j = nextSig(t, j);
         if (j < 0 || !isWord(t[j], "top"))
             continue;
@@ -371,7 +527,9 @@ JetTranslation TranslateJetSql(const QString &jetSql)
         int depth = 0;
         int end = -1;
         for (int k = num + 1; k < n && end < 0; ++k) {
-            if (isPunct(t[k], '(')) {
+            if (isPunct(t[k], '(') && match[size_t(k)] > k) {
+                k = match[size_t(k)];   // a sub-select's own clauses
+            } else if (isPunct(t[k], '(')) {
                 ++depth;
             } else if (isPunct(t[k], ')')) {
                 if (depth == 0)
@@ -422,6 +580,49 @@ JetTranslation TranslateJetSql(const QString &jetSql)
                 result.alterTable = unquote(t[name]);
                 result.alterColumn = unquote(t[cname]);
                 result.alterType = type.trimmed();
+            }
+        }
+    }
+
+    // Text and date columns a statement makes compare as the engine's other columns do.
+    {
+        const int a = nextSig(t, -1);
+        if (a >= 0 && isWord(t[a], "create")) {
+            int tb = nextSig(t, a);
+            if (tb >= 0 && (isWord(t[tb], "temp") || isWord(t[tb], "temporary")))
+                tb = nextSig(t, tb);
+            if (tb >= 0 && isWord(t[tb], "table")) {
+                int open = tb;
+                while (open >= 0 && !isPunct(t[open], '(') && !isWord(t[open], "as"))
+                    open = nextSig(t, open);
+                if (open >= 0 && isPunct(t[open], '(') && match[size_t(open)] > open) {
+                    const int close = match[size_t(open)];
+                    int from = open + 1;
+                    for (int k = open + 1; k <= close; ++k) {
+                        if (isPunct(t[k], '(') && match[size_t(k)] > k && match[size_t(k)] < close) {
+                            k = match[size_t(k)];
+                        } else if (k == close || isPunct(t[k], ',')) {
+                            addCollation(t, match, from, k);
+                            from = k + 1;
+                        }
+                    }
+                }
+            }
+        } else if (a >= 0 && isWord(t[a], "alter") && !result.isAlterColumn) {
+            int k = nextSig(t, a);
+            if (k >= 0 && isWord(t[k], "table")) {
+                while (k >= 0 && !isWord(t[k], "add"))
+                    k = nextSig(t, k);
+                if (k >= 0) {
+                    int from = nextSig(t, k);
+                    if (from >= 0 && isWord(t[from], "column"))
+                        from = nextSig(t, from);
+                    int to = from;
+                    while (to >= 0 && to < n && !isPunct(t[to], ';'))
+                        ++to;
+                    if (from >= 0)
+                        addCollation(t, match, from, to < 0 ? n : to);
+                }
             }
         }
     }

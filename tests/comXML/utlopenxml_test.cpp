@@ -60,7 +60,8 @@ TEST(XMLNames, EncodeAndDecodeGiveTheNameBack)
         {"#2", "_x232"},
         {QString::fromUtf8("Größe"), QString::fromUtf8("Größe")},
         {QString::fromUtf8("a→b"), "a_u2192b"},
-        {QString::fromUtf8("x😀"), QString::fromUtf8("x😀")},
+        // beyond the reader's tables: escaped half by half
+        {QString::fromUtf8("x😀"), "x_uD83D_uDE00"},
     };
     for (const Case &c : cases) {
         const QString enc = EncodeXMLName(c.name);
@@ -68,6 +69,23 @@ TEST(XMLNames, EncodeAndDecodeGiveTheNameBack)
         EXPECT_TRUE(IsValidXMLName(enc)) << qPrintable(enc);
         EXPECT_EQ(DecodeXMLName(enc), c.name) << qPrintable(enc);
     }
+}
+
+TEST(XMLNames, NamesTheReaderRefusesAreEscapedAndReadBack)
+{
+    // Allowed by the newer name rules, refused by the reader: escaped, never written as they stand.
+    for (const QString &name : {QString::fromUtf8("€"), QString::fromUtf8("Preis€"), QString::fromUtf8("a€b"),
+                               QString::fromUtf8("x\u2070y"), QString::fromUtf8("Größe")}) {
+        const QString enc = EncodeXMLName(name);
+        EXPECT_TRUE(IsValidXMLName(enc)) << qPrintable(enc);
+        EXPECT_EQ(DecodeXMLName(enc), name) << qPrintable(enc);
+        QDomDocument doc;
+        const QString xml = QStringLiteral("<cfg><%1>v</%1></cfg>").arg(enc);
+        EXPECT_TRUE(ParseXMLDocument(xml.toUtf8(), doc)) << qPrintable(xml);
+    }
+    EXPECT_FALSE(IsValidXMLName(QString::fromUtf8("€")));
+    EXPECT_FALSE(IsValidXMLName(QString::fromUtf8("a€")));
+    EXPECT_TRUE(IsValidXMLName(QString::fromUtf8("Größe")));
 }
 
 TEST(XMLNames, EmptyNameAndStrayUnderscores)
@@ -352,11 +370,17 @@ TEST_F(XMLSaving, MissingOrUnreadableFileGivesNewDocument)
     QDomElement root;
     ASSERT_TRUE(x.GetDocumentElement(root));
     EXPECT_EQ(root.tagName(), "cfg");
+    // kept aside under a name the backup rotation never touches
+    EXPECT_EQ(x.DamagedFileName(), file + ".damaged");
+    EXPECT_EQ(readAll(file + ".damaged"), "not xml at all");
     ASSERT_TRUE(x.Save(0));
-    EXPECT_EQ(readAll(backup), "not xml at all") << "the unreadable file is kept as the backup";
     TutlOpenXML again;
     ASSERT_TRUE(again.OpenFile(file, "de", "cfg"));
     EXPECT_FALSE(again.IsNew());
+    EXPECT_TRUE(again.DamagedFileName().isEmpty());
+    ASSERT_TRUE(again.Save(xsfAlways));
+    ASSERT_TRUE(again.Save(xsfAlways));
+    EXPECT_EQ(readAll(file + ".damaged"), "not xml at all") << "still there after two saves";
 }
 
 TEST_F(XMLSaving, UTF16SaveWithBackupAndReopen)

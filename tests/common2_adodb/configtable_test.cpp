@@ -8,7 +8,12 @@
 #include "common2/db/utlCheckKeySvTable.h"
 #include "common2/db/utlConfigTable.h"
 
+#include "platform/data/ADODB.h"
+#include "platform/jet/JetEngine.h"
+
 #include <gtest/gtest.h>
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
 
 using namespace catalogue;
 
@@ -44,6 +49,14 @@ TEST_F(ConfigTable, WriteReadOverwriteAndDelete)
     EXPECT_EQ(rows(QStringLiteral("KV_DOKUSCANDIR")), 1);
     EXPECT_TRUE(ReadConfigValue(QStringLiteral("KV_DOKUSCANDIR"), value));
     EXPECT_EQ(value, QStringLiteral("O'Brien's folder"));
+
+    // A backquote is stored once, and stays once however often the value is rewritten.
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_TRUE(WriteConfigValue(QStringLiteral("KV_DOKUSCANDIR"), QStringLiteral("/srv/a`b")));
+        EXPECT_TRUE(ReadConfigValue(QStringLiteral("KV_DOKUSCANDIR"), value));
+        EXPECT_EQ(value, QStringLiteral("/srv/a`b"));
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM qs_config WHERE config_value = '/srv/a`b'")), 1);
 
     EXPECT_TRUE(WriteConfigValue(QStringLiteral("KV_DOKUSCANDIR"), QString()));
     EXPECT_EQ(rows(QStringLiteral("KV_DOKUSCANDIR")), 0);
@@ -115,6 +128,45 @@ TEST_F(KeySvSync, RaisesStoredKeysButNeverLowersThem)
     // An entry's own key table, and the table name lower-cased.
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT maxid FROM qs_eigenkeys WHERE table_name = 'qs_eigen'")), 4);
     EXPECT_EQ(maxid("qs_eigen"), -1);
+}
+
+TEST_F(KeySvSync, AKeyDrawnByAnotherProgramMeanwhileIsNeverLowered)
+{
+    native(QStringLiteral("INSERT INTO qs_keysv VALUES ('qs_wps', 1);"));
+    // Another program draws keys of qs_wps up to 10 just as the synchronisation
+    // is about to write what it read before.
+    struct Race
+    {
+        QString path;
+        bool tried = false, drawn = false;
+    } race{db.fileName()};
+    sqlite3 *handle = db.connection()->Engine().handle();
+    ASSERT_NE(handle, nullptr);
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void *ctx, void *, void *sql) {
+            auto *r = static_cast<Race *>(ctx);
+            const QString text = QString::fromUtf8(static_cast<const char *>(sql));
+            if (r->tried || !text.startsWith(QLatin1String("UPDATE")) || !text.contains(QLatin1String("qs_wps")))
+                return 0;
+            r->tried = true;
+            try {
+                JetDatabase other;
+                other.setBusyTimeout(0);
+                other.open(r->path, QString(), false);
+                other.execute(QStringLiteral("UPDATE qs_keysv SET maxid = 10 WHERE table_name = 'qs_wps'"));
+                r->drawn = true;
+            } catch (const EJetError &) {
+                // the synchronisation holds the write lock: the other program waits
+            }
+            return 0;
+        },
+        &race);
+    SyncKeySvEntry(QStringLiteral("qs_wps"), QStringLiteral("wps_id"), QStringLiteral("kv.qs_keysv"));
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    ASSERT_TRUE(race.tried);
+    EXPECT_EQ(maxid("qs_wps"), race.drawn ? 10 : 2);
+    EXPECT_GE(maxid("qs_wps"), 2);
 }
 
 TEST_F(KeySvSync, TheFirstFailureIsShownAndEndsTheRun)

@@ -183,6 +183,46 @@ TEST_F(SQLPartsQuery, DescriptionAndParameterLog)
     EXPECT_TRUE(logged.endsWith(QStringLiteral("\r\n    id=2\r\n    nr=\"A-2\"")));
 }
 
+TEST_F(SQLPartsQuery, ParameterValuesOfUsersAndRightsStatementsAreNeverLogged)
+{
+    db.exec(QStringLiteral("CREATE TABLE qs_userpr (username TEXT(50) COLLATE JETTEXT, pw_hash TEXT(100) COLLATE JETTEXT)"));
+    db.exec(QStringLiteral("INSERT INTO qs_userpr VALUES ('anna', 'h4sh')"));
+    db.framework()->SetUserPermTableName(QStringLiteral("kv.qs_userpr"));
+    QStringList logged;
+    FrameworkGlobals.WriteLogProc = [&](const QString &entry, TDebugOptions, int) {
+        logged << entry;
+        return true;
+    };
+    TkvcFramework framework;
+    framework.SetDebugOptions(doStrongDebug);
+    struct
+    {
+        const char *sql;
+        bool hidden;
+    } cases[] = {
+        {"SELECT username FROM kv.qs_userpr WHERE username = :u AND pw_hash = :h", true},
+        {"SELECT u.username FROM [qs_userpr] u WHERE u.username = :u AND :h <> ''", true},
+        {"SELECT wps_nr FROM kv.qs_wps WHERE wps_nr = :u OR wps_nr = :h", false},
+    };
+    for (const auto &c : cases) {
+        logged.clear();
+        query.Close();
+        query.SetSQLText(QString::fromUtf8(c.sql));
+        query.Parameters().ParamByName(QStringLiteral("u"))->SetAsString(QStringLiteral("anna"));
+        query.Parameters().ParamByName(QStringLiteral("h"))->SetAsString(QStringLiteral("geheim"));
+        QString description;
+        query.GetDescription(description);
+        query.Open();
+        const QString all = description + logged.join(QLatin1Char('\n'));
+        EXPECT_EQ(all.contains(QStringLiteral("geheim")), !c.hidden) << c.sql << "\n" << all.toStdString();
+        EXPECT_EQ(all.contains(QStringLiteral("anna")), !c.hidden) << c.sql;
+        if (c.hidden) {
+            EXPECT_TRUE(description.contains(QStringLiteral(":u=***"))) << description.toStdString();
+        }
+    }
+    FrameworkGlobals.WriteLogProc = nullptr;
+}
+
 TEST_F(SQLPartsQuery, DetailQueryTakesItsParametersFromTheMaster)
 {
     query.SetSQLText(QStringLiteral("SELECT wps_id, wps_nr FROM kv.qs_wps ORDER BY wps_id"));

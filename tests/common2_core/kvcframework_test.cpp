@@ -184,6 +184,33 @@ TEST_F(FrameworkComponent, LogHookComesFirstAndSecretsNeverReachTheLog)
     EXPECT_TRUE(log.contains("User ID=anna;Password=***;Mode=Share")) << log.toStdString();
 }
 
+TEST_F(FrameworkComponent, SecretsAreMaskedByNamesHoldingPassPwdKennwortOrHash)
+{
+    QString handed;
+    FrameworkGlobals.WriteLogProc = [&](const QString &text, TDebugOptions, int) {
+        handed = text;
+        return true;
+    };
+    struct
+    {
+        const char *text;
+        const char *kept;   // what stays readable
+    } cases[] = {
+        {"UPDATE qs_userpr SET pw_hash='geheim' WHERE username='anna'", "pw_hash=***"},
+        {"\r\n    passwort_hash=\"geheim\"", "passwort_hash=***"},
+        {"Parameters[1]= :hash=geheim", ":hash=***"},
+        {"user_pwd = geheim", "user_pwd = ***"},
+        {"KENNWORT=geheim;Name=anna", "KENNWORT=***;Name=anna"},
+        {"PassPhrase: x; passphrase=geheim", "passphrase=***"},
+    };
+    for (const auto &c : cases) {
+        WriteLog(QString::fromUtf8(c.text), 1);
+        EXPECT_FALSE(handed.contains("geheim")) << c.text << " -> " << handed.toStdString();
+        EXPECT_TRUE(handed.contains(QString::fromUtf8(c.kept))) << c.text << " -> " << handed.toStdString();
+    }
+    FrameworkGlobals.WriteLogProc = nullptr;
+}
+
 TEST_F(FrameworkComponent, UnwritableLogGivesFalse)
 {
     SetLogFileName(temp.file("missing-folder/x.log"));

@@ -5,10 +5,13 @@
 #include "comXML/utlOpenXML.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/KeyStore.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "support/TempFolder.h"
+#include "common2/core/kvcCommonComp.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +129,54 @@ TEST_F(PrgState, KeySyntaxReachesEachStore)
     EXPECT_FALSE(WritePrgStateStr("HKEY_CLASSES_ROOT\\.pdf", "", "x"));
 }
 
+TEST_F(PrgState, KeysWithCharactersTheReaderRefusesSurviveARestart)
+{
+    const QString euro = QString::fromUtf8("Preis€");
+    ASSERT_TRUE(WritePrgStateStr(QStringLiteral("Kalkulation\\") + euro, euro, QStringLiteral("12,50")));
+    ASSERT_TRUE(WritePrgStateStr(QStringLiteral("Kalkulation"), QStringLiteral("Währung"), QStringLiteral("EUR")));
+    restart();
+    QString v;
+    ASSERT_TRUE(ReadPrgStateStr(QStringLiteral("Kalkulation\\") + euro, euro, v));
+    EXPECT_EQ(v, "12,50");
+    ASSERT_TRUE(ReadPrgStateStr(QStringLiteral("Kalkulation"), QStringLiteral("Währung"), v)) << "the rest of the file";
+    EXPECT_EQ(v, "EUR");
+    EXPECT_FALSE(QFile::exists(PrgStateXMLFile + ".damaged"));
+}
+
+TEST_F(PrgState, AnUnreadableSettingsFileIsKeptAsideAndReportedOnce)
+{
+    QDir().mkpath(QFileInfo(PrgStateXMLFile).absolutePath());
+    {
+        QFile f(PrgStateXMLFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<cfg><unclosed>");
+    }
+    QString logged;
+    FrameworkGlobals.WriteLogProc = [&](const QString &text, TDebugOptions, int) {
+        logged += text;
+        return true;
+    };
+    ScriptedMessageBoxes boxes({mbOK});
+    ASSERT_TRUE(WritePrgStateStr(QStringLiteral("Reports"), QStringLiteral("Copies"), QStringLiteral("2")));
+    QString v;
+    ReadPrgStateStr(QStringLiteral("Reports"), QStringLiteral("Copies"), v);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().type, mtWarning);
+    EXPECT_TRUE(boxes.last().text.contains(PrgStateXMLFile + ".damaged")) << boxes.last().text.toStdString();
+    EXPECT_TRUE(logged.contains(PrgStateXMLFile + ".damaged"));
+    // two program exits later the unreadable file is still there
+    restart();
+    ASSERT_TRUE(WritePrgStateStr(QStringLiteral("Reports"), QStringLiteral("Copies"), QStringLiteral("3")));
+    restart();
+    ASSERT_TRUE(ReadPrgStateStr(QStringLiteral("Reports"), QStringLiteral("Copies"), v));
+    EXPECT_EQ(v, "3");
+    EXPECT_EQ(boxes.count(), 1) << "reported once";
+    FrameworkGlobals.WriteLogProc = nullptr;
+    QFile aside(PrgStateXMLFile + ".damaged");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArray("<cfg><unclosed>"));
+}
+
 TEST_F(PrgState, XMLValueAddresses)
 {
     QString v;
@@ -138,6 +189,11 @@ TEST_F(PrgState, XMLValueAddresses)
     EXPECT_EQ(xml("Grids\\Profile\\anna\\Main\\values\\Order"), "1");
     EXPECT_EQ(ExpandProfilePath("a:~\\b"), "a:Profile\\anna\\b");
     EXPECT_EQ(ExpandProfilePath("plain"), "plain");
+    // a long rest is kept whole in every form
+    const QString rest = QStringLiteral("Grid\\") + QString(1500, 'c');
+    EXPECT_EQ(ExpandProfilePath("~\\" + rest), "Profile\\anna\\" + rest);
+    EXPECT_EQ(ExpandProfilePath("G\\~\\" + rest), "G\\Profile\\anna\\" + rest);
+    EXPECT_EQ(ExpandProfilePath("a:~\\" + rest), "a:Profile\\anna\\" + rest);
 
     // ":" ident: an attribute of the element.
     ASSERT_TRUE(WritePrgStateStr("Reports", ":Size", "12"));
@@ -227,6 +283,7 @@ TEST_F(PrgState, UnreadableFileIsReplacedOnTheNextSave)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("garbage <");
     f.close();
+    ScriptedMessageBoxes boxes({mbOK});   // the unreadable file is reported
     QString v;
     EXPECT_FALSE(ReadPrgStateStr("a", "b", v));
     ASSERT_TRUE(WritePrgStateStr("a", "b", "c"));

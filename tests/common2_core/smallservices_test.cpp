@@ -77,7 +77,10 @@ TEST(FolderMacros, BothWays)
         QString path;
         QString text;
     } toMacro[] = {
-        {"/opt/CFG", "/opt/cfg/x/y.doc", "$(CFGDIR)\\x/y.doc"},
+        // paths compare in their case: "/opt/CFG" is another folder than "/opt/cfg"
+        {"/opt/CFG", "/opt/cfg/x/y.doc", "/opt/cfg/x/y.doc"},
+        {"/data/cfg", "/data/Cfg/x", "/data/Cfg/x"},
+        {"/data/cfg", "/data/cfg/X", "$(CFGDIR)\\X"},
         {"/opt/cfg/", "/opt/cfg/x.doc", "$(CFGDIR)\\x.doc"},
         {"", exe + "/logos/a.bmp", "$(EXEDIR)\\logos/a.bmp"},
         {"/opt/cfg", exe + "/logos/a.bmp", "$(EXEDIR)\\logos/a.bmp"},
@@ -108,9 +111,12 @@ TEST(FolderMacros, BothWays)
         DirMacroToPath(c.cfg, c.text, path);
         EXPECT_EQ(path, c.path) << c.text.toStdString();
     }
+    // a long path is kept whole
     QString path;
     DirMacroToPath("", "$(EXEDIR)\\" + QString(2000, 'a'), path);
-    EXPECT_EQ(path.size(), exe.size() + 1 + 1000);
+    EXPECT_EQ(path.size(), exe.size() + 1 + 2000);
+    DirMacroToPath("/opt/cfg", "$(CFGDIR)\\" + QString(3000, 'b'), path);
+    EXPECT_EQ(path, "/opt/cfg/" + QString(3000, 'b'));
 }
 
 namespace {

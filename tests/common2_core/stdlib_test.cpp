@@ -41,8 +41,12 @@ TEST(StdLibStrings, SplitAndJoin)
     EXPECT_EQ(list, (QStringList{"a", "", "b"}));
     ASSERT_TRUE(SplitAtString("a<>b<>", "<>", list, false));
     EXPECT_EQ(list, (QStringList{"a", "b", ""}));
+    // no piece is cut, however long
     ASSERT_TRUE(SplitAtChar("x," + QString(20000, 'y'), ',', list, false));
-    EXPECT_EQ(list.last().size(), 10000);
+    EXPECT_EQ(list.last().size(), 20000);
+    ASSERT_TRUE(SplitAtString(QString(15000, 'z') + "<>" + QString(30000, 'y'), "<>", list, true));
+    EXPECT_EQ(list.first().size(), 15000);
+    EXPECT_EQ(list.last().size(), 30000);
 
     const struct
     {

@@ -6,6 +6,8 @@
 #include "common2/core/utlAbstractDBProcedures.h"
 #include "common2/db/utlAbstractBase.h"
 #include "common2/db/utlMSJetBase.h"
+#include "platform/jet/JetEngine.h"
+#include "support/TempFolder.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -109,6 +111,41 @@ TEST(DialectLiterals, JetStrings)
     };
     for (const Case &c : cases)
         EXPECT_EQ(str(jet, QString::fromLatin1(c.value), c.quote), QString::fromLatin1(c.expected)) << c.value;
+}
+
+TEST(DialectLiterals, JetLiteralsReadBackThroughTheEngineAsWritten)
+{
+    TempFolder tmp;
+    JetDatabase db;
+    db.open(tmp.file(QStringLiteral("literals.mdb")));
+    db.execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, s VARCHAR(100))"));
+    TMSJetBase jet(nullptr);
+    const char *const values[] = {"a`b", "``", "O'Brien`s", "x\r\n`y\"z", "`", "plain"};
+    int id = 0;
+    for (const char *raw : values) {
+        const QString v = QString::fromUtf8(raw);
+        SCOPED_TRACE(raw);
+        // as a literal, written and read back, also after rewriting it from what was read
+        db.execute(QStringLiteral("INSERT INTO t VALUES (%1, %2)").arg(++id).arg(str(jet, v, true)));
+        JetStatement st = db.prepare(QStringLiteral("SELECT s FROM t WHERE id = %1").arg(id));
+        ASSERT_TRUE(st.step());
+        const QString read = st.text(0);
+        EXPECT_EQ(read, v);
+        db.execute(QStringLiteral("UPDATE t SET s = %1 WHERE id = %2").arg(str(jet, read, true)).arg(id));
+        // as a parameter: the same text, found by the literal conditions
+        db.execute(QStringLiteral("INSERT INTO t VALUES (?, ?)"), {++id, v});
+        QString condition, like;
+        jet.StrCondition(v, QStringLiteral("s"), condition);
+        jet.LikeCondition(v + QLatin1Char('*'), QStringLiteral("s"), like);
+        for (const QString &where : {condition, like}) {
+            JetStatement count = db.prepare(QStringLiteral("SELECT count(*) FROM t WHERE ") + where);
+            ASSERT_TRUE(count.step()) << where.toStdString();
+            EXPECT_GE(count.int64(0), 2) << where.toStdString();
+        }
+        JetStatement same = db.prepare(QStringLiteral("SELECT count(DISTINCT s) FROM t WHERE id IN (%1, %2)").arg(id - 1).arg(id));
+        ASSERT_TRUE(same.step());
+        EXPECT_EQ(same.int64(0), 1);
+    }
 }
 
 TEST(DialectLiterals, FloatsAreLocaleFreeAndTrimmed)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <memory>
 
 namespace {
@@ -109,7 +111,9 @@ TEST_F(VendorFields, BooleanValuesReadAndWrite)
     const TextCase texts[] = {
         {"ja", true, 0},       {"12abc", false, 12}, {"12abc", true, 1}, {"FALSCH", true, 0},
         {"wahr", true, 1},     {"Yes", false, 1},    {"no", false, 0},   {"", false, QVariant()},
-        {"-5", false, 0},      {"TRUE", true, 1},    {"0", true, 0},
+        {"-5", false, -5},     {"TRUE", true, 1},    {"0", true, 0},
+        {"-20", false, -20},   {"+20", false, 20},   {"-20", true, 1},  {" -7x", false, -7},
+        {"-2147483648", false, std::numeric_limits<int>::min()},       {"-", false, 0},
     };
     for (const TextCase &c : texts) {
         field->SetkvcOptions(c.boolean ? TkvcFieldOptions(kfoBoolean) : TkvcFieldOptions());

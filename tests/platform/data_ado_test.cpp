@@ -301,6 +301,56 @@ TEST_F(AdoFixture, TablesAndDataSetsReadAndWrite)
     EXPECT_THROW(ds.Edit(), EDatabaseError);
 }
 
+TEST_F(AdoFixture, APostOverAJoinIsWrittenWholeOrNotAtAll)
+{
+    {
+        JetDatabase db;
+        db.open(path, QString(), false);
+        db.executeNative(QStringLiteral("CREATE TRIGGER qs_mat_refuse BEFORE UPDATE ON qs_mat WHEN NEW.name = 'X'"
+                                        " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    TADOQuery *q = query("SELECT n.naht_id, n.bez, m.mat_id, m.name FROM qs_naht n INNER JOIN qs_mat m"
+                         " ON n.mat_id = m.mat_id WHERE n.naht_id = 10");
+    q->Open();
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "inside a transaction" : "on its own");
+        if (inTransaction) {
+            conn->BeginTrans();
+            conn->Execute("UPDATE qs_naht SET bez='N2b' WHERE naht_id=11");
+        }
+        q->Edit();
+        q->FieldByName("bez")->SetAsString("geändert");
+        q->FieldByName("name")->SetAsString("X");   // the second table refuses it
+        EXPECT_THROW(q->Post(), Exception);
+        q->Cancel();
+        if (inTransaction) {
+            // the post is undone, what the transaction did before it stays
+            conn->CommitTrans();
+            EXPECT_EQ(fileValue("SELECT bez FROM qs_naht WHERE naht_id=11").toString(), "N2b");
+        }
+        EXPECT_EQ(fileValue("SELECT bez FROM qs_naht WHERE naht_id=10").toString(), "N1");
+        EXPECT_EQ(fileValue("SELECT name FROM qs_mat WHERE mat_id=1").toString(), "Stahl");
+    }
+    // a post both tables accept reaches both
+    q->Edit();
+    q->FieldByName("bez")->SetAsString("N1a");
+    q->FieldByName("name")->SetAsString("Baustahl");
+    q->Post();
+    EXPECT_EQ(fileValue("SELECT bez FROM qs_naht WHERE naht_id=10").toString(), "N1a");
+    EXPECT_EQ(fileValue("SELECT name FROM qs_mat WHERE mat_id=1").toString(), "Baustahl");
+}
+
+TEST_F(AdoFixture, AnInvalidDateIsStoredAsNull)
+{
+    TADOQuery *q = query("SELECT * FROM qs_mat WHERE mat_id=1");
+    q->Open();
+    q->Edit();
+    q->FieldByName("geprueft")->SetAsVariant(QDateTime());
+    q->Post();
+    EXPECT_TRUE(fileValue("SELECT geprueft FROM qs_mat WHERE mat_id=1").isNull())
+        << fileValue("SELECT geprueft FROM qs_mat WHERE mat_id=1").toString().toStdString();
+}
+
 TEST_F(AdoFixture, TransactionsNestAndRollBack)
 {
     EXPECT_EQ(conn->BeginTrans(), 1);

@@ -2,7 +2,16 @@
 #include "platform/jet/JetEngine.h"
 #include "support/TempFolder.h"
 
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+#include <QCollator>
 #include <QFile>
+#include <QLocale>
+#include <algorithm>
+#include <cstring>
+#include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,7 +120,9 @@ TEST_F(JetEngine, TextComparesIgnoreCaseWithUmlauts)
         {"nachname LIKE '*TÜR*'", {"ÖZTÜRK"}},
         {"nachname LIKE 'b?uer'", {"Bauer"}},
         {"nachname LIKE 'bau'", {}},
-        {"nachname > 'z'", {"Zander", "ärger", "ÖZTÜRK"}},
+        {"nachname > 'z'", {"Zander"}},
+        {"nachname BETWEEN 'a' AND 'b'", {"adler", "ärger"}},
+        {"nachname >= 'o' AND nachname < 't'", {"ÖZTÜRK", "Straße"}},
     };
     for (const auto &c : cases) {
         const QString sql = QStringLiteral("SELECT nachname FROM qs_persn WHERE %1 ORDER BY nachname")
@@ -128,11 +139,11 @@ TEST_F(JetEngine, TextComparesIgnoreCaseWithUmlauts)
     }
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM qs_persn a, qs_persn b WHERE a.nachname LIKE b.nachname")),
               QStringList{"7"});
-    // Sorting puts upper and lower case together; letters beyond z after it.
+    // Sorting puts upper and lower case together and an umlaut with its base letter.
     EXPECT_EQ(column(QStringLiteral("SELECT nachname FROM qs_persn ORDER BY nachname")),
-              (QStringList{"adler", "Bauer", "Müller", "Straße", "Zander", "ärger", "ÖZTÜRK"}));
+              (QStringList{"adler", "ärger", "Bauer", "Müller", "ÖZTÜRK", "Straße", "Zander"}));
     EXPECT_EQ(column(QStringLiteral("SELECT TOP 2 nachname FROM qs_persn ORDER BY nachname DESC")),
-              (QStringList{"ÖZTÜRK", "ärger"}));
+              (QStringList{"Zander", "Straße"}));
 }
 
 TEST_F(JetEngine, CollationOrdersMixedTexts)
@@ -142,8 +153,16 @@ TEST_F(JetEngine, CollationOrdersMixedTexts)
         const char *a, *b;
         int expected;
     } cases[] = {
-        {"ab", "abä", -1}, {"ABÄ", "abä", 0}, {"abä", "ab", 1}, {"Zebra", "äpfel", -1},
+        {"ab", "abä", -1}, {"ABÄ", "abä", 0}, {"abä", "ab", 1}, {"Zebra", "äpfel", 1},
         {"Ölfass", "ölfass", 0}, {"", "a", -1}, {"x1", "X1", 0}, {"straße", "STRASSE", 1},
+        // German order: an umlaut with its base letter, after it only where all else is equal
+        {"Äpfel", "Apfel", 1}, {"Äpfel", "Aq", -1}, {"Ärger", "Arm", -1}, {"Öl", "Ol", 1}, {"Öl", "Om", -1},
+        {"Übel", "Zebra", -1}, {"Müller", "Mueller", 1}, {"Müller", "Mz", -1},
+        // "ß" sorts as "ss"
+        {"Straße", "Strasse", 1}, {"Straße", "Strassf", -1}, {"Straße", "Strast", -1},
+        // plain texts: the same order as the mixed ones, punctuation and digits before letters
+        {"a b", "ab", -1}, {"a-b", "ab", -1}, {"Naht 10", "Naht 9", -1}, {"_x", "a", -1}, {"Z", "ä", 1},
+        {"abc", "ABD", -1}, {"x\u0308", "x", 1},
     };
     for (const auto &c : cases) {
         const QString sql = QStringLiteral("SELECT CASE WHEN ? < ? COLLATE JETTEXT THEN -1 WHEN ? = ? COLLATE JETTEXT THEN 0 ELSE 1 END");
@@ -152,6 +171,151 @@ TEST_F(JetEngine, CollationOrdersMixedTexts)
             st.bindText(i, QString::fromUtf8(i % 2 ? c.b : c.a));
         ASSERT_TRUE(st.step());
         EXPECT_EQ(st.int64(0), c.expected) << c.a << " / " << c.b;
+    }
+}
+
+TEST_F(JetEngine, LikeKnowsCharacterListsAndTheDigitWildcard)
+{
+    insertNames({"Öztürk", "Ärger", "adler", "Bauer", "Clausen", "Müller", "Naht 12", "Naht 7", "Naht 1a", "Dix"});
+    struct
+    {
+        const char *pattern;
+        QStringList expected;
+    } cases[] = {
+        {"[ÄÖÜ]*", {"Ärger", "Öztürk"}},
+        {"[äöü]%", {"Ärger", "Öztürk"}},                 // with the same case folding as the rest
+        {"[a-c]*", {"adler", "Bauer", "Clausen"}},
+        {"[A-C]*", {"adler", "Bauer", "Clausen"}},
+        {"[!M]*", {"adler", "Ärger", "Bauer", "Clausen", "Dix", "Naht 12", "Naht 1a", "Naht 7", "Öztürk"}},
+        {"Naht ##", {"Naht 12"}},
+        {"Naht #", {"Naht 7"}},
+        {"Naht [0-9]*", {"Naht 12", "Naht 1a", "Naht 7"}},
+        {"Naht #[a-z]", {"Naht 1a"}},
+        {"*[xz]*", {"Dix", "Öztürk"}},
+        {"[[]*", {}},
+        {"[*", {}},                                       // no closing ']': the '[' stands for itself
+    };
+    for (const auto &c : cases) {
+        JetStatement st = db.prepare(QStringLiteral("SELECT nachname FROM qs_persn WHERE nachname LIKE :p ORDER BY nachname"));
+        st.bindValue(QStringLiteral("p"), QString::fromUtf8(c.pattern));
+        QStringList got;
+        while (st.step())
+            got << st.text(0);
+        EXPECT_EQ(got, c.expected) << c.pattern;
+    }
+    EXPECT_TRUE(JetLike(u"[*]x", u"*x"));
+    EXPECT_TRUE(JetLike(u"a[]]b", u"a]b"));
+    EXPECT_TRUE(JetLike(u"[!a-c]", u"\U0001F600"));   // a surrogate pair is one character
+}
+
+TEST_F(JetEngine, PlusAndAmpersandJoinTexts)
+{
+    db.execute(QStringLiteral("CREATE TABLE kv.qs_name (id INTEGER PRIMARY KEY, vorname VARCHAR(20), nachname VARCHAR(20),"
+                              " nr INTEGER, dicke DOUBLE, code VARCHAR(5))"));
+    db.execute(QStringLiteral("INSERT INTO qs_name VALUES (1, 'Anna', 'Berg', 4, 1.5, '12')"));
+    struct
+    {
+        const char *expression;
+        const char *expected;
+    } cases[] = {
+        {"vorname + nachname", "AnnaBerg"},
+        {"vorname + ' ' + nachname", "Anna Berg"},
+        {"vorname & ' ' & nachname", "Anna Berg"},
+        {"q.vorname + q.nachname", "AnnaBerg"},
+        {"nachname & nr", "Berg4"},
+        {"nr + nr", "8"},
+        {"nr + dicke", "5.5"},
+        {"nr + code", "16"},                 // a text that is a number adds
+        {"nr + nr * 2", "12"},
+        {"vorname + NULL", ""},
+        {"vorname + :p", "AnnaX"},
+    };
+    for (const auto &c : cases) {
+        JetStatement st = db.prepare(QStringLiteral("SELECT %1 FROM qs_name q").arg(QString::fromUtf8(c.expression)));
+        if (st.parameterCount() > 0)
+            st.bindValue(0, QStringLiteral("X"));
+        ASSERT_TRUE(st.step()) << c.expression;
+        EXPECT_EQ(st.text(0), QString::fromUtf8(c.expected)) << c.expression;
+    }
+    // never a silent 0: a text that is no number refuses to be added
+    EXPECT_THROW(column(QStringLiteral("SELECT nachname + nr FROM qs_name")), EJetError);
+    EXPECT_EQ(column(QStringLiteral("SELECT DISTINCTROW nachname FROM qs_name")), QStringList{"Berg"});
+}
+
+TEST_F(JetEngine, ColumnsMadeThroughJetSqlCompareAsTheEngine)
+{
+    db.execute(QStringLiteral("CREATE TABLE kv.qs_neu (id COUNTER PRIMARY KEY, name VARCHAR(30) NOT NULL, datum DATETIME)"));
+    db.execute(QStringLiteral("ALTER TABLE kv.qs_neu ADD COLUMN bem VARCHAR(30)"));
+    JetStatement ins = db.prepare(QStringLiteral("INSERT INTO qs_neu (name, bem, datum) VALUES (?, ?, ?)"));
+    const QStringList names{"Zeh", "ärger", "Ober", "Öl", "apfel"};
+    for (int i = 0; i < names.size(); ++i) {
+        ins.reset();
+        ins.bindText(0, names[i]);
+        ins.bindText(1, names[i].toUpper());
+        ins.bindValue(2, QDateTime(QDate(2004, 6, 11 + i), QTime(0, 0)));
+        ins.execute();
+    }
+    EXPECT_EQ(column(QStringLiteral("SELECT name FROM qs_neu WHERE name='ÄRGER' OR bem='zeh' ORDER BY name")),
+              (QStringList{"ärger", "Zeh"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT name FROM qs_neu ORDER BY bem")),
+              (QStringList{"apfel", "ärger", "Ober", "Öl", "Zeh"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT name FROM qs_neu WHERE bem BETWEEN 'a' AND 'b' ORDER BY name")),
+              (QStringList{"apfel", "ärger"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT name FROM qs_neu WHERE name > 'n' ORDER BY name")),
+              (QStringList{"Ober", "Öl", "Zeh"}));
+    // a quoted date finds its stored midnight date; dates compare as dates
+    EXPECT_EQ(column(QStringLiteral("SELECT name FROM qs_neu WHERE datum = '2004-06-15'")), QStringList{"apfel"});
+    EXPECT_EQ(column(QStringLiteral("SELECT name FROM qs_neu WHERE datum = '2004-06-15 00:00'")), QStringList{"apfel"});
+    EXPECT_EQ(column(QStringLiteral("SELECT name FROM qs_neu WHERE datum >= '2004-06-14' ORDER BY datum")),
+              (QStringList{"Öl", "apfel"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT name FROM qs_neu WHERE datum = #6/15/2004#")), QStringList{"apfel"});
+}
+
+TEST_F(JetEngine, InvalidDatesBindAsNull)
+{
+    JetStatement ins = db.prepare(QStringLiteral("INSERT INTO qs_persn (nachname, geburtsdatum) VALUES (?, ?)"));
+    const QVariant values[] = {QVariant(QDateTime()), QVariant(QDate()), QVariant(QDate(12000, 1, 1))};
+    for (const QVariant &v : values) {
+        ins.reset();
+        ins.bindText(0, QStringLiteral("x"));
+        ins.bindValue(1, v);
+        ins.execute();
+    }
+    for (double d : {std::nan(""), std::numeric_limits<double>::infinity(), 1e12}) {
+        ins.reset();
+        ins.bindText(0, QStringLiteral("x"));
+        ins.bindDateTime(1, d);
+        ins.execute();
+    }
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM qs_persn WHERE geburtsdatum IS NULL")), QStringList{"6"});
+}
+
+TEST(JetText, TheShortcutsGiveTheCollatorsOwnOrder)
+{
+    // Plain texts go through a weight table and an identical start is
+    // skipped; both must agree with the German collator on every pair, or an
+    // index would hold its rows in an order the lookups do not expect.
+    QCollator reference{QLocale(QLocale::German, QLocale::Germany)};
+    reference.setCaseSensitivity(Qt::CaseInsensitive);
+    const QString alphabet = QString::fromUtf8("aAbBäÄöÖüßsSzZé -_.1 9#\u0308x");
+    quint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    auto randomText = [&] {
+        QString t;
+        const int length = int(next() % 7);
+        for (int i = 0; i < length; ++i)
+            t += alphabet.at(int(next() % alphabet.size()));
+        return t;
+    };
+    auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    for (int i = 0; i < 5000; ++i) {
+        const QString common = (i % 3 == 0) ? randomText() : QString();
+        const QString a = common + randomText(), b = common + randomText();
+        ASSERT_EQ(sign(JetCompareText(a, b)), sign(reference.compare(a, b)))
+            << a.toStdString() << " / " << b.toStdString();
     }
 }
 
@@ -317,6 +481,100 @@ TEST(JetConnection, KeyedDatabaseOpensOnlyWithItsKey)
     JetStatement st = db.prepare(QStringLiteral("SELECT a FROM t"));
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.text(0), "ok");
+}
+
+// Sets the library's process-wide cipher defaults, as another library version would have them.
+void setCipherDefaults(int pageSize, int kdfIter)
+{
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &h), SQLITE_OK);
+    const QByteArray sql = QStringLiteral("PRAGMA cipher_default_page_size = %1; PRAGMA cipher_default_kdf_iter = %2;")
+                               .arg(pageSize)
+                               .arg(kdfIter)
+                               .toUtf8();
+    EXPECT_EQ(sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+}
+
+TEST(JetConnection, PinnedCipherSettingsOpenFilesUnderOtherLibraryDefaults)
+{
+    TempFolder tmp;
+    const QString made = tmp.file(QStringLiteral("made.mdb"));
+    const QString pinned = tmp.file(QStringLiteral("pinned.mdb"));
+    {
+        JetDatabase db;
+        db.open(made, QStringLiteral("s3cret"), true);
+        db.executeNative(QStringLiteral("CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (42)"));
+    }
+    {
+        // A file written with the settings named outright, as the delivered files are.
+        sqlite3 *h = nullptr;
+        ASSERT_EQ(sqlite3_open(pinned.toUtf8().constData(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_key(h, "s3cret", 6), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h,
+                               "PRAGMA cipher_page_size = 1024; PRAGMA kdf_iter = 64000;"
+                               "CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (7)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(h);
+    }
+    setCipherDefaults(4096, 4000);
+    struct RestoreDefaults
+    {
+        ~RestoreDefaults() { setCipherDefaults(1024, 64000); }
+    } restore;
+    for (const auto &[path, value] : {std::pair{made, 42}, std::pair{pinned, 7}}) {
+        JetDatabase db;
+        ASSERT_NO_THROW(db.open(path, QStringLiteral("s3cret"), false)) << path.toStdString();
+        JetStatement st = db.prepare(QStringLiteral("SELECT a FROM t"));
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.int64(0), value);
+    }
+    // a file made now takes the pinned settings too, whatever the defaults
+    const QString fresh = tmp.file(QStringLiteral("fresh.mdb"));
+    {
+        JetDatabase db;
+        db.open(fresh, QStringLiteral("s3cret"), true);
+        db.executeNative(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    }
+    setCipherDefaults(1024, 64000);
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(fresh.toUtf8().constData(), &h), SQLITE_OK);
+    sqlite3_key(h, "s3cret", 6);
+    EXPECT_EQ(sqlite3_exec(h, "SELECT count(*) FROM t", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+}
+
+TEST(JetConnection, IndexesBuiltWithAnOlderTextOrderAreRebuilt)
+{
+    TempFolder tmp;
+    const QString path = tmp.file(QStringLiteral("old.mdb"));
+    {
+        // An index in plain byte order stands for one built with an older order.
+        sqlite3 *h = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &h), SQLITE_OK);
+        sqlite3_create_collation(h, "JETTEXT", SQLITE_UTF8, nullptr,
+                                 [](void *, int n1, const void *a, int n2, const void *b) {
+                                     const int c = std::memcmp(a, b, size_t(std::min(n1, n2)));
+                                     return c != 0 ? c : n1 - n2;
+                                 });
+        ASSERT_EQ(sqlite3_exec(h,
+                               "CREATE TABLE t (name VARCHAR(20) COLLATE JETTEXT); CREATE INDEX t_name ON t (name);"
+                               "INSERT INTO t VALUES ('Zeh'), ('ärger'), ('Apfel'), ('berg')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(h);
+    }
+    JetDatabase db;
+    db.open(path, QString(), false);
+    QStringList found;
+    JetStatement st = db.prepare(QStringLiteral("SELECT name FROM t WHERE name >= 'a' AND name < 'c' ORDER BY name"));
+    while (st.step())
+        found << st.text(0);
+    EXPECT_EQ(found, (QStringList{"Apfel", "ärger", "berg"}));
+    JetStatement check = db.prepareNative(QStringLiteral("PRAGMA integrity_check"));
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(check.text(0), "ok");
 }
 
 TEST_F(JetEngine, StatementsRefuseToRunAfterClose)

@@ -34,7 +34,22 @@ const Case cases[] = {
     {"UPDATE t SET s='ab'+CHAR(0xD)+CHAR(0xA)+'cd'", "UPDATE t SET s='ab'||CHAR(0xD)||CHAR(0xA)||'cd'"},
     {"INSERT INTO t (s) VALUES (CHAR(0x22))", "INSERT INTO t (s) VALUES (CHAR(0x22))"},
     {"SELECT name + ', ' + vorname FROM t", "SELECT name || ', ' || vorname FROM t"},
-    {"SELECT a+1, b + c FROM t", "SELECT a+1, b + c FROM t"},
+    // "+" between two names joins texts or adds numbers by the values; "&" joins texts
+    {"SELECT a+1, b + c FROM t", "SELECT a+1, jet_plus(b, c) FROM t"},
+    {"SELECT t.a + t.b * 2, x + y + :z, -a + b, (p.vorname + n) FROM t",
+     "SELECT t.a + t.b * 2, jet_plus(x, y, :z), -a + b, (jet_plus(p.vorname, n)) FROM t"},
+    {"SELECT name & ', ' & vorname FROM t", "SELECT name || ', ' || vorname FROM t"},
+    // DISTINCTROW is DISTINCT
+    {"SELECT DISTINCTROW TOP 2 a FROM t", "SELECT DISTINCT a FROM t LIMIT 2"},
+    // a backquote stands doubled in a literal
+    {"UPDATE t SET s='a``b' WHERE k LIKE '%``%'", "UPDATE t SET s='a`b' WHERE k LIKE '%`%'"},
+    // text and date columns made through Jet SQL get the engine's collations
+    {"CREATE TABLE kv.x (id COUNTER PRIMARY KEY, name VARCHAR(50) NOT NULL, bem MEMO, d DATETIME, n DOUBLE,"
+     " c TEXT (5) COLLATE NOCASE, e NUMERIC(10, 2), CONSTRAINT u UNIQUE (name, d))",
+     "CREATE TABLE x (id COUNTER PRIMARY KEY, name VARCHAR(50) COLLATE JETTEXT NOT NULL, bem MEMO COLLATE JETTEXT,"
+     " d DATETIME COLLATE JETDATE, n DOUBLE, c TEXT (5) COLLATE NOCASE, e NUMERIC(10, 2), CONSTRAINT u UNIQUE (name, d))"},
+    {"ALTER TABLE kv.t ADD COLUMN bem VARCHAR(100) NULL", "ALTER TABLE t ADD COLUMN bem VARCHAR(100) COLLATE JETTEXT NULL"},
+    {"ALTER TABLE t ADD pruef_datum DATE", "ALTER TABLE t ADD pruef_datum DATE COLLATE JETDATE"},
     {"SELECT UCASE(a)+Chr(32)+b, LEN(a)+1 FROM t", "SELECT UCASE(a)||char(32)||b, LEN(a)+1 FROM t"},
     // TOP n
     {"SELECT TOP 1 1  FROM t WHERE x=1", "SELECT 1  FROM t WHERE x=1 LIMIT 1"},
@@ -62,6 +77,19 @@ const Case cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, JetTranslate, ::testing::ValuesIn(cases));
+
+TEST(JetTranslateDetails, LongStatementsTranslateInLinearTime)
+{
+    // Many parameters once took time growing with their square; the result stays exact.
+    QString sql = QStringLiteral("SELECT * FROM t WHERE id IN (");
+    for (int i = 0; i < 20000; ++i)
+        sql += (i ? QStringLiteral(",") : QString()) + QStringLiteral("UCASE(:p%1)").arg(i % 15000);
+    sql += QLatin1Char(')');
+    const JetTranslation tr = TranslateJetSql(sql);
+    ASSERT_EQ(tr.parameters.size(), 15000);
+    EXPECT_EQ(tr.parameters.last(), "p14999");
+    EXPECT_EQ(tr.sql, sql);
+}
 
 TEST(JetTranslateDetails, ParametersInOrderOfFirstAppearance)
 {

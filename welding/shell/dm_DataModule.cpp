@@ -448,8 +448,16 @@ void TDataMod::dm_QuistoCreate(const QStringList &arguments, const QString &prog
         if (!InitDatabase(db_ADO))
             return;   // the framework has shown the connection error
         pumpMessages();
-        ExecSQLEx(QStringLiteral("ALTER TABLE qs_config ALTER COLUMN config_key VARCHAR(250) NOT NULL"),
-                  sqlRawExec);
+        // The settings-table column fix: a file it cannot be applied to is
+        // logged and the program goes on with the column as it is (the next
+        // start tries again), without a message at every start.
+        try {
+            ExecSQLEx(QStringLiteral("ALTER TABLE qs_config ALTER COLUMN config_key VARCHAR(250) NOT NULL"),
+                      sqlRawExec, kooReraise);
+        } catch (const Exception &e) {
+            WriteLog(FrameworkExceptionText(e, QStringLiteral("ALTER TABLE qs_config ALTER COLUMN config_key"), QString()),
+                     lcException);
+        }
         for (TDataSet *ds : {static_cast<TDataSet *>(wtbl_blob_skizze), static_cast<TDataSet *>(wtbl_blob_sklage),
                              static_cast<TDataSet *>(wtbl_blob_logo)})
             OpenDataSet(ds);

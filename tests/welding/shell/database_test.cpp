@@ -194,6 +194,34 @@ TEST_F(DeliveredDb, TextColumnsKeepTheirLengthsAndCompareWithoutCase)
     EXPECT_EQ(st.int64(0), 1);
 }
 
+TEST_F(DeliveredDb, DateColumnsCompareAsDatesAndTextsInGermanOrder)
+{
+    JetStatement ins = db.prepare("INSERT INTO qs_blatt (normblatt_id, ausgabedatum, norm) VALUES (?, ?, ?)");
+    const struct
+    {
+        int id;
+        QDate date;
+        const char *norm;
+    } rows[] = {{1, QDate(2004, 6, 15), "Zulassung"}, {2, QDate(2004, 6, 16), "Änderung"}, {3, QDate(2003, 1, 2), "Anhang"}};
+    for (const auto &r : rows) {
+        ins.reset();
+        ins.bindInt64(0, r.id);
+        ins.bindValue(1, r.date);
+        ins.bindText(2, QString::fromUtf8(r.norm));
+        ins.execute();
+    }
+    auto ids = [this](const char *sql) {
+        QStringList out;
+        JetStatement st = db.prepare(QString::fromUtf8(sql));
+        while (st.step())
+            out << st.text(0);
+        return out;
+    };
+    EXPECT_EQ(ids("SELECT normblatt_id FROM qs_blatt WHERE ausgabedatum = '2004-06-15'"), QStringList{"1"});
+    EXPECT_EQ(ids("SELECT normblatt_id FROM qs_blatt WHERE ausgabedatum > '2004-06-15' ORDER BY 1"), QStringList{"2"});
+    EXPECT_EQ(ids("SELECT normblatt_id FROM qs_blatt ORDER BY norm"), (QStringList{"2", "3", "1"}));   // Änderung, Anhang, Zulassung
+}
+
 TEST(DeliveredDbKey, TheFileOpensOnlyWithItsKey)
 {
     DeliveredDatabase delivered;

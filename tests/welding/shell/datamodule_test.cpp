@@ -124,6 +124,34 @@ TEST_F(DataModule, ConnectsWithTheDeploymentKeyAndOpensTheLookups)
         }
 }
 
+TEST_F(DataModule, AColumnFixThatCannotBeAppliedIsLoggedWithoutAMessage)
+{
+    delivered.writeKeyFile();
+    // A narrow settings key holding a row without a key: the fix to
+    // VARCHAR(250) NOT NULL cannot be carried out on this file.
+    {
+        JetDatabase db;
+        db.open(delivered.fileName(), delivered.key(), false);
+        db.executeNative("DROP TABLE qs_config;"
+                         "CREATE TABLE qs_config (config_key VARCHAR(50) COLLATE JETTEXT, config_value MEMO COLLATE JETTEXT);"
+                         "INSERT INTO qs_config VALUES (NULL, 'x')");
+    }
+    QString logged;
+    FrameworkGlobals.WriteLogProc = [&](const QString &text, TDebugOptions, int) {
+        logged += text;
+        return true;
+    };
+    for (int start = 0; start < 2; ++start) {
+        ScriptedMessageBoxes boxes;
+        TDataMod dm(nullptr, {"Tessaro"}, delivered.programFile());
+        EXPECT_TRUE(dm.Connected());
+        EXPECT_EQ(boxes.count(), 0) << "start " << start;
+        EXPECT_TRUE(dm.wqry_man_werkstoff->Active());
+    }
+    FrameworkGlobals.WriteLogProc = nullptr;
+    EXPECT_TRUE(logged.contains("ALTER TABLE qs_config ALTER COLUMN config_key")) << logged.toStdString();
+}
+
 TEST_F(DataModule, CommandLineConnectionStringReplacesTheBuiltOne)
 {
     // No key file beside the program: only the given string can open the file.

@@ -5,6 +5,7 @@
 #include "common2/core/utlPrgState.h"
 #include "platform/jet/JetEngine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

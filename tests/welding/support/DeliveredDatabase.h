@@ -26,7 +26,9 @@ private:
     QString m_key;
 };
 
-// The framework's units for one test's life.
+// The framework's units for one test's life, with a settings file of the
+// test's own (not the one beside the test program, which tests running at
+// the same time would share).
 class WeldingUnits
 {
 public:
