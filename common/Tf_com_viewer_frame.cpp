@@ -486,10 +486,10 @@ void Tf_com_viewer_frame::LoadFile(const QString &fileName)
         } else if (matchesType(fileName, kvdStd)) {
             const int tiffPages = TiffPageCount(fileName);
             const int gifImages = tiffPages < 0 ? GifImageCount(fileName) : -1;
-            if (gifImages > 0 && GifIsAnimated(fileName)) {
-                ui->ImageEnMView1->hide();
-                ui->ImageEnView1->hide();
-            } else if ((tiffPages >= 0 && tiffPages != 1) || (gifImages >= 0 && gifImages != 1)) {
+            // An animation (also one of a single frame) is shown frame by frame,
+            // as a document of several pages.
+            if ((tiffPages >= 0 && tiffPages != 1) || (gifImages >= 0 && gifImages != 1)
+                || (gifImages == 1 && GifIsAnimated(fileName))) {
                 setProgress(10);
                 m_zoomPercent = 100;
                 ui->ImageEnMView1->show();
@@ -1037,7 +1037,7 @@ bool Tf_com_viewer_frame::writeImages(const QString &fileName, const QList<QImag
         if (ext == QLatin1String("tif") || ext == QLatin1String("tiff")) {
             WriteMultiPageTiff(pages, fileName);
         } else if (ext == QLatin1String("gif")) {
-            WriteGif(pages.first(), fileName);
+            WriteGifFrames(pages, fileName);
         } else {
             QSaveFile out(fileName);
             const QByteArray format = ext == QLatin1String("dib") ? QByteArray("bmp") : ext.toLatin1();
@@ -1422,11 +1422,15 @@ bool Tf_com_viewer_frame::AcquireNextPage()
     const QString file = m_loadedFile;
     try {
         TAcquireParams params = acquireParams();
-        QList<QImage> all = m_pages;
-        all << scanPage(params);
+        const QImage page = scanPage(params);
         if (SaveAcquireParamsProc)
             SaveAcquireParamsProc(params);
-        WriteMultiPageTiff(all, file);
+        // The file keeps its own format: a TIFF gets the page behind its own,
+        // which stay as they were; a GIF gets one more frame.
+        if (IdentifyImageFile(file) == ifkGif)
+            WriteGifFrames(QList<QImage>(m_pages) << page, file);
+        else
+            AppendTiffPages({page}, file);
     } catch (const EAbort &) {
         return false;
     } catch (const std::exception &e) {

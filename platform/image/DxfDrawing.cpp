@@ -6,7 +6,9 @@
 
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
+#include <algorithm>
 #include <memory>
+#include <sstream>
 
 namespace
 {
@@ -61,17 +63,107 @@ public:
 };
 }
 
+namespace
+{
+// The DXF library trusts the counts a file declares (vertices of a light
+// polyline, knots and points of a spline, vertices of a leader) and the order
+// of their groups: a count that is too large makes it allocate for it, a
+// bulge before the first vertex makes it write outside its buffer. So the
+// groups are read here first: each count is set to the number of items the
+// entity really holds, groups out of order are left out, and a file that
+// stops being DXF ends there.
+constexpr qint64 kMaxDxfBytes = 256LL * 1024 * 1024;
+
+struct Group
+{
+    int code;
+    QByteArray value;
+};
+
+QByteArray saneDxf(const QByteArray &data)
+{
+    QList<QByteArray> lines = data.split('\n');
+    QList<Group> groups;
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        bool ok = false;
+        const int code = lines.at(i).trimmed().toInt(&ok);
+        if (!ok || code < 0 || code > 1071)
+            break;
+        QByteArray value = lines.at(i + 1);
+        if (value.endsWith('\r'))
+            value.chop(1);
+        groups.append({code, value});
+    }
+    QByteArray out;
+    out.reserve(data.size() + 64);
+    const auto put = [&out](int code, const QByteArray &value) {
+        out += QByteArray::number(code);
+        out += '\n';
+        out += value;
+        out += '\n';
+    };
+    struct Count
+    {
+        const char *entity;
+        int countCode;
+        int itemCode;
+    };
+    static const Count counts[] = {{"LWPOLYLINE", 90, 10}, {"SPLINE", 72, 40}, {"SPLINE", 73, 10},
+                                   {"SPLINE", 74, 11},     {"LEADER", 76, 10}};
+    for (qsizetype i = 0; i < groups.size();) {
+        qsizetype end = i + 1;
+        while (end < groups.size() && groups.at(end).code != 0)
+            ++end;
+        const QByteArray type = groups.at(i).value.trimmed();
+        put(groups.at(i).code, groups.at(i).value);
+        bool counted = false;
+        for (const Count &c : counts) {
+            if (type != c.entity)
+                continue;
+            counted = true;
+            const auto n = std::count_if(groups.begin() + i + 1, groups.begin() + end,
+                                         [&c](const Group &g) { return g.code == c.itemCode; });
+            put(c.countCode, QByteArray::number(qint64(n)));
+        }
+        bool vertexSeen = false;
+        for (qsizetype k = i + 1; k < end; ++k) {
+            const Group &g = groups.at(k);
+            if (counted && std::any_of(std::begin(counts), std::end(counts),
+                                       [&](const Count &c) { return type == c.entity && g.code == c.countCode; }))
+                continue;
+            if (type == "LWPOLYLINE") {
+                vertexSeen = vertexSeen || g.code == 10;
+                if ((g.code == 20 || g.code == 30 || g.code == 42) && !vertexSeen)
+                    continue;
+            }
+            if (type == "SPLINE" && g.code == 71) {
+                put(71, QByteArray::number(std::clamp(g.value.trimmed().toInt(), 1, 25)));
+                continue;
+            }
+            put(g.code, g.value);
+        }
+        i = end;
+    }
+    return out;
+}
+}
+
 bool DxfDrawing::Load(const QString &fileName)
 {
     m_lines.clear();
     m_polylines.clear();
     m_arcs.clear();
     m_texts.clear();
-    if (!QFile::exists(fileName))
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDxfBytes)
         return false;
+    const QByteArray data = saneDxf(file.readAll());
+    if (data.isEmpty())
+        return false;
+    std::istringstream stream(data.toStdString());
     Collector collector(*this);
     DL_Dxf dxf;
-    const bool ok = dxf.in(QFile::encodeName(fileName).toStdString(), &collector);
+    const bool ok = dxf.in(stream, &collector);
     collector.endPolyline();
     return ok;
 }

@@ -528,3 +528,75 @@ TEST_F(BlobTest, ADamagedMetafileShowsNoPictureAndPrintsNothing)
     EXPECT_FALSE(qr.Enabled);
 }
 } // namespace
+
+TEST_F(BlobTest, ADamagedPictureClearsTheControlAndKeepsItsBytes)
+{
+    // Record 7 holds a sound picture; record 8 a JPEG whose data is damaged,
+    // record 9 bytes of no known kind.
+    const QByteArray bmp = imageBytes("BMP");
+    QByteArray damaged = imageBytes("JPEG");
+    damaged.replace(20, damaged.size() - 20, QByteArray(damaged.size() - 20, '\x11'));
+    const QByteArray unknown(300, 'x');
+    int kind = -1;
+    for (const auto &[key, bytes] : {std::pair{7, bmp}, std::pair{8, damaged}, std::pair{9, unknown}}) {
+        image->SetPicture(QImage::fromData(bmp), bytes, QStringLiteral("BMP")); // stored as the bytes stand
+        SavePictureToBlob(image, table, QStringLiteral("logo_id"), kind, 0, key, QStringLiteral("logo"));
+        ASSERT_EQ(kind, 2);
+    }
+    for (const int key : {8, 9}) {
+        SCOPED_TRACE(key);
+        TImage shown(form.get());
+        QString name;
+        ShowBlobPicture(container, &shown, table, QStringLiteral("logo_id"), QStringLiteral("logo"), 7, name);
+        ASSERT_FALSE(shown.Picture().IsEmpty());
+        ShowBlobPicture(container, &shown, table, QStringLiteral("logo_id"), QStringLiteral("logo"), key, name);
+        EXPECT_TRUE(shown.Picture().IsEmpty()) << "the picture before stays shown";
+        if (key == 8) {
+            EXPECT_TRUE(shown.text().contains(QStringLiteral("nicht gelesen")) || shown.text().contains("cannot be read"));
+        }
+        // Saving the control now stores nothing: the record keeps its bytes.
+        SavePictureToBlob(&shown, table, QStringLiteral("logo_id"), kind, 0, key, QStringLiteral("logo"));
+        EXPECT_EQ(kind, 0);
+        reopen();
+        ASSERT_TRUE(table->Locate(QStringLiteral("logo_id"), key));
+        EXPECT_EQ(blob()->AsBytes(), key == 8 ? damaged : unknown);
+    }
+}
+
+TEST_F(BlobTest, AFailedStoreAnswersNothingStoredAndReportsIt)
+{
+    const QByteArray bmp = imageBytes("BMP");
+    image->SetPicture(QImage::fromData(bmp), bmp, QStringLiteral("BMP"));
+    container->CreateObjectFromFile(QStringLiteral(TESSARO_TESTS_DIR "/common/oleblob_test.cpp"));
+    ScriptedMessageBoxes boxes({mbOK, mbOK});
+    for (const bool ole : {false, true}) {
+        SCOPED_TRACE(ole);
+        int kind = -1;
+        if (ole)
+            SaveOleToBlob(container, table, QStringLiteral("logo_id"), kind, 0, 3, QStringLiteral("no_such_field"));
+        else
+            SavePictureToBlob(image, table, QStringLiteral("logo_id"), kind, 0, 3, QStringLiteral("no_such_field"));
+        EXPECT_EQ(kind, 0);
+    }
+    EXPECT_EQ(boxes.count(), 2); // each failure reaches the exception routine, which shows it
+    reopen();
+    EXPECT_EQ(table->RecordCount(), 0);
+}
+
+TEST_F(BlobTest, CameraJpegsAreRecognised)
+{
+    // A camera writes EXIF (APP1) where other programs write JFIF (APP0).
+    QByteArray exif = imageBytes("JPEG");
+    ASSERT_TRUE(exif.startsWith("\xFF\xD8\xFF\xE0"));
+    const int app0 = 4 + ((uchar(exif[4]) << 8) | uchar(exif[5]));
+    QByteArray app1 = QByteArray("\xFF\xE1\x00\x10", 4) + "Exif" + QByteArray(2, '\0') + "II*" + QByteArray(5, '\0');
+    exif = exif.left(2) + app1 + exif.mid(app0);
+    ASSERT_EQ(exif.mid(6, 4), QByteArray("Exif"));
+    QString name;
+    EXPECT_EQ(BlobPictureTypeOf(exif, name), bptJPEG);
+    EXPECT_FALSE(QImage::fromData(exif).isNull());
+    QBuffer stream(&exif);
+    stream.open(QIODevice::ReadOnly);
+    TPicture picture;
+    EXPECT_TRUE(LoadPictureFromStream(stream, picture));
+}
