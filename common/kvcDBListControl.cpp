@@ -183,31 +183,8 @@ bool OpenDocumentFile(const QString &fileName)
     const QFileInfo info(name);
     if (name.isEmpty() || !info.exists())
         return false;
-    if (!info.isDir()) {
-        static QMimeDatabase db;
-        const QMimeType type = db.mimeTypeForFile(info);
-        static const QStringList runnable = {
-            QStringLiteral("application/x-executable"), QStringLiteral("application/x-sharedlib"),
-            QStringLiteral("application/x-pie-executable"), QStringLiteral("application/x-shellscript"),
-            QStringLiteral("application/x-desktop"), QStringLiteral("application/x-ms-dos-executable"),
-            QStringLiteral("application/x-msdownload"), QStringLiteral("application/x-msi"),
-            QStringLiteral("application/x-perl"), QStringLiteral("text/x-python"),
-            QStringLiteral("application/x-python-code"), QStringLiteral("application/x-java-archive"),
-            QStringLiteral("application/vnd.appimage"), QStringLiteral("application/x-executable-script"),
-            QStringLiteral("application/x-csh"), QStringLiteral("application/x-ruby")};
-        for (const QString &t : runnable)
-            if (type.inherits(t))
-                return false;
-        // A file marked executable may be started by a handler; it is not opened.
-        if (info.permissions() & (QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther))
-            return false;
-        const QString suffix = info.suffix().toLower();
-        static const QStringList programSuffixes = {QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"),
-                                                    QStringLiteral("cmd"), QStringLiteral("desktop"), QStringLiteral("sh"),
-                                                    QStringLiteral("msi"), QStringLiteral("jar"), QStringLiteral("appimage")};
-        if (programSuffixes.contains(suffix))
-            return false;
-    }
+    if (!info.isDir() && IsRunnableFile(name))
+        return false;
     return ShellOpen(info.absoluteFilePath());
 }
 

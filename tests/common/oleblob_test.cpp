@@ -9,7 +9,9 @@
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/PackControls.h"
+#include "platform/win/Shell.h"
 #include "platform/win/SpecialFolders.h"
+#include "support/TempFolder.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "../platform/MetafileBuilder.h"
 
@@ -599,4 +601,53 @@ TEST_F(BlobTest, CameraJpegsAreRecognised)
     stream.open(QIODevice::ReadOnly);
     TPicture picture;
     EXPECT_TRUE(LoadPictureFromStream(stream, picture));
+}
+
+TEST_F(BlobTest, EditingAnObjectWritesItIntoAPrivateFolderAndNeverRunsPrograms)
+{
+    TempFolder tmp;
+    SetUserTempPathOverride(tmp.file(QStringLiteral("user-temp")));
+    QStringList opened;
+    SetShellOpenHandler([&](const QUrl &url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    const auto embed = [&](const QString &name, const QByteArray &content) {
+        const QString file = tmp.file(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        container->CreateObjectFromFile(file);
+    };
+    embed(QStringLiteral("Zeichnung.pdf"), "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj <<>> endobj\ntrailer <<>>\n%%EOF\n");
+    ASSERT_TRUE(container->DoVerbOpen());
+    ASSERT_TRUE(container->DoVerbOpen());
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_NE(QFileInfo(opened[0]).absolutePath(), QFileInfo(opened[1]).absolutePath()); // a new folder each time
+    for (const QString &path : opened) {
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        EXPECT_TRUE(folder.absoluteFilePath().startsWith(UserTempPath() + QLatin1Char('/')));
+        EXPECT_EQ(folder.permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                     | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("Zeichnung.pdf"));
+    }
+    // Programs and scripts, by name or by content, are refused.
+    opened.clear();
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+    } programs[] = {{"setup.exe", QByteArray("MZ\x90\x00", 4) + QByteArray(60, '\0')},
+                    {"start.sh", "#!/bin/sh\necho hallo\n"},
+                    {"notiz.txt", QByteArray("\x7F" "ELF\x02\x01\x01", 7) + QByteArray(57, '\0')},
+                    {"app.desktop", "[Desktop Entry]\nType=Application\nExec=xterm\n"}};
+    for (const auto &p : programs) {
+        SCOPED_TRACE(p.name);
+        embed(QString::fromLatin1(p.name), p.content);
+        EXPECT_FALSE(container->DoVerbOpen());
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    SetShellOpenHandler(nullptr);
+    SetUserTempPathOverride(QString());
 }
