@@ -1,5 +1,7 @@
 #include "common/Tf_com_viewer_frame.h"
 
+#include "platform/vcl/AnsiCodePage.h"
+
 #include "platform/image/DxfDrawing.h"
 #include "platform/image/ImageReaders.h"
 #include "platform/image/ImageWriters.h"
@@ -22,6 +24,7 @@
 #include <QPrintDialog>
 #include <QRubberBand>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QVBoxLayout>
 #include <QDir>
 #include <QFile>
@@ -621,12 +624,25 @@ void Tf_com_viewer_frame::LoadFile(const QString &fileName)
         kvcOnFileLoaded(this, m_loadedFile, m_docType, 1);
 }
 
+QString DecodeTextFile(const QByteArray &bytes)
+{
+    // A byte order mark decides first; then UTF-8 when the bytes are valid
+    // UTF-8; else the older program's Windows code page.
+    if (const auto bom = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*bom); // the mark itself is dropped
+        return decoder.decode(bytes);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? FromAnsi1252(bytes) : text;
+}
+
 void Tf_com_viewer_frame::loadText(const QString &file)
 {
     QFile f(file);
     QString text;
     if (f.open(QIODevice::ReadOnly))
-        text = QString::fromUtf8(f.readAll());
+        text = DecodeTextFile(f.readAll());
     ui->Memo1->setPlainText(text);
     ui->Memo1->show();
 }

@@ -69,6 +69,9 @@ struct TPrintRange
     int Options = proWarning;
     TPrintRangeKind Range = prkSelection;
 };
+// The text of a text file: by its byte order mark, else UTF-8 when valid,
+// else the Windows code page 1252 of files from older programs.
+QString DecodeTextFile(const QByteArray &bytes);
 // The printer and the range, asked of the user; True when confirmed. Tests
 // install a handler in place of the print dialog.
 using TAskPrintRangeHandler = std::function<bool(QPrinter &printer, TPrintRange &range, QWidget *parent)>;
