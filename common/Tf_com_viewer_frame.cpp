@@ -85,7 +85,7 @@ struct TypeExtensions
 };
 // In the order types are tested.
 const TypeExtensions kExtensions[] = {
-    {kvdStd, "jpg jpeg tif tiff gif png bmp dib pcx"},
+    {kvdStd, "jpg jpeg tif tiff gif png bmp dib"},
     {kvdMulti, "tiff gif"},
     {kvdText, "txt pas dpr log inc cpp c h ini"},
     {kvdHTML, "htm html xml"},
@@ -420,7 +420,7 @@ bool Tf_com_viewer_frame::IsFileOfDocTypes(const QString &fileName, TkvcViewerDo
 bool Tf_com_viewer_frame::GetViewerDocTypeExtensions(TkvcViewerDocType type, bool singlePageFormat, bool asFilter,
                                                      QStringList &list)
 {
-    const QStringList std = {"tiff", "gif", "png", "jpeg", "bmp", "dib", "pcx"};
+    const QStringList std = {"tiff", "gif", "png", "jpeg", "bmp", "dib"}; // only kinds that are read and written
     list.clear();
     switch (type) {
     case kvdStd: list = std; break;
@@ -1115,6 +1115,14 @@ bool Tf_com_viewer_frame::SaveDocumentAs(bool multi)
     GetViewerDocTypeExtensions(m_docType, multi, true, filter);
     dialog.Filter = filter.value(0);
     dialog.DefaultExt = loaded.suffix();
+    // The document's own kind is offered first.
+    const QString own = loaded.suffix().toLower();
+    const QString kind = own == QLatin1String("tif") ? QStringLiteral("tiff")
+                         : own == QLatin1String("jpg") ? QStringLiteral("jpeg")
+                                                       : own;
+    for (int i = 1; !TSaveDialog::FilterExtension(dialog.Filter, i).isEmpty(); ++i)
+        if (TSaveDialog::FilterExtension(dialog.Filter, i) == kind)
+            dialog.FilterIndex = i;
     dialog.FileName = g_saveFolder.isEmpty() ? loaded.fileName() : QDir(g_saveFolder).filePath(loaded.fileName());
     if (!dialog.Execute(this))
         return false;

@@ -1,5 +1,6 @@
 #include "common/Tf_com_viewer_frame.h"
 #include "common/utlEmlViewHandler.h"
+#include "platform/image/ImageReaders.h"
 #include "platform/image/ImageWriters.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempFolder.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -815,4 +817,48 @@ TEST_F(ViewerFixture, DropsAreTakenOnlyWhileAcceptedAndReachTheirEvents)
     EXPECT_EQ(sendDrag(&frame, &other, false), 0);
     frame.SetAcceptFiles(false);
     EXPECT_EQ(sendDrag(&frame, &mail, false), 0);
+}
+
+TEST_F(ViewerFixture, SavingAsOffersTheOwnKindAndAddsTheChosenFiltersExtension)
+{
+    const QString tif = dir.file("drei.tif");
+    WriteMultiPageTiff(pages(3), tif);
+    frame.LoadFile(tif);
+    int offeredIndex = 0;
+    QString filter;
+    TSaveDialog::setHandler([&](const TSaveDialog &d, QString &name) {
+        offeredIndex = d.FilterIndex;
+        filter = d.Filter;
+        d.FilterIndex = 2; // the user picks GIF and types a name without extension
+        name = dir.file("kopie");
+        return true;
+    });
+    ScriptedMessageBoxes boxes;
+    ASSERT_TRUE(frame.SaveDocumentAs(true));
+    TSaveDialog::setHandler(nullptr);
+    EXPECT_EQ(TSaveDialog::FilterExtension(filter, offeredIndex), "tiff");
+    EXPECT_EQ(TSaveDialog::FilterExtension(filter, 2), "gif");
+    const QString saved = dir.file("kopie.gif");
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(GifImageCount(saved), 3); // every page a frame
+    EXPECT_EQ(ReadImagePages(saved).value(2).size(), pages(3).value(2).size());
+}
+
+TEST_F(ViewerFixture, AnAnimatedGifIsShownFrameByFrame)
+{
+    QList<QImage> frames;
+    for (int i = 0; i < 3; ++i) {
+        QImage f(12, 8, QImage::Format_ARGB32);
+        f.fill(Qt::transparent);
+        f.setPixel(i, i, qRgb(0, 0, 255));
+        frames << f;
+    }
+    const QString gif = dir.file("anim.gif");
+    WriteGifFrames(frames, gif);
+    frame.LoadFile(gif);
+    EXPECT_EQ(frame.DocType(), kvdMulti);
+    EXPECT_EQ(frame.PageCount(), 3);
+    EXPECT_FALSE(frame.CurrentImage().isNull());
+    EXPECT_EQ(frame.CurrentImage().pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(qAlpha(frame.CurrentImage().pixel(5, 5)), 0); // shown on the window's background
 }

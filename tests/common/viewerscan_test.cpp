@@ -24,7 +24,8 @@ struct ScanFixture : ::testing::Test
     static void SetUpTestSuite()
     {
         static TempFolder config;
-        for (const auto &[name, text] : {std::pair{"dll.conf", "test\n"}, std::pair{"test.conf", "number_of_devices 2\n"}}) {
+        for (const auto &[name, text] : {std::pair{"dll.conf", "test\n"}, std::pair{"test.conf", "number_of_devices 2\nmode Gray\nresolution 100\ngeometry_max 300\n"
+                                                                             "br_x 148.0\nbr_y 210.0\ntest-picture \"Grid\"\n"}}) {
             QFile f(config.file(QLatin1String(name)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(text);
@@ -51,6 +52,21 @@ TEST_F(ScanFixture, ScanBecomesNewDocumentAndFurtherPage)
     EXPECT_EQ(frame.DocType(), kvdMulti);
     EXPECT_EQ(frame.PageCount(), 2);
     EXPECT_EQ(frame.CurrentPage(), 1);
+}
+
+TEST_F(ScanFixture, AScannedPageHasItsSizeResolutionAndDepth)
+{
+    // An A5 page at 100 dpi in grey: about 583 by 827 pixels.
+    const QString file = Tf_com_viewer_frame::MakeScanFileName(dir.path(), "SCANNED_", 1, "tiff");
+    ASSERT_TRUE(frame.AcquireDocument(file));
+    const QImage page = ReadTiffPage(file, 0);
+    EXPECT_NEAR(page.width(), 583, 2);
+    EXPECT_NEAR(page.height(), 827, 2);
+    EXPECT_EQ(qRound(page.dotsPerMeterX() * 0.0254), 100);
+    EXPECT_EQ(page.depth(), 8); // grey stays grey
+    ASSERT_TRUE(frame.AcquireNextPage());
+    EXPECT_EQ(TiffPageCount(file), 2);
+    EXPECT_EQ(ReadTiffPage(file, 1).size(), page.size());
 }
 
 TEST_F(ScanFixture, ScanFileNamesKeepFolderCaseAndCountUp)
