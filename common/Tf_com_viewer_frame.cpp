@@ -517,6 +517,7 @@ void Tf_com_viewer_frame::LoadFile(const QString &fileName)
                 processMessages();
                 // The content decides, so a JPEG 2000 picture is read too.
                 const QImage image = ReadImageFile(fileName);
+                m_jpegQuality = JpegQuality(fileName);
                 m_zoomPercent = 100;
                 if (!image.isNull()) {
                     m_image = image;
@@ -1057,7 +1058,10 @@ bool Tf_com_viewer_frame::writeImages(const QString &fileName, const QList<QImag
         } else {
             QSaveFile out(fileName);
             const QByteArray format = ext == QLatin1String("dib") ? QByteArray("bmp") : ext.toLatin1();
-            if (!out.open(QIODevice::WriteOnly) || !pages.first().save(&out, format.constData()) || !out.commit())
+            // A JPEG keeps the quality it had: saving it again must not make it worse.
+            const bool jpeg = ext == QLatin1String("jpg") || ext == QLatin1String("jpeg");
+            const int quality = jpeg && m_jpegQuality > 0 ? m_jpegQuality : -1;
+            if (!out.open(QIODevice::WriteOnly) || !pages.first().save(&out, format.constData(), quality) || !out.commit())
                 throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(fileName));
         }
         return true;
@@ -1067,6 +1071,24 @@ bool Tf_com_viewer_frame::writeImages(const QString &fileName, const QList<QImag
                    mtError, mbOK, QString(), this);
         return false;
     }
+}
+
+bool Tf_com_viewer_frame::copyUnedited(const QString &fileName, bool wholeDocument)
+{
+    if (m_modified || m_loadedFile.isEmpty() || !(m_docType == kvdStd || (m_docType == kvdMulti && wholeDocument)))
+        return false;
+    const auto kind = [](const QString &name) {
+        const QString ext = QFileInfo(name).suffix().toLower();
+        return ext == QLatin1String("jpg") ? QStringLiteral("jpeg") : ext == QLatin1String("tif") ? QStringLiteral("tiff") : ext;
+    };
+    if (kind(fileName) != kind(m_loadedFile) || QFileInfo(fileName).absoluteFilePath() == QFileInfo(m_loadedFile).absoluteFilePath())
+        return false;
+    QFile in(m_loadedFile);
+    QSaveFile out(fileName);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    return out.write(bytes) == bytes.size() && out.commit();
 }
 
 bool Tf_com_viewer_frame::SaveChanges()
@@ -1095,6 +1117,8 @@ bool Tf_com_viewer_frame::SaveImageAs(const QString &fileName, bool wholeDocumen
                       mtConfirmation, mbYesNo, QString(), this)
                != mrYes)
         return false;
+    if (copyUnedited(fileName, wholeDocument))
+        return true;
     if (!wholeDocument || m_docType != kvdMulti)
         return writeImages(fileName, {m_image});
     // The edited page goes into the new file; the strip keeps its page.

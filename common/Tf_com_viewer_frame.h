@@ -248,6 +248,8 @@ private:
     void buildMenu();
     void imageChanged();
     bool writeImages(const QString &fileName, const QList<QImage> &pages);
+    // An unedited document saved in its own kind: its bytes, as they are.
+    bool copyUnedited(const QString &fileName, bool wholeDocument);
     void printImage(QPainter &painter, QPrinter &printer, const QImage &image);
     bool printPdfPages(QPrinter &printer, int fromPage, int toPage);
     TAcquireParams acquireParams();
@@ -279,6 +281,7 @@ private:
     bool m_modified = false;
     bool m_writingZoomBox = false;
     bool m_savingAllowed = true;
+    int m_jpegQuality = -1; // of the JPEG loaded, kept when it is saved again
     bool m_acceptFiles = false;
     bool m_fileDrag = false;
     TkvcOnDropFilesProc m_onDropFiles;

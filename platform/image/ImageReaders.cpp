@@ -8,6 +8,8 @@
 #include <QImageReader>
 #include <gif_lib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -213,6 +215,140 @@ QList<QImage> ReadImagePages(const QString &fileName)
     return ReadGifFrames(fileName);
 }
 
+namespace
+{
+constexpr qint64 kJpegHeadBytes = 256 * 1024;
+
+// The segments of a JPEG before its image data: marker and body.
+template <class Visit> void jpegSegments(const QByteArray &data, Visit visit)
+{
+    if (!data.startsWith("\xFF\xD8"))
+        return;
+    qsizetype at = 2;
+    while (at + 4 <= data.size()) {
+        if (uchar(data[at]) != 0xFF)
+            return;
+        const uchar marker = uchar(data[at + 1]);
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            at += 2;
+            continue;
+        }
+        const int length = (uchar(data[at + 2]) << 8) | uchar(data[at + 3]);
+        if (length < 2 || at + 2 + length > data.size())
+            return;
+        if (!visit(marker, data.mid(at + 4, length - 2)) || marker == 0xDA)
+            return;
+        at += 2 + length;
+    }
+}
+
+bool hasJfifDensity(const QByteArray &data)
+{
+    bool found = false;
+    jpegSegments(data, [&found](uchar marker, const QByteArray &body) {
+        if (marker == 0xE0 && body.startsWith(QByteArray("JFIF\0", 5)) && body.size() >= 12) {
+            const int units = uchar(body[7]);
+            const int x = (uchar(body[8]) << 8) | uchar(body[9]);
+            found = (units == 1 || units == 2) && x > 0;
+        }
+        return !found;
+    });
+    return found;
+}
+}
+
+bool JpegExifResolution(const QByteArray &data, double &dpiX, double &dpiY)
+{
+    bool found = false;
+    jpegSegments(data, [&](uchar marker, const QByteArray &body) {
+        if (marker != 0xE1 || !body.startsWith(QByteArray("Exif\0\0", 6)))
+            return true;
+        const QByteArray tiff = body.mid(6);
+        const bool little = tiff.startsWith("II");
+        if (tiff.size() < 8 || (!little && !tiff.startsWith("MM")))
+            return false;
+        const auto u16 = [&](qsizetype at) -> quint32 {
+            if (at < 0 || at + 2 > tiff.size())
+                return 0;
+            const uchar a = uchar(tiff[at]), b = uchar(tiff[at + 1]);
+            return little ? quint32(a | (b << 8)) : quint32((a << 8) | b);
+        };
+        const auto u32 = [&](qsizetype at) -> quint32 {
+            return little ? u16(at) | (u16(at + 2) << 16) : (u16(at) << 16) | u16(at + 2);
+        };
+        const qsizetype ifd = u32(4);
+        const quint32 count = u16(ifd);
+        double x = 0, y = 0;
+        quint32 unit = 2; // inches unless the file says otherwise
+        for (quint32 i = 0; i < count && i < 512; ++i) {
+            const qsizetype entry = ifd + 2 + qsizetype(i) * 12;
+            if (entry + 12 > tiff.size())
+                break;
+            const quint32 tag = u16(entry), type = u16(entry + 2);
+            if ((tag == 0x011A || tag == 0x011B) && type == 5) { // RATIONAL
+                const qsizetype at = u32(entry + 8);
+                const quint32 num = u32(at), den = u32(at + 4);
+                if (den != 0 && at + 8 <= tiff.size())
+                    (tag == 0x011A ? x : y) = double(num) / den;
+            } else if (tag == 0x0128 && type == 3) {
+                unit = u16(entry + 8);
+            }
+        }
+        if (x > 0 && x < 100000 && (unit == 2 || unit == 3)) {
+            const double scale = unit == 3 ? 2.54 : 1.0;
+            dpiX = x * scale;
+            dpiY = (y > 0 && y < 100000 ? y : x) * scale;
+            found = true;
+        }
+        return false;
+    });
+    return found;
+}
+
+int JpegQuality(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    // The standard luminance table (in zig-zag order it is compared as a sum).
+    static const int kStandard[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                      14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                      18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                      49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+    int quality = -1;
+    jpegSegments(file.read(kJpegHeadBytes), [&](uchar marker, const QByteArray &body) {
+        if (marker != 0xDB)
+            return true;
+        qsizetype at = 0;
+        while (at < body.size()) {
+            const int precision = uchar(body[at]) >> 4, id = uchar(body[at]) & 15;
+            const qsizetype size = precision ? 128 : 64;
+            if (at + 1 + size > body.size())
+                return false;
+            if (id == 0) {
+                double sum = 0, standard = 0;
+                for (int i = 0; i < 64; ++i) {
+                    sum += precision ? (uchar(body[at + 1 + 2 * i]) << 8) | uchar(body[at + 2 + 2 * i])
+                                     : uchar(body[at + 1 + i]);
+                    standard += kStandard[i];
+                }
+                // libjpeg scales the table by 5000/q below 50 and by 200-2q above.
+                const double scale = 100.0 * sum / standard;
+                const double q = scale <= 100 ? (200 - scale) / 2 : 5000 / scale;
+                quality = std::clamp(int(std::lround(q)), 1, 100);
+                return false;
+            }
+            at += 1 + size;
+        }
+        return true;
+    });
+    return quality;
+}
+
 int ImageDpiX(const QImage &image)
 {
     return qRound(image.dotsPerMeterX() * 0.0254);
@@ -249,7 +385,18 @@ QImage ReadImageFile(const QString &fileName)
         QImageReader reader(&file);
         reader.setDecideFormatFromContent(true);
         reader.setAutoTransform(true);
-        return reader.read();
+        QImage image = reader.read();
+        file.seek(0);
+        const QByteArray head = file.read(kJpegHeadBytes);
+        if (!image.isNull() && head.startsWith("\xFF\xD8\xFF")) {
+            double x = 0, y = 0;
+            if (!hasJfifDensity(head) && JpegExifResolution(head, x, y)) {
+                const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+                image.setDotsPerMeterX(qRound((turned ? y : x) / 0.0254));
+                image.setDotsPerMeterY(qRound((turned ? x : y) / 0.0254));
+            }
+        }
+        return image;
     }
     case ifkNone:
     default: return {};

@@ -862,3 +862,26 @@ TEST_F(ViewerFixture, AnAnimatedGifIsShownFrameByFrame)
     EXPECT_EQ(frame.CurrentImage().pixel(0, 0), qRgb(0, 0, 255));
     EXPECT_EQ(qAlpha(frame.CurrentImage().pixel(5, 5)), 0); // shown on the window's background
 }
+
+TEST_F(ViewerFixture, AJpegSavedAgainKeepsItsQualityOrItsBytes)
+{
+    QImage photo(120, 80, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 2, y * 3, (x * y) % 256));
+    const QString jpg = dir.file("foto.jpg");
+    ASSERT_TRUE(photo.save(jpg, "JPEG", 95));
+    frame.LoadFile(jpg);
+    ASSERT_EQ(frame.DocType(), kvdStd);
+    ScriptedMessageBoxes boxes;
+    // Unedited, a copy in its own kind is the file itself.
+    const QString copy = dir.file("kopie.jpeg");
+    ASSERT_TRUE(frame.SaveImageAs(copy, false));
+    EXPECT_EQ(readFile(copy), readFile(jpg));
+    // Edited, it is written at the quality it had.
+    frame.RotateRight();
+    const QString turned = dir.file("gedreht.jpg");
+    ASSERT_TRUE(frame.SaveImageAs(turned, false));
+    EXPECT_NEAR(JpegQuality(turned), 95, 1);
+    EXPECT_EQ(ReadImageFile(turned).size(), QSize(80, 120));
+}

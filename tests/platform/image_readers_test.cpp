@@ -6,6 +6,7 @@
 #include "Jpeg2000Writer.h"
 #include "support/TempFolder.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -197,4 +198,72 @@ TEST(ImageReaders, GifFramesAreComposedAsTheFormatSays)
     EXPECT_EQ(qAlpha(one.pixel(0, 0)), 0);
     EXPECT_EQ(one.pixel(1, 1), qRgb(255, 255, 255));
     EXPECT_FALSE(GifIsAnimated(clear));
+}
+
+namespace
+{
+QByteArray jpegBytes(int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pattern().scaled(64, 48).save(&buffer, "JPEG", quality);
+    return bytes;
+}
+
+// A camera's JPEG: the JFIF block replaced by an EXIF block whose first
+// directory holds the resolution (big-endian, as many cameras write it).
+QByteArray cameraJpeg(quint32 dpi, quint16 unit)
+{
+    const QByteArray jfif = jpegBytes(90);
+    const int app0 = 4 + ((uchar(jfif[4]) << 8) | uchar(jfif[5]));
+    QByteArray tiff("MM\0*\0\0\0\x08", 8);
+    const auto be16 = [&tiff](quint16 v) { tiff += char(v >> 8); tiff += char(v & 0xFF); };
+    const auto be32 = [&](quint32 v) { be16(quint16(v >> 16)); be16(quint16(v & 0xFFFF)); };
+    be16(3);
+    const quint32 data = 8 + 2 + 3 * 12 + 4;
+    for (const quint16 tag : {quint16(0x011A), quint16(0x011B)}) {
+        be16(tag); be16(5); be32(1); be32(tag == 0x011A ? data : data + 8);
+    }
+    be16(0x0128); be16(3); be32(1); be16(unit); be16(0);
+    be32(0);
+    be32(dpi); be32(1); be32(dpi); be32(1);
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(body.size()) + 2;
+    return jfif.left(2) + QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + body + jfif.mid(app0);
+}
+}
+
+TEST(ImageReaders, CameraJpegsGiveTheirExifResolution)
+{
+    TempFolder dir;
+    const struct
+    {
+        quint32 value;
+        quint16 unit;
+        int dpi;
+    } cases[] = {{300, 2, 300}, {72, 2, 72}, {118, 3, 300}}; // unit 3: per centimetre
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dpi);
+        const QString file = dir.file(QStringLiteral("kamera%1.jpg").arg(c.value));
+        writeBytes(file, cameraJpeg(c.value, c.unit));
+        EXPECT_EQ(IdentifyImageFile(file), ifkOther);
+        const QImage image = ReadImageFile(file);
+        ASSERT_EQ(image.size(), QSize(64, 48));
+        EXPECT_NEAR(ImageDpiX(image), c.dpi, 1);
+    }
+}
+
+TEST(ImageReaders, JpegQualityIsTakenFromTheFile)
+{
+    TempFolder dir;
+    for (const int quality : {30, 50, 75, 92, 100}) {
+        SCOPED_TRACE(quality);
+        const QString file = dir.file(QStringLiteral("q%1.jpg").arg(quality));
+        writeBytes(file, jpegBytes(quality));
+        EXPECT_NEAR(JpegQuality(file), quality, 1);
+    }
+    const QString png = dir.file("p.png");
+    ASSERT_TRUE(pattern().save(png, "PNG"));
+    EXPECT_EQ(JpegQuality(png), -1);
 }
