@@ -2,6 +2,7 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempFolder.h"
 
+#include "platform/image/ImageReaders.h"
 #include "platform/image/ImageWriters.h"
 
 #include <QApplication>
@@ -194,4 +195,18 @@ TEST_F(ScanFixture, FailedSecondPageLeavesASinglePageDocument)
     EXPECT_EQ(frame.DocType(), kvdStd);
     EXPECT_EQ(frame.PageCount(), 1);
     EXPECT_EQ(TiffPageCount(file), 1);
+}
+
+TEST_F(ScanFixture, APageAddedToAGifDocumentKeepsTheFileAGif)
+{
+    const QString gif = dir.file("blatt.gif");
+    QImage first(40, 30, QImage::Format_RGB32);
+    first.fill(Qt::white);
+    WriteGif(first, gif);
+    frame.LoadFile(gif);
+    ASSERT_EQ(frame.PageCount(), 1);
+    ASSERT_TRUE(frame.AcquireNextPage());
+    EXPECT_EQ(TiffPageCount(gif), -1); // no TIFF data behind a GIF name
+    EXPECT_EQ(GifImageCount(gif), 2);
+    EXPECT_EQ(frame.PageCount(), 2);
 }
