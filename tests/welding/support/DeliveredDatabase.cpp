@@ -11,10 +11,9 @@
 
 QString SourceFile(const QString &relativePath)
 {
-    // tests/welding/support/ -> the source tree's root
-    QDir root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
-    root.cdUp();
-    root.cdUp();
+    // tests/ -> the source tree's root (a compiled-in path: __FILE__ may be
+    // relative to the build folder, which is not where the tests run)
+    QDir root(QStringLiteral(TESSARO_TESTS_DIR));
     root.cdUp();
     return root.filePath(relativePath);
 }
