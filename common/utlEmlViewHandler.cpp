@@ -81,6 +81,18 @@ QString headerValue(GMimeObject *object, const QString &name, const QString &par
     return value;
 }
 
+// A text part, also one whose type names no subtype ("text"), which mail
+// readers take as plain text.
+bool isText(GMimeObject *object)
+{
+    GMimeContentType *type = g_mime_object_get_content_type(object);
+    if (type && g_mime_content_type_is_type(type, "text", "*"))
+        return true;
+    const QByteArray raw = rawHeader(object, "Content-Type");
+    const QByteArray media = raw.left(raw.indexOf(';')).trimmed().toLower();
+    return media == "text";
+}
+
 bool isAttachment(GMimeObject *object)
 {
     GMimeContentDisposition *disposition = g_mime_object_get_content_disposition(object);
@@ -110,8 +122,7 @@ GMimePart *bodyPart(GMimeObject *root)
             if (inner)
                 stack.emplace_back(g_mime_message_get_mime_part(inner), depth + 1);
         } else if (GMIME_IS_PART(object)) {
-            GMimeContentType *type = g_mime_object_get_content_type(object);
-            if (!type || !g_mime_content_type_is_type(type, "text", "*"))
+            if (!isText(object))
                 continue;
             if (!isAttachment(object))
                 return GMIME_PART(object);
@@ -204,10 +215,11 @@ bool TkvcEmlViewHandler::GetViewableFile(QString &fileName, QString &extension)
     if (!part)
         return false;
     GMimeContentType *type = g_mime_object_get_content_type(GMIME_OBJECT(part));
-    if (!type || !g_mime_content_type_is_type(type, "text", "*"))
+    if (!isText(GMIME_OBJECT(part)))
         return false;
     // Any other kind of text (enriched, calendar, CSV, ...) is shown as text.
-    const QString ext = g_mime_content_type_is_type(type, "text", "html") ? QStringLiteral("html") : QStringLiteral("txt");
+    const QString ext = type && g_mime_content_type_is_type(type, "text", "html") ? QStringLiteral("html")
+                                                                                  : QStringLiteral("txt");
     QByteArray body;
     if (!decodeBody(part, true, body))
         return false;

@@ -187,6 +187,7 @@ TEST_F(EmlFixture, TheFirstTextPartIsShownInItsCharset)
          "--c\nContent-Type: application/pdf\nContent-Transfer-Encoding: base64\n\nJVBERg==\n"
          "--c\nContent-Type: text/plain; charset=iso-8859-15\nContent-Transfer-Encoding: 8bit\n\nNachricht \xA4\n--c--\n",
          "txt", u"Nachricht €"},
+        {"no-subtype.eml", "Content-Type: text; charset=us-ascii\n\nNur Text\n", "txt", u"Nur Text"},
         {"enriched.eml",
          "Content-Type: text/enriched; charset=us-ascii\n\n<bold>Wichtig</bold>\n", "txt", u"<bold>Wichtig</bold>"},
     };
