@@ -567,6 +567,7 @@ bool DxfDrawing::Load(const QString &fileName)
     m_polylines.clear();
     m_arcs.clear();
     m_texts.clear();
+    m_fills.clear();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDxfBytes)
         return false;
@@ -578,7 +579,6 @@ bool DxfDrawing::Load(const QString &fileName)
     DL_Dxf dxf;
     const bool ok = dxf.in(stream, &collector);
     collector.finishPending();
-    m_fills.clear();
     qint64 budget = kMaxShapes;
     place(*this, collector.blocks, collector.top, QTransform(), 0, budget);
     return ok;
