@@ -1,4 +1,6 @@
 #include "common/Tdlg_com_scan_ien.h"
+
+#include "platform/win/SpecialFolders.h"
 #include "ui_Tdlg_com_scan_ien.h"
 
 #include "common2/core/kvcCommonComp.h"
@@ -353,8 +355,10 @@ QString Tdlg_com_scan_ien::NewScanFileName()
     } else {
         // The per-user temporary folder; its case is kept, since the file
         // system tells names apart by case.
-        name = Tf_com_viewer_frame::MakeScanFileName(ProcessTempDir(), QStringLiteral("SCANNED_"), 1,
-                                                     QStringLiteral("tiff"));
+        // The folder is made first: in a fresh process it does not exist yet.
+        const QString folder = ProcessTempDir();
+        if (!folder.isEmpty() && CreatePrivateFolder(folder))
+            name = Tf_com_viewer_frame::MakeScanFileName(folder, QStringLiteral("SCANNED_"), 1, QStringLiteral("tiff"));
     }
     if (name.isEmpty())
         MessageDlg(QStringLiteral("Für das gescannte Dokument konnte keine Datei angelegt werden."), mtError, mbOK,

@@ -1,5 +1,7 @@
 #include "common/Tf_com_viewer_frame.h"
 
+#include "platform/vcl/AnsiCodePage.h"
+
 #include "platform/image/DxfDrawing.h"
 #include "platform/image/ImageReaders.h"
 #include "platform/image/ImageWriters.h"
@@ -22,6 +24,7 @@
 #include <QPrintDialog>
 #include <QRubberBand>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QVBoxLayout>
 #include <QDir>
 #include <QFile>
@@ -82,7 +85,7 @@ struct TypeExtensions
 };
 // In the order types are tested.
 const TypeExtensions kExtensions[] = {
-    {kvdStd, "jpg jpeg tif tiff gif png bmp dib pcx"},
+    {kvdStd, "jpg jpeg tif tiff gif png bmp dib"},
     {kvdMulti, "tiff gif"},
     {kvdText, "txt pas dpr log inc cpp c h ini"},
     {kvdHTML, "htm html xml"},
@@ -417,7 +420,7 @@ bool Tf_com_viewer_frame::IsFileOfDocTypes(const QString &fileName, TkvcViewerDo
 bool Tf_com_viewer_frame::GetViewerDocTypeExtensions(TkvcViewerDocType type, bool singlePageFormat, bool asFilter,
                                                      QStringList &list)
 {
-    const QStringList std = {"tiff", "gif", "png", "jpeg", "bmp", "dib", "pcx"};
+    const QStringList std = {"tiff", "gif", "png", "jpeg", "bmp", "dib"}; // only kinds that are read and written
     list.clear();
     switch (type) {
     case kvdStd: list = std; break;
@@ -486,10 +489,10 @@ void Tf_com_viewer_frame::LoadFile(const QString &fileName)
         } else if (matchesType(fileName, kvdStd)) {
             const int tiffPages = TiffPageCount(fileName);
             const int gifImages = tiffPages < 0 ? GifImageCount(fileName) : -1;
-            if (gifImages > 0 && GifIsAnimated(fileName)) {
-                ui->ImageEnMView1->hide();
-                ui->ImageEnView1->hide();
-            } else if ((tiffPages >= 0 && tiffPages != 1) || (gifImages >= 0 && gifImages != 1)) {
+            // An animation (also one of a single frame) is shown frame by frame,
+            // as a document of several pages.
+            if ((tiffPages >= 0 && tiffPages != 1) || (gifImages >= 0 && gifImages != 1)
+                || (gifImages == 1 && GifIsAnimated(fileName))) {
                 setProgress(10);
                 m_zoomPercent = 100;
                 ui->ImageEnMView1->show();
@@ -514,6 +517,7 @@ void Tf_com_viewer_frame::LoadFile(const QString &fileName)
                 processMessages();
                 // The content decides, so a JPEG 2000 picture is read too.
                 const QImage image = ReadImageFile(fileName);
+                m_jpegQuality = JpegQuality(fileName);
                 m_zoomPercent = 100;
                 if (!image.isNull()) {
                     m_image = image;
@@ -621,12 +625,25 @@ void Tf_com_viewer_frame::LoadFile(const QString &fileName)
         kvcOnFileLoaded(this, m_loadedFile, m_docType, 1);
 }
 
+QString DecodeTextFile(const QByteArray &bytes)
+{
+    // A byte order mark decides first; then UTF-8 when the bytes are valid
+    // UTF-8; else the older program's Windows code page.
+    if (const auto bom = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*bom); // the mark itself is dropped
+        return decoder.decode(bytes);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? FromAnsi1252(bytes) : text;
+}
+
 void Tf_com_viewer_frame::loadText(const QString &file)
 {
     QFile f(file);
     QString text;
     if (f.open(QIODevice::ReadOnly))
-        text = QString::fromUtf8(f.readAll());
+        text = DecodeTextFile(f.readAll());
     ui->Memo1->setPlainText(text);
     ui->Memo1->show();
 }
@@ -1037,11 +1054,14 @@ bool Tf_com_viewer_frame::writeImages(const QString &fileName, const QList<QImag
         if (ext == QLatin1String("tif") || ext == QLatin1String("tiff")) {
             WriteMultiPageTiff(pages, fileName);
         } else if (ext == QLatin1String("gif")) {
-            WriteGif(pages.first(), fileName);
+            WriteGifFrames(pages, fileName);
         } else {
             QSaveFile out(fileName);
             const QByteArray format = ext == QLatin1String("dib") ? QByteArray("bmp") : ext.toLatin1();
-            if (!out.open(QIODevice::WriteOnly) || !pages.first().save(&out, format.constData()) || !out.commit())
+            // A JPEG keeps the quality it had: saving it again must not make it worse.
+            const bool jpeg = ext == QLatin1String("jpg") || ext == QLatin1String("jpeg");
+            const int quality = jpeg && m_jpegQuality > 0 ? m_jpegQuality : -1;
+            if (!out.open(QIODevice::WriteOnly) || !pages.first().save(&out, format.constData(), quality) || !out.commit())
                 throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(fileName));
         }
         return true;
@@ -1051,6 +1071,24 @@ bool Tf_com_viewer_frame::writeImages(const QString &fileName, const QList<QImag
                    mtError, mbOK, QString(), this);
         return false;
     }
+}
+
+bool Tf_com_viewer_frame::copyUnedited(const QString &fileName, bool wholeDocument)
+{
+    if (m_modified || m_loadedFile.isEmpty() || !(m_docType == kvdStd || (m_docType == kvdMulti && wholeDocument)))
+        return false;
+    const auto kind = [](const QString &name) {
+        const QString ext = QFileInfo(name).suffix().toLower();
+        return ext == QLatin1String("jpg") ? QStringLiteral("jpeg") : ext == QLatin1String("tif") ? QStringLiteral("tiff") : ext;
+    };
+    if (kind(fileName) != kind(m_loadedFile) || QFileInfo(fileName).absoluteFilePath() == QFileInfo(m_loadedFile).absoluteFilePath())
+        return false;
+    QFile in(m_loadedFile);
+    QSaveFile out(fileName);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    return out.write(bytes) == bytes.size() && out.commit();
 }
 
 bool Tf_com_viewer_frame::SaveChanges()
@@ -1079,6 +1117,8 @@ bool Tf_com_viewer_frame::SaveImageAs(const QString &fileName, bool wholeDocumen
                       mtConfirmation, mbYesNo, QString(), this)
                != mrYes)
         return false;
+    if (copyUnedited(fileName, wholeDocument))
+        return true;
     if (!wholeDocument || m_docType != kvdMulti)
         return writeImages(fileName, {m_image});
     // The edited page goes into the new file; the strip keeps its page.
@@ -1099,6 +1139,14 @@ bool Tf_com_viewer_frame::SaveDocumentAs(bool multi)
     GetViewerDocTypeExtensions(m_docType, multi, true, filter);
     dialog.Filter = filter.value(0);
     dialog.DefaultExt = loaded.suffix();
+    // The document's own kind is offered first.
+    const QString own = loaded.suffix().toLower();
+    const QString kind = own == QLatin1String("tif") ? QStringLiteral("tiff")
+                         : own == QLatin1String("jpg") ? QStringLiteral("jpeg")
+                                                       : own;
+    for (int i = 1; !TSaveDialog::FilterExtension(dialog.Filter, i).isEmpty(); ++i)
+        if (TSaveDialog::FilterExtension(dialog.Filter, i) == kind)
+            dialog.FilterIndex = i;
     dialog.FileName = g_saveFolder.isEmpty() ? loaded.fileName() : QDir(g_saveFolder).filePath(loaded.fileName());
     if (!dialog.Execute(this))
         return false;
@@ -1422,11 +1470,15 @@ bool Tf_com_viewer_frame::AcquireNextPage()
     const QString file = m_loadedFile;
     try {
         TAcquireParams params = acquireParams();
-        QList<QImage> all = m_pages;
-        all << scanPage(params);
+        const QImage page = scanPage(params);
         if (SaveAcquireParamsProc)
             SaveAcquireParamsProc(params);
-        WriteMultiPageTiff(all, file);
+        // The file keeps its own format: a TIFF gets the page behind its own,
+        // which stay as they were; a GIF gets one more frame.
+        if (IdentifyImageFile(file) == ifkGif)
+            WriteGifFrames(QList<QImage>(m_pages) << page, file);
+        else
+            AppendTiffPages({page}, file);
     } catch (const EAbort &) {
         return false;
     } catch (const std::exception &e) {

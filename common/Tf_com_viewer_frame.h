@@ -69,6 +69,9 @@ struct TPrintRange
     int Options = proWarning;
     TPrintRangeKind Range = prkSelection;
 };
+// The text of a text file: by its byte order mark, else UTF-8 when valid,
+// else the Windows code page 1252 of files from older programs.
+QString DecodeTextFile(const QByteArray &bytes);
 // The printer and the range, asked of the user; True when confirmed. Tests
 // install a handler in place of the print dialog.
 using TAskPrintRangeHandler = std::function<bool(QPrinter &printer, TPrintRange &range, QWidget *parent)>;
@@ -245,6 +248,8 @@ private:
     void buildMenu();
     void imageChanged();
     bool writeImages(const QString &fileName, const QList<QImage> &pages);
+    // An unedited document saved in its own kind: its bytes, as they are.
+    bool copyUnedited(const QString &fileName, bool wholeDocument);
     void printImage(QPainter &painter, QPrinter &printer, const QImage &image);
     bool printPdfPages(QPrinter &printer, int fromPage, int toPage);
     TAcquireParams acquireParams();
@@ -276,6 +281,7 @@ private:
     bool m_modified = false;
     bool m_writingZoomBox = false;
     bool m_savingAllowed = true;
+    int m_jpegQuality = -1; // of the JPEG loaded, kept when it is saved again
     bool m_acceptFiles = false;
     bool m_fileDrag = false;
     TkvcOnDropFilesProc m_onDropFiles;

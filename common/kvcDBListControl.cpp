@@ -15,6 +15,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -182,31 +183,8 @@ bool OpenDocumentFile(const QString &fileName)
     const QFileInfo info(name);
     if (name.isEmpty() || !info.exists())
         return false;
-    if (!info.isDir()) {
-        static QMimeDatabase db;
-        const QMimeType type = db.mimeTypeForFile(info);
-        static const QStringList runnable = {
-            QStringLiteral("application/x-executable"), QStringLiteral("application/x-sharedlib"),
-            QStringLiteral("application/x-pie-executable"), QStringLiteral("application/x-shellscript"),
-            QStringLiteral("application/x-desktop"), QStringLiteral("application/x-ms-dos-executable"),
-            QStringLiteral("application/x-msdownload"), QStringLiteral("application/x-msi"),
-            QStringLiteral("application/x-perl"), QStringLiteral("text/x-python"),
-            QStringLiteral("application/x-python-code"), QStringLiteral("application/x-java-archive"),
-            QStringLiteral("application/vnd.appimage"), QStringLiteral("application/x-executable-script"),
-            QStringLiteral("application/x-csh"), QStringLiteral("application/x-ruby")};
-        for (const QString &t : runnable)
-            if (type.inherits(t))
-                return false;
-        // A file marked executable may be started by a handler; it is not opened.
-        if (info.permissions() & (QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther))
-            return false;
-        const QString suffix = info.suffix().toLower();
-        static const QStringList programSuffixes = {QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"),
-                                                    QStringLiteral("cmd"), QStringLiteral("desktop"), QStringLiteral("sh"),
-                                                    QStringLiteral("msi"), QStringLiteral("jar"), QStringLiteral("appimage")};
-        if (programSuffixes.contains(suffix))
-            return false;
-    }
+    if (!info.isDir() && IsRunnableFile(name))
+        return false;
     return ShellOpen(info.absoluteFilePath());
 }
 
@@ -627,6 +605,7 @@ void TkvcDBListControl::onItemChanged(TListItem *item, int column)
     auto *lc = static_cast<TkvcLCItem *>(item);
     if (lc->caption == item->text(0))
         return;   // an icon or colour, not the caption
+    const QString oldCaption = lc->caption;
     lc->caption = item->text(0);
     if (!(m_flags & dblEnableUpdateLCDS) || !kvcAddListControlItemProc || !m_dataSet)
         return;
@@ -643,8 +622,20 @@ void TkvcDBListControl::onItemChanged(TListItem *item, int column)
         }
         if (!file.isEmpty())
             SetItemFile(item, file);
-    } catch (...) {
-        // A caption the record does not take stays in the list only.
+    } catch (const std::exception &e) {
+        // A title the record does not take: the item shows the record's
+        // title again, and the user learns why.
+        try {
+            if (m_dataSet->State() == dsEdit)
+                m_dataSet->Cancel();
+        } catch (...) {
+        }
+        lc->caption = oldCaption;
+        item->setText(0, oldCaption);
+        MessageDlg(LangText(QStringLiteral("Der Titel wurde nicht übernommen:\n%1"),
+                            QStringLiteral("The title was not taken:\n%1"))
+                       .arg(QString::fromUtf8(e.what())),
+                   mtError, mbOK, QString(), this);
     }
 }
 
@@ -733,7 +724,9 @@ void TkvcDBListControl::InsertItems()
             callHandler(item, alcInsert, file);
         }
         if ((m_flags & dblDisableInsertEmpty) && item->text(0).isEmpty()) {
-            removeItem(item);
+            // Its record goes with it: left in insert state it would be
+            // posted later as an empty document.
+            dropInsertedItem(item);
         } else {
             setCurrentItem(item);
             item->setSelected(true);
@@ -756,9 +749,10 @@ void TkvcDBListControl::InsertFilesFromDialog()
     }
     if (files.isEmpty() || !m_dataSet || !kvcAddListControlItemProc)
         return;
+    QStringList failed;
     for (const QString &file : files) {
-        TListItem *item;
-        {
+        TListItem *item = nullptr;
+        try {
             UpdatingGuard updating(this);
             m_dataSet->Append();
             item = addItem();
@@ -775,11 +769,16 @@ void TkvcDBListControl::InsertFilesFromDialog()
                 lc->caption = GetFieldCaption(m_captionField);
                 item->setText(0, lc->caption);
             }
+        } catch (const std::exception &e) {
+            dropInsertedItem(item);
+            failed << fileFailure(file, QString::fromUtf8(e.what()));
+            continue;
         }
         setCurrentItem(item);
         item->setSelected(true);
     }
     SyncToCurrentRecord();
+    reportFailedFiles(failed);
 }
 
 void TkvcDBListControl::DropFiles(const QStringList &files)
@@ -789,22 +788,62 @@ void TkvcDBListControl::DropFiles(const QStringList &files)
     if (!m_dataSet->CanModify())
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
     TListItem *last = nullptr;
+    QStringList failed;
     {
         UpdatingGuard updating(this);
         for (const QString &file : files) {
-            m_dataSet->Append();
-            TListItem *item = addItem();
-            setItemKeysFromRecord(item, true, QStringLiteral("?"));
-            SetItemIcon(item, file);
-            QString fileName = file;
-            callHandler(item, alcDropFiles, fileName);
-            last = item;
+            // One file that cannot be taken leaves no record behind and does
+            // not stop the others.
+            if (!QFileInfo(file).isFile()) {
+                failed << fileFailure(file, LangText(QStringLiteral("nicht gefunden"), QStringLiteral("not found")));
+                continue;
+            }
+            TListItem *item = nullptr;
+            try {
+                m_dataSet->Append();
+                item = addItem();
+                setItemKeysFromRecord(item, true, QStringLiteral("?"));
+                SetItemIcon(item, file);
+                QString fileName = file;
+                callHandler(item, alcDropFiles, fileName);
+                last = item;
+            } catch (const std::exception &e) {
+                dropInsertedItem(item);
+                failed << fileFailure(file, QString::fromUtf8(e.what()));
+            }
         }
         if (last) {
             setCurrentItem(last);
             last->setSelected(true);
         }
     }
+    reportFailedFiles(failed);
+}
+
+QString TkvcDBListControl::fileFailure(const QString &file, const QString &reason)
+{
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), reason);
+}
+
+void TkvcDBListControl::dropInsertedItem(TListItem *item)
+{
+    try {
+        if (m_dataSet && m_dataSet->State() == dsInsert)
+            m_dataSet->Cancel();
+    } catch (...) {
+    }
+    if (item)
+        removeItem(item);
+}
+
+void TkvcDBListControl::reportFailedFiles(const QStringList &failed)
+{
+    if (failed.isEmpty())
+        return;
+    MessageDlg(LangText(QStringLiteral("Diese Dateien wurden nicht übernommen:\n%1"),
+                        QStringLiteral("These files were not added:\n%1"))
+                   .arg(failed.join(QLatin1Char('\n'))),
+               mtError, mbOK, QString(), this);
 }
 
 void TkvcDBListControl::removeItem(TListItem *item)
@@ -1052,7 +1091,11 @@ void TkvcDBListControl::dragEnterEvent(QDragEnterEvent *event)
     }
     if (event->mimeData()->hasUrls() && !DroppedFilesOf(event->mimeData()).isEmpty()) {
         m_fileDrag = acceptsFileDrops() && dataSetTakesDrops() && m_dataSet->CanModify();
-        AnswerDrag(event, m_fileDrag);
+        // The same drag may carry data too (a mail as its bytes beside its
+        // temporary file), which the drop takes when the file is gone.
+        const TkvcMimeDropData data(event->mimeData());
+        const bool dataTaken = StdDragEnter(this, m_dropTarget, data) == DROPEFFECT_COPY;
+        AnswerDrag(event, m_fileDrag || dataTaken);
         return;
     }
     DataDragEnter(this, event);

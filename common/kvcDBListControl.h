@@ -228,6 +228,10 @@ private:
     void onCurrentItemChanged(TListItem *current, TListItem *previous);
     void onItemChanged(TListItem *item, int column);
     void removeItem(TListItem *item);
+    // Cancels the record an item was inserted for and removes the item.
+    void dropInsertedItem(TListItem *item);
+    static QString fileFailure(const QString &file, const QString &reason);
+    void reportFailedFiles(const QStringList &failed);
 
     QPointer<TDataSet> m_dataSet;
     QPointer<TDataSource> m_dataSource;

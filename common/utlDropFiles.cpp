@@ -35,7 +35,9 @@ void collect(QStringList &list, const QString &folder, QSet<QString> &searching)
         if (entry.isDir()) {
             if (!entry.fileName().startsWith(QLatin1Char('.')))
                 collect(list, path, searching);
-        } else {
+        } else if (entry.isFile()) {
+            // Only regular files (or links to them): a pipe or a socket would
+            // block the reader or has nothing to copy.
             list << path;
         }
     }

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <utility>
+#include <vector>
+
 #include <gmime/gmime.h>
 
 struct EmlMessage
@@ -78,31 +81,62 @@ QString headerValue(GMimeObject *object, const QString &name, const QString &par
     return value;
 }
 
-// The part whose body is shown: the message's own body, or in a multipart
-// message its first part (nested multiparts and attached messages are
-// entered the same way).
-GMimePart *bodyPart(GMimeObject *object)
+// A text part, also one whose type names no subtype ("text"), which mail
+// readers take as plain text.
+bool isText(GMimeObject *object)
 {
-    for (int depth = 0; object && depth < 32; ++depth) {
-        if (GMIME_IS_MULTIPART(object)) {
-            GMimeMultipart *multipart = GMIME_MULTIPART(object);
-            if (g_mime_multipart_get_count(multipart) < 1)
-                return nullptr;
-            object = g_mime_multipart_get_part(multipart, 0);
-        } else if (GMIME_IS_MESSAGE_PART(object)) {
-            GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-            object = inner ? g_mime_message_get_mime_part(inner) : nullptr;
-        } else if (GMIME_IS_PART(object)) {
-            return GMIME_PART(object);
-        } else {
-            return nullptr;
-        }
-    }
-    return nullptr;
+    GMimeContentType *type = g_mime_object_get_content_type(object);
+    if (type && g_mime_content_type_is_type(type, "text", "*"))
+        return true;
+    const QByteArray raw = rawHeader(object, "Content-Type");
+    const QByteArray media = raw.left(raw.indexOf(';')).trimmed().toLower();
+    return media == "text";
 }
 
-// The decoded body; text is converted from its charset to UTF-8, HTML keeps
-// its bytes so that its own charset declaration still holds.
+bool isAttachment(GMimeObject *object)
+{
+    GMimeContentDisposition *disposition = g_mime_object_get_content_disposition(object);
+    return disposition && g_mime_content_disposition_is_attachment(disposition);
+}
+
+// The part whose body is shown: the first text part of the message in
+// reading order (nested multiparts and attached messages are entered the
+// same way), passing over images and attachments before it; a text part
+// marked as attachment only when there is no other.
+GMimePart *bodyPart(GMimeObject *root)
+{
+    GMimePart *attachedText = nullptr;
+    std::vector<std::pair<GMimeObject *, int>> stack{{root, 0}};
+    int visited = 0;
+    while (!stack.empty() && ++visited < 10000) {
+        auto [object, depth] = stack.back();
+        stack.pop_back();
+        if (!object || depth > 32)
+            continue;
+        if (GMIME_IS_MULTIPART(object)) {
+            GMimeMultipart *multipart = GMIME_MULTIPART(object);
+            for (int i = g_mime_multipart_get_count(multipart) - 1; i >= 0; --i)
+                stack.emplace_back(g_mime_multipart_get_part(multipart, i), depth + 1);
+        } else if (GMIME_IS_MESSAGE_PART(object)) {
+            GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+            if (inner)
+                stack.emplace_back(g_mime_message_get_mime_part(inner), depth + 1);
+        } else if (GMIME_IS_PART(object)) {
+            if (!isText(object))
+                continue;
+            if (!isAttachment(object))
+                return GMIME_PART(object);
+            if (!attachedText)
+                attachedText = GMIME_PART(object);
+        }
+    }
+    return attachedText;
+}
+
+// The decoded body, converted from the charset its header names to UTF-8
+// (HTML too: its header may be the only place the charset is named; a
+// declaration of UTF-8 is put first, where the reader looks before the
+// document's own, now outdated, one).
 bool decodeBody(GMimePart *part, bool toUtf8, QByteArray &bytes)
 {
     GMimeDataWrapper *content = g_mime_part_get_content(part);
@@ -181,18 +215,21 @@ bool TkvcEmlViewHandler::GetViewableFile(QString &fileName, QString &extension)
     if (!part)
         return false;
     GMimeContentType *type = g_mime_object_get_content_type(GMIME_OBJECT(part));
-    if (!type || !g_mime_content_type_is_type(type, "text", "*"))
+    if (!isText(GMIME_OBJECT(part)))
         return false;
-    QString ext;
-    if (g_mime_content_type_is_type(type, "text", "html"))
-        ext = QStringLiteral("html");
-    else if (g_mime_content_type_is_type(type, "text", "plain"))
-        ext = QStringLiteral("txt");
-    else
-        return false;
+    // Any other kind of text (enriched, calendar, CSV, ...) is shown as text.
+    const QString ext = type && g_mime_content_type_is_type(type, "text", "html") ? QStringLiteral("html")
+                                                                                  : QStringLiteral("txt");
     QByteArray body;
-    if (!decodeBody(part, ext == QLatin1String("txt"), body))
+    if (!decodeBody(part, true, body))
         return false;
+    // Converted only when the header names the charset; else the bytes stay
+    // as they are for the reader's own guess.
+    const bool converted = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset") != nullptr;
+    if (converted && ext == QLatin1String("html"))
+        body.prepend("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n");
+    else if (converted && !body.startsWith("\xEF\xBB\xBF"))
+        body.prepend("\xEF\xBB\xBF"); // read as UTF-8 whatever the reader would guess
     QString file;
     MakeTempFileName(ext, false, QString(), file);
     if (file.isEmpty())

@@ -1,5 +1,6 @@
 #include "common/utlOleBlob.h"
 
+#include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
 #include "common2/core/utlStdLib.h"
@@ -75,7 +76,7 @@ int BlobPictureTypeOf(const QByteArray &data, QString &name)
         name = QStringLiteral("BMP");
         return bptBMP;
     }
-    if (data.mid(6, 2) == "JF") {
+    if (data.startsWith("\xFF\xD8\xFF") || data.mid(6, 2) == "JF") { // JFIF and camera (EXIF) JPEGs
         name = QStringLiteral("JPEG");
         return bptJPEG;
     }
@@ -170,7 +171,7 @@ bool LoadPictureFromStream(QIODevice &stream, TPicture &picture)
     int type = bptNone;
     if (head.startsWith("BM"))
         type = bptBMP;
-    else if (head.mid(6, 2) == "JF")
+    else if (head.startsWith("\xFF\xD8\xFF") || head.mid(6, 2) == "JF")
         type = bptJPEG;
     else if (head.startsWith("GI"))
         type = bptGIF;
@@ -218,8 +219,11 @@ int ShowBlobInControls(TOleContainer *container, TImage *image, TField *blobFiel
     showImage(image, false);
     WaitCursor wait;
     const int type = GetBlobPictureType(blobField, name);
-    if (type == bptNone || type == bptNull)
+    if (type == bptNone || type == bptNull) {
+        if (image)
+            image->ClearPicture();
         return 0;
+    }
     if (type == bptOle) {
         if (container)
             LoadOleFromBlob(container, blobField, &name);
@@ -236,11 +240,19 @@ int ShowPictureInControl(TImage *image, TField *blobField, int type, QString &na
     else if (type == 0)
         type = GetBlobPictureType(blobField, name);
     if (type < bptBMP || type > bptWMF) {
+        if (image)
+            image->ClearPicture();
         showImage(image, false);
         return 0;
     }
     showImage(image, true);
-    LoadBlobPicture(image, blobField, type);
+    if (!LoadBlobPicture(image, blobField, type) && image) {
+        // Never the record before's picture: saving it would write that
+        // picture over this record's bytes. An empty control stores nothing.
+        image->ClearPicture();
+        image->setText(LangText(QStringLiteral("Das Bild kann nicht gelesen werden."),
+                                QStringLiteral("The picture cannot be read.")));
+    }
     return 2;
 }
 
@@ -298,12 +310,27 @@ void storeBlob(const QByteArray &data, TDataSet *table, const QString &keyFieldN
             key->SetAsVariant(keyValue);
         table->Post();
     } catch (...) {
-        // Storing fails silently: the row is dropped.
+        // The half-written row is dropped and the caller learns of it.
         try {
             if (table->State() == dsEdit || table->State() == dsInsert)
                 table->Cancel();
         } catch (...) {
         }
+        throw;
+    }
+}
+
+// A store that failed answers kind 0 and goes to the framework's exception
+// routine, which raises it again where its policy says so.
+void storeOrReport(const QByteArray &data, TDataSet *table, const QString &keyFieldName, int &storedKind,
+                   int sizeLimit, const QVariant &keyValue, const QString &blobFieldName)
+{
+    try {
+        storeBlob(data, table, keyFieldName, sizeLimit, keyValue, blobFieldName);
+    } catch (const std::exception &e) {
+        storedKind = 0;
+        if (HandleFrameworkException(e, QStringLiteral("Store blob"), blobFieldName, 0))
+            throw;
     }
 }
 } // namespace
@@ -320,7 +347,7 @@ void SaveOleToBlob(TOleContainer *container, TDataSet *table, const QString &key
             container->setVisible(false);
         return;
     }
-    storeBlob(container->SaveToBytes(), table, keyFieldName, sizeLimit, keyValue, blobFieldName);
+    storeOrReport(container->SaveToBytes(), table, keyFieldName, storedKind, sizeLimit, keyValue, blobFieldName);
 }
 
 void SavePictureToBlob(TImage *image, TDataSet *table, const QString &keyFieldName, int &storedKind,
@@ -335,7 +362,7 @@ void SavePictureToBlob(TImage *image, TDataSet *table, const QString &keyFieldNa
             image->setVisible(false);
         return;
     }
-    storeBlob(image->SavePictureData(), table, keyFieldName, sizeLimit, keyValue, blobFieldName);
+    storeOrReport(image->SavePictureData(), table, keyFieldName, storedKind, sizeLimit, keyValue, blobFieldName);
 }
 
 QString PictureFileFilter()

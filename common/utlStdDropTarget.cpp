@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTemporaryFile>
+
+#include <algorithm>
 #include <QWidget>
 
 #include <cerrno>
@@ -173,22 +175,22 @@ int StdDrop(StdDropTargetData &data, const TkvcDropDataObject &dataObject)
             continue;
         const int shared = pair->storage & offer.storage;
         QByteArray bytes;
+        // Only data that arrived counts as copied; a fetch that fails tries
+        // the next format offered.
         if ((shared & TYMED_HGLOBAL) && data.kvcOnDropTargetHGlobalProc) {
-            if (dataObject.Fetch(offer.format, bytes))
-                data.kvcOnDropTargetHGlobalProc(control, offer.format, bytes.constData(), int(bytes.size()));
-        } else if ((shared & TYMED_ISTREAM) && data.kvcOnDropTargetStreamProc) {
-            if (dataObject.Fetch(offer.format, bytes)) {
-                QBuffer stream(&bytes);
-                stream.open(QIODevice::ReadOnly);
-                data.kvcOnDropTargetStreamProc(control, offer.format, &stream);
-            }
-        } else if ((offer.storage & TYMED_HGLOBAL) && (pair->storage & TYMED_ISTREAM)
+            if (!dataObject.Fetch(offer.format, bytes))
+                continue;
+            data.kvcOnDropTargetHGlobalProc(control, offer.format, bytes.constData(), int(bytes.size()));
+        } else if (((shared & TYMED_ISTREAM)
+                    || ((offer.storage & TYMED_HGLOBAL) && (pair->storage & TYMED_ISTREAM)))
                    && data.kvcOnDropTargetStreamProc) {
-            if (dataObject.Fetch(offer.format, bytes)) {
-                QBuffer stream(&bytes);
-                stream.open(QIODevice::ReadOnly);
-                data.kvcOnDropTargetStreamProc(control, offer.format, &stream);
-            }
+            if (!dataObject.Fetch(offer.format, bytes))
+                continue;
+            QBuffer stream(&bytes);
+            stream.open(QIODevice::ReadOnly);
+            data.kvcOnDropTargetStreamProc(control, offer.format, &stream);
+        } else {
+            continue;
         }
         return DROPEFFECT_COPY;
     }
@@ -325,13 +327,17 @@ void TkvcStdDropTargetEvents::Drop(QWidget *owner, QDropEvent *event,
 {
     try {
         const QStringList files = DroppedFilesOf(event->mimeData());
-        bool taken;
-        if (!files.isEmpty()) {
-            taken = dropFiles(files);
-        } else {
-            const TkvcMimeDropData data(event->mimeData());
+        const TkvcMimeDropData data(event->mimeData());
+        // A mail program offers a message both as its bytes and as a
+        // temporary file, which may be gone by the time it is dropped: then
+        // the bytes are taken.
+        const bool fileGone = std::any_of(files.begin(), files.end(),
+                                          [](const QString &f) { return !QFileInfo::exists(f); });
+        bool taken = false;
+        if (files.isEmpty() || fileGone)
             taken = StdDrop(m_dropTarget, data) != DROPEFFECT_NONE;
-        }
+        if (!taken && !files.isEmpty())
+            taken = dropFiles(files);
         AnswerDrag(event, taken);
     } catch (const Exception &e) {
         event->ignore();

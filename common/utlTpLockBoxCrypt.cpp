@@ -2,6 +2,7 @@
 
 #include "common2/core/utlAbstractProcedures.h"
 #include "common2/core/utlPrgState.h"
+#include "platform/vcl/AnsiCodePage.h"
 #include "platform/vcl/SysUtils.h"
 
 #include <QByteArray>
@@ -46,7 +47,9 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
 
 void HashLoginPassword(const QString &password, const QString &userName, const QString &salt, QString &result)
 {
-    const QByteArray bytes = (password + userName + salt).toLatin1();
+    // The older program hashed its Windows ANSI text: "€", "„" or "–" have no
+    // Latin-1 byte, and a migrated user whose password holds one must still match.
+    const QByteArray bytes = ToAnsi1252(password + userName + salt);
     result = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toUpper());
 }
 

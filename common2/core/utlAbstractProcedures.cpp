@@ -1,5 +1,7 @@
 #include "common2/core/utlAbstractProcedures.h"
 
+#include "platform/vcl/SysUtils.h"
+
 TAbstractProcedures AbstractProcedures;
 
 void utlAbstractProceduresInitialise() {}
@@ -32,10 +34,12 @@ void ShowSaveTextDlg(QWidget *owner, const QString &caption, const QString &text
 
 void EncodePassword(const QString &password, const QString &userName, const QString &salt, QString &result)
 {
-    if (AbstractProcedures.EncodePasswordProc)
-        AbstractProcedures.EncodePasswordProc(password, userName, salt, result);
-    else
-        result = password;
+    // Without a hashing routine there is nothing safe to answer: the password
+    // itself must never stand in for its hash.
+    result.clear();
+    if (!AbstractProcedures.EncodePasswordProc)
+        throw Exception(QStringLiteral("No password hashing routine is installed"));
+    AbstractProcedures.EncodePasswordProc(password, userName, salt, result);
 }
 
 void SetMenuItemImageIndex(TMenuItem *item, int index)

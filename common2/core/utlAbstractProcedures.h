@@ -62,7 +62,8 @@ bool InputBoxEx(QWidget *owner, const QString &caption, const QString &prompt, Q
 void ShowAboutBox(QWidget *form, const TAboutBoxPictures &pictures, const TAboutBoxInfoProc &infoProc = {});
 void ShowSaveTextDlg(QWidget *owner, const QString &caption, const QString &text, const QString &defaultFileName,
                      const QString &settingsKey);
-// The hash of the password; the password itself when no hash unit is present.
+// Hashes a password through the installed routine; throws Exception when
+// none is installed (the password never stands in for its hash).
 void EncodePassword(const QString &password, const QString &userName, const QString &salt, QString &result);
 // The framework's menu-image event when set, else the item's own image index.
 void SetMenuItemImageIndex(TMenuItem *item, int index);

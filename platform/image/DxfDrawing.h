@@ -1,8 +1,11 @@
 #pragma once
-// A DXF drawing read with dxflib into simple shapes (lines, polylines,
-// circles, arcs, texts) and painted with QPainter.
+// A DXF drawing read with dxflib into simple shapes and painted with
+// QPainter: lines, polylines (with their bulges), circles, arcs, ellipses,
+// splines, texts and multi-line texts, hatches, and blocks placed by INSERT
+// (in rows and columns, nested), each resolved into the shapes it draws.
 #include <QLineF>
 #include <QList>
+#include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
@@ -25,17 +28,27 @@ public:
         QPointF position;
         double height = 1;
         QString text;
+        double angle = 0; // degrees, counter-clockwise
+    };
+    struct Fill
+    {
+        QPainterPath path;
+        bool solid = true; // else drawn with a hatch pattern
     };
 
     // False when the file cannot be read as DXF.
     bool Load(const QString &fileName);
-    bool IsEmpty() const { return m_lines.isEmpty() && m_polylines.isEmpty() && m_arcs.isEmpty() && m_texts.isEmpty(); }
+    bool IsEmpty() const
+    {
+        return m_lines.isEmpty() && m_polylines.isEmpty() && m_arcs.isEmpty() && m_texts.isEmpty() && m_fills.isEmpty();
+    }
     QRectF BoundingRect() const;
     // Paints the drawing into the target rectangle, scaled to fit, y up.
     void Paint(QPainter &painter, const QRectF &target) const;
 
     QList<QLineF> m_lines;
-    QList<QPolygonF> m_polylines;
+    QList<QPolygonF> m_polylines; // also ellipses, splines, bulges and placed arcs, as points
     QList<Arc> m_arcs;
     QList<Text> m_texts;
+    QList<Fill> m_fills;
 };

@@ -1103,15 +1103,17 @@ bool EmfDrawing::Load(const QByteArray &data)
                              frame.width() * perMm.width() / 100, frame.height() * perMm.height() / 100);
         frameMm = frame.size() / 100;
     } else {
-        const QRectF bounds(QPointF(r.i32(8), r.i32(12)), QPointF(r.i32(16) + 1, r.i32(20) + 1));
+        const QRectF bounds(QPointF(r.i32(8), r.i32(12)), QPointF(r.i32(16) + 1.0, r.i32(20) + 1.0));
         if (bounds.width() <= 0 || bounds.height() <= 0)
             return false;
         frameDevice = bounds;
         frameMm = QSizeF(bounds.width() / perMm.width(), bounds.height() / perMm.height());
     }
-    const QSize size(qRound(frameMm.width() * 96 / 25.4), qRound(frameMm.height() * 96 / 25.4));
-    if (size.width() < 1 || size.height() < 1 || size.width() > 100000 || size.height() > 100000)
+    // Checked as a real number before it is rounded: the sizes come from the file.
+    const double w = frameMm.width() * 96 / 25.4, h = frameMm.height() * 96 / 25.4;
+    if (!std::isfinite(w) || !std::isfinite(h) || w < 0.5 || h < 0.5 || w > 100000 || h > 100000)
         return false;
+    const QSize size(qRound(w), qRound(h));
     // Bytes after the length the header gives belong to no record.
     const quint32 total = r.u32(48);
     m_data = total >= headerSize && total < quint64(data.size()) ? data.left(int(total)) : data;

@@ -23,3 +23,11 @@ bool GifIsAnimated(const QString &fileName);
 QList<QImage> ReadImagePages(const QString &fileName);
 // Horizontal resolution in dots per inch; 0 when the picture gives none.
 int ImageDpiX(const QImage &image);
+
+// The quality (1..100) a JPEG file was written with, estimated from its
+// luminance quantisation table against the standard one; -1 when it is no
+// JPEG or has no such table.
+int JpegQuality(const QString &fileName);
+// The resolution of a JPEG from its EXIF block (cameras write it only
+// there); False when the file has none.
+bool JpegExifResolution(const QByteArray &data, double &dpiX, double &dpiY);

@@ -1,5 +1,7 @@
 #include "platform/image/Jpeg2000.h"
 
+#include "platform/image/ImageLimits.h"
+
 #include <QFile>
 #include <algorithm>
 #include <memory>
@@ -39,6 +41,29 @@ inline int sample(const opj_image_comp_t &c, int x, int y)
 }
 }
 
+namespace
+{
+bool headerAllowed(opj_codec_t *codec, const opj_image_t *image)
+{
+    if (!image || image->x1 <= image->x0 || image->y1 <= image->y0 || image->numcomps < 1 || image->numcomps > 4
+        || !ImageSizeAllowed(qint64(image->x1) - image->x0, qint64(image->y1) - image->y0))
+        return false;
+    for (OPJ_UINT32 i = 0; i < image->numcomps; ++i) {
+        const opj_image_comp_t &c = image->comps[i];
+        if (c.dx < 1 || c.dy < 1 || c.prec < 1 || c.prec > 16 || !ImageSizeAllowed(c.w, c.h))
+            return false;
+    }
+    opj_codestream_info_v2_t *info = opj_get_cstr_info(codec);
+    if (!info)
+        return false;
+    // Every tile and resolution level costs the decoder memory of its own.
+    const qint64 tiles = qint64(info->tw) * info->th;
+    const int levels = info->m_default_tile_info.tccp_info ? int(info->m_default_tile_info.tccp_info[0].numresolutions) : 1;
+    opj_destroy_cstr_info(&info);
+    return tiles >= 1 && tiles <= 65536 && levels >= 1 && levels <= 33;
+}
+}
+
 bool IsJpeg2000Data(const QByteArray &head)
 {
     return head.startsWith(QByteArray(kJp2Signature, 12)) || head.startsWith(QByteArray(kJ2kSignature, 4));
@@ -74,6 +99,9 @@ QImage ReadJpeg2000(const QString &fileName)
     if (!opj_read_header(stream.get(), codec.get(), &raw))
         return {};
     std::unique_ptr<opj_image_t, ImageDeleter> image(raw);
+    // What the header claims decides before the decoder allocates for it.
+    if (!headerAllowed(codec.get(), image.get()))
+        return {};
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
         return {};
     const int count = int(image->numcomps);

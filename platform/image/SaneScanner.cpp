@@ -1,10 +1,14 @@
 #include "platform/image/SaneScanner.h"
 
+#include "platform/image/ImageLimits.h"
+
 #include "platform/vcl/SysUtils.h"
 
 #include <QByteArray>
 #include <algorithm>
 #include <sane/sane.h>
+
+#include <cstring>
 #include <sane/saneopts.h>
 
 namespace
@@ -104,18 +108,27 @@ void applySettings(const Device &device, const TSaneScanSettings &settings)
 }
 }
 
-TSaneScanSettings SaneCurrentSettings(const QString &deviceName)
+namespace
 {
-    SaneSession session;
-    Device device(deviceName);
-    TSaneScanSettings settings;
+int currentResolution(Device &device)
+{
     if (const int i = device.option(SANE_NAME_SCAN_RESOLUTION); i >= 0) {
         const SANE_Option_Descriptor *d = sane_get_option_descriptor(device.handle, i);
         SANE_Word value = 0;
         if (d->size == sizeof(SANE_Word)
             && sane_control_option(device.handle, i, SANE_ACTION_GET_VALUE, &value, nullptr) == SANE_STATUS_GOOD)
-            settings.Resolution = d->type == SANE_TYPE_FIXED ? int(SANE_UNFIX(value) + 0.5) : value;
+            return d->type == SANE_TYPE_FIXED ? int(SANE_UNFIX(value) + 0.5) : value;
     }
+    return 0;
+}
+}
+
+TSaneScanSettings SaneCurrentSettings(const QString &deviceName)
+{
+    SaneSession session;
+    Device device(deviceName);
+    TSaneScanSettings settings;
+    settings.Resolution = currentResolution(device);
     if (const int i = device.option(SANE_NAME_SCAN_MODE); i >= 0) {
         const SANE_Option_Descriptor *d = sane_get_option_descriptor(device.handle, i);
         QByteArray value(std::max<SANE_Int>(d->size, 1) + 1, '\0');
@@ -137,6 +150,8 @@ QImage SaneScanPage(const QString &deviceName, const TSaneScanSettings &settings
     Device device(deviceName);
     applySettings(device, settings);
     SANE_Handle handle = device.handle;
+    // The page carries the resolution it was scanned at.
+    const int dpi = currentResolution(device);
     SANE_Status status = sane_start(handle);
     if (status != SANE_STATUS_GOOD)
         fail("The scan could not be started", status);
@@ -149,6 +164,12 @@ QImage SaneScanPage(const QString &deviceName, const TSaneScanSettings &settings
     if (p.depth != 8 && p.depth != 1)
         throw EInOutError(QStringLiteral("The scanner delivers a colour depth that is not supported"));
 
+    // What the device announces decides the most that is read.
+    const qint64 announced = p.lines > 0 ? qint64(p.bytes_per_line) * p.lines : 0;
+    const qint64 most = announced > 0 ? announced : kMaxImagePixels * 3;
+    if (p.pixels_per_line <= 0 || p.bytes_per_line <= 0 || announced > kMaxImagePixels * 3
+        || (p.lines > 0 && !ImageSizeAllowed(p.pixels_per_line, p.lines)))
+        throw EInOutError(QStringLiteral("The scanner announces a page larger than the program reads"));
     QByteArray data;
     QByteArray buffer(64 * 1024, '\0');
     for (;;) {
@@ -159,6 +180,8 @@ QImage SaneScanPage(const QString &deviceName, const TSaneScanSettings &settings
         if (status != SANE_STATUS_GOOD)
             fail("The scan failed", status);
         data.append(buffer.constData(), got);
+        if (data.size() > most)
+            throw EInOutError(QStringLiteral("The scanner delivers more data than it announced"));
     }
     const int bpl = p.bytes_per_line;
     const int lines = p.lines > 0 ? p.lines : (bpl > 0 ? int(data.size() / bpl) : 0);
@@ -166,20 +189,34 @@ QImage SaneScanPage(const QString &deviceName, const TSaneScanSettings &settings
         throw EInOutError(QStringLiteral("The scan delivered too little data"));
 
     const int w = p.pixels_per_line;
-    QImage image(w, lines, QImage::Format_RGB32);
+    if (!ImageSizeAllowed(w, lines) || qint64(bpl) * 8 < qint64(w) * p.depth * (p.format == SANE_FRAME_RGB ? 3 : 1))
+        throw EInOutError(QStringLiteral("The scan delivered a page that cannot be read"));
+    // Line art stays 1-bit and grey stays grey, so that a document keeps
+    // the depth it was scanned with.
+    const QImage::Format format = p.depth == 1                 ? QImage::Format_Mono
+                                  : p.format == SANE_FRAME_GRAY ? QImage::Format_Grayscale8
+                                                                : QImage::Format_RGB32;
+    QImage image(w, lines, format);
+    if (image.isNull())
+        throw EInOutError(QStringLiteral("Out of memory for the scanned page"));
+    if (p.depth == 1)
+        image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)}); // SANE: 1 is black
     for (int y = 0; y < lines; ++y) {
         const uchar *src = reinterpret_cast<const uchar *>(data.constData()) + qsizetype(y) * bpl;
-        QRgb *dst = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            if (p.depth == 1) {
-                const bool black = (src[x / 8] >> (7 - x % 8)) & 1;
-                dst[x] = black ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
-            } else if (p.format == SANE_FRAME_GRAY) {
-                dst[x] = qRgb(src[x], src[x], src[x]);
-            } else {
+        uchar *line = image.scanLine(y);
+        if (p.depth == 1) {
+            memcpy(line, src, size_t((w + 7) / 8));
+        } else if (p.format == SANE_FRAME_GRAY) {
+            memcpy(line, src, size_t(w));
+        } else {
+            QRgb *dst = reinterpret_cast<QRgb *>(line);
+            for (int x = 0; x < w; ++x)
                 dst[x] = qRgb(src[3 * x], src[3 * x + 1], src[3 * x + 2]);
-            }
         }
+    }
+    if (dpi > 0 && dpi < 100000) {
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
     }
     return image;
 }

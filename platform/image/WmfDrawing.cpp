@@ -662,7 +662,9 @@ bool WmfDrawing::Load(const QByteArray &data)
     QSize size = player.DisplaySize();
     if (!size.isValid()) {
         const QRectF bounds = player.Bounds();
-        size = QSize(qBound(1, qRound(bounds.width()), 100000), qBound(1, qRound(bounds.height()), 100000));
+        // Rounded only once in range: the bounds come from the file.
+        const auto side = [](double v) { return std::isfinite(v) ? int(std::lround(std::clamp(v, 1.0, 100000.0))) : 1; };
+        size = QSize(side(bounds.width()), side(bounds.height()));
     }
     m_data = data;
     m_size = size;

@@ -30,6 +30,17 @@ QString TSaveDialog::QtFilter(const QString &platformFilter)
     return filters.join(QStringLiteral(";;"));
 }
 
+QString TSaveDialog::FilterExtension(const QString &platformFilter, int index)
+{
+    const QStringList parts = platformFilter.split(QLatin1Char('|'));
+    const QString patterns = parts.value(2 * (index - 1) + 1);
+    const QString first = patterns.section(QLatin1Char(';'), 0, 0).trimmed();
+    if (!first.startsWith(QLatin1String("*.")))
+        return {};
+    const QString ext = first.mid(2);
+    return ext.contains(QLatin1Char('*')) || ext.contains(QLatin1Char('?')) ? QString() : ext;
+}
+
 bool TSaveDialog::Execute(QWidget *parent)
 {
     QString chosen = FileName;
@@ -40,14 +51,23 @@ bool TSaveDialog::Execute(QWidget *parent)
         QFileDialog::Options qtOptions;
         if (!(Options & ofOverwritePrompt))
             qtOptions |= QFileDialog::DontConfirmOverwrite;
-        chosen = QFileDialog::getSaveFileName(parent, Title, FileName, QtFilter(Filter), nullptr, qtOptions);
+        const QStringList filters = QtFilter(Filter).split(QStringLiteral(";;"));
+        QString selected = filters.value(FilterIndex - 1);
+        chosen = QFileDialog::getSaveFileName(parent, Title, FileName, QtFilter(Filter), &selected, qtOptions);
         if (chosen.isEmpty())
             return false;
+        if (const qsizetype at = filters.indexOf(selected); at >= 0)
+            FilterIndex = int(at) + 1;
     }
     if (chosen.isEmpty())
         return false;
-    if (!DefaultExt.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
-        chosen += QLatin1Char('.') + DefaultExt;
+    if (QFileInfo(chosen).suffix().isEmpty()) {
+        const QString ext = FilterExtension(Filter, FilterIndex);
+        if (!ext.isEmpty())
+            chosen += QLatin1Char('.') + ext;
+        else if (!DefaultExt.isEmpty())
+            chosen += QLatin1Char('.') + DefaultExt;
+    }
     if ((Options & ofPathMustExist) && !QFileInfo(QFileInfo(chosen).absolutePath()).isDir())
         return false;
     FileName = chosen;

@@ -27,6 +27,14 @@ public:
     QString FileName;
     QString Title;
     int Options = ofOverwritePrompt | ofHideReadOnly;
+    // The filter shown first and, after Execute, the one chosen (from 1). A
+    // name given without an extension takes the chosen filter's; a handler
+    // may choose another filter, as the user would.
+    mutable int FilterIndex = 1;
+
+    // The extension of a filter's first pattern ("*.tif" gives "tif"); empty
+    // for a pattern such as "*.*".
+    static QString FilterExtension(const QString &platformFilter, int index);
 
     // Asks for a file; True with FileName set when the user confirmed.
     bool Execute(QWidget *parent = nullptr);

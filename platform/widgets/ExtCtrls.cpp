@@ -3,6 +3,7 @@
 #include "platform/image/WmfDrawing.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/Shell.h"
+#include "platform/win/SpecialFolders.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -13,6 +14,7 @@
 #include <QResizeEvent>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -175,13 +177,27 @@ bool TOleContainer::DoVerbOpen()
 {
     if (!IsEmbeddedFile())
         return false;
-    const QString dir = QDir::tempPath() + QStringLiteral("/tessaro-ole-") + QString::number(getuid());
-    QDir().mkpath(dir);
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString path = dir + QLatin1Char('/') + QFileInfo(EmbeddedFileName()).fileName();
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(EmbeddedContent()) < 0 || !out.commit())
+    const QString name = QFileInfo(EmbeddedFileName()).fileName();
+    const QByteArray content = EmbeddedContent();
+    // A program or script in a blob is never handed to the desktop to run.
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || IsRunnableFile(name, &content))
         return false;
+    // A folder of its own, made at once with mode 0700 below the user's
+    // private temporary folder: nobody else can place a file or a link
+    // where the document is written. It stays for the handler to read.
+    const QString base = UserTempPath();
+    if (base.isEmpty())
+        return false;
+    QTemporaryDir dir(base + QStringLiteral("/ole-XXXXXX"));
+    if (!dir.isValid())
+        return false;
+    dir.setAutoRemove(false);
+    const QString path = dir.filePath(name);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit()) {
+        dir.remove();
+        return false;
+    }
     return ShellOpen(path);
 }
 

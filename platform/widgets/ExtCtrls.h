@@ -61,7 +61,8 @@ public:
     QString EmbeddedFileName() const;
     QByteArray EmbeddedContent() const;
     void DestroyObject();
-    // Opens the embedded file with the desktop's handler; False for an old object.
+    // Opens the embedded file with the desktop's handler from a private folder
+    // of its own; False for an old object and for a program or script.
     bool DoVerbOpen();
     bool AutoVerbMenu = true;
 

@@ -451,3 +451,97 @@ TEST_F(DBListControlTest, IconIndexByFileType)
 }
 
 } // namespace
+
+TEST_F(DBListControlTest, AFileThatFailsLeavesNoRecordAndTheOthersAreTaken)
+{
+    makeForm(true);
+    // The handler refuses one file, as one whose copy fails would.
+    const auto handler = list->kvcAddListControlItemProc;
+    list->kvcAddListControlItemProc = [handler](TListItem *lvi, TDataSet *ds, TAddListControlItemProcContext ctx,
+                                                QString &file) {
+        if (ctx == alcDropFiles && file.contains(QStringLiteral("kaputt")))
+            throw Exception(QStringLiteral("cannot be read"));
+        handler(lvi, ds, ctx, file);
+    };
+    const QString vanished = makeFile(QStringLiteral("weg.pdf"), "x");
+    const QStringList files = {makeFile(QStringLiteral("a.pdf"), "A"), vanished,
+                               makeFile(QStringLiteral("kaputt.pdf"), "K"), makeFile(QStringLiteral("b.pdf"), "B")};
+    QFile::remove(vanished);
+    ScriptedMessageBoxes boxes({mbOK});
+    auto *mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString &f : files)
+        urls << QUrl::fromLocalFile(f);
+    mime->setUrls(urls);
+    EXPECT_TRUE(drop(mime));
+    delete mime;
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("weg.pdf")));
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("kaputt.pdf")));
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("cannot be read")));
+    query->Post();
+    EXPECT_EQ(countRows(), 2);
+    EXPECT_EQ(countRows(QStringLiteral(" WHERE pfad IS NULL OR titel IS NULL")), 0);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("a.pdf"));
+    EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("b.pdf"));
+}
+
+TEST_F(DBListControlTest, AMailWhoseTemporaryFileIsGoneArrivesFromItsBytes)
+{
+    makeForm(true);
+    int emailFormat = 0;
+    QByteArray received;
+    list->SetkvcGetClipboardFormatProc([&](QObject *, const TkvcGetClipboardFormatEnumProc &add, void *data) {
+        emailFormat = add(data, 0, QStringLiteral("Internet Message (rfc822/rfc1522)"), TYMED_HGLOBAL);
+    });
+    list->SetkvcOnDropTargetHGlobalProc([&](QObject *, int format, const char *bytes, int length) {
+        if (format == emailFormat)
+            received = QByteArray(bytes, length);
+    });
+    const QByteArray mail = "From: a@b.example\r\nSubject: Zeugnis\r\n\r\nAnbei.\r\n";
+    QMimeData mime;
+    mime.setData(QStringLiteral("message/rfc822"), mail);
+    mime.setUrls({QUrl::fromLocalFile(temp.file(QStringLiteral("mailtmp/Zeugnis.eml")))});
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(drop(&mime));
+    EXPECT_EQ(received, mail);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(countRows(), 0); // no document record for the missing file
+}
+
+TEST_F(DBListControlTest, AnInsertedItemLeftEmptyTakesItsRecordWithIt)
+{
+    makeForm(true);
+    list->SetkvcFlags(dblInsertItemOnInsert | dblDisableInsertEmpty | dblEnableUpdateLCDS | dblEnableDataLink);
+    list->kvcAddListControlItemProc = [](TListItem *lvi, TDataSet *, TAddListControlItemProcContext, QString &) {
+        lvi->setText(0, QString()); // the user gave no title
+    };
+    list->InsertItems();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(query->State(), dsBrowse);
+    query->Append();
+    query->Cancel();
+    EXPECT_EQ(countRows(), 0);
+}
+
+TEST_F(DBListControlTest, ARefusedTitleEditRestoresTheTitleAndSaysWhy)
+{
+    addRows(1);
+    makeForm(true);
+    const auto handler = list->kvcAddListControlItemProc;
+    list->kvcAddListControlItemProc = [handler](TListItem *lvi, TDataSet *ds, TAddListControlItemProcContext ctx,
+                                                QString &file) {
+        if (ctx == alcUpdateDS && lvi->text(0).trimmed().isEmpty())
+            throw Exception(QStringLiteral("A document needs a title"));
+        handler(lvi, ds, ctx, file);
+    };
+    ScriptedMessageBoxes boxes({mbOK});
+    list->setCurrentItem(list->topLevelItem(0));
+    list->topLevelItem(0)->setText(0, QStringLiteral("  "));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("Dokument 1"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("A document needs a title")));
+    EXPECT_EQ(query->State(), dsBrowse);
+    EXPECT_EQ(countRows(QStringLiteral(" WHERE titel = 'Dokument 1'")), 1);
+}

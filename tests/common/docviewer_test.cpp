@@ -1,5 +1,6 @@
 #include "common/Tf_com_viewer_frame.h"
 #include "common/utlEmlViewHandler.h"
+#include "platform/image/ImageReaders.h"
 #include "platform/image/ImageWriters.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempFolder.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -28,6 +30,8 @@
 #include <QPrinter>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QStringDecoder>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace
@@ -149,18 +153,88 @@ TEST_F(EmlFixture, NestedMultipartWithBase64AndFoldedHeader)
     QString newFile, ext;
     ASSERT_TRUE(handler->GetViewableFile(newFile, ext));
     EXPECT_EQ(ext, "html");
-    EXPECT_EQ(readFile(newFile), "<html><body><b>Hallo</b></body></html>");
+    EXPECT_TRUE(readFile(newFile).endsWith("<html><body><b>Hallo</b></body></html>"));
 }
 
-TEST_F(EmlFixture, FirstPartImageOrUnreadableGivesNoFile)
+TEST_F(EmlFixture, TheFirstTextPartIsShownInItsCharset)
+{
+    // What a standard mail parser gives as the body of each message, as the
+    // viewer reads the file made of it.
+    const struct
+    {
+        const char *name;
+        QByteArray message;
+        const char *ext;
+        const char16_t *text;
+    } cases[] = {
+        {"html-latin1.eml",
+         "From: a@example.org\nSubject: x\nMIME-Version: 1.0\n"
+         "Content-Type: text/html; charset=ISO-8859-1\nContent-Transfer-Encoding: 8bit\n\n"
+         "<html><body><p>Gr\xFC\xDF" "e aus K\xF6ln</p></body></html>\n",
+         "html", u"Grüße aus Köln"},
+        {"html-qp.eml",
+         "Content-Type: multipart/alternative; boundary=\"a\"\n\n--a\n"
+         "Content-Type: text/html; charset=\"windows-1252\"\nContent-Transfer-Encoding: quoted-printable\n\n"
+         "<p>Preis 5 =80 =96 Nahtl=E4nge</p>\n--a--\n",
+         "html", u"Preis 5 € – Nahtlänge"},
+        {"image-first.eml",
+         "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\nContent-Type: image/png\n\nxx\n"
+         "--b\nContent-Type: text/plain; charset=utf-8\n\nDer Text\n--b--\n",
+         "txt", u"Der Text"},
+        {"attachment-first.eml",
+         "Content-Type: multipart/mixed; boundary=\"c\"\n\n--c\n"
+         "Content-Type: text/plain; charset=us-ascii\nContent-Disposition: attachment; filename=\"log.txt\"\n\nAnhang\n"
+         "--c\nContent-Type: application/pdf\nContent-Transfer-Encoding: base64\n\nJVBERg==\n"
+         "--c\nContent-Type: text/plain; charset=iso-8859-15\nContent-Transfer-Encoding: 8bit\n\nNachricht \xA4\n--c--\n",
+         "txt", u"Nachricht €"},
+        {"no-subtype.eml", "Content-Type: text; charset=us-ascii\n\nNur Text\n", "txt", u"Nur Text"},
+        {"enriched.eml",
+         "Content-Type: text/enriched; charset=us-ascii\n\n<bold>Wichtig</bold>\n", "txt", u"<bold>Wichtig</bold>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString newFile, ext = "eml";
+        ASSERT_TRUE(ViewHandlerGetKnownTypeFile(mail(QString::fromLatin1(c.name), c.message), 2, newFile, ext));
+        EXPECT_EQ(ext, QLatin1String(c.ext));
+        const QByteArray bytes = readFile(newFile);
+        QString shown;
+        if (ext == QLatin1String("html")) {
+            QTextDocument doc;
+            doc.setHtml(QStringDecoder::decoderForHtml(bytes).decode(bytes));
+            shown = doc.toPlainText();
+        } else {
+            shown = DecodeTextFile(bytes);
+        }
+        EXPECT_TRUE(shown.contains(QString::fromUtf16(c.text))) << qPrintable(shown);
+    }
+}
+
+TEST_F(EmlFixture, NoTextPartOrUnreadableGivesNoFile)
 {
     const QString image = mail("image.eml", "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\n"
-                                            "Content-Type: image/png\n\nxx\n--b\nContent-Type: text/plain\n\nt\n--b--\n");
+                                            "Content-Type: image/png\n\nxx\n--b--\n");
     QString newFile, ext = "eml";
     EXPECT_FALSE(ViewHandlerGetKnownTypeFile(image, 2, newFile, ext));
     EXPECT_TRUE(newFile.isEmpty());
     ext = "eml";
     EXPECT_FALSE(ViewHandlerGetKnownTypeFile(dir.file("missing.eml"), 2, newFile, ext));
+}
+
+TEST(TextFiles, ByteOrderMarkThenUtf8ElseTheWindowsCodePage)
+{
+    const struct
+    {
+        QByteArray bytes;
+        const char16_t *text;
+    } cases[] = {
+        {"\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e", u"Grüße"},                 // UTF-8 with its mark
+        {QByteArray("\xFF\xFEG\0r\0\xFC\0", 8), u"Grü"},                  // UTF-16 little-endian
+        {"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", u"Grüße €"},              // UTF-8 without a mark
+        {"Gr\xFC\xDF" "e \x80 \x84" "Zitat\x93 \x96", u"Grüße € „Zitat“ –"}, // cp1252
+        {"", u""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DecodeTextFile(c.bytes), QString::fromUtf16(c.text));
 }
 
 TEST_F(EmlFixture, ModesForRegisteredAndUnknownExtensions)
@@ -744,4 +818,71 @@ TEST_F(ViewerFixture, DropsAreTakenOnlyWhileAcceptedAndReachTheirEvents)
     EXPECT_EQ(sendDrag(&frame, &other, false), 0);
     frame.SetAcceptFiles(false);
     EXPECT_EQ(sendDrag(&frame, &mail, false), 0);
+}
+
+TEST_F(ViewerFixture, SavingAsOffersTheOwnKindAndAddsTheChosenFiltersExtension)
+{
+    const QString tif = dir.file("drei.tif");
+    WriteMultiPageTiff(pages(3), tif);
+    frame.LoadFile(tif);
+    int offeredIndex = 0;
+    QString filter;
+    TSaveDialog::setHandler([&](const TSaveDialog &d, QString &name) {
+        offeredIndex = d.FilterIndex;
+        filter = d.Filter;
+        d.FilterIndex = 2; // the user picks GIF and types a name without extension
+        name = dir.file("kopie");
+        return true;
+    });
+    ScriptedMessageBoxes boxes;
+    ASSERT_TRUE(frame.SaveDocumentAs(true));
+    TSaveDialog::setHandler(nullptr);
+    EXPECT_EQ(TSaveDialog::FilterExtension(filter, offeredIndex), "tiff");
+    EXPECT_EQ(TSaveDialog::FilterExtension(filter, 2), "gif");
+    const QString saved = dir.file("kopie.gif");
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(GifImageCount(saved), 3); // every page a frame
+    EXPECT_EQ(ReadImagePages(saved).value(2).size(), pages(3).value(2).size());
+}
+
+TEST_F(ViewerFixture, AnAnimatedGifIsShownFrameByFrame)
+{
+    QList<QImage> frames;
+    for (int i = 0; i < 3; ++i) {
+        QImage f(12, 8, QImage::Format_ARGB32);
+        f.fill(Qt::transparent);
+        f.setPixel(i, i, qRgb(0, 0, 255));
+        frames << f;
+    }
+    const QString gif = dir.file("anim.gif");
+    WriteGifFrames(frames, gif);
+    frame.LoadFile(gif);
+    EXPECT_EQ(frame.DocType(), kvdMulti);
+    EXPECT_EQ(frame.PageCount(), 3);
+    EXPECT_FALSE(frame.CurrentImage().isNull());
+    EXPECT_EQ(frame.CurrentImage().pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(qAlpha(frame.CurrentImage().pixel(5, 5)), 0); // shown on the window's background
+}
+
+TEST_F(ViewerFixture, AJpegSavedAgainKeepsItsQualityOrItsBytes)
+{
+    QImage photo(120, 80, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 2, y * 3, (x * y) % 256));
+    const QString jpg = dir.file("foto.jpg");
+    ASSERT_TRUE(photo.save(jpg, "JPEG", 95));
+    frame.LoadFile(jpg);
+    ASSERT_EQ(frame.DocType(), kvdStd);
+    ScriptedMessageBoxes boxes;
+    // Unedited, a copy in its own kind is the file itself.
+    const QString copy = dir.file("kopie.jpeg");
+    ASSERT_TRUE(frame.SaveImageAs(copy, false));
+    EXPECT_EQ(readFile(copy), readFile(jpg));
+    // Edited, it is written at the quality it had.
+    frame.RotateRight();
+    const QString turned = dir.file("gedreht.jpg");
+    ASSERT_TRUE(frame.SaveImageAs(turned, false));
+    EXPECT_NEAR(JpegQuality(turned), 95, 1);
+    EXPECT_EQ(ReadImageFile(turned).size(), QSize(80, 120));
 }

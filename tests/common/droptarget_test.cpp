@@ -11,6 +11,8 @@
 #include <QIODevice>
 #include <QMimeData>
 
+#include <sys/stat.h>
+
 namespace {
 
 class FakeDropData : public TkvcDropDataObject
@@ -24,6 +26,13 @@ public:
         out = bytes;
         return true;
     }
+};
+
+// Data whose fetch fails, as a source that vanished during the drag.
+class FailingDropData : public FakeDropData
+{
+public:
+    bool Fetch(int, QByteArray &) const override { return false; }
 };
 
 class DropTargetTest : public CommonFixture
@@ -147,6 +156,35 @@ TEST_F(DropTargetTest, FolderDropsAskAndSkipHiddenFoldersAndLinkLoops)
     ScriptedMessageBoxes none;
     HandleDropFilesMessage(&target, dropped);
     EXPECT_EQ(none.count(), 0);
+}
+
+TEST_F(DropTargetTest, FolderDropsTakeOnlyRegularFiles)
+{
+    const QString root = temp.file(QStringLiteral("spezial"));
+    QDir().mkpath(root);
+    QFile f(root + QStringLiteral("/datei.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("/rohr")).constData(), 0600), 0);
+    QStringList files;
+    CollectFolderFiles(files, root);
+    EXPECT_EQ(files, QStringList{root + QStringLiteral("/datei.txt")});
+}
+
+TEST_F(DropTargetTest, AFailedFetchIsNoCopy)
+{
+    declareMail(TYMED_HGLOBAL);
+    int delivered = 0;
+    data.kvcOnDropTargetHGlobalProc = [&](QObject *, int, const char *, int) { ++delivered; };
+    FailingDropData failing;
+    StdDragEnter(&control, data, failing);
+    failing.offers = {{mailFormat, TYMED_HGLOBAL}};
+    EXPECT_EQ(StdDrop(data, failing), DROPEFFECT_NONE);
+    EXPECT_EQ(delivered, 0);
+    FakeDropData sound;
+    sound.offers = {{mailFormat, TYMED_HGLOBAL}};
+    EXPECT_EQ(StdDrop(data, sound), DROPEFFECT_COPY);
+    EXPECT_EQ(delivered, 1);
 }
 
 } // namespace

@@ -105,6 +105,24 @@ TEST(PasswordHash, OlderFormIsSha1OfPasswordUserAndSalt)
     EXPECT_EQ(empty.size(), 40);
 }
 
+TEST(PasswordHash, OlderFormHashesTheWindowsAnsiBytes)
+{
+    // Known SHA-1 digests of the code page 1252 bytes (4D E4 80 96 78 ... for "Mä€–x").
+    struct Case
+    {
+        const char16_t *password, *user, *salt;
+        const char *digest;
+    } cases[] = {
+        {u"Mä€–x", u"Anna", u"pepper", "2A41731E2F172BC09F2CF372CA1FF8FFD1822871"},
+        {u"Grüße„", u"Bernd", u"", "8206326DFE13E8DB421207C5ADD92A46A6F96DB2"},
+    };
+    for (const Case &c : cases) {
+        QString h;
+        HashLoginPassword(QString::fromUtf16(c.password), QString::fromUtf16(c.user), QString::fromUtf16(c.salt), h);
+        EXPECT_EQ(h, QLatin1String(c.digest)) << QString::fromUtf16(c.password).toStdString();
+    }
+}
+
 TEST_F(LoginDialog, HashHookIsInstalledWithTheUnit)
 {
     QString viaHook, direct;

@@ -9,7 +9,9 @@
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/PackControls.h"
+#include "platform/win/Shell.h"
 #include "platform/win/SpecialFolders.h"
+#include "support/TempFolder.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "../platform/MetafileBuilder.h"
 
@@ -528,3 +530,124 @@ TEST_F(BlobTest, ADamagedMetafileShowsNoPictureAndPrintsNothing)
     EXPECT_FALSE(qr.Enabled);
 }
 } // namespace
+
+TEST_F(BlobTest, ADamagedPictureClearsTheControlAndKeepsItsBytes)
+{
+    // Record 7 holds a sound picture; record 8 a JPEG whose data is damaged,
+    // record 9 bytes of no known kind.
+    const QByteArray bmp = imageBytes("BMP");
+    QByteArray damaged = imageBytes("JPEG");
+    damaged.replace(20, damaged.size() - 20, QByteArray(damaged.size() - 20, '\x11'));
+    const QByteArray unknown(300, 'x');
+    int kind = -1;
+    for (const auto &[key, bytes] : {std::pair{7, bmp}, std::pair{8, damaged}, std::pair{9, unknown}}) {
+        image->SetPicture(QImage::fromData(bmp), bytes, QStringLiteral("BMP")); // stored as the bytes stand
+        SavePictureToBlob(image, table, QStringLiteral("logo_id"), kind, 0, key, QStringLiteral("logo"));
+        ASSERT_EQ(kind, 2);
+    }
+    for (const int key : {8, 9}) {
+        SCOPED_TRACE(key);
+        TImage shown(form.get());
+        QString name;
+        ShowBlobPicture(container, &shown, table, QStringLiteral("logo_id"), QStringLiteral("logo"), 7, name);
+        ASSERT_FALSE(shown.Picture().IsEmpty());
+        ShowBlobPicture(container, &shown, table, QStringLiteral("logo_id"), QStringLiteral("logo"), key, name);
+        EXPECT_TRUE(shown.Picture().IsEmpty()) << "the picture before stays shown";
+        if (key == 8) {
+            EXPECT_TRUE(shown.text().contains(QStringLiteral("nicht gelesen")) || shown.text().contains("cannot be read"));
+        }
+        // Saving the control now stores nothing: the record keeps its bytes.
+        SavePictureToBlob(&shown, table, QStringLiteral("logo_id"), kind, 0, key, QStringLiteral("logo"));
+        EXPECT_EQ(kind, 0);
+        reopen();
+        ASSERT_TRUE(table->Locate(QStringLiteral("logo_id"), key));
+        EXPECT_EQ(blob()->AsBytes(), key == 8 ? damaged : unknown);
+    }
+}
+
+TEST_F(BlobTest, AFailedStoreAnswersNothingStoredAndReportsIt)
+{
+    const QByteArray bmp = imageBytes("BMP");
+    image->SetPicture(QImage::fromData(bmp), bmp, QStringLiteral("BMP"));
+    container->CreateObjectFromFile(QStringLiteral(TESSARO_TESTS_DIR "/common/oleblob_test.cpp"));
+    ScriptedMessageBoxes boxes({mbOK, mbOK});
+    for (const bool ole : {false, true}) {
+        SCOPED_TRACE(ole);
+        int kind = -1;
+        if (ole)
+            SaveOleToBlob(container, table, QStringLiteral("logo_id"), kind, 0, 3, QStringLiteral("no_such_field"));
+        else
+            SavePictureToBlob(image, table, QStringLiteral("logo_id"), kind, 0, 3, QStringLiteral("no_such_field"));
+        EXPECT_EQ(kind, 0);
+    }
+    EXPECT_EQ(boxes.count(), 2); // each failure reaches the exception routine, which shows it
+    reopen();
+    EXPECT_EQ(table->RecordCount(), 0);
+}
+
+TEST_F(BlobTest, CameraJpegsAreRecognised)
+{
+    // A camera writes EXIF (APP1) where other programs write JFIF (APP0).
+    QByteArray exif = imageBytes("JPEG");
+    ASSERT_TRUE(exif.startsWith("\xFF\xD8\xFF\xE0"));
+    const int app0 = 4 + ((uchar(exif[4]) << 8) | uchar(exif[5]));
+    QByteArray app1 = QByteArray("\xFF\xE1\x00\x10", 4) + "Exif" + QByteArray(2, '\0') + "II*" + QByteArray(5, '\0');
+    exif = exif.left(2) + app1 + exif.mid(app0);
+    ASSERT_EQ(exif.mid(6, 4), QByteArray("Exif"));
+    QString name;
+    EXPECT_EQ(BlobPictureTypeOf(exif, name), bptJPEG);
+    EXPECT_FALSE(QImage::fromData(exif).isNull());
+    QBuffer stream(&exif);
+    stream.open(QIODevice::ReadOnly);
+    TPicture picture;
+    EXPECT_TRUE(LoadPictureFromStream(stream, picture));
+}
+
+TEST_F(BlobTest, EditingAnObjectWritesItIntoAPrivateFolderAndNeverRunsPrograms)
+{
+    TempFolder tmp;
+    SetUserTempPathOverride(tmp.file(QStringLiteral("user-temp")));
+    QStringList opened;
+    SetShellOpenHandler([&](const QUrl &url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    const auto embed = [&](const QString &name, const QByteArray &content) {
+        const QString file = tmp.file(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        container->CreateObjectFromFile(file);
+    };
+    embed(QStringLiteral("Zeichnung.pdf"), "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj <<>> endobj\ntrailer <<>>\n%%EOF\n");
+    ASSERT_TRUE(container->DoVerbOpen());
+    ASSERT_TRUE(container->DoVerbOpen());
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_NE(QFileInfo(opened[0]).absolutePath(), QFileInfo(opened[1]).absolutePath()); // a new folder each time
+    for (const QString &path : opened) {
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        EXPECT_TRUE(folder.absoluteFilePath().startsWith(UserTempPath() + QLatin1Char('/')));
+        EXPECT_EQ(folder.permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                     | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("Zeichnung.pdf"));
+    }
+    // Programs and scripts, by name or by content, are refused.
+    opened.clear();
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+    } programs[] = {{"setup.exe", QByteArray("MZ\x90\x00", 4) + QByteArray(60, '\0')},
+                    {"start.sh", "#!/bin/sh\necho hallo\n"},
+                    {"notiz.txt", QByteArray("\x7F" "ELF\x02\x01\x01", 7) + QByteArray(57, '\0')},
+                    {"app.desktop", "[Desktop Entry]\nType=Application\nExec=xterm\n"}};
+    for (const auto &p : programs) {
+        SCOPED_TRACE(p.name);
+        embed(QString::fromLatin1(p.name), p.content);
+        EXPECT_FALSE(container->DoVerbOpen());
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    SetShellOpenHandler(nullptr);
+    SetUserTempPathOverride(QString());
+}

@@ -5,7 +5,9 @@
 #include "common/u_com_viewer_cfg.h"
 #include "support/ScriptedMessageBoxes.h"
 
+#include "common2/core/utlStdLib.h"
 #include "platform/widgets/DBNavigator.h"
+#include "platform/win/SpecialFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -246,4 +248,22 @@ TEST_F(ScanDialogTest, PrintAndSaveButtonsFollowTheShownDocument)
     dialog->Viewer()->LoadFile(txt);
     EXPECT_FALSE(print->isEnabled());
     EXPECT_FALSE(saveAs->isEnabled());
+}
+
+TEST_F(ScanDialogTest, TheDefaultScanNameIsMadeInAFreshProcess)
+{
+    // The process's temporary folder does not exist yet, as after a start.
+    SetUserTempPathOverride(temp.file(QStringLiteral("frisch")));
+    ASSERT_FALSE(QFileInfo::exists(ProcessTempDir()));
+    dialog = CreateForm<Tdlg_com_scan_ien>(form.get());
+    dialog->SetupScanDialog(query, QStringLiteral("name"), QString(), QStringLiteral("bemerkung"), QString(),
+                            QStringLiteral("Dokumente"), 0, nullptr, 0, nullptr, nullptr, nullptr);
+    ScriptedMessageBoxes boxes;
+    const QString name = dialog->NewScanFileName();
+    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_TRUE(QFileInfo(name).isFile());
+    EXPECT_EQ(QFileInfo(name).absolutePath(), ProcessTempDir());
+    EXPECT_TRUE(QFileInfo(name).fileName().startsWith(QStringLiteral("SCANNED_")));
+    SetUserTempPathOverride(QString());
 }

@@ -2,6 +2,7 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempFolder.h"
 
+#include "platform/image/ImageReaders.h"
 #include "platform/image/ImageWriters.h"
 
 #include <QApplication>
@@ -24,7 +25,8 @@ struct ScanFixture : ::testing::Test
     static void SetUpTestSuite()
     {
         static TempFolder config;
-        for (const auto &[name, text] : {std::pair{"dll.conf", "test\n"}, std::pair{"test.conf", "number_of_devices 2\n"}}) {
+        for (const auto &[name, text] : {std::pair{"dll.conf", "test\n"}, std::pair{"test.conf", "number_of_devices 2\nmode Gray\nresolution 100\ngeometry_max 300\n"
+                                                                             "br_x 148.0\nbr_y 210.0\ntest-picture \"Grid\"\n"}}) {
             QFile f(config.file(QLatin1String(name)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(text);
@@ -51,6 +53,21 @@ TEST_F(ScanFixture, ScanBecomesNewDocumentAndFurtherPage)
     EXPECT_EQ(frame.DocType(), kvdMulti);
     EXPECT_EQ(frame.PageCount(), 2);
     EXPECT_EQ(frame.CurrentPage(), 1);
+}
+
+TEST_F(ScanFixture, AScannedPageHasItsSizeResolutionAndDepth)
+{
+    // An A5 page at 100 dpi in grey: about 583 by 827 pixels.
+    const QString file = Tf_com_viewer_frame::MakeScanFileName(dir.path(), "SCANNED_", 1, "tiff");
+    ASSERT_TRUE(frame.AcquireDocument(file));
+    const QImage page = ReadTiffPage(file, 0);
+    EXPECT_NEAR(page.width(), 583, 2);
+    EXPECT_NEAR(page.height(), 827, 2);
+    EXPECT_EQ(qRound(page.dotsPerMeterX() * 0.0254), 100);
+    EXPECT_EQ(page.depth(), 8); // grey stays grey
+    ASSERT_TRUE(frame.AcquireNextPage());
+    EXPECT_EQ(TiffPageCount(file), 2);
+    EXPECT_EQ(ReadTiffPage(file, 1).size(), page.size());
 }
 
 TEST_F(ScanFixture, ScanFileNamesKeepFolderCaseAndCountUp)
@@ -178,4 +195,18 @@ TEST_F(ScanFixture, FailedSecondPageLeavesASinglePageDocument)
     EXPECT_EQ(frame.DocType(), kvdStd);
     EXPECT_EQ(frame.PageCount(), 1);
     EXPECT_EQ(TiffPageCount(file), 1);
+}
+
+TEST_F(ScanFixture, APageAddedToAGifDocumentKeepsTheFileAGif)
+{
+    const QString gif = dir.file("blatt.gif");
+    QImage first(40, 30, QImage::Format_RGB32);
+    first.fill(Qt::white);
+    WriteGif(first, gif);
+    frame.LoadFile(gif);
+    ASSERT_EQ(frame.PageCount(), 1);
+    ASSERT_TRUE(frame.AcquireNextPage());
+    EXPECT_EQ(TiffPageCount(gif), -1); // no TIFF data behind a GIF name
+    EXPECT_EQ(GifImageCount(gif), 2);
+    EXPECT_EQ(frame.PageCount(), 2);
 }

@@ -6,6 +6,7 @@
 #include "common2/core/utlStdKvcProperties.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/SysUtils.h"
 
 #include <QMenu>
 #include <QPixmap>
@@ -21,9 +22,9 @@ TEST_F(Hooks, WrappersGiveTheirDefaultsWhenEmpty)
     EXPECT_FALSE(InputBoxEx(nullptr, "Caption", "Prompt", value, 10));
     EXPECT_EQ(value, "typed");
 
-    QString hash;
-    EncodePassword("secret", "user", "salt", hash);
-    EXPECT_EQ(hash, "secret");
+    QString hash = "before";
+    EXPECT_THROW(EncodePassword("secret", "user", "salt", hash), Exception);
+    EXPECT_TRUE(hash.isEmpty()); // never the password in clear
 
     QString text = "unchanged";
     TranslateBegriff("Stahl", "Werkstoff", "EN", nullptr, text);

@@ -1,12 +1,16 @@
 // Multi-page TIFF and GIF files written by our own writers and read back.
+#include "platform/image/ImageReaders.h"
 #include "platform/image/ImageWriters.h"
 #include "platform/vcl/SysUtils.h"
 #include "support/TempFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QtEndian>
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 namespace {
 
@@ -59,3 +63,157 @@ TEST(ImageWriters, GifRoundTripAndErrors)
 }
 
 } // namespace
+
+namespace {
+QImage fax()
+{
+    // An A4 strip at 200 dpi, black text-like bars on white.
+    QImage page(1728, 300, QImage::Format_Mono);
+    page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    page.fill(0);
+    for (int y = 40; y < 260; y += 30)
+        for (int x = 100; x < 1600; ++x)
+            if ((x / 7) % 3 != 0)
+                for (int k = 0; k < 12; ++k)
+                    page.setPixel(x, y + k, 1);
+    page.setDotsPerMeterX(qRound(200 / 0.0254));
+    page.setDotsPerMeterY(qRound(100 / 0.0254)); // a fax in normal mode: 200 by 100 dpi
+    return page;
+}
+
+QByteArray bytesOf(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}
+
+TEST(ImageWriters, TiffPagesKeepDepthResolutionAndTransparency)
+{
+    TempFolder tmp;
+    const QString name = tmp.file("doc.tif");
+    QImage grey = sample(3, QImage::Format_Grayscale8);
+    grey.setDotsPerMeterX(qRound(300 / 0.0254));
+    grey.setDotsPerMeterY(qRound(300 / 0.0254));
+    QImage clear(30, 20, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    clear.setPixel(5, 5, qRgba(255, 0, 0, 255));
+    WriteMultiPageTiff({fax(), grey, clear}, name);
+    // A fax page stays a fax page: 1-bit group 4, a few kilobytes.
+    EXPECT_LT(QFileInfo(name).size(), 8000);
+    const struct
+    {
+        int page;
+        int depth;
+        int dpiX, dpiY;
+    } cases[] = {{0, 1, 200, 100}, {1, 8, 300, 300}, {2, 32, 96, 96}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        const QImage back = ReadTiffPage(name, c.page);
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(back.depth(), c.depth);
+        EXPECT_EQ(qRound(back.dotsPerMeterX() * 0.0254), c.dpiX);
+        EXPECT_EQ(qRound(back.dotsPerMeterY() * 0.0254), c.dpiY);
+    }
+    const QImage page0 = ReadTiffPage(name, 0);
+    EXPECT_EQ(page0.convertToFormat(QImage::Format_RGB32), fax().convertToFormat(QImage::Format_RGB32));
+    const QImage page2 = ReadTiffPage(name, 2);
+    EXPECT_TRUE(page2.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(page2.pixel(0, 0)), 0); // not composed on black
+    EXPECT_EQ(page2.pixel(5, 5), qRgba(255, 0, 0, 255));
+
+    // Read and written again, nothing changes.
+    const QString again = tmp.file("again.tif");
+    WriteMultiPageTiff(ReadImagePages(name), again);
+    EXPECT_EQ(ReadTiffPage(again, 0).depth(), 1);
+    EXPECT_EQ(qRound(ReadTiffPage(again, 0).dotsPerMeterY() * 0.0254), 100);
+    EXPECT_LT(QFileInfo(again).size(), 8000);
+}
+
+TEST(ImageWriters, AppendingKeepsThePagesThereByteForByte)
+{
+    TempFolder tmp;
+    const QString name = tmp.file("fax.tif");
+    WriteMultiPageTiff({fax()}, name);
+    const QByteArray before = bytesOf(name);
+    AppendTiffPages({sample(1)}, name);
+    const QByteArray after = bytesOf(name);
+    EXPECT_EQ(TiffPageCount(name), 2);
+    // The first page's data stand as they stood, before its directory (whose
+    // link to the next page is the one thing that changes).
+    const qint64 firstDirectory = qFromLittleEndian<quint32>(before.constData() + 4);
+    ASSERT_GT(firstDirectory, 100);
+    EXPECT_EQ(after.left(firstDirectory), before.left(firstDirectory));
+    EXPECT_GE(after.size(), before.size());
+    EXPECT_EQ(ReadTiffPage(name, 0).depth(), 1);
+    EXPECT_EQ(ReadTiffPage(name, 1).size(), QSize(121, 80));
+    EXPECT_THROW(AppendTiffPages({sample(1)}, tmp.file("none.tif")), EInOutError);
+}
+
+TEST(ImageWriters, TiffOrientationTurnsThePage)
+{
+    // A 3 by 2 page whose top-left stored pixel is black, written with each
+    // orientation: where the black pixel shows and the size it shows at.
+    const struct
+    {
+        uint16_t orientation;
+        QSize size;
+        QPoint black;
+    } cases[] = {{ORIENTATION_TOPLEFT, {3, 2}, {0, 0}},  {ORIENTATION_TOPRIGHT, {3, 2}, {2, 0}},
+                 {ORIENTATION_BOTRIGHT, {3, 2}, {2, 1}}, {ORIENTATION_BOTLEFT, {3, 2}, {0, 1}},
+                 {ORIENTATION_LEFTTOP, {2, 3}, {0, 0}},  {ORIENTATION_RIGHTTOP, {2, 3}, {1, 0}},
+                 {ORIENTATION_RIGHTBOT, {2, 3}, {1, 2}}, {ORIENTATION_LEFTBOT, {2, 3}, {0, 2}}};
+    TempFolder tmp;
+    for (const bool mono : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << (mono ? " 1-bit" : " RGB"));
+            const QString name = tmp.file(QStringLiteral("o%1%2.tif").arg(c.orientation).arg(mono));
+            TIFF *tif = TIFFOpen(QFile::encodeName(name).constData(), "w");
+            ASSERT_TRUE(tif);
+            TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 3);
+            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 2);
+            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, mono ? 1 : 3);
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, mono ? 1 : 8);
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, mono ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_RGB);
+            TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+            TIFFSetField(tif, TIFFTAG_ORIENTATION, c.orientation);
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2);
+            uchar rgb[2][9] = {{0, 0, 0, 255, 255, 255, 255, 255, 255}, {255, 255, 255, 255, 255, 255, 255, 255, 255}};
+            uchar bits[2][1] = {{0x80}, {0x00}};
+            for (uint32_t y = 0; y < 2; ++y)
+                TIFFWriteScanline(tif, mono ? bits[y] : rgb[y], y, 0);
+            TIFFClose(tif);
+            const QImage page = ReadTiffPage(name, 0);
+            ASSERT_EQ(page.size(), c.size);
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    EXPECT_EQ(qGray(page.pixel(x, y)), QPoint(x, y) == c.black ? 0 : 255) << x << "," << y;
+        }
+    }
+}
+
+TEST(ImageWriters, GifKeepsEveryFrame)
+{
+    TempFolder tmp;
+    const QString name = tmp.file("anim.gif");
+    QList<QImage> frames;
+    for (int i = 0; i < 3; ++i) {
+        QImage f(20, 10, QImage::Format_ARGB32);
+        f.fill(Qt::transparent);
+        f.setPixel(i, 0, qRgb(255, 0, 0));
+        f.setText(QStringLiteral("GifDelay"), QString::number(200 + 100 * i));
+        frames << f;
+    }
+    WriteGifFrames(frames, name);
+    EXPECT_EQ(GifImageCount(name), 3);
+    EXPECT_TRUE(GifIsAnimated(name));
+    const QList<QImage> back = ReadImagePages(name);
+    ASSERT_EQ(back.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back[i].pixel(i, 0), qRgb(255, 0, 0));
+        EXPECT_EQ(qAlpha(back[i].pixel(i + 1, 0)), 0);
+        EXPECT_EQ(qAlpha(back[i].pixel((i + 2) % 3, 0)), 0); // each frame replaces the one before
+        EXPECT_EQ(back[i].text(QStringLiteral("GifDelay")).toInt(), 200 + 100 * i);
+    }
+}
