@@ -17,12 +17,6 @@ namespace
 {
 std::unique_ptr<TkvcChmHelpViewer> g_viewer;
 
-TkvcFramework *framework()
-{
-    TkvcFramework *fw = nullptr;
-    return GetKvcFramework(fw) ? fw : nullptr;
-}
-
 // The window help is asked for: the form holding the focus, else the active
 // window, else the main window.
 QWidget *activeForm()
@@ -142,7 +136,7 @@ void TkvcChmHelpViewer::NotifyID(int viewerId) { m_viewerId = viewerId; }
 void TkvcChmHelpViewer::SoftShutDown() {}
 void TkvcChmHelpViewer::ShutDown() {}
 bool TkvcChmHelpViewer::UnderstandsTopic(const QString &) { return true; }
-bool TkvcChmHelpViewer::UnderstandsContext(int, const QString &) { return framework() != nullptr; }
+bool TkvcChmHelpViewer::UnderstandsContext(int, const QString &) { return KvcFramework() != nullptr; }
 
 void TkvcChmHelpViewer::DisplayTopic(const QString &topic)
 {
@@ -150,7 +144,7 @@ void TkvcChmHelpViewer::DisplayTopic(const QString &topic)
         return;
     BusyGuard busy(m_busy);
     QString t = topic;
-    TkvcFramework *fw = framework();
+    TkvcFramework *fw = KvcFramework();
     if (fw && fw->OnMapHelpProc) {
         QWidget *form = activeForm();
         fw->OnMapHelpProc(form, 0, topic, form ? activeControlOf(form) : nullptr, t);
@@ -166,7 +160,7 @@ void TkvcChmHelpViewer::DisplayHelpByContext(int contextId, const QString &)
     QWidget *form = activeForm();
     if (!form)
         return;
-    TkvcFramework *fw = framework();
+    TkvcFramework *fw = KvcFramework();
     if (!fw)
         return;
     QObject *control = activeControlOf(form);

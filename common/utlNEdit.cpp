@@ -31,20 +31,6 @@ const TNEoptions kDeleteRefused{neoReadOnly, neoFixedRecords, neoNoDelete, neoLo
 const TNEoptions kUpdateRefused{neoReadOnly, neoNoUpdate, neoLockExisting, neoDisabled};
 const TNEoptions kInsertModes{neoInsertOnInsert, neoAppendOnInsert};
 
-TkvcFramework *framework()
-{
-    TkvcFramework *fw = nullptr;
-    return GetKvcFramework(fw) ? fw : nullptr;
-}
-
-TkvcDBFramework *dbFramework(QObject *component)
-{
-    TkvcDBFramework *fw = nullptr;
-    if (!component)
-        return nullptr;
-    return GetKvcDBFramework(fw, component) ? fw : nullptr;
-}
-
 bool isEmptyDataSet(TDataSet *ds) { return ds->Bof() && ds->Eof() && ds->State() != dsInsert; }
 bool openAndNotEmpty(TDataSet *ds) { return ds && ds->Active() && !isEmptyDataSet(ds); }
 
@@ -68,7 +54,7 @@ bool checkAllows(TNEresources &res, TDataSet *ds, quint16 code)
 
 IKvcEditableForm *mainEditableForm()
 {
-    TkvcFramework *fw = framework();
+    TkvcFramework *fw = KvcFramework();
     if (!fw || !fw->FormsOptions.testFlag(foOneEditFlag))
         return nullptr;
     return dynamic_cast<IKvcEditableForm *>(Application::MainForm());
@@ -206,12 +192,12 @@ void NESetButtonImage(TNEresources &res, QObject *component, int imageIndex, boo
     if (!component)
         return;
     bool use = force;
-    if (TkvcDBFramework *db = dbFramework(res.MainSource)) {
+    if (TkvcDBFramework *db = (res.MainSource ? KvcDBFramework(res.MainSource) : nullptr)) {
         if (db->Options().testFlag(fwdbDisableStdNavigatorIcons))
             return;
         use = force || db->Options().testFlag(fwdbForceStdNavigatorIcons);
     }
-    TkvcFramework *fw = framework();
+    TkvcFramework *fw = KvcFramework();
     const bool event = fw && fw->DefineNavigatorImagesProcedure;
     if (!use && !event)
         return;
@@ -226,10 +212,10 @@ void NESetButtonImage(TNEresources &res, QObject *component, int imageIndex, boo
 void NEInit(QWidget *form, TNEresources &res, const TNEoptions &options, TDataSource *mainSource, TDataSet *dataSet)
 {
     // 1. Flags of the framework.
-    TkvcFramework *fw = framework();
+    TkvcFramework *fw = KvcFramework();
     const bool imagesEvent = fw && fw->DefineNavigatorImagesProcedure;
     bool stdIcons = false, hidePages = false;
-    if (TkvcDBFramework *db = dbFramework(mainSource)) {
+    if (TkvcDBFramework *db = (mainSource ? KvcDBFramework(mainSource) : nullptr)) {
         stdIcons = imagesEvent || db->Options().testFlag(fwdbForceStdNavigatorIcons);
         hidePages = db->Options().testFlag(fwdbHideNextPageNavigatorButton);
     }
@@ -388,7 +374,7 @@ void NEInit(QWidget *form, TNEresources &res, const TNEoptions &options, TDataSo
         TDataSet *ds = grid->DataSet();
         if (res.DefaultOptions.Contains(neoGridLayouts) && ds && ds->Active())
             RestoreGridLayout(grid);
-        if (TkvcDBFramework *db = dbFramework(ds))
+        if (TkvcDBFramework *db = (ds ? KvcDBFramework(ds) : nullptr))
             grid->Options = (grid->Options & ~db->defaultClearGridOptions()) | db->defaultSetGridOptions();
         else
             grid->Options &= ~TwwDBGridOptions(dgCancelOnExit);
@@ -1113,7 +1099,7 @@ bool NEAppendOnInsert(TNEresources &res, TDataSet *dataSet)
         if (o.testFlag(kqoAppendOnInsert))
             return true;
     }
-    if (TkvcDBFramework *db = dbFramework(dataSet))
+    if (TkvcDBFramework *db = (dataSet ? KvcDBFramework(dataSet) : nullptr))
         return !db->Options().testFlag(fwdbDefaultInsertOnInsert);
     return true;
 }
@@ -1139,7 +1125,7 @@ TNEinternalComponent::TNEinternalComponent(QWidget *form, TNEresources *resource
     for (auto &r : res.DataSetRecords) {
         if (!r.DataSet || r.Options.Contains(neoNoDeleteCheck))
             continue;
-        if (TkvcDBFramework *db = dbFramework(r.DataSet))
+        if (TkvcDBFramework *db = (r.DataSet ? KvcDBFramework(r.DataSet) : nullptr))
             if (db->Options().testFlag(fwdbNoCheckDeleteRestrict))
                 continue;
         r.SavedBeforeDelete = r.DataSet->BeforeDelete;

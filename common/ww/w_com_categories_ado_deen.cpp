@@ -2,6 +2,7 @@
 #include "common2/core/utlUpdateLock.h"
 
 #include "common/utlAbstractCategManager.h"
+#include "common/utlStdDataSets.h"
 #include "common/ww/wwCategCombo.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
@@ -52,12 +53,6 @@ QString lit(const QString &text) { return QLatin1Char('\'') + CategSQLKey(text) 
 [[noreturn]] void failedAssertion(int line)
 {
     throw Exception(QStringLiteral("Assertion failed (%1, line %2)").arg(kUnitName).arg(line));
-}
-
-TkvcDBFramework *dbFrameworkOf(QObject *context)
-{
-    TkvcDBFramework *fw = nullptr;
-    return GetKvcDBFramework(fw, context) ? fw : nullptr;
 }
 
 QString interfaceLanguageCode()
@@ -160,7 +155,7 @@ Tfrm_com_categories::~Tfrm_com_categories()
         wds_categories->SetDataSet(nullptr);
 }
 
-TkvcDBFramework *Tfrm_com_categories::dbFramework() const { return dbFrameworkOf(m_dbContext); }
+TkvcDBFramework *Tfrm_com_categories::dbFramework() const { return KvcDBFramework(m_dbContext); }
 
 QString Tfrm_com_categories::ItemLanguage() const
 {
@@ -186,8 +181,7 @@ void Tfrm_com_categories::LoadResource()
     print->setObjectName(QStringLiteral("mnu_Extras_PrintCurrentList"));
     outer->setMenuBar(bar);
 
-    ActiveDataSource = new TDataSource(this);
-    ActiveDataSource->setObjectName(QStringLiteral("ActiveDataSource"));
+    ActiveDataSource = MakeSource(this, QStringLiteral("ActiveDataSource"));
     DBNavigator = new TwwDBNavigator(this);
     DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
     // The hints stand in German; the translation table gives the English ones.
@@ -227,9 +221,7 @@ void Tfrm_com_categories::LoadResource()
     auto *split = new QSplitter(Qt::Horizontal, this);
     outer->addWidget(split, 1);
 
-    wds_categories = new TDataSource(this);
-    wds_categories->setObjectName(QStringLiteral("wds_categories"));
-    wds_categories->SetAutoEdit(false);
+    wds_categories = MakeSource(this, QStringLiteral("wds_categories"), nullptr, false);
     DBGrid_Categories = new TwwDBGrid(split);
     DBGrid_Categories->setObjectName(QStringLiteral("DBGrid_Categories"));
     DBGrid_Categories->SetUseTFields(false);
@@ -241,8 +233,7 @@ void Tfrm_com_categories::LoadResource()
     auto *topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
 
-    qry_items = new TmmADOQuery(this);
-    qry_items->setObjectName(QStringLiteral("qry_items"));
+    qry_items = MakeQuery(this, QStringLiteral("qry_items"));
     dsp_items = new TDataSetProvider(this);
     dsp_items->setObjectName(QStringLiteral("dsp_items"));
     dsp_items->SetDataSet(qry_items);
@@ -254,10 +245,7 @@ void Tfrm_com_categories::LoadResource()
     ruo_items->setObjectName(QStringLiteral("ruo_items"));
     ruo_items->SetkvcOptions(uoDisableBuild);
     wqry_items->SetUpdateObject(ruo_items);
-    wds_items = new TDataSource(this);
-    wds_items->setObjectName(QStringLiteral("wds_items"));
-    wds_items->SetAutoEdit(false);
-    wds_items->SetDataSet(wqry_items);
+    wds_items = MakeSource(this, QStringLiteral("wds_items"), wqry_items, false);
     DBGrid_Items = new TwwDBGrid(top);
     DBGrid_Items->setObjectName(QStringLiteral("DBGrid_Items"));
     DBGrid_Items->SetUseTFields(false);
@@ -284,12 +272,8 @@ void Tfrm_com_categories::LoadResource()
     p_translation->setObjectName(QStringLiteral("p_translation"));
     auto *bottomLayout = new QVBoxLayout(p_translation);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
-    wqry_translation = new TmmADOQuery(this);
-    wqry_translation->setObjectName(QStringLiteral("wqry_translation"));
-    wds_translation = new TDataSource(this);
-    wds_translation->setObjectName(QStringLiteral("wds_translation"));
-    wds_translation->SetAutoEdit(false);
-    wds_translation->SetDataSet(wqry_translation);
+    wqry_translation = MakeQuery(this, QStringLiteral("wqry_translation"));
+    wds_translation = MakeSource(this, QStringLiteral("wds_translation"), wqry_translation, false);
     DBGrid_Translation = new TwwDBGrid(p_translation);
     DBGrid_Translation->setObjectName(QStringLiteral("DBGrid_Translation"));
     DBGrid_Translation->SetDataSource(wds_translation);
@@ -545,24 +529,6 @@ void Tfrm_com_categories::UpdateItemColumns()
 
 namespace
 {
-TField *addField(TDataSet *ds, TFieldType type, const QString &name, int size = 0)
-{
-    TField *f = CreateFieldOfType(type, ds);
-    f->SetFieldName(name);
-    if (size > 0)
-        f->SetSize(size);
-    f->SetDataSet(ds);
-    return f;
-}
-
-void clearFields(TDataSet *ds)
-{
-    std::vector<TField *> fields(ds->Fields()->begin(), ds->Fields()->end());
-    for (TField *f : fields)
-        if (f->parent() == ds)
-            delete f;
-}
-
 int lookupSize(int termLength)
 {
     const int size = AbstractDBProcedures.CategoryLookupFieldSize > 0 ? AbstractDBProcedures.CategoryLookupFieldSize : 50;
@@ -573,10 +539,10 @@ int lookupSize(int termLength)
 void Tfrm_com_categories::MakeTermFields(TDataSet *ds)
 {
     ds->Close();
-    clearFields(ds);
-    addField(ds, ftString, QStringLiteral("kategorie"), 50);
-    addField(ds, ftString, QStringLiteral("sprache"), 5);
-    TField *begriff = addField(ds, ftString, QStringLiteral("begriff"), m_termLength);
+    ClearFields(ds);
+    AddFieldOfType(ds, ftString, QStringLiteral("kategorie"), 50);
+    AddFieldOfType(ds, ftString, QStringLiteral("sprache"), 5);
+    TField *begriff = AddFieldOfType(ds, ftString, QStringLiteral("begriff"), m_termLength);
     begriff->SetDisplayLabel(LangText(QStringLiteral("Begriff"), QStringLiteral("Term")));
     if (m_decimal) {
         begriff->OnValidate = [](TField *field) {
@@ -588,33 +554,30 @@ void Tfrm_com_categories::MakeTermFields(TDataSet *ds)
                                              .arg(field->AsString()));
         };
     } else {
-        TField *u = addField(ds, ftString, QStringLiteral("uebersetzung"), lookupSize(m_termLength));
+        TField *u = AddFieldOfType(ds, ftString, QStringLiteral("uebersetzung"), lookupSize(m_termLength));
         u->SetDisplayLabel(LangText(QStringLiteral("Übersetzung"), QStringLiteral("Translation")));
     }
-    addField(ds, ftInteger, QStringLiteral("sort_nr"));
+    AddFieldOfType(ds, ftInteger, QStringLiteral("sort_nr"));
     if (m_numbered)
-        addField(ds, ftInteger, QStringLiteral("code"));
+        AddFieldOfType(ds, ftInteger, QStringLiteral("code"));
 }
 
 void Tfrm_com_categories::MakeTranslationFields()
 {
     TDataSet *ds = wqry_translation;
     ds->Close();
-    clearFields(ds);
-    addField(ds, ftString, QStringLiteral("kategorie"), 50);
-    addField(ds, ftString, QStringLiteral("sprache"), 5);
-    TField *calc = CreateFieldOfType(ftString, ds);
-    calc->SetFieldName(QStringLiteral("sprache_CCAT"));
-    calc->SetSize(20);
-    calc->SetFieldKind(fkCalculated);
-    calc->SetDisplayLabel(LangText(QStringLiteral("Sprache"), QStringLiteral("Language")));
-    calc->SetDataSet(ds);
-    addField(ds, ftString, QStringLiteral("begriff"), m_termLength);
-    TField *u = addField(ds, ftString, QStringLiteral("uebersetzung"), lookupSize(m_termLength));
+    ClearFields(ds);
+    AddFieldOfType(ds, ftString, QStringLiteral("kategorie"), 50);
+    AddFieldOfType(ds, ftString, QStringLiteral("sprache"), 5);
+    AddFieldOfType(ds, ftString, QStringLiteral("sprache_CCAT"), 20,
+                   LangText(QStringLiteral("Sprache"), QStringLiteral("Language")))
+        ->SetFieldKind(fkCalculated);
+    AddFieldOfType(ds, ftString, QStringLiteral("begriff"), m_termLength);
+    TField *u = AddFieldOfType(ds, ftString, QStringLiteral("uebersetzung"), lookupSize(m_termLength));
     u->SetDisplayLabel(LangText(QStringLiteral("Übersetzung"), QStringLiteral("Translation")));
-    addField(ds, ftInteger, QStringLiteral("sort_nr"));
+    AddFieldOfType(ds, ftInteger, QStringLiteral("sort_nr"));
     if (m_numbered)
-        addField(ds, ftInteger, QStringLiteral("code"));
+        AddFieldOfType(ds, ftInteger, QStringLiteral("code"));
 }
 
 void Tfrm_com_categories::BuildTranslationSelect()
@@ -1125,7 +1088,7 @@ void CategoriesTranslateBegriff(const QString &term, const QString &category, co
     text.clear();
     if (term.isEmpty())
         return;
-    TkvcDBFramework *fw = dbFrameworkOf(context);
+    TkvcDBFramework *fw = KvcDBFramework(context);
     if (!fw)
         failedAssertion(1560);
     const QString code = language.isEmpty() ? interfaceLanguageCode() : language;

@@ -97,6 +97,8 @@ bool GetKvcFramework(TkvcFramework *&framework)
     return framework != nullptr;
 }
 
+TkvcFramework *KvcFramework() { return FrameworkGlobals.Framework; }
+
 void GetCustomer(QString &text)
 {
     text = FrameworkGlobals.Framework ? FrameworkGlobals.Framework->Customer : QString();
