@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QUrl>
 #include <memory>
@@ -37,13 +38,6 @@ QObject *activeControlOf(QWidget *form)
         return f->ActiveControl();
     return form->focusWidget();
 }
-
-struct BusyGuard
-{
-    bool &flag;
-    explicit BusyGuard(bool &f) : flag(f) { flag = true; }
-    ~BusyGuard() { flag = false; }
-};
 
 void reportMissing(const QString &what)
 {
@@ -142,7 +136,8 @@ void TkvcChmHelpViewer::DisplayTopic(const QString &topic)
 {
     if (m_busy)
         return;
-    BusyGuard busy(m_busy);
+    m_busy = true;
+    const auto idle = qScopeGuard([this] { m_busy = false; });
     QString t = topic;
     TkvcFramework *fw = KvcFramework();
     if (fw && fw->OnMapHelpProc) {
@@ -156,7 +151,8 @@ void TkvcChmHelpViewer::DisplayHelpByContext(int contextId, const QString &)
 {
     if (m_busy)
         return;
-    BusyGuard busy(m_busy);
+    m_busy = true;
+    const auto idle = qScopeGuard([this] { m_busy = false; });
     QWidget *form = activeForm();
     if (!form)
         return;

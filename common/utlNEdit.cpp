@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+#include <QScopeGuard>
+
 namespace
 {
 constexpr int kVkDelete = 46;
@@ -624,7 +626,7 @@ void NEUpdateState(TNEresources &res, bool quiet)
     if (!res.IsSetUp() || res.Updating)
         return;
     res.Updating = true;
-    struct Guard { bool &flag; ~Guard() { flag = false; } } guard{res.Updating};
+    const auto updated = qScopeGuard([&res] { res.Updating = false; });
 
     TDataSet *main = res.MainDataSet();
     res.Computing = true;
@@ -765,7 +767,7 @@ void NESetActiveDataSet(TNEresources &res, TDataSet *dataSet, const QString &nam
         return;
     {
         res.Updating = true;
-        struct Guard { bool &flag; ~Guard() { flag = false; } } guard{res.Updating};
+        const auto updated = qScopeGuard([&res] { res.Updating = false; });
         if (res.EditingAllowed && dataSet != res.MainDataSet() && res.DefaultOptions.Contains(neoEndEditOnSwitch)
             && !NEAnyDataSetChangeable(res)) {
             NEQuerySave(res, qsfNoCancel);

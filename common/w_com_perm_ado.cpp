@@ -8,7 +8,6 @@
 #include "common2/core/kvcDBFramework.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/db/utlAbstractDB.h"
-#include "common2/db/utlScopeGuard.h"
 #include "common2/db/utlStdDB.h"
 #include "platform/data/DB.h"
 #include "platform/vcl/ImgList.h"

@@ -13,7 +13,7 @@
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlAbstractUserPerm.h"
-#include "common2/db/utlScopeGuard.h"
+#include <QScopeGuard>
 #include "common2/db/utlStdDB.h"
 #include "common2/adodb/mmADOQuery.h"
 #include "platform/data/ADODB.h"
@@ -107,7 +107,7 @@ void runStatementList(TDataSet *dataSet, const QString &statements, const QVaria
     services->RunInWriteTransaction([&] {
         for (const QString &statement : list) {
             TDataSet *query = services->CreateQuery(nullptr, gqoNew);
-            TScopeGuard release([&] { services->FreeQuery(query); });
+            const auto release = qScopeGuard([&] { services->FreeQuery(query); });
             services->SetSQL(query, sqlRawExec, statement);
             services->AssignParamsFromFields(query, dataSet);
             if (auto *ado = qobject_cast<TADOQuery *>(query))
@@ -441,7 +441,7 @@ int Tfrm_com_categories::LengthFromList() const
 
 void Tfrm_com_categories::Prepare()
 {
-    TScopeGuard done([this] { m_preparing = false; });
+    const auto done = qScopeGuard([this] { m_preparing = false; });
     m_preparing = true;
     BuildCategoryList();
     if (TField *key = m_categories->FindField(m_keyColumn); key && !m_categories->IsEmpty())
@@ -746,7 +746,7 @@ void Tfrm_com_categories::TermDataChange(TField *)
     TField *b = wqry_items->FindField(QStringLiteral("begriff"));
     if (!u || !b || !u->AsString().isEmpty() || b->AsString().isEmpty())
         return;
-    TScopeGuard reset([this] { m_followingTerm = false; });
+    const auto reset = qScopeGuard([this] { m_followingTerm = false; });
     m_followingTerm = true;
     u->SetAsString(b->AsString());
 }
@@ -835,7 +835,7 @@ void Tfrm_com_categories::TermBeforePost(TDataSet *ds)
                 [this, ds] {
                     if (ds->IsEditing())
                         ds->Cancel();
-                    TScopeGuard reset([this] { m_deletingItself = false; });
+                    const auto reset = qScopeGuard([this] { m_deletingItself = false; });
                     m_deletingItself = true;
                     ds->Delete();
                 },
