@@ -3,6 +3,7 @@
 #include "common/utlDBCtrls.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
+#include "common2/core/utlGuardedSlot.h"
 #include "platform/widgets/Messages.h"
 
 #include <QCloseEvent>
@@ -21,13 +22,14 @@ void TkvcStdForm::InitEditController(const TNEoptions &options, TDataSource *mai
         NE.RefreshButton->OnClick = [this](QObject *) { NERefreshData(NE, 2); };
     auto wire = [this](TMenuItem *item, int command) {
         if (item)
-            connect(item, &QAction::triggered, this, [this, command] { ExecuteCommand(command, 0); });
+            connect(item, &QAction::triggered, this,
+                    GuardedSlot(objectName(), [this, command] { ExecuteCommand(command, 0); }));
     };
     wire(NE.InsertItem, kcmInsert);
     wire(NE.CopyItem, kcmCopy);
     wire(NE.DeleteItem, kcmDelete);
     if (NE.EditItem)
-        connect(NE.EditItem, &QAction::triggered, this, [this] { NEToggleEditing(NE); });
+        connect(NE.EditItem, &QAction::triggered, this, GuardedSlot(objectName(), [this] { NEToggleEditing(NE); }));
     if (TDataSource *main = NE.MainSource) {
         TNotifyEvent previous = main->OnStateChange;
         main->OnStateChange = [this, previous](QObject *sender) {

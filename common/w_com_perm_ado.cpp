@@ -6,6 +6,7 @@
 #include "common/utlTpLockBoxCrypt.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
+#include "common2/core/utlGuardedSlot.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlStdDB.h"
@@ -364,18 +365,10 @@ void Tw_com_perm_form::LoadResource()
     b_delete->setEnabled(false);
     b_password->setEnabled(false);
     // A failing statement is reported, never let through the event loop.
-    const auto guarded = [](const std::function<void()> &command) {
-        return [command] {
-            try {
-                command();
-            } catch (const std::exception &e) {
-                HandleFrameworkException(e, QStringLiteral("w_com_perm_form"), QString(), 0);
-            }
-        };
-    };
-    connect(b_new, &QPushButton::clicked, this, guarded([this] { NewUser(); }));
-    connect(b_delete, &QPushButton::clicked, this, guarded([this] { DeleteUser(SelectedUser()); }));
-    connect(b_password, &QPushButton::clicked, this, guarded([this] { ChangeSelectedPassword(); }));
+    const QString context = QStringLiteral("w_com_perm_form");
+    connect(b_new, &QPushButton::clicked, this, GuardedSlot(context, [this] { NewUser(); }));
+    connect(b_delete, &QPushButton::clicked, this, GuardedSlot(context, [this] { DeleteUser(SelectedUser()); }));
+    connect(b_password, &QPushButton::clicked, this, GuardedSlot(context, [this] { ChangeSelectedPassword(); }));
     connect(rlc_perm, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
     ds_perm = MakeSource(this, QStringLiteral("ds_perm"));
 }
@@ -388,13 +381,7 @@ void Tw_com_perm_form::FormCreate()
         // Shown after the window itself, as the first thing the user sees.
         QMetaObject::invokeMethod(
             this,
-            [this] {
-                try {
-                    NewUser();
-                } catch (const std::exception &e) {
-                    HandleFrameworkException(e, QStringLiteral("w_com_perm_form"), QString(), 0);
-                }
-            },
+            GuardedSlot(QStringLiteral("w_com_perm_form"), [this] { NewUser(); }),
             Qt::QueuedConnection);
     }
 }
