@@ -1,6 +1,7 @@
 #include "common/utlNEdit.h"
 
 #include "common/utlDBCtrls.h"
+#include "common/utlNavButtons.h"
 #include "common/utlOpenFilterDlg.h"
 #include "common/utlStdGrid.h"
 #include "common/utlStdPopupMenu.h"
@@ -104,7 +105,7 @@ void setToggleTexts(TNEresources &res, bool available)
     const QString caption = allowed
                                 ? LangText(QStringLiteral("&Bearbeiten sperren"), QStringLiteral("&Disallow editing"))
                                 : LangText(QStringLiteral("&Bearbeiten zulassen"), QStringLiteral("&Allow editing"));
-    const int image = !available ? 32 : allowed ? 7 : 6;
+    const int image = !available ? kpicEditingUnavailable : allowed ? kpicEditingAllowed : kpicEditingLocked;
     if (res.EditButton) {
         res.EditButton->setToolTip(hint);
         NESetButtonImage(res, res.EditButton, image, true);
@@ -250,33 +251,33 @@ void NEInit(QWidget *form, TNEresources &res, const TNEoptions &options, TDataSo
             else if (!noPrint && name.compare(QLatin1String("mnu_Extras_Print"), Qt::CaseInsensitive) == 0) res.PrintItem = item;
         } else if (auto *b = qobject_cast<TwwNavButton *>(c)) {
             auto is = [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
-            if (is("navb_Insert")) { res.InsertButton = b; images.push_back({b, 27}); }
-            else if (is("navb_CopyRow")) { res.CopyButton = b; images.push_back({b, 21}); }
-            else if (is("navb_Delete")) { res.DeleteButton = b; images.push_back({b, 29}); }
+            if (is("navb_Insert")) { res.InsertButton = b; images.push_back({b, kpicInsert}); }
+            else if (is("navb_CopyRow")) { res.CopyButton = b; images.push_back({b, kpicCopyRow}); }
+            else if (is("navb_Delete")) { res.DeleteButton = b; images.push_back({b, kpicDelete}); }
             else if (is("navb_Edit")) res.EditButton = b;
-            else if (is("navb_Post")) { res.PostButton = b; images.push_back({b, 33}); }
-            else if (is("navb_Cancel")) { res.CancelButton = b; images.push_back({b, 23}); }
-            else if (is("navb_Refresh")) { res.RefreshButton = b; images.push_back({b, 25}); }
-            else if (b->Style() == nbsFilterDialog) { res.FilterButton = b; images.push_back({b, 102}); }
+            else if (is("navb_Post")) { res.PostButton = b; images.push_back({b, kpicPost}); }
+            else if (is("navb_Cancel")) { res.CancelButton = b; images.push_back({b, kpicCancel}); }
+            else if (is("navb_Refresh")) { res.RefreshButton = b; images.push_back({b, kpicRefresh}); }
+            else if (b->Style() == nbsFilterDialog) { res.FilterButton = b; images.push_back({b, kpicFilter}); }
             else if (b->Style() == nbsPriorPage || b->Style() == nbsNextPage) {
-                images.push_back({b, b->Style() == nbsPriorPage ? 88 : 94});
+                images.push_back({b, b->Style() == nbsPriorPage ? kpicPriorPage : kpicNextPage});
                 if (hidePages)
                     b->setVisible(false);
             } else if (stdIcons) {
                 int index = -1;
                 switch (b->Style()) {
-                case nbsFirst: index = 86; break;
-                case nbsPrior: index = 90; break;
-                case nbsNext: index = 92; break;
-                case nbsLast: index = 96; break;
-                case nbsSaveBookmark: index = 98; break;
-                case nbsRestoreBookmark: index = 100; break;
+                case nbsFirst: index = kpicFirst; break;
+                case nbsPrior: index = kpicPrior; break;
+                case nbsNext: index = kpicNext; break;
+                case nbsLast: index = kpicLast; break;
+                case nbsSaveBookmark: index = kpicSaveBookmark; break;
+                case nbsRestoreBookmark: index = kpicRestoreBookmark; break;
                 default: break;
                 }
                 if (index >= 0)
                     images.push_back({b, index});
-            } else if (!noPrint && is("navb_PrintList")) { res.PrintListButton = b; images.push_back({b, 82}); }
-            else if (!noPrint && is("navb_Print")) { res.PrintButton = b; images.push_back({b, 80}); }
+            } else if (!noPrint && is("navb_PrintList")) { res.PrintListButton = b; images.push_back({b, kpicPrintList}); }
+            else if (!noPrint && is("navb_Print")) { res.PrintButton = b; images.push_back({b, kpicPrint}); }
         } else if (auto *nav = qobject_cast<TwwDBNavigator *>(c)) {
             if (!res.Navigator) {
                 res.Navigator = nav;
@@ -813,7 +814,7 @@ void NESetEditMenuItems(quint16 states, TMenuItem *insert, TMenuItem *copy, TMen
                                     : LangText(QStringLiteral("&Bearbeiten zulassen"), QStringLiteral("&Allow editing")));
         editToggle->setToolTip(allowed ? LangText(QStringLiteral("Bearbeiten sperren"), QStringLiteral("Disallow editing"))
                                        : LangText(QStringLiteral("Bearbeiten zulassen"), QStringLiteral("Allow editing")));
-        SetMenuItemImageIndexValue(editToggle, !available ? -1 : allowed ? 7 : 6);
+        SetMenuItemImageIndexValue(editToggle, !available ? -1 : allowed ? kpicEditingAllowed : kpicEditingLocked);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "common/utlStdKvcForm.h"
 
 #include "common/utlDBCtrls.h"
+#include "common/utlNavButtons.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
 #include "common2/core/utlGuardedSlot.h"
@@ -86,7 +87,7 @@ quint16 TkvcStdForm::GetButtonStates()
     if (on(NE.CopyButton)) s |= 0x02;
     if (on(NE.DeleteButton)) s |= 0x04;
     if (on(NE.EditButton)) s |= 0x08;
-    if (NE.EditButton && NE.EditButton->ImageIndex() == 7) s |= 0x10;
+    if (NE.EditButton && NE.EditButton->ImageIndex() == kpicEditingAllowed) s |= 0x10;
     if (on(NE.PostButton)) s |= 0x20;
     if (on(NE.CancelButton)) s |= 0x40;
     if (on(NE.RefreshButton)) s |= 0x80;

@@ -2,6 +2,7 @@
 #include "common2/core/utlUpdateLock.h"
 
 #include "common/utlAbstractCategManager.h"
+#include "common/utlNavButtons.h"
 #include "common/utlStdDataSets.h"
 #include "common/ww/wwCategCombo.h"
 #include "common2/core/kvcCommonComp.h"
@@ -185,32 +186,7 @@ void Tfrm_com_categories::LoadResource()
     DBNavigator = new TwwDBNavigator(this);
     DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
     // The hints stand in German; the translation table gives the English ones.
-    const struct { TwwNavButtonStyle style; const char *name, *hint; } buttons[] = {
-        {nbsFirst, "navb_First", "Erster Datensatz"},
-        {nbsPriorPage, "navb_PriorPage", "Vorherige Seite"},
-        {nbsPrior, "navb_Prior", "Vorheriger Datensatz"},
-        {nbsNext, "navb_Next", "Nächster Datensatz"},
-        {nbsNextPage, "navb_NextPage", "Nächste Seite"},
-        {nbsLast, "navb_Last", "Letzter Datensatz"},
-        {nbsSaveBookmark, "navb_SaveBookmark", "Position merken"},
-        {nbsRestoreBookmark, "navb_RestoreBookmark", "Zur gemerkten Position"},
-        {nbsCustom, "navb_Break1_______", ""},
-        {nbsInsert, "navb_Insert", "Datensatz einfügen"},
-        {nbsCustom, "navb_CopyRow", "Datensatz kopieren"},
-        {nbsDelete, "navb_Delete", "Datensatz löschen"},
-        {nbsEdit, "navb_Edit", "Bearbeiten zulassen"},
-        {nbsPost, "navb_Post", "Änderungen speichern"},
-        {nbsCancel, "navb_Cancel", "Änderungen verwerfen"},
-        {nbsRefresh, "navb_Refresh", "Daten aktualisieren"},
-        {nbsCustom, "navb_Break2_______", ""},
-        {nbsCustom, "navb_CloseWindow", "Fenster schließen"},
-    };
-    for (const auto &b : buttons)
-        DBNavigator->AddButton(b.style, QLatin1String(b.name))->setToolTip(QString::fromUtf8(b.hint));
-    if (TwwNavButton *b = DBNavigator->ButtonByName(QStringLiteral("navb_Break1_______")))
-        b->setEnabled(false);
-    if (TwwNavButton *b = DBNavigator->ButtonByName(QStringLiteral("navb_Break2_______")))
-        b->setEnabled(false);
+    AddNavButtons(DBNavigator, kDataWindowNavButtons);
     if (TwwNavButton *b = DBNavigator->ButtonByName(QStringLiteral("navb_CopyRow")))
         b->OnClick = [](QObject *) {};
     if (TwwNavButton *b = DBNavigator->ButtonByName(QStringLiteral("navb_CloseWindow")))
