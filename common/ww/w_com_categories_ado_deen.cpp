@@ -16,6 +16,7 @@
 #include "common2/db/utlAbstractUserPerm.h"
 #include <QScopeGuard>
 #include "common2/db/utlStdDB.h"
+#include "common2/db/utlStdDBText.h"
 #include "common2/adodb/mmADOQuery.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/Provider.h"
@@ -47,9 +48,6 @@ namespace
 {
 const QString kUnitName = QStringLiteral("w_com_categories_ado_deen");
 const QString kSeparator = QStringLiteral("\r\n!\r\n");
-
-// A text as an SQL string literal.
-QString lit(const QString &text) { return QLatin1Char('\'') + CategSQLKey(text) + QLatin1Char('\''); }
 
 [[noreturn]] void failedAssertion(int line)
 {
@@ -264,7 +262,7 @@ void Tfrm_com_categories::LoadResource()
     lcat_sprache->SetDataFieldInteger(QStringLiteral("sprache"));
     // The interface language has its row in the grid above.
     lcat_sprache->OnCatGetFilter = [this](QObject *, QString &filter) {
-        filter = QStringLiteral(" begriff<>") + lit(m_languageCode);
+        filter = QStringLiteral(" begriff<>") + SQLStr(m_languageCode, true, m_dbContext);
     };
     translationEdits->addWidget(lcat_sprache);
     addEdit(p_translation, translationEdits, wds_translation, QStringLiteral("dbe_tr_uebersetzung"),
@@ -321,10 +319,10 @@ QVariantMap Tfrm_com_categories::DrawCodeInTransaction(TDataSet *ds)
     TField *begriff = ds->FindField(QStringLiteral("begriff"));
     if (!code || !kategorie || !begriff)
         return overrides;
-    const QString where = QStringLiteral(" WHERE kategorie=") + lit(kategorie->AsString());
+    const QString where = QStringLiteral(" WHERE kategorie=") + SQLStr(kategorie->AsString(), true, m_dbContext);
     const bool taken = !code->IsNull()
         && CountRecords(m_table + where + QStringLiteral(" AND code=") + QString::number(code->AsInteger())
-                            + QStringLiteral(" AND begriff<>") + lit(begriff->AsString()),
+                            + QStringLiteral(" AND begriff<>") + SQLStr(begriff->AsString(), true, m_dbContext),
                         TkvcCountOptions(cnoReraise), QString(), m_dbContext)
             > 0;
     if (code->IsNull() || taken) {
@@ -378,7 +376,7 @@ void Tfrm_com_categories::BuildCategoryList()
             (m_listMode & 1) ? QStringLiteral("begriff,uebersetzung,source_name") : QStringLiteral("begriff,uebersetzung");
         m_categorySelect = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + m_table
             + QStringLiteral(" WHERE kategorie = 'K_KATEGORIE'") + QStringLiteral(" AND begriff <> 'K_KATEGORIE'")
-            + QStringLiteral(" AND sprache=") + lit(m_languageCode) + QStringLiteral(" ORDER BY uebersetzung");
+            + QStringLiteral(" AND sprache=") + SQLStr(m_languageCode, true, m_dbContext) + QStringLiteral(" ORDER BY uebersetzung");
         if (!GetStdQuery(list, gqoNew, this, m_dbContext) || !list)
             throw EDatabaseError(QStringLiteral("No query can be made for the category list"));
         AssignSQL(list, sqlSelect, m_categorySelect);
@@ -442,12 +440,12 @@ void Tfrm_com_categories::BuildTermSelect()
     const QString language = ItemLanguage();
     QString sql;
     if (language != QLatin1String("DE")) {
-        sql = QStringLiteral("SELECT DE.kategorie,") + lit(language) + QStringLiteral(" AS sprache")
+        sql = QStringLiteral("SELECT DE.kategorie,") + SQLStr(language, true, m_dbContext) + QStringLiteral(" AS sprache")
             + QStringLiteral(",DE.begriff,EN.uebersetzung") + QStringLiteral(",EN.sort_nr")
             + (m_numbered ? QStringLiteral(",DE.code") : QString()) + QStringLiteral(" FROM ") + m_table
             + QStringLiteral(" DE LEFT OUTER JOIN ") + m_table
             + QStringLiteral(" EN ON (DE.kategorie=EN.kategorie AND DE.begriff=EN.begriff AND EN.sprache=")
-            + lit(language) + QStringLiteral(")") + QStringLiteral(" WHERE DE.kategorie=:") + m_keyColumn
+            + SQLStr(language, true, m_dbContext) + QStringLiteral(")") + QStringLiteral(" WHERE DE.kategorie=:") + m_keyColumn
             + QStringLiteral(" AND DE.sprache='DE'") + QStringLiteral(" ORDER BY DE.begriff");
     } else if (m_decimal) {
         sql = QStringLiteral("SELECT kategorie,sprache,begriff,sort_nr FROM ") + m_table
@@ -455,7 +453,7 @@ void Tfrm_com_categories::BuildTermSelect()
     } else {
         sql = QStringLiteral("SELECT kategorie,sprache,begriff,uebersetzung,sort_nr")
             + (m_numbered ? QStringLiteral(",code") : QString()) + QStringLiteral(" FROM ") + m_table
-            + QStringLiteral(" WHERE kategorie=:") + m_keyColumn + QStringLiteral(" AND sprache=") + lit(language)
+            + QStringLiteral(" WHERE kategorie=:") + m_keyColumn + QStringLiteral(" AND sprache=") + SQLStr(language, true, m_dbContext)
             + QStringLiteral(" ORDER BY begriff");
     }
     m_termSelect = sql;
@@ -561,7 +559,7 @@ void Tfrm_com_categories::BuildTranslationSelect()
     m_translationSelect = QStringLiteral("SELECT kategorie,sprache,begriff,uebersetzung,sort_nr")
         + (m_numbered ? QStringLiteral(",code") : QString()) + QStringLiteral(" FROM ") + m_table
         + QStringLiteral(" WHERE kategorie=:kategorie") + QStringLiteral(" AND begriff=:begriff")
-        + QStringLiteral(" AND sprache<>") + lit(m_languageCode) + QStringLiteral(" ORDER BY begriff");
+        + QStringLiteral(" AND sprache<>") + SQLStr(m_languageCode, true, m_dbContext) + QStringLiteral(" ORDER BY begriff");
     wqry_translation->Close();
     AssignSQL(wqry_translation, sqlSelect, m_translationSelect);
     MakeTranslationFields();
@@ -692,7 +690,7 @@ void Tfrm_com_categories::TermNewRecord(TDataSet *ds)
     const QString category = key ? key->AsString() : m_currentCategory;
     ds->FieldByName(QStringLiteral("kategorie"))->SetAsString(category);
     ds->FieldByName(QStringLiteral("sprache"))->SetAsString(ItemLanguage());
-    const QString where = QStringLiteral(" WHERE kategorie=") + lit(m_currentCategory);
+    const QString where = QStringLiteral(" WHERE kategorie=") + SQLStr(m_currentCategory, true, m_dbContext);
     if (m_numbered) {
         bool ok = false;
         const int max = GetSQLStringDef(QStringLiteral("SELECT max(code) FROM ") + m_table + where, nullptr,
@@ -757,9 +755,9 @@ void Tfrm_com_categories::TermBeforePost(TDataSet *ds)
             QString dot = value, comma = value;
             dot.replace(QLatin1Char(','), QLatin1Char('.'));
             comma.replace(QLatin1Char('.'), QLatin1Char(','));
-            const int n = CountRecords(m_table + QStringLiteral(" WHERE kategorie=") + lit(m_currentCategory)
+            const int n = CountRecords(m_table + QStringLiteral(" WHERE kategorie=") + SQLStr(m_currentCategory, true, m_dbContext)
                                            + QStringLiteral(" AND sprache='DE'") + QStringLiteral(" AND (begriff=")
-                                           + lit(dot) + QStringLiteral(" OR begriff=") + lit(comma)
+                                           + SQLStr(dot, true, m_dbContext) + QStringLiteral(" OR begriff=") + SQLStr(comma, true, m_dbContext)
                                            + QStringLiteral(")"),
                                        {}, QString(), m_dbContext);
             if (n > 0) {
@@ -770,12 +768,12 @@ void Tfrm_com_categories::TermBeforePost(TDataSet *ds)
         if (inserting)
             AssignSQL(ds, sqlInsert,
                       QStringLiteral("INSERT INTO ") + m_table + QStringLiteral("(kategorie,sprache,begriff,sort_nr)")
-                          + QStringLiteral(" VALUES(:kategorie,'DE',") + lit(value) + QStringLiteral(",:sort_nr)"),
+                          + QStringLiteral(" VALUES(:kategorie,'DE',") + SQLStr(value, true, m_dbContext) + QStringLiteral(",:sort_nr)"),
                       kooRawExec);
         else
             AssignSQL(ds, sqlUpdate,
                       QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET") + QStringLiteral(" begriff=")
-                          + lit(value) + QStringLiteral(" WHERE kategorie=:OLD_kategorie")
+                          + SQLStr(value, true, m_dbContext) + QStringLiteral(" WHERE kategorie=:OLD_kategorie")
                           + QStringLiteral(" AND sprache='DE'") + QStringLiteral(" AND begriff=:OLD_begriff"),
                       kooRawExec);
         return;
@@ -833,7 +831,7 @@ void Tfrm_com_categories::TermBeforePost(TDataSet *ds)
         if (language != QLatin1String("DE") && isEmptyValue(oldText) && newEmpty)
             s.clear();
         else if (language != QLatin1String("DE") && newEmpty)
-            s = QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE kategorie=") + lit(m_currentCategory)
+            s = QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE kategorie=") + SQLStr(m_currentCategory, true, m_dbContext)
                 + QStringLiteral(" AND sprache=:sprache AND begriff=:OLD_begriff");
         else if (language != QLatin1String("DE") && (!oldText.isValid() || oldText.isNull()))
             s = insert;
@@ -845,7 +843,7 @@ void Tfrm_com_categories::TermBeforePost(TDataSet *ds)
                 + QStringLiteral(" AND begriff=:OLD_begriff");
         const QString rename = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET")
             + QStringLiteral(" begriff=:begriff") + (m_numbered ? QStringLiteral(",code=:code") : QString())
-            + QStringLiteral(" WHERE kategorie=:OLD_kategorie") + QStringLiteral(" AND sprache<>") + lit(language)
+            + QStringLiteral(" WHERE kategorie=:OLD_kategorie") + QStringLiteral(" AND sprache<>") + SQLStr(language, true, m_dbContext)
             + QStringLiteral(" AND begriff=:OLD_begriff");
         AssignSQL(ds, sqlUpdate, s.isEmpty() ? rename : s + kSeparator + rename, kooRawExec);
     } else {
@@ -1069,8 +1067,8 @@ void CategoriesTranslateBegriff(const QString &term, const QString &category, co
         failedAssertion(1560);
     const QString code = language.isEmpty() ? interfaceLanguageCode() : language;
     text = GetSQLStringDef(QStringLiteral("SELECT uebersetzung FROM ") + fw->CategTableName()
-                               + QStringLiteral(" WHERE begriff=") + lit(term) + QStringLiteral(" AND sprache=")
-                               + lit(code) + QStringLiteral(" AND kategorie=") + lit(category),
+                               + QStringLiteral(" WHERE begriff=") + SQLStr(term, true, context) + QStringLiteral(" AND sprache=")
+                               + SQLStr(code, true, context) + QStringLiteral(" AND kategorie=") + SQLStr(category, true, context),
                            nullptr, context);
     if (text.isEmpty())
         text = term;

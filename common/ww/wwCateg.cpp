@@ -180,7 +180,7 @@ bool firstInLanguageThenGerman(QObject *context, const QString &head, const QStr
         languages << QStringLiteral("DE");
     for (const QString &lang : languages) {
         QString found;
-        if (GetSQLString(head + QStringLiteral(" AND sprache='") + CategSQLKey(lang) + QStringLiteral("'") + tail, found,
+        if (GetSQLString(head + QStringLiteral(" AND sprache=") + SQLStr(lang, true, context) + tail, found,
                          scoEnableMore, context)
             && !found.isEmpty()) {
             value = found;
@@ -192,8 +192,8 @@ bool firstInLanguageThenGerman(QObject *context, const QString &head, const QStr
 
 QString whereCategory(const QString &table, const QString &column, const QString &category)
 {
-    return QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE kategorie='") +
-           CategSQLKey(category) + QStringLiteral("'");
+    return QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE kategorie=") +
+           SQLStr(category);
 }
 }
 

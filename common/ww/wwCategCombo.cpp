@@ -410,9 +410,9 @@ bool TwwCateg::loadOwnSelect(bool reopen, const QString &language, const QString
     else
         columns = QStringLiteral("SELECT begriff,sprache,kategorie,uebersetzung");
     const auto select = [&](const QString &filter) {
-        return columns + QStringLiteral(" FROM ") + categTable() + QStringLiteral(" WHERE sprache='") +
-               CategSQLKey(language) + QStringLiteral("'") + QStringLiteral(" AND kategorie='") +
-               CategSQLKey(m_category) + QStringLiteral("'") + filter + QStringLiteral(" ORDER BY ") + sort;
+        return columns + QStringLiteral(" FROM ") + categTable() + QStringLiteral(" WHERE sprache=") +
+               SQLStr(language, true, this) + QStringLiteral(" AND kategorie=") +
+               SQLStr(m_category, true, this) + filter + QStringLiteral(" ORDER BY ") + sort;
     };
     QString filter;
     if (OnCatGetFilter) {
@@ -920,20 +920,20 @@ void TwwCateg::GetBegriffOfText(QString &term)
     QString language;
     GetLanguage(language);
     const QString t = categTable();
-    const QString cat = CategSQLKey(m_category);
+    const QString cat = SQLStr(m_category, true, this);
     const QString lit = SQLStr(text, true, this);
     const QString german = QStringLiteral("SELECT begriff FROM ") + t + QStringLiteral(" WHERE sprache='DE'") +
-                           QStringLiteral(" AND kategorie='") + cat + QStringLiteral("'") + QStringLiteral(" AND ") +
+                           QStringLiteral(" AND kategorie=") + cat + QStringLiteral(" AND ") +
                            QStringLiteral("uebersetzung") + QStringLiteral("=") + lit;
     if (!IsGermanLanguage(language)) {
-        const QString lang = CategSQLKey(language);
+        const QString lang = SQLStr(language, true, this);
         term = GetSQLStringDef(QStringLiteral("SELECT begriff FROM ") + t + QStringLiteral(" K") +
-                                   QStringLiteral(" WHERE K.kategorie='") + cat + QStringLiteral("'") + QStringLiteral(" AND K.") +
+                                   QStringLiteral(" WHERE K.kategorie=") + cat + QStringLiteral(" AND K.") +
                                    QStringLiteral("uebersetzung") + QStringLiteral("=") + lit +
-                                   QStringLiteral(" AND ((K.sprache='") + lang + QStringLiteral("')") +
+                                   QStringLiteral(" AND ((K.sprache=") + lang + QStringLiteral(")") +
                                    QStringLiteral(" OR (K.sprache='DE' AND NOT EXISTS(SELECT 1 FROM ") + t + QStringLiteral(" K2") +
-                                   QStringLiteral(" WHERE K2.kategorie=K.kategorie AND K2.begriff=K.begriff AND K2.sprache='") +
-                                   lang + QStringLiteral("')))"),
+                                   QStringLiteral(" WHERE K2.kategorie=K.kategorie AND K2.begriff=K.begriff AND K2.sprache=") +
+                                   lang + QStringLiteral(")))"),
                                nullptr, this);
         // A term whose row in the language has no text shows its German
         // text: that text finds it among the German rows.
@@ -968,9 +968,9 @@ bool TwwCateg::FindValue(const QString &value, bool byCode, bool byTerm)
     } else {
         condition = (byTerm ? QStringLiteral("begriff") : m_displayColumn) + QStringLiteral("=") + SQLStr(value, true, this);
     }
-    return GetSQLIntegerDef(QStringLiteral("SELECT count(*) cnt FROM ") + categTable() + QStringLiteral(" WHERE kategorie='") +
-                                CategSQLKey(m_category) + QStringLiteral("' AND sprache='") + CategSQLKey(language) +
-                                QStringLiteral("' AND ") + condition,
+    return GetSQLIntegerDef(QStringLiteral("SELECT count(*) cnt FROM ") + categTable() + QStringLiteral(" WHERE kategorie=") +
+                                SQLStr(m_category, true, this) + QStringLiteral(" AND sprache=") + SQLStr(language, true, this) +
+                                QStringLiteral(" AND ") + condition,
                             {}, this)
            == 1;
 }
@@ -1145,19 +1145,19 @@ bool TwwCateg::isValidText(QString &text)
         }
         return false;
     }
-    const QString head = QStringLiteral("SELECT count(*) cnt FROM ") + categTable() + QStringLiteral(" WHERE kategorie='") +
-                         CategSQLKey(m_category);
+    const QString head = QStringLiteral("SELECT count(*) cnt FROM ") + categTable() + QStringLiteral(" WHERE kategorie=") +
+                         SQLStr(m_category, true, this);
     if (IsDecimal()) {
         QString point = text, comma = text;
         point.replace(QLatin1Char(','), QLatin1Char('.'));
         comma.replace(QLatin1Char('.'), QLatin1Char(','));
-        return GetSQLIntegerDef(head + QStringLiteral("' AND sprache='DE'") + QStringLiteral(" AND (begriff=") +
+        return GetSQLIntegerDef(head + QStringLiteral(" AND sprache='DE'") + QStringLiteral(" AND (begriff=") +
                                     SQLStr(point, true, this) + QStringLiteral(" OR begriff=") + SQLStr(comma, true, this) +
                                     QStringLiteral(")"),
                                 {}, this)
                > 0;
     }
-    return GetSQLIntegerDef(head + QStringLiteral("' AND sprache='") + CategSQLKey(language) + QStringLiteral("' AND ") +
+    return GetSQLIntegerDef(head + QStringLiteral(" AND sprache=") + SQLStr(language, true, this) + QStringLiteral(" AND ") +
                                 m_displayColumn + QStringLiteral("=") + SQLStr(text, true, this),
                             {}, this)
            == 1;
@@ -1277,7 +1277,7 @@ bool TwwCateg::AddTermFromText(const QString &term)
         return m_loaded;
     }
     const QString t = categTable();
-    const QString cat = CategSQLKey(m_category);
+    const QString cat = SQLStr(m_category, true, this);
     const bool withCode = (IsCodeValue() || m_options.testFlag(coIsIntegerCategory)) && m_lookup->FindField(QStringLiteral("code"));
     // A term always has its German row: another language's row alone would
     // not be listed anywhere but in that language.
@@ -1287,20 +1287,20 @@ bool TwwCateg::AddTermFromText(const QString &term)
     try {
         auto work = [&] {
             int code = 1, max = 0;
-            if (withCode && GetSQLInteger(QStringLiteral("SELECT max(code) FROM %1 WHERE kategorie='%2'").arg(t, cat), max,
+            if (withCode && GetSQLInteger(QStringLiteral("SELECT max(code) FROM %1 WHERE kategorie=%2").arg(t, cat), max,
                                           scoReraise, this))
                 code = max + 1;
             for (const QString &rowLanguage : languages) {
-                const QString lang = CategSQLKey(rowLanguage);
+                const QString lang = SQLStr(rowLanguage, true, this);
                 int sort = 10;
-                if (GetSQLInteger(QStringLiteral("SELECT max(sort_nr) FROM %1 WHERE kategorie='%2' AND sprache='%3'")
+                if (GetSQLInteger(QStringLiteral("SELECT max(sort_nr) FROM %1 WHERE kategorie=%2 AND sprache=%3")
                                       .arg(t, cat, lang),
                                   max, scoReraise, this))
                     sort = max + 10;
                 const QString literal = SQLStr(term, true, this);
                 QString columns = QStringLiteral("begriff,sprache,kategorie,uebersetzung,sort_nr");
-                QString values = literal + QStringLiteral(",'") + lang + QStringLiteral("','") + cat +
-                                 QStringLiteral("',") + literal + QStringLiteral(",") + QString::number(sort);
+                QString values = literal + QStringLiteral(",") + lang + QStringLiteral(",") + cat +
+                                 QStringLiteral(",") + literal + QStringLiteral(",") + QString::number(sort);
                 if (withCode) {
                     columns += QStringLiteral(",code");
                     values += QStringLiteral(",") + QString::number(code);

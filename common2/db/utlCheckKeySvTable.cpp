@@ -3,6 +3,7 @@
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
 #include "common2/db/utlStdDB.h"
+#include "common2/db/utlStdDBText.h"
 
 bool IsIdColumn(const QString &columnName)
 {
@@ -43,7 +44,7 @@ void SyncKeySvEntry(const QString &tableName, const QString &keyColumn, const QS
                          cnoReraise))
             highest = 0;
 
-        const QString where = QStringLiteral(" WHERE table_name='") + table + QLatin1Char('\'');
+        const QString where = QStringLiteral(" WHERE table_name=") + SQLStr(table);
         int stored = 0;
         const bool hasRow =
             GetSQLInteger(QStringLiteral("SELECT maxid FROM ") + keyTableName + where, stored, scoReraise);
