@@ -228,9 +228,11 @@ void NEInit(QWidget *form, TNEresources &res, const TNEoptions &options, TDataSo
         NEDone(res);
     const TNECheckEvent check = res.OnCheck;
     const TNEButtonEvent buttonEvent = res.OnButton;
+    const TNECommandEvent commandEvent = res.OnCommand;
     res = TNEresources();
     res.OnCheck = check;
     res.OnButton = buttonEvent;
+    res.OnCommand = commandEvent;
     res.Form = form;
     res.InitialOptions = options;
     res.DefaultOptions = options;
@@ -1051,38 +1053,42 @@ void NEDispatchCommand(TNEresources &res, TMessageEvent &message)
         if (b)
             b->Click();
     };
-    switch (int(message.WParam)) {
-    case 501: NEClickNavButton(res, nbsFirst); break;
-    case 502: NEClickNavButton(res, nbsPriorPage); break;
-    case 503: NEClickNavButton(res, nbsPrior); break;
-    case 504: NEClickNavButton(res, nbsNext); break;
-    case 505: NEClickNavButton(res, nbsNextPage); break;
-    case 506: NEClickNavButton(res, nbsLast); break;
-    case 507: NEClickNavButton(res, nbsSaveBookmark); break;
-    case 508: NEClickNavButton(res, nbsRestoreBookmark); break;
-    case 509: click(res.FilterButton); break;
-    case 510:
+    const int command = int(message.WParam);
+    // The window's own commands come first.
+    if (res.OnCommand && res.OnCommand(command, message))
+        return;
+    switch (command) {
+    case kcmFirst: NEClickNavButton(res, nbsFirst); break;
+    case kcmPriorPage: NEClickNavButton(res, nbsPriorPage); break;
+    case kcmPrior: NEClickNavButton(res, nbsPrior); break;
+    case kcmNext: NEClickNavButton(res, nbsNext); break;
+    case kcmNextPage: NEClickNavButton(res, nbsNextPage); break;
+    case kcmLast: NEClickNavButton(res, nbsLast); break;
+    case kcmSaveBookmark: NEClickNavButton(res, nbsSaveBookmark); break;
+    case kcmRestoreBookmark: NEClickNavButton(res, nbsRestoreBookmark); break;
+    case kcmFilterEdit: click(res.FilterButton); break;
+    case kcmFilterRemove:
         if (TDataSet *ds = res.MainDataSet())
             if (TwwFilterDialog *dialog = FindFilterDialog(ds)) {
                 dialog->ClearFilter();
                 dialog->ApplyFilter();
             }
         break;
-    case 512: NEShowRecordCount(res.MainDataSet()); break;
-    case 513: NEShowRelations(res.MainDataSet()); break;
-    case 550: {
+    case kcmRecordCount: NEShowRecordCount(res.MainDataSet()); break;
+    case kcmRelations: NEShowRelations(res.MainDataSet()); break;
+    case kcmNavigationState: {
         TwwDBNavigator *nav = res.EditButton ? res.EditButton->Navigator() : res.Navigator.data();
         message.Result = NEGetNavigationState(nav);
         break;
     }
-    case 601: click(res.InsertButton); break;
-    case 602: click(res.CopyButton); break;
-    case 603: click(res.DeleteButton); break;
-    case 604: click(res.EditButton); break;
-    case 605: click(res.PostButton); break;
-    case 606: click(res.CancelButton); break;
-    case 607: click(res.RefreshButton); break;
-    case 650: message.Result = NEGetButtonStates(res); break;
+    case kcmInsert: click(res.InsertButton); break;
+    case kcmCopy: click(res.CopyButton); break;
+    case kcmDelete: click(res.DeleteButton); break;
+    case kcmEditToggle: click(res.EditButton); break;
+    case kcmPost: click(res.PostButton); break;
+    case kcmCancel: click(res.CancelButton); break;
+    case kcmRefresh: click(res.RefreshButton); break;
+    case kcmButtonStates: message.Result = NEGetButtonStates(res); break;
     default: break;
     }
 }

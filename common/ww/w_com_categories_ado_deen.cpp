@@ -351,6 +351,16 @@ void Tfrm_com_categories::FormCreate()
     Prepare();
     lcat_sprache->Loaded();
     ActiveDataSource->SetDataSet(wqry_items);
+    // The commands of message 2424 this window answers its own way; the
+    // others are the edit controller's.
+    NE.OnCommand = [this](int command, TMessageEvent &message) {
+        switch (command) {
+        case kcmRecordCount: NEShowRecordCount(ActiveDataSource->DataSet()); return true;
+        case kcmNavigationState: message.Result = GetNavigationState(); return true;
+        case kcmFilterEdit: case kcmFilterRemove: case kcmRelations: case kcmCopy: return true;   // not offered here
+        default: return false;
+        }
+    };
     InitEditController(TNEoptions({neoGridLayouts, neoNoCopy, neoAllDataSets, neoRightsFlag}), ActiveDataSource);
     SelectCategory();
     NEChangeOptions(NE, TNEoptions({neoReadOnly}), TNEoptions(), m_categories, false);
@@ -972,42 +982,6 @@ void Tfrm_com_categories::SetLanguage(quint16 language)
         m_categories->Locate(QStringLiteral("begriff"), kept);
     SelectCategory();
     NEChangeOptions(NE, TNEoptions({neoReadOnly}), TNEoptions(), m_categories, false);
-}
-
-void Tfrm_com_categories::ExecuteCommand(int code, int)
-{
-    SendMessage(this, WM_KVC_COMMAND, code, 0);
-}
-
-bool Tfrm_com_categories::event(QEvent *e)
-{
-    if (e->type() == TMessageEvent::EventType()) {
-        auto *message = static_cast<TMessageEvent *>(e);
-        if (message->Msg == WM_KVC_COMMAND) {
-            const int code = int(message->WParam);
-            static const std::pair<int, const char *> navigation[] = {
-                {kcmFirst, "navb_First"}, {kcmPriorPage, "navb_PriorPage"}, {kcmPrior, "navb_Prior"},
-                {kcmNext, "navb_Next"},   {kcmNextPage, "navb_NextPage"},   {kcmLast, "navb_Last"},
-                {kcmSaveBookmark, "navb_SaveBookmark"}, {kcmRestoreBookmark, "navb_RestoreBookmark"},
-                {kcmInsert, "navb_Insert"}, {kcmDelete, "navb_Delete"},   {kcmEditToggle, "navb_Edit"},
-                {kcmPost, "navb_Post"},   {kcmCancel, "navb_Cancel"},     {kcmRefresh, "navb_Refresh"},
-            };
-            for (const auto &[command, name] : navigation)
-                if (command == code) {
-                    if (TwwNavButton *b = DBNavigator->ButtonByName(QLatin1String(name)))
-                        b->Click();
-                    return true;
-                }
-            if (code == kcmRecordCount)
-                NEShowRecordCount(ActiveDataSource->DataSet());
-            else if (code == kcmNavigationState)
-                message->Result = GetNavigationState();
-            else if (code == kcmButtonStates)
-                message->Result = NEGetButtonStates(NE);
-            return true;
-        }
-    }
-    return TkvcStdForm::event(e);
 }
 
 // --- opening -----------------------------------------------------------------------------------

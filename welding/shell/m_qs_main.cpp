@@ -53,27 +53,27 @@ struct CommandItem
 };
 
 const CommandItem kRecordItems[] = {
-    {"mnu_Records_First", "&Erster Datensatz", 501, ""},
-    {"mnu_Records_PriorPage", "10 Datensätze &zurück", 502, ""},
-    {"mnu_Records_Prior", "&Vorheriger Datensatz", 503, ""},
-    {"mnu_Records_Next", "&Nächster Datensatz", 504, ""},
-    {"mnu_Records_NextPage", "10 Datensätze v&or", 505, ""},
-    {"mnu_Records_Last", "&Letzter Datensatz", 506, ""},
-    {"mnu_Records_Count", "Anzahl Datensätze", 512, "Ctrl+R"},
-    {"mnu_Records_Mark", "Aktuellen Datensatz &markieren", 507, ""},
-    {"mnu_Records_Back", "Zurück zum markierten &Datensatz", 508, ""},
-    {"mnu_Records_Filter", "&Filter bearbeiten...", 509, ""},
-    {"mnu_Records_NoFilter", "&Alle Datensätze anzeigen", 510, ""},
+    {"mnu_Records_First", "&Erster Datensatz", kcmFirst, ""},
+    {"mnu_Records_PriorPage", "10 Datensätze &zurück", kcmPriorPage, ""},
+    {"mnu_Records_Prior", "&Vorheriger Datensatz", kcmPrior, ""},
+    {"mnu_Records_Next", "&Nächster Datensatz", kcmNext, ""},
+    {"mnu_Records_NextPage", "10 Datensätze v&or", kcmNextPage, ""},
+    {"mnu_Records_Last", "&Letzter Datensatz", kcmLast, ""},
+    {"mnu_Records_Count", "Anzahl Datensätze", kcmRecordCount, "Ctrl+R"},
+    {"mnu_Records_Mark", "Aktuellen Datensatz &markieren", kcmSaveBookmark, ""},
+    {"mnu_Records_Back", "Zurück zum markierten &Datensatz", kcmRestoreBookmark, ""},
+    {"mnu_Records_Filter", "&Filter bearbeiten...", kcmFilterEdit, ""},
+    {"mnu_Records_NoFilter", "&Alle Datensätze anzeigen", kcmFilterRemove, ""},
 };
 
 const CommandItem kEditItems[] = {
-    {"mnu_Edit_Insert", "&Einfügen", 601, "Ctrl+E"},
-    {"mnu_Edit_Copy", "&Kopieren", 602, "Ctrl+K"},
-    {"mnu_Edit_Delete", "&Löschen", 603, "Ctrl+L"},
-    {"mnu_Edit_Toggle", "&Bearbeiten", 604, "Ctrl+B"},
-    {"mnu_Edit_Post", "&Speichern", 605, "Ctrl+S"},
-    {"mnu_Edit_Cancel", "Bearbeiten &rückgängig", 606, ""},
-    {"mnu_Edit_Refresh", "&Daten aktualisieren", 607, ""},
+    {"mnu_Edit_Insert", "&Einfügen", kcmInsert, "Ctrl+E"},
+    {"mnu_Edit_Copy", "&Kopieren", kcmCopy, "Ctrl+K"},
+    {"mnu_Edit_Delete", "&Löschen", kcmDelete, "Ctrl+L"},
+    {"mnu_Edit_Toggle", "&Bearbeiten", kcmEditToggle, "Ctrl+B"},
+    {"mnu_Edit_Post", "&Speichern", kcmPost, "Ctrl+S"},
+    {"mnu_Edit_Cancel", "Bearbeiten &rückgängig", kcmCancel, ""},
+    {"mnu_Edit_Refresh", "&Daten aktualisieren", kcmRefresh, ""},
 };
 
 const char *const kWindowItems[] = {"mnu_Window_Cascade", "mnu_Window_TileHorz", "mnu_Window_TileVert",
@@ -634,7 +634,7 @@ void TMainForm::sendCommand(int code)
 
 void TMainForm::updateRecordItems(bool edit)
 {
-    const quint16 state = quint16(SendCommandToActiveForm(edit ? 650 : 550));
+    const quint16 state = quint16(SendCommandToActiveForm(edit ? kcmButtonStates : kcmNavigationState));
     auto a = [this](const char *n) { return m_actions.value(QLatin1String(n)); };
     if (edit)
         NESetEditMenuItems(state, a("mnu_Edit_Insert"), a("mnu_Edit_Copy"), a("mnu_Edit_Delete"),
