@@ -4,7 +4,7 @@
 #include "common/utlAbstractCategManager.h"
 #include "common/utlNavButtons.h"
 #include "common/utlStdDataSets.h"
-#include "common/ww/wwCategCombo.h"
+#include "common/ww/wwCateg.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
 #include "common2/core/kvcFramework.h"
