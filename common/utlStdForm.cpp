@@ -6,6 +6,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 
 namespace
 {
@@ -64,18 +65,14 @@ void TkvcEachForm::SetLanguage(quint16 language)
     if (language == m_language)
         return;
     m_translating = true;
-    try {
-        IKvcTranslator *translator = nullptr;
-        if (GetTranslator(translator) && translator)
-            translator->TranslateForm(this, language, m_language, 2);
-        CallTranslateFormProc(language, m_language, m_translatedOnce ? tfcNone : tfcAfterFormCreate);
-    } catch (...) {
+    const auto translated = qScopeGuard([this] {
         m_translatedOnce = true;
         m_translating = false;
-        throw;
-    }
-    m_translatedOnce = true;
-    m_translating = false;
+    });
+    IKvcTranslator *translator = nullptr;
+    if (GetTranslator(translator) && translator)
+        translator->TranslateForm(this, language, m_language, 2);
+    CallTranslateFormProc(language, m_language, m_translatedOnce ? tfcNone : tfcAfterFormCreate);
     m_language = language;
 }
 

@@ -29,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -577,14 +578,11 @@ void TMainForm::SwitchLanguage(int tag)
 {
     if (tag != kLangGerman && tag != kLangEnglish)
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
         SwitchApplicationLanguage(quint16(tag));
-    } catch (...) {
-        QGuiApplication::restoreOverrideCursor();
-        throw;
     }
-    QGuiApplication::restoreOverrideCursor();
     m_flagImage = tag + 8;
     cmdFlag->setIcon(iltForNavigators->Icon(m_flagImage));
     m_helpFile = tag == kLangEnglish ? QStringLiteral("TessaroEN.chm") : QStringLiteral("Tessaro.chm");
