@@ -10,6 +10,7 @@
 #include "common/ww/w_com_categories_ado_deen.h"
 #include "common/ww/wwCategLookup.h"
 #include "common/utlNEdit.h"
+#include "common/utlNavButtons.h"
 #include "common/w_com_perm_ado.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcFramework.h"
@@ -554,7 +555,7 @@ void TMainForm::unhookApplication()
 void TMainForm::setLanguageState(const QString &code)
 {
     const quint16 lang = SetCurrentLanguage(LangCodeToLangId(code));
-    m_flagImage = (code == QLatin1String("de") || code == QLatin1String("en")) ? lang + 8 : 8;
+    m_flagImage = (code == QLatin1String("de") || code == QLatin1String("en")) ? kpicFlags + lang : kpicFlags;
     cmdFlag->setIcon(iltForNavigators->Icon(m_flagImage));
     m_helpFile = code == QLatin1String("en") ? QStringLiteral("TessaroEN.chm") : QStringLiteral("Tessaro.chm");
     InitHelpFile(m_helpFile);
@@ -583,7 +584,7 @@ void TMainForm::SwitchLanguage(int tag)
         const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
         SwitchApplicationLanguage(quint16(tag));
     }
-    m_flagImage = tag + 8;
+    m_flagImage = kpicFlags + tag;
     cmdFlag->setIcon(iltForNavigators->Icon(m_flagImage));
     m_helpFile = tag == kLangEnglish ? QStringLiteral("TessaroEN.chm") : QStringLiteral("Tessaro.chm");
     InitHelpFile(m_helpFile);
