@@ -9,7 +9,8 @@
 #   comXML, then common <- common/ww, then welding.
 # The XML settings file (comXML/utlOpenXML) is built into common2/core, which
 # the settings store needs, and counts as part of it. Tests, tools and
-# benchmarks stand above everything; no layer includes them. Only project
+# benchmarks stand above everything and no layer includes them; a test
+# folder includes only the layer it tests and those below it. Only project
 # headers named by their path from the tree ("common/utlNEdit.h") count.
 cmake_minimum_required(VERSION 3.25)
 
@@ -19,6 +20,8 @@ endif()
 
 # The layers, longest folder first so that "common/ww" wins over "common".
 set(_layers
+  tests/platform tests/support tests/common2_core tests/common2_db tests/common2_adodb tests/comXML tests/common
+  tests/welding
   comXML/utlOpenXML
   platform/vcl platform/win platform/jet platform/data platform/image platform/widgets platform/qr
   common2/core common2/db common2/adodb common2/qr common2/diagram
@@ -45,6 +48,14 @@ set(_below_comXML ${_platform} ${_common2})
 set(_below_common ${_platform} ${_common2} comXML)
 set(_below_common/ww ${_platform} ${_common2} comXML common)
 set(_below_welding ${_platform} ${_common2} comXML common common/ww)
+set(_below_tests/platform ${_platform})
+set(_below_tests/support ${_platform})
+set(_below_tests/common2_core ${_below_common2/core} common2/core)
+set(_below_tests/common2_db ${_below_common2/db} common2/db)
+set(_below_tests/common2_adodb ${_below_common2/adodb} common2/adodb)
+set(_below_tests/comXML ${_below_comXML} comXML)
+set(_below_tests/common ${_below_common/ww} common/ww)
+set(_below_tests/welding ${_below_welding} welding)
 
 # The layer of a path from the tree ("" when it is in none).
 function(layer_of path out)
@@ -72,7 +83,8 @@ file(GLOB_RECURSE _files RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/common2/*.h ${SOURCE_DIR}/common2/*.cpp
      ${SOURCE_DIR}/comXML/*.h ${SOURCE_DIR}/comXML/*.cpp
      ${SOURCE_DIR}/common/*.h ${SOURCE_DIR}/common/*.cpp
-     ${SOURCE_DIR}/welding/*.h ${SOURCE_DIR}/welding/*.cpp)
+     ${SOURCE_DIR}/welding/*.h ${SOURCE_DIR}/welding/*.cpp
+     ${SOURCE_DIR}/tests/*.h ${SOURCE_DIR}/tests/*.cpp)
 
 set(_faults 0)
 set(_checked 0)
@@ -85,7 +97,7 @@ foreach(_f ${_files})
   file(STRINGS ${SOURCE_DIR}/${_f} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
   foreach(_line ${_includes})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" _header "${_line}")
-    if(_header MATCHES "^(tests|tools|bench)/")
+    if(_header MATCHES "^(tests|tools|bench)/" AND NOT _own MATCHES "^tests/")
       message(SEND_ERROR "${_f} (${_own}) includes ${_header}: no layer includes tests, tools or benchmarks")
       math(EXPR _faults "${_faults} + 1")
       continue()
