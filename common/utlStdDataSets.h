@@ -47,6 +47,16 @@ TWideStringField *AddCalc(TDataSet *dataSet, const QString &name, const QString 
 // a window can declare them again for a new statement.
 void ClearFields(TDataSet *dataSet);
 
+// Any other non-visual component of the table (a provider, an update object,
+// a connection), named as the translation tables and the edit controller
+// find it.
+template <class C> C *MakeNamed(QObject *owner, const QString &name)
+{
+    auto *c = new C(owner);
+    c->setObjectName(name);
+    return c;
+}
+
 // A query of the program's database services with its statement.
 TmmADOQuery *MakeQuery(QObject *owner, const QString &name, const QString &sql = QString());
 // A table of one picture per key: the required integer key and the blob.

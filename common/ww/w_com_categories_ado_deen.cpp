@@ -208,15 +208,12 @@ void Tfrm_com_categories::LoadResource()
     topLayout->setContentsMargins(0, 0, 0, 0);
 
     qry_items = MakeQuery(this, QStringLiteral("qry_items"));
-    dsp_items = new TDataSetProvider(this);
-    dsp_items->setObjectName(QStringLiteral("dsp_items"));
+    dsp_items = MakeNamed<TDataSetProvider>(this, QStringLiteral("dsp_items"));
     dsp_items->SetDataSet(qry_items);
-    wqry_items = new TkvcStdDBClientDataSet(this);
-    wqry_items->setObjectName(QStringLiteral("wqry_items"));
+    wqry_items = MakeNamed<TkvcStdDBClientDataSet>(this, QStringLiteral("wqry_items"));
     wqry_items->SetProvider(dsp_items);
     // The statements are the window's own lists, run as they stand.
-    ruo_items = new TkvcStdDBUpdateObject(this);
-    ruo_items->setObjectName(QStringLiteral("ruo_items"));
+    ruo_items = MakeNamed<TkvcStdDBUpdateObject>(this, QStringLiteral("ruo_items"));
     ruo_items->SetkvcOptions(uoDisableBuild);
     wqry_items->SetUpdateObject(ruo_items);
     wds_items = MakeSource(this, QStringLiteral("wds_items"), wqry_items, false);

@@ -148,15 +148,12 @@ QString TDataMod::BuildConnectionString(const QString &programFile, const QStrin
 
 void TDataMod::createComponents()
 {
-    db_ADO = new TADOConnection(this);
-    db_ADO->setObjectName(QStringLiteral("db_ADO"));
+    db_ADO = MakeNamed<TADOConnection>(this, QStringLiteral("db_ADO"));
     db_ADO->SetLoginPrompt(false);
-    qry_temp = new TADOQuery(this);
-    qry_temp->setObjectName(QStringLiteral("qry_temp"));
+    qry_temp = MakeNamed<TADOQuery>(this, QStringLiteral("qry_temp"));
     qry_temp->SetConnection(db_ADO);
 
-    kvcDBFramework = new TkvcDBFramework(this);
-    kvcDBFramework->setObjectName(QStringLiteral("kvcDBFramework"));
+    kvcDBFramework = MakeNamed<TkvcDBFramework>(this, QStringLiteral("kvcDBFramework"));
     kvcDBFramework->SetDefaultTableOwner(QStringLiteral("kv"));
     kvcDBFramework->SetCategTableName(QStringLiteral("kv.qs_kateg"));
     kvcDBFramework->SetUserPermTableName(QStringLiteral("kv.qs_userpr"));
