@@ -1,21 +1,23 @@
 # One static library per folder of the tree, made of every source in it.
 # New files are picked up at the next build without editing a list.
+# DEPS are what the layer's headers need (they reach every user of the
+# layer); PRIVATE_DEPS only its sources need (linked, but not offered on).
 function(tessaro_layer target dir)
-  cmake_parse_arguments(L "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(L "" "" "DEPS;PRIVATE_DEPS;EXTRA_SOURCES" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS
        ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui ${dir}/*.qrc)
   list(APPEND _src ${L_EXTRA_SOURCES})
   if(NOT _src)
     # An empty layer still exists as a target, so that the layers above can name it.
     add_library(${target} INTERFACE)
-    target_link_libraries(${target} INTERFACE ${L_DEPS})
+    target_link_libraries(${target} INTERFACE ${L_DEPS} ${L_PRIVATE_DEPS})
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
     return()
   endif()
   add_library(${target} STATIC ${_src})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS ${dir})
-  target_link_libraries(${target} PUBLIC ${L_DEPS})
+  target_link_libraries(${target} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS})
 endfunction()
 
 # One test program per test file, so that suites build and fail on their own.

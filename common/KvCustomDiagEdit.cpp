@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QKeyEvent>
 #include <QToolButton>
@@ -251,14 +252,9 @@ void TKvDBDiagEdit::updateData()
     if (!ds || !f || !ds->CanModify() || !IsDiagEditable() || f->AsString() == text())
         return;
     m_guard = true;
-    try {
-        m_link->Edit();
-        f->SetAsString(text());
-    } catch (...) {
-        m_guard = false;
-        throw;
-    }
-    m_guard = false;
+    const auto done = qScopeGuard([this] { m_guard = false; });
+    m_link->Edit();
+    f->SetAsString(text());
 }
 
 void TKvDBDiagEdit::PopupChange()

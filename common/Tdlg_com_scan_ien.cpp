@@ -3,6 +3,8 @@
 #include "platform/win/SpecialFolders.h"
 #include "ui_Tdlg_com_scan_ien.h"
 
+#include "common/utlNavButtons.h"
+#include "common/utlStdDataSets.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
 #include "common2/core/kvcFramework.h"
@@ -76,28 +78,13 @@ void Tdlg_com_scan_ien::LoadResource()
 
 void Tdlg_com_scan_ien::FormCreate()
 {
-    m_source = new TDataSource(this);
-    m_source->setObjectName(QStringLiteral("ds_active"));
+    m_source = MakeSource(this, QStringLiteral("ds_active"));
     m_buttons = new TImageList(this);
     m_buttons->setObjectName(QStringLiteral("iltButons"));
 
     TwwDBNavigator *nav = ui->wwDBNav;
     nav->SetDataSource(m_source);
-    const struct
-    {
-        TwwNavButtonStyle style;
-        const char *name;
-        QString hint;
-    } navButtons[] = {
-        {nbsFirst, "navb_First", QStringLiteral("Erster Datensatz")},
-        {nbsPriorPage, "navb_PriorPage", QStringLiteral("10 Datensätze zurück")},
-        {nbsPrior, "navb_Prior", QStringLiteral("Vorheriger Datensatz")},
-        {nbsNext, "navb_Next", QStringLiteral("Nächster Datensatz")},
-        {nbsNextPage, "navb_NextPage", QStringLiteral("10 Datensätze vor")},
-        {nbsLast, "navb_Last", QStringLiteral("Letzter Datensatz")},
-    };
-    for (const auto &b : navButtons)
-        nav->AddButton(b.style, QString::fromLatin1(b.name))->setToolTip(b.hint);
+    AddNavButtons(nav, kBrowseNavButtons);
     auto spacer = [nav](const QString &name, int width) {
         TwwNavButton *s = nav->AddButton(nbsCustom, name);
         s->setEnabled(false);
@@ -217,10 +204,12 @@ void Tdlg_com_scan_ien::SetupScanDialog(TDataSet *dataSet, const QString &titleF
         {
             const char *name;
             int index;
-        } glyphs[] = {{"navb_First", 86},     {"navb_PriorPage", 88}, {"navb_Prior", 90},
-                      {"navb_Next", 92},      {"navb_NextPage", 94},  {"navb_Last", 96},
-                      {"navb_noborder", 62},  {"navb_printsetup", 46}, {"navb_print", 80},
-                      {"navb_saveas", 33},    {"navb_scan", 12},      {"navb_close", 14}};
+        } glyphs[] = {{"navb_First", kpicFirst},         {"navb_PriorPage", kpicPriorPage},
+                      {"navb_Prior", kpicPrior},         {"navb_Next", kpicNext},
+                      {"navb_NextPage", kpicNextPage},   {"navb_Last", kpicLast},
+                      {"navb_noborder", kpicNoBorder},   {"navb_printsetup", kpicPrintSetup},
+                      {"navb_print", kpicPrint},         {"navb_saveas", kpicSaveAs},
+                      {"navb_scan", kpicScan},           {"navb_close", kpicClose}};
         for (const auto &g : glyphs) {
             TwwNavButton *b = nav->ButtonByName(QString::fromLatin1(g.name));
             if (!b)

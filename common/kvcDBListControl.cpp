@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMimeDatabase>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 // --- items ---------------------------------------------------------------------------------
 
@@ -189,32 +191,6 @@ bool OpenDocumentFile(const QString &fileName)
 }
 
 // --- the control ---------------------------------------------------------------------------
-
-class TkvcDBListControl::UpdatingGuard
-{
-public:
-    explicit UpdatingGuard(TkvcDBListControl *list) : m_list(list), m_old(list->m_updating) { list->m_updating = true; }
-    ~UpdatingGuard() { m_list->m_updating = m_old; }
-
-private:
-    TkvcDBListControl *m_list;
-    bool m_old;
-};
-
-namespace {
-
-// Enables the dataset's controls again however the block is left.
-class ControlsGuard
-{
-public:
-    explicit ControlsGuard(TDataSet *ds) : m_ds(ds) { m_ds->DisableControls(); }
-    ~ControlsGuard() { m_ds->EnableControls(); }
-
-private:
-    TDataSet *m_ds;
-};
-
-} // namespace
 
 TkvcDBListControl::TkvcDBListControl(QWidget *parent) : QTreeWidget(parent)
 {
@@ -462,8 +438,9 @@ void TkvcDBListControl::RefreshItems()
     if (!m_keyField && !m_captionField)
         BindFields();
     {
-        UpdatingGuard updating(this);
-        ControlsGuard controls(m_dataSet);
+        const QScopedValueRollback<bool> updating(m_updating, true);
+        m_dataSet->DisableControls();
+        const auto controls = qScopeGuard([this] { m_dataSet->EnableControls(); });
         // Every record of the dataset becomes an item, however many there
         // are; the dataset comes back to the record it stood on.
         const TBookmark position = m_dataSet->GetBookmark();
@@ -496,7 +473,7 @@ void TkvcDBListControl::RefreshItems()
 
 void TkvcDBListControl::UpdateItem(TListItem *item)
 {
-    UpdatingGuard updating(this);
+    const QScopedValueRollback<bool> updating(m_updating, true);
     QString file;
     callHandler(item, alcUpdateLC, file);
     if (!file.isEmpty())
@@ -528,7 +505,7 @@ TListItem *TkvcDBListControl::SyncToCurrentRecord()
             return nullptr;
         TListItem *item;
         {
-            UpdatingGuard updating(this);
+            const QScopedValueRollback<bool> updating(m_updating, true);
             item = addItem();
             static_cast<TkvcLCItem *>(item)->extra.intKey = key;
             static_cast<TkvcLCItem *>(item)->caption = QStringLiteral("unknown");
@@ -554,7 +531,7 @@ TListItem *TkvcDBListControl::SyncToCurrentRecord()
             return nullptr;
         TListItem *item;
         {
-            UpdatingGuard updating(this);
+            const QScopedValueRollback<bool> updating(m_updating, true);
             item = addItem();
             setItemKeysFromRecord(item, false, QString());
         }
@@ -609,7 +586,7 @@ void TkvcDBListControl::onItemChanged(TListItem *item, int column)
     lc->caption = item->text(0);
     if (!(m_flags & dblEnableUpdateLCDS) || !kvcAddListControlItemProc || !m_dataSet)
         return;
-    UpdatingGuard updating(this);
+    const QScopedValueRollback<bool> updating(m_updating, true);
     try {
         QString file;
         if (m_editable) {
@@ -658,7 +635,7 @@ void TkvcDBListControl::applyFileState(TListItem *item)
     if (!extra)
         return;
     const int colour = m_showFileExistence && extra->fileStateKnown ? FileStateColor(extra->fileState) : -1;
-    const UpdatingGuard updating(this);
+    const QScopedValueRollback<bool> updating(m_updating, true);
     if (colour < 0)
         item->setData(0, Qt::ForegroundRole, QVariant());
     else
@@ -696,14 +673,14 @@ void TkvcDBListControl::SetItemIcon(TListItem *item, const QString &fileName)
         if (m_smallImages)
             index = m_smallImages->Add(icon);
         if (!m_largeImages && !m_smallImages) {
-            const UpdatingGuard updating(this);
+            const QScopedValueRollback<bool> updating(m_updating, true);
             item->setIcon(0, icon);
             return;
         }
     }
     lc->imageIndex = index;
     TImageList *images = m_viewStyle == vsIcon ? m_largeImages.data() : m_smallImages.data();
-    const UpdatingGuard updating(this);
+    const QScopedValueRollback<bool> updating(m_updating, true);
     item->setIcon(0, images && index >= 0 ? images->Icon(index) : QIcon());
 }
 
@@ -716,7 +693,7 @@ void TkvcDBListControl::InsertItems()
             return;
         TListItem *item;
         {
-            UpdatingGuard updating(this);
+            const QScopedValueRollback<bool> updating(m_updating, true);
             m_dataSet->Append();
             item = addItem();
             setItemKeysFromRecord(item, true, QStringLiteral("unknown"));
@@ -753,7 +730,7 @@ void TkvcDBListControl::InsertFilesFromDialog()
     for (const QString &file : files) {
         TListItem *item = nullptr;
         try {
-            UpdatingGuard updating(this);
+            const QScopedValueRollback<bool> updating(m_updating, true);
             m_dataSet->Append();
             item = addItem();
             static_cast<TkvcLCItem *>(item)->caption = QStringLiteral("?");
@@ -790,7 +767,7 @@ void TkvcDBListControl::DropFiles(const QStringList &files)
     TListItem *last = nullptr;
     QStringList failed;
     {
-        UpdatingGuard updating(this);
+        const QScopedValueRollback<bool> updating(m_updating, true);
         for (const QString &file : files) {
             // One file that cannot be taken leaves no record behind and does
             // not stop the others.
@@ -848,7 +825,7 @@ void TkvcDBListControl::reportFailedFiles(const QStringList &failed)
 
 void TkvcDBListControl::removeItem(TListItem *item)
 {
-    const UpdatingGuard updating(this);
+    const QScopedValueRollback<bool> updating(m_updating, true);
     delete takeTopLevelItem(indexOfTopLevelItem(item));
 }
 
@@ -881,7 +858,7 @@ void TkvcDBListControl::DeleteFocusedItem()
         return;
     }
     if (!item->isSelected()) {
-        const UpdatingGuard updating(this);
+        const QScopedValueRollback<bool> updating(m_updating, true);
         item->setSelected(true);
     }
     m_dataSet->Delete();

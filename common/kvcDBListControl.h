@@ -211,7 +211,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    class UpdatingGuard;
     bool acceptsInput() const;
     bool acceptsFileDrops() const;
     bool dataSetTakesDrops() const;

@@ -1,6 +1,8 @@
 #pragma once
 // A row of four flat page buttons (first, previous, next, last) that step an
 // integer position between a minimum and a maximum.
+#include "common/utlNavButtons.h"
+
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -84,7 +86,7 @@ private:
     int m_change = 1;
     QList<QImage> m_images;
     int m_numGlyphs = 2;
-    int m_glyph[4] = {86, 90, 92, 96};
+    int m_glyph[4] = {kpicFirst, kpicPrior, kpicNext, kpicLast};
     int m_buttonWidth = 24;
     QRect m_rect[4];
     bool m_available[4] = {true, true, true, true};

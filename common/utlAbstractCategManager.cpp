@@ -85,13 +85,6 @@ void utlAbstractCategManager_Finalize()
     g_manager.reset();
 }
 
-QString CategSQLKey(const QString &value)
-{
-    QString s = value;
-    s.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return s;
-}
-
 bool IsGermanLanguage(const QString &language)
 {
     return language.compare(QStringLiteral("DE"), Qt::CaseInsensitive) == 0;

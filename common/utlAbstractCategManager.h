@@ -122,9 +122,5 @@ void utlAbstractCategManager_Finalize();
 
 // --- helpers shared by the managers -------------------------------------------------
 
-// A key or code of the program's own (category, language) as the body of an
-// SQL string literal: quotes are doubled so that no text can end the literal.
-QString CategSQLKey(const QString &value);
-
 // Whether a language code is German, the language every term has a row in.
 bool IsGermanLanguage(const QString &language);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QUrl>
 #include <memory>
@@ -16,12 +17,6 @@
 namespace
 {
 std::unique_ptr<TkvcChmHelpViewer> g_viewer;
-
-TkvcFramework *framework()
-{
-    TkvcFramework *fw = nullptr;
-    return GetKvcFramework(fw) ? fw : nullptr;
-}
 
 // The window help is asked for: the form holding the focus, else the active
 // window, else the main window.
@@ -43,13 +38,6 @@ QObject *activeControlOf(QWidget *form)
         return f->ActiveControl();
     return form->focusWidget();
 }
-
-struct BusyGuard
-{
-    bool &flag;
-    explicit BusyGuard(bool &f) : flag(f) { flag = true; }
-    ~BusyGuard() { flag = false; }
-};
 
 void reportMissing(const QString &what)
 {
@@ -142,15 +130,16 @@ void TkvcChmHelpViewer::NotifyID(int viewerId) { m_viewerId = viewerId; }
 void TkvcChmHelpViewer::SoftShutDown() {}
 void TkvcChmHelpViewer::ShutDown() {}
 bool TkvcChmHelpViewer::UnderstandsTopic(const QString &) { return true; }
-bool TkvcChmHelpViewer::UnderstandsContext(int, const QString &) { return framework() != nullptr; }
+bool TkvcChmHelpViewer::UnderstandsContext(int, const QString &) { return KvcFramework() != nullptr; }
 
 void TkvcChmHelpViewer::DisplayTopic(const QString &topic)
 {
     if (m_busy)
         return;
-    BusyGuard busy(m_busy);
+    m_busy = true;
+    const auto idle = qScopeGuard([this] { m_busy = false; });
     QString t = topic;
-    TkvcFramework *fw = framework();
+    TkvcFramework *fw = KvcFramework();
     if (fw && fw->OnMapHelpProc) {
         QWidget *form = activeForm();
         fw->OnMapHelpProc(form, 0, topic, form ? activeControlOf(form) : nullptr, t);
@@ -162,11 +151,12 @@ void TkvcChmHelpViewer::DisplayHelpByContext(int contextId, const QString &)
 {
     if (m_busy)
         return;
-    BusyGuard busy(m_busy);
+    m_busy = true;
+    const auto idle = qScopeGuard([this] { m_busy = false; });
     QWidget *form = activeForm();
     if (!form)
         return;
-    TkvcFramework *fw = framework();
+    TkvcFramework *fw = KvcFramework();
     if (!fw)
         return;
     QObject *control = activeControlOf(form);

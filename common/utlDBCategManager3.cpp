@@ -76,11 +76,11 @@ QString TDBCategManager3::BuildCategorySelect(QObject *control, TDataSet *, cons
                                               quint16 flags, bool withTypedValues)
 {
     const QString t = TableOfCategory(control, category);
-    const QString cat = CategSQLKey(category);
-    const QString lang = CategSQLKey(language);
+    const QString cat = SQLStr(category, true, control);
+    const QString lang = SQLStr(language, true, control);
     if (flags & crfDecimal)
         return QStringLiteral("SELECT begriff,sprache,kategorie,sort_nr FROM ") + t + QStringLiteral(" WHERE sprache='DE'")
-               + QStringLiteral(" AND kategorie='") + cat + QStringLiteral("'");
+               + QStringLiteral(" AND kategorie=") + cat;
     const bool withCode = flags & (crfShowNumber | crfCodeFirst | crfCodeAfterSort | crfUseNumbers);
     if (IsGermanLanguage(language)) {
         QString columns;
@@ -107,8 +107,8 @@ QString TDBCategManager3::BuildCategorySelect(QObject *control, TDataSet *, cons
                                     oracle ? QStringLiteral(" FROM DUAL") : QString());
                 }
                 sql += QStringLiteral("SELECT begriff,sprache,kategorie,uebersetzung,sort_nr,0 AS typed") +
-                       QStringLiteral(" FROM ") + t + QStringLiteral(" WHERE sprache='") + lang + QStringLiteral("'") +
-                       QStringLiteral(" AND kategorie='") + cat + QStringLiteral("'");
+                       QStringLiteral(" FROM ") + t + QStringLiteral(" WHERE sprache=") + lang +
+                       QStringLiteral(" AND kategorie=") + cat;
                 if (sortField.compare(QStringLiteral("uebersetzung"), Qt::CaseInsensitive) == 0)
                     sql += QStringLiteral(" ORDER BY 4");
                 else if (sortField.compare(QStringLiteral("begriff"), Qt::CaseInsensitive) == 0)
@@ -119,17 +119,17 @@ QString TDBCategManager3::BuildCategorySelect(QObject *control, TDataSet *, cons
             }
             columns = QStringLiteral("SELECT begriff,sprache,kategorie,uebersetzung,sort_nr");
         }
-        return columns + QStringLiteral(" FROM ") + t + QStringLiteral(" WHERE sprache='") + lang +
-               QStringLiteral("'") + QStringLiteral(" AND kategorie='") + cat + QStringLiteral("'") +
+        return columns + QStringLiteral(" FROM ") + t + QStringLiteral(" WHERE sprache=") + lang +
+               QStringLiteral(" AND kategorie=") + cat +
                QStringLiteral(" ORDER BY ") + sortField;
     }
     return (withCode ? QStringLiteral("SELECT DE.code,") : QStringLiteral("SELECT ")) +
            QStringLiteral("DE.begriff,DE.sprache,DE.kategorie") + QStringLiteral(",EN.uebersetzung AS U") + language +
            QStringLiteral(",DE.uebersetzung AS Ude") + QStringLiteral(",DE.sort_nr") + QStringLiteral(" FROM ") + t +
            QStringLiteral(" DE") + QStringLiteral(" LEFT OUTER JOIN ") + t + QStringLiteral(" EN") +
-           QStringLiteral(" ON (DE.kategorie=EN.kategorie AND DE.begriff=EN.begriff AND EN.sprache='") + lang +
-           QStringLiteral("')") + QStringLiteral(" WHERE DE.sprache='DE'") + QStringLiteral(" AND DE.kategorie='") +
-           cat + QStringLiteral("'") + QStringLiteral(" ORDER BY DE.") + sortField;
+           QStringLiteral(" ON (DE.kategorie=EN.kategorie AND DE.begriff=EN.begriff AND EN.sprache=") + lang +
+           QStringLiteral(")") + QStringLiteral(" WHERE DE.sprache='DE'") + QStringLiteral(" AND DE.kategorie=") +
+           cat + QStringLiteral(" ORDER BY DE.") + sortField;
 }
 
 bool TDBCategManager3::OpenLookupDataSet(QObject *control, TDataSet *dataSet, quint16 flags)
@@ -163,7 +163,7 @@ bool TDBCategManager3::AddTerm(QObject *control, TDataSet *dataSet, const QStrin
                                const QString &term)
 {
     const QString t = TableOfCategory(control, category);
-    const QString cat = CategSQLKey(category);
+    const QString cat = SQLStr(category, true, control);
     const bool hasCode = dataSet && dataSet->FindField(QStringLiteral("code"));
     const bool hasText = dataSet && dataSet->FindField(QStringLiteral("uebersetzung"));
     QStringList languages{QStringLiteral("DE")};
@@ -177,20 +177,20 @@ bool TDBCategManager3::AddTerm(QObject *control, TDataSet *dataSet, const QStrin
             int code = 1;
             if (hasCode) {
                 int max = 0;
-                if (GetSQLInteger(QStringLiteral("SELECT max(code) FROM %1 WHERE kategorie='%2'").arg(t, cat), max,
+                if (GetSQLInteger(QStringLiteral("SELECT max(code) FROM %1 WHERE kategorie=%2").arg(t, cat), max,
                                   scoReraise, control))
                     code = max + 1;
             }
             for (const QString &rowLanguage : languages) {
-                const QString lang = CategSQLKey(rowLanguage);
+                const QString lang = SQLStr(rowLanguage, true, control);
                 int sort = 1, max = 0;
-                if (GetSQLInteger(QStringLiteral("SELECT max(sort_nr) FROM %1 WHERE kategorie='%2' AND sprache='%3'")
+                if (GetSQLInteger(QStringLiteral("SELECT max(sort_nr) FROM %1 WHERE kategorie=%2 AND sprache=%3")
                                       .arg(t, cat, lang),
                                   max, scoReraise, control))
                     sort = max + 1;
                 QString columns = QStringLiteral("begriff,sprache,kategorie,sort_nr");
-                QString values = SQLStr(term, true, control) + QStringLiteral(",'") + lang + QStringLiteral("','") + cat +
-                                 QStringLiteral("',") + QString::number(sort);
+                QString values = SQLStr(term, true, control) + QStringLiteral(",") + lang + QStringLiteral(",") + cat +
+                                 QStringLiteral(",") + QString::number(sort);
                 if (hasText) {
                     columns += QStringLiteral(",uebersetzung");
                     values += QStringLiteral(",") + SQLStr(term, true, control);

@@ -230,8 +230,8 @@ bool TDBwFavCategManager3::LocateValue(QObject *control, TDataSet *, const QStri
                                        const QString &value, quint16 flags)
 {
     const QString t = CategTableOf(control);
-    const QString cat = CategSQLKey(category);
-    const QString lang = CategSQLKey(language);
+    const QString cat = SQLStr(category, true, control);
+    const QString lang = SQLStr(language, true, control);
     QString condition;
     if (flags & (crfShowNumber | crfSearchByCode)) {
         qint64 number = 0;
@@ -245,14 +245,14 @@ bool TDBwFavCategManager3::LocateValue(QObject *control, TDataSet *, const QStri
     }
     QString sql;
     if (IsGermanLanguage(language))
-        sql = QStringLiteral("SELECT count(*) FROM ") + t + QStringLiteral(" WHERE kategorie='") + cat +
-              QStringLiteral("' AND sprache='") + lang + QStringLiteral("' AND ") + condition;
+        sql = QStringLiteral("SELECT count(*) FROM ") + t + QStringLiteral(" WHERE kategorie=") + cat +
+              QStringLiteral(" AND sprache=") + lang + QStringLiteral(" AND ") + condition;
     else
-        sql = QStringLiteral("SELECT count( * ) FROM ") + t + QStringLiteral(" K WHERE kategorie='") + cat +
-              QStringLiteral("' AND (  (sprache='") + lang + QStringLiteral("')") +
+        sql = QStringLiteral("SELECT count( * ) FROM ") + t + QStringLiteral(" K WHERE kategorie=") + cat +
+              QStringLiteral(" AND (  (sprache=") + lang + QStringLiteral(")") +
               QStringLiteral(" OR ((sprache='DE') AND NOT EXISTS (SELECT 1 FROM ") + t +
-              QStringLiteral(" EN WHERE EN.sprache='") + lang +
-              QStringLiteral("' AND EN.kategorie=K.kategorie AND EN.begriff=K.begriff))) AND ") + condition;
+              QStringLiteral(" EN WHERE EN.sprache=") + lang +
+              QStringLiteral(" AND EN.kategorie=K.kategorie AND EN.begriff=K.begriff))) AND ") + condition;
     return GetSQLIntegerDef(sql, {}, control) == 1;
 }
 
@@ -266,7 +266,7 @@ bool TDBwFavCategManager3::AddTerm(QObject *control, TDataSet *table, const QStr
     if (!table->Active())
         OpenLookupDataSet(control, table, flags);
     const QString t = CategTableOf(control);
-    const QString cat = CategSQLKey(category);
+    const QString cat = SQLStr(category, true, control);
     const bool hasSort = table->FindField(QStringLiteral("sort_nr"));
     const bool hasCode = table->FindField(QStringLiteral("code"));
     QString begriff = term;
@@ -290,8 +290,8 @@ bool TDBwFavCategManager3::AddTerm(QObject *control, TDataSet *table, const QStr
         auto work = [&] {
             int max = 0;
             if (hasSort)
-                sort = GetSQLInteger(QStringLiteral("SELECT max(sort_nr) FROM %1 WHERE kategorie='%2' AND sprache='%3'")
-                                         .arg(t, cat, CategSQLKey(language)),
+                sort = GetSQLInteger(QStringLiteral("SELECT max(sort_nr) FROM %1 WHERE kategorie=%2 AND sprache=%3")
+                                         .arg(t, cat, SQLStr(language, true, control)),
                                      max, scoReraise, control)
                            ? max + 10
                            : 10;
@@ -299,16 +299,16 @@ bool TDBwFavCategManager3::AddTerm(QObject *control, TDataSet *table, const QStr
                 if (flags & crfShowNumber)
                     code = givenCode;
                 else
-                    code = GetSQLInteger(QStringLiteral("SELECT max(code) FROM %1 WHERE kategorie='%2'").arg(t, cat),
+                    code = GetSQLInteger(QStringLiteral("SELECT max(code) FROM %1 WHERE kategorie=%2").arg(t, cat),
                                          max, scoReraise, control)
                                ? max + 1
                                : 1;
             }
             for (const QString &rowLanguage : languages) {
-                const QString lang = CategSQLKey(rowLanguage);
+                const QString lang = SQLStr(rowLanguage, true, control);
                 QString columns = QStringLiteral("begriff,sprache,kategorie,uebersetzung");
-                QString values = SQLStr(begriff, true, control) + QStringLiteral(",'") + lang + QStringLiteral("','") +
-                                 cat + QStringLiteral("',") + SQLStr(begriff, true, control);
+                QString values = SQLStr(begriff, true, control) + QStringLiteral(",") + lang + QStringLiteral(",") +
+                                 cat + QStringLiteral(",") + SQLStr(begriff, true, control);
                 if (code.isValid()) {
                     columns += QStringLiteral(",code");
                     values += QStringLiteral(",") + QString::number(code.toLongLong());
@@ -317,7 +317,7 @@ bool TDBwFavCategManager3::AddTerm(QObject *control, TDataSet *table, const QStr
                 int rowSort = 10;
                 if (sort.isValid())
                     rowSort = sort.toInt();
-                else if (GetSQLInteger(QStringLiteral("SELECT max(sort_nr) FROM %1 WHERE kategorie='%2' AND sprache='%3'")
+                else if (GetSQLInteger(QStringLiteral("SELECT max(sort_nr) FROM %1 WHERE kategorie=%2 AND sprache=%3")
                                            .arg(t, cat, lang),
                                        max, scoReraise, control))
                     rowSort = max + 10;
@@ -369,12 +369,12 @@ bool TDBwFavCategManager3::GetDisplayText(QObject *control, TDataSet *, QString 
     if (IsGermanLanguage(language) || (flags & (crfShowNumber | crfSearchByCode)) || !(flags & crfTranslate))
         return false;
     const QString t = CategTableOf(control);
-    const QString head = QStringLiteral("SELECT uebersetzung FROM ") + t + QStringLiteral(" WHERE kategorie='") +
-                         CategSQLKey(categoryOf(c)) + QStringLiteral("'");
+    const QString head = QStringLiteral("SELECT uebersetzung FROM ") + t + QStringLiteral(" WHERE kategorie=") +
+                         SQLStr(categoryOf(c), true, control);
     const QString tail = QStringLiteral(" AND begriff=") + SQLStr(text, true, control);
-    for (const QString &lang : {CategSQLKey(language), QStringLiteral("DE")})
+    for (const QString &lang : {SQLStr(language, true, control), QStringLiteral("'DE'")})
         if (TDataSet *q = nullptr;
-            openShared(q, head + QStringLiteral(" AND sprache='") + lang + QStringLiteral("'") + tail, control)) {
+            openShared(q, head + QStringLiteral(" AND sprache=") + lang + tail, control)) {
             q->First();
             text = q->Fields()->Fields(0)->AsString();
             q->Close();

@@ -1,6 +1,7 @@
 #include "common/utlNEdit.h"
 
 #include "common/utlDBCtrls.h"
+#include "common/utlNavButtons.h"
 #include "common/utlOpenFilterDlg.h"
 #include "common/utlStdGrid.h"
 #include "common/utlStdPopupMenu.h"
@@ -22,6 +23,8 @@
 
 #include <algorithm>
 
+#include <QScopeGuard>
+
 namespace
 {
 constexpr int kVkDelete = 46;
@@ -30,20 +33,6 @@ const TNEoptions kCopyRefused{neoReadOnly, neoFixedRecords, neoNoCopy, neoDisabl
 const TNEoptions kDeleteRefused{neoReadOnly, neoFixedRecords, neoNoDelete, neoLockExisting, neoDisabled};
 const TNEoptions kUpdateRefused{neoReadOnly, neoNoUpdate, neoLockExisting, neoDisabled};
 const TNEoptions kInsertModes{neoInsertOnInsert, neoAppendOnInsert};
-
-TkvcFramework *framework()
-{
-    TkvcFramework *fw = nullptr;
-    return GetKvcFramework(fw) ? fw : nullptr;
-}
-
-TkvcDBFramework *dbFramework(QObject *component)
-{
-    TkvcDBFramework *fw = nullptr;
-    if (!component)
-        return nullptr;
-    return GetKvcDBFramework(fw, component) ? fw : nullptr;
-}
 
 bool isEmptyDataSet(TDataSet *ds) { return ds->Bof() && ds->Eof() && ds->State() != dsInsert; }
 bool openAndNotEmpty(TDataSet *ds) { return ds && ds->Active() && !isEmptyDataSet(ds); }
@@ -68,7 +57,7 @@ bool checkAllows(TNEresources &res, TDataSet *ds, quint16 code)
 
 IKvcEditableForm *mainEditableForm()
 {
-    TkvcFramework *fw = framework();
+    TkvcFramework *fw = KvcFramework();
     if (!fw || !fw->FormsOptions.testFlag(foOneEditFlag))
         return nullptr;
     return dynamic_cast<IKvcEditableForm *>(Application::MainForm());
@@ -116,7 +105,7 @@ void setToggleTexts(TNEresources &res, bool available)
     const QString caption = allowed
                                 ? LangText(QStringLiteral("&Bearbeiten sperren"), QStringLiteral("&Disallow editing"))
                                 : LangText(QStringLiteral("&Bearbeiten zulassen"), QStringLiteral("&Allow editing"));
-    const int image = !available ? 32 : allowed ? 7 : 6;
+    const int image = !available ? kpicEditingUnavailable : allowed ? kpicEditingAllowed : kpicEditingLocked;
     if (res.EditButton) {
         res.EditButton->setToolTip(hint);
         NESetButtonImage(res, res.EditButton, image, true);
@@ -206,12 +195,12 @@ void NESetButtonImage(TNEresources &res, QObject *component, int imageIndex, boo
     if (!component)
         return;
     bool use = force;
-    if (TkvcDBFramework *db = dbFramework(res.MainSource)) {
+    if (TkvcDBFramework *db = (res.MainSource ? KvcDBFramework(res.MainSource) : nullptr)) {
         if (db->Options().testFlag(fwdbDisableStdNavigatorIcons))
             return;
         use = force || db->Options().testFlag(fwdbForceStdNavigatorIcons);
     }
-    TkvcFramework *fw = framework();
+    TkvcFramework *fw = KvcFramework();
     const bool event = fw && fw->DefineNavigatorImagesProcedure;
     if (!use && !event)
         return;
@@ -226,10 +215,10 @@ void NESetButtonImage(TNEresources &res, QObject *component, int imageIndex, boo
 void NEInit(QWidget *form, TNEresources &res, const TNEoptions &options, TDataSource *mainSource, TDataSet *dataSet)
 {
     // 1. Flags of the framework.
-    TkvcFramework *fw = framework();
+    TkvcFramework *fw = KvcFramework();
     const bool imagesEvent = fw && fw->DefineNavigatorImagesProcedure;
     bool stdIcons = false, hidePages = false;
-    if (TkvcDBFramework *db = dbFramework(mainSource)) {
+    if (TkvcDBFramework *db = (mainSource ? KvcDBFramework(mainSource) : nullptr)) {
         stdIcons = imagesEvent || db->Options().testFlag(fwdbForceStdNavigatorIcons);
         hidePages = db->Options().testFlag(fwdbHideNextPageNavigatorButton);
     }
@@ -239,9 +228,11 @@ void NEInit(QWidget *form, TNEresources &res, const TNEoptions &options, TDataSo
         NEDone(res);
     const TNECheckEvent check = res.OnCheck;
     const TNEButtonEvent buttonEvent = res.OnButton;
+    const TNECommandEvent commandEvent = res.OnCommand;
     res = TNEresources();
     res.OnCheck = check;
     res.OnButton = buttonEvent;
+    res.OnCommand = commandEvent;
     res.Form = form;
     res.InitialOptions = options;
     res.DefaultOptions = options;
@@ -262,33 +253,33 @@ void NEInit(QWidget *form, TNEresources &res, const TNEoptions &options, TDataSo
             else if (!noPrint && name.compare(QLatin1String("mnu_Extras_Print"), Qt::CaseInsensitive) == 0) res.PrintItem = item;
         } else if (auto *b = qobject_cast<TwwNavButton *>(c)) {
             auto is = [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
-            if (is("navb_Insert")) { res.InsertButton = b; images.push_back({b, 27}); }
-            else if (is("navb_CopyRow")) { res.CopyButton = b; images.push_back({b, 21}); }
-            else if (is("navb_Delete")) { res.DeleteButton = b; images.push_back({b, 29}); }
+            if (is("navb_Insert")) { res.InsertButton = b; images.push_back({b, kpicInsert}); }
+            else if (is("navb_CopyRow")) { res.CopyButton = b; images.push_back({b, kpicCopyRow}); }
+            else if (is("navb_Delete")) { res.DeleteButton = b; images.push_back({b, kpicDelete}); }
             else if (is("navb_Edit")) res.EditButton = b;
-            else if (is("navb_Post")) { res.PostButton = b; images.push_back({b, 33}); }
-            else if (is("navb_Cancel")) { res.CancelButton = b; images.push_back({b, 23}); }
-            else if (is("navb_Refresh")) { res.RefreshButton = b; images.push_back({b, 25}); }
-            else if (b->Style() == nbsFilterDialog) { res.FilterButton = b; images.push_back({b, 102}); }
+            else if (is("navb_Post")) { res.PostButton = b; images.push_back({b, kpicPost}); }
+            else if (is("navb_Cancel")) { res.CancelButton = b; images.push_back({b, kpicCancel}); }
+            else if (is("navb_Refresh")) { res.RefreshButton = b; images.push_back({b, kpicRefresh}); }
+            else if (b->Style() == nbsFilterDialog) { res.FilterButton = b; images.push_back({b, kpicFilter}); }
             else if (b->Style() == nbsPriorPage || b->Style() == nbsNextPage) {
-                images.push_back({b, b->Style() == nbsPriorPage ? 88 : 94});
+                images.push_back({b, b->Style() == nbsPriorPage ? kpicPriorPage : kpicNextPage});
                 if (hidePages)
                     b->setVisible(false);
             } else if (stdIcons) {
                 int index = -1;
                 switch (b->Style()) {
-                case nbsFirst: index = 86; break;
-                case nbsPrior: index = 90; break;
-                case nbsNext: index = 92; break;
-                case nbsLast: index = 96; break;
-                case nbsSaveBookmark: index = 98; break;
-                case nbsRestoreBookmark: index = 100; break;
+                case nbsFirst: index = kpicFirst; break;
+                case nbsPrior: index = kpicPrior; break;
+                case nbsNext: index = kpicNext; break;
+                case nbsLast: index = kpicLast; break;
+                case nbsSaveBookmark: index = kpicSaveBookmark; break;
+                case nbsRestoreBookmark: index = kpicRestoreBookmark; break;
                 default: break;
                 }
                 if (index >= 0)
                     images.push_back({b, index});
-            } else if (!noPrint && is("navb_PrintList")) { res.PrintListButton = b; images.push_back({b, 82}); }
-            else if (!noPrint && is("navb_Print")) { res.PrintButton = b; images.push_back({b, 80}); }
+            } else if (!noPrint && is("navb_PrintList")) { res.PrintListButton = b; images.push_back({b, kpicPrintList}); }
+            else if (!noPrint && is("navb_Print")) { res.PrintButton = b; images.push_back({b, kpicPrint}); }
         } else if (auto *nav = qobject_cast<TwwDBNavigator *>(c)) {
             if (!res.Navigator) {
                 res.Navigator = nav;
@@ -388,7 +379,7 @@ void NEInit(QWidget *form, TNEresources &res, const TNEoptions &options, TDataSo
         TDataSet *ds = grid->DataSet();
         if (res.DefaultOptions.Contains(neoGridLayouts) && ds && ds->Active())
             RestoreGridLayout(grid);
-        if (TkvcDBFramework *db = dbFramework(ds))
+        if (TkvcDBFramework *db = (ds ? KvcDBFramework(ds) : nullptr))
             grid->Options = (grid->Options & ~db->defaultClearGridOptions()) | db->defaultSetGridOptions();
         else
             grid->Options &= ~TwwDBGridOptions(dgCancelOnExit);
@@ -638,7 +629,7 @@ void NEUpdateState(TNEresources &res, bool quiet)
     if (!res.IsSetUp() || res.Updating)
         return;
     res.Updating = true;
-    struct Guard { bool &flag; ~Guard() { flag = false; } } guard{res.Updating};
+    const auto updated = qScopeGuard([&res] { res.Updating = false; });
 
     TDataSet *main = res.MainDataSet();
     res.Computing = true;
@@ -779,7 +770,7 @@ void NESetActiveDataSet(TNEresources &res, TDataSet *dataSet, const QString &nam
         return;
     {
         res.Updating = true;
-        struct Guard { bool &flag; ~Guard() { flag = false; } } guard{res.Updating};
+        const auto updated = qScopeGuard([&res] { res.Updating = false; });
         if (res.EditingAllowed && dataSet != res.MainDataSet() && res.DefaultOptions.Contains(neoEndEditOnSwitch)
             && !NEAnyDataSetChangeable(res)) {
             NEQuerySave(res, qsfNoCancel);
@@ -825,7 +816,7 @@ void NESetEditMenuItems(quint16 states, TMenuItem *insert, TMenuItem *copy, TMen
                                     : LangText(QStringLiteral("&Bearbeiten zulassen"), QStringLiteral("&Allow editing")));
         editToggle->setToolTip(allowed ? LangText(QStringLiteral("Bearbeiten sperren"), QStringLiteral("Disallow editing"))
                                        : LangText(QStringLiteral("Bearbeiten zulassen"), QStringLiteral("Allow editing")));
-        SetMenuItemImageIndexValue(editToggle, !available ? -1 : allowed ? 7 : 6);
+        SetMenuItemImageIndexValue(editToggle, !available ? -1 : allowed ? kpicEditingAllowed : kpicEditingLocked);
     }
 }
 
@@ -1062,38 +1053,42 @@ void NEDispatchCommand(TNEresources &res, TMessageEvent &message)
         if (b)
             b->Click();
     };
-    switch (int(message.WParam)) {
-    case 501: NEClickNavButton(res, nbsFirst); break;
-    case 502: NEClickNavButton(res, nbsPriorPage); break;
-    case 503: NEClickNavButton(res, nbsPrior); break;
-    case 504: NEClickNavButton(res, nbsNext); break;
-    case 505: NEClickNavButton(res, nbsNextPage); break;
-    case 506: NEClickNavButton(res, nbsLast); break;
-    case 507: NEClickNavButton(res, nbsSaveBookmark); break;
-    case 508: NEClickNavButton(res, nbsRestoreBookmark); break;
-    case 509: click(res.FilterButton); break;
-    case 510:
+    const int command = int(message.WParam);
+    // The window's own commands come first.
+    if (res.OnCommand && res.OnCommand(command, message))
+        return;
+    switch (command) {
+    case kcmFirst: NEClickNavButton(res, nbsFirst); break;
+    case kcmPriorPage: NEClickNavButton(res, nbsPriorPage); break;
+    case kcmPrior: NEClickNavButton(res, nbsPrior); break;
+    case kcmNext: NEClickNavButton(res, nbsNext); break;
+    case kcmNextPage: NEClickNavButton(res, nbsNextPage); break;
+    case kcmLast: NEClickNavButton(res, nbsLast); break;
+    case kcmSaveBookmark: NEClickNavButton(res, nbsSaveBookmark); break;
+    case kcmRestoreBookmark: NEClickNavButton(res, nbsRestoreBookmark); break;
+    case kcmFilterEdit: click(res.FilterButton); break;
+    case kcmFilterRemove:
         if (TDataSet *ds = res.MainDataSet())
             if (TwwFilterDialog *dialog = FindFilterDialog(ds)) {
                 dialog->ClearFilter();
                 dialog->ApplyFilter();
             }
         break;
-    case 512: NEShowRecordCount(res.MainDataSet()); break;
-    case 513: NEShowRelations(res.MainDataSet()); break;
-    case 550: {
+    case kcmRecordCount: NEShowRecordCount(res.MainDataSet()); break;
+    case kcmRelations: NEShowRelations(res.MainDataSet()); break;
+    case kcmNavigationState: {
         TwwDBNavigator *nav = res.EditButton ? res.EditButton->Navigator() : res.Navigator.data();
         message.Result = NEGetNavigationState(nav);
         break;
     }
-    case 601: click(res.InsertButton); break;
-    case 602: click(res.CopyButton); break;
-    case 603: click(res.DeleteButton); break;
-    case 604: click(res.EditButton); break;
-    case 605: click(res.PostButton); break;
-    case 606: click(res.CancelButton); break;
-    case 607: click(res.RefreshButton); break;
-    case 650: message.Result = NEGetButtonStates(res); break;
+    case kcmInsert: click(res.InsertButton); break;
+    case kcmCopy: click(res.CopyButton); break;
+    case kcmDelete: click(res.DeleteButton); break;
+    case kcmEditToggle: click(res.EditButton); break;
+    case kcmPost: click(res.PostButton); break;
+    case kcmCancel: click(res.CancelButton); break;
+    case kcmRefresh: click(res.RefreshButton); break;
+    case kcmButtonStates: message.Result = NEGetButtonStates(res); break;
     default: break;
     }
 }
@@ -1113,7 +1108,7 @@ bool NEAppendOnInsert(TNEresources &res, TDataSet *dataSet)
         if (o.testFlag(kqoAppendOnInsert))
             return true;
     }
-    if (TkvcDBFramework *db = dbFramework(dataSet))
+    if (TkvcDBFramework *db = (dataSet ? KvcDBFramework(dataSet) : nullptr))
         return !db->Options().testFlag(fwdbDefaultInsertOnInsert);
     return true;
 }
@@ -1139,7 +1134,7 @@ TNEinternalComponent::TNEinternalComponent(QWidget *form, TNEresources *resource
     for (auto &r : res.DataSetRecords) {
         if (!r.DataSet || r.Options.Contains(neoNoDeleteCheck))
             continue;
-        if (TkvcDBFramework *db = dbFramework(r.DataSet))
+        if (TkvcDBFramework *db = (r.DataSet ? KvcDBFramework(r.DataSet) : nullptr))
             if (db->Options().testFlag(fwdbNoCheckDeleteRestrict))
                 continue;
         r.SavedBeforeDelete = r.DataSet->BeforeDelete;

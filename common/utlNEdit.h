@@ -34,6 +34,14 @@ class TMessageEvent;
 
 // The command message from the main window to its active data window.
 constexpr int WM_KVC_COMMAND = 2424;
+// Its commands (wParam); NEDispatchCommand carries them out.
+enum TkvcCommand : int {
+    kcmFirst = 501, kcmPriorPage = 502, kcmPrior = 503, kcmNext = 504, kcmNextPage = 505, kcmLast = 506,
+    kcmSaveBookmark = 507, kcmRestoreBookmark = 508, kcmFilterEdit = 509, kcmFilterRemove = 510,
+    kcmNone = 511, kcmRecordCount = 512, kcmRelations = 513, kcmNavigationState = 550,
+    kcmInsert = 601, kcmCopy = 602, kcmDelete = 603, kcmEditToggle = 604, kcmPost = 605, kcmCancel = 606,
+    kcmRefresh = 607, kcmButtonStates = 650
+};
 // The notice that a data window switched its active dataset (also the language message).
 constexpr int WM_KVC_ACTIVEDATASET = 2440;
 
@@ -157,6 +165,10 @@ using TNEChangeEvent = std::function<void(TNEresources *resources, quint8 reason
 using TNECheckEvent = std::function<void(TDataSet *dataSet, quint16 operations, quint16 &allowed)>;
 using TNEButtonEvent = std::function<bool(TDataSource *source, TwwNavButton *button, bool &enabled)>;
 using TNEFieldEvent = std::function<void(TField *field, bool &flag)>;
+// A window's own part of NEDispatchCommand: asked first with the command
+// (wParam of message 2424); True when the window has carried it out (or
+// refuses it), so that the standard action does not run.
+using TNECommandEvent = std::function<bool(int command, TMessageEvent &message)>;
 
 // The controller's record of one managed dataset.
 struct TDataSetNEoptions
@@ -212,6 +224,7 @@ struct TNEresources
     bool Computing = false;
     TNECheckEvent OnCheck;
     TNEButtonEvent OnButton;
+    TNECommandEvent OnCommand;
 
     bool IsSetUp() const { return SetupMarker[0] == neMarker1 && SetupMarker[1] == neMarker2; }
     bool HasArrays() const { return ArraysMarker[0] == neMarker1 && ArraysMarker[1] == neMarker2; }

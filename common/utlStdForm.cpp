@@ -6,14 +6,10 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 
 namespace
 {
-TkvcFramework *framework()
-{
-    TkvcFramework *fw = nullptr;
-    return GetKvcFramework(fw) ? fw : nullptr;
-}
 
 // Sends a notice message with the window and its Name as text.
 void notifyByMessage(QWidget *main, int msg, QWidget *form)
@@ -52,7 +48,7 @@ void TkvcEachForm::AfterConstruction()
 
 void TkvcEachForm::CallTranslateFormProc(quint16 newLang, quint16 oldLang, TTranslateFormProcContext context)
 {
-    TkvcFramework *fw = framework();
+    TkvcFramework *fw = KvcFramework();
     if (fw && fw->TranslateFormProc)
         fw->TranslateFormProc(this, newLang, oldLang, context);
 }
@@ -69,18 +65,14 @@ void TkvcEachForm::SetLanguage(quint16 language)
     if (language == m_language)
         return;
     m_translating = true;
-    try {
-        IKvcTranslator *translator = nullptr;
-        if (GetTranslator(translator) && translator)
-            translator->TranslateForm(this, language, m_language, 2);
-        CallTranslateFormProc(language, m_language, m_translatedOnce ? tfcNone : tfcAfterFormCreate);
-    } catch (...) {
+    const auto translated = qScopeGuard([this] {
         m_translatedOnce = true;
         m_translating = false;
-        throw;
-    }
-    m_translatedOnce = true;
-    m_translating = false;
+    });
+    IKvcTranslator *translator = nullptr;
+    if (GetTranslator(translator) && translator)
+        translator->TranslateForm(this, language, m_language, 2);
+    CallTranslateFormProc(language, m_language, m_translatedOnce ? tfcNone : tfcAfterFormCreate);
     m_language = language;
 }
 
@@ -131,7 +123,7 @@ void TkvcForm::SetFormImage(TImageList *imageList, int index)
 
 void TkvcForm::DefineImages()
 {
-    TkvcFramework *fw = framework();
+    TkvcFramework *fw = KvcFramework();
     if (!fw || !fw->DefineImageProcedure)
         return;
     TImageList *list = m_mainImageList;
@@ -150,7 +142,7 @@ void TkvcForm::DoCreate()
 {
     m_showAfterCreation = m_showAfterCreation || VisibleStateFlag();
     SetVisibleStateFlag(false);
-    TkvcFramework *fw = framework();
+    TkvcFramework *fw = KvcFramework();
     const bool force = fw && fw->Options.testFlag(fwForceDefineImageProc);
     if (fw && !force)
         DefineImages();
@@ -174,9 +166,9 @@ void TkvcForm::DoCreate()
 
 void TkvcForm::CreateParams()
 {
-    if (FormStyle() != fsMDIChild || !framework())
+    if (FormStyle() != fsMDIChild || !KvcFramework())
         return;
-    switch (framework()->defaultOpenWindowOption) {
+    switch (KvcFramework()->defaultOpenWindowOption) {
     case wooMaximize:
         SetWindowState(wsMaximized);
         break;
@@ -262,7 +254,7 @@ void SwitchApplicationLanguage(quint16 language)
 
     const quint16 previous = GetCurrentLanguage();
     const quint16 current = SetCurrentLanguage(language);
-    if (TkvcFramework *fw = framework())
+    if (TkvcFramework *fw = KvcFramework())
         fw->SetDefaultLanguage(LangIdToLangCode(current));
     if (!main)
         return;

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <vector>
 
+#include <QScopeGuard>
+
 namespace {
 
 TGridQuerySaveFunc &querySaveFunc()
@@ -585,20 +587,15 @@ int CountRecords(TDataSet *dataSet)
         return GetRecordCount(dataSet);
     const TBookmark mark = dataSet->GetBookmark();
     dataSet->DisableControls();
+    const auto enable = qScopeGuard([dataSet] { dataSet->EnableControls(); });
     int count = 0;
-    try {
-        dataSet->First();
-        while (!dataSet->Eof()) {
-            ++count;
-            dataSet->Next();
-        }
-        if (!mark.isEmpty() && dataSet->BookmarkValid(mark))
-            dataSet->GotoBookmark(mark);
-    } catch (...) {
-        dataSet->EnableControls();
-        throw;
+    dataSet->First();
+    while (!dataSet->Eof()) {
+        ++count;
+        dataSet->Next();
     }
-    dataSet->EnableControls();
+    if (!mark.isEmpty() && dataSet->BookmarkValid(mark))
+        dataSet->GotoBookmark(mark);
     return count;
 }
 

@@ -1,8 +1,10 @@
 #include "common/utlStdKvcForm.h"
 
 #include "common/utlDBCtrls.h"
+#include "common/utlNavButtons.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
+#include "common2/core/utlGuardedSlot.h"
 #include "platform/widgets/Messages.h"
 
 #include <QCloseEvent>
@@ -21,13 +23,14 @@ void TkvcStdForm::InitEditController(const TNEoptions &options, TDataSource *mai
         NE.RefreshButton->OnClick = [this](QObject *) { NERefreshData(NE, 2); };
     auto wire = [this](TMenuItem *item, int command) {
         if (item)
-            connect(item, &QAction::triggered, this, [this, command] { ExecuteCommand(command, 0); });
+            connect(item, &QAction::triggered, this,
+                    GuardedSlot(objectName(), [this, command] { ExecuteCommand(command, 0); }));
     };
     wire(NE.InsertItem, kcmInsert);
     wire(NE.CopyItem, kcmCopy);
     wire(NE.DeleteItem, kcmDelete);
     if (NE.EditItem)
-        connect(NE.EditItem, &QAction::triggered, this, [this] { NEToggleEditing(NE); });
+        connect(NE.EditItem, &QAction::triggered, this, GuardedSlot(objectName(), [this] { NEToggleEditing(NE); }));
     if (TDataSource *main = NE.MainSource) {
         TNotifyEvent previous = main->OnStateChange;
         main->OnStateChange = [this, previous](QObject *sender) {
@@ -84,7 +87,7 @@ quint16 TkvcStdForm::GetButtonStates()
     if (on(NE.CopyButton)) s |= 0x02;
     if (on(NE.DeleteButton)) s |= 0x04;
     if (on(NE.EditButton)) s |= 0x08;
-    if (NE.EditButton && NE.EditButton->ImageIndex() == 7) s |= 0x10;
+    if (NE.EditButton && NE.EditButton->ImageIndex() == kpicEditingAllowed) s |= 0x10;
     if (on(NE.PostButton)) s |= 0x20;
     if (on(NE.CancelButton)) s |= 0x40;
     if (on(NE.RefreshButton)) s |= 0x80;

@@ -14,14 +14,8 @@
 
 #include <QString>
 
-// Commands of message 2424.
-enum TkvcCommand : int {
-    kcmFirst = 501, kcmPriorPage = 502, kcmPrior = 503, kcmNext = 504, kcmNextPage = 505, kcmLast = 506,
-    kcmSaveBookmark = 507, kcmRestoreBookmark = 508, kcmFilterEdit = 509, kcmFilterRemove = 510,
-    kcmNone = 511, kcmRecordCount = 512, kcmRelations = 513, kcmNavigationState = 550,
-    kcmInsert = 601, kcmCopy = 602, kcmDelete = 603, kcmEditToggle = 604, kcmPost = 605, kcmCancel = 606,
-    kcmRefresh = 607, kcmButtonStates = 650
-};
+// The commands of message 2424 (TkvcCommand) stand with NEDispatchCommand
+// in utlNEdit.h; a window adds its own through NE.OnCommand.
 
 class IKvcCommandForm
 {

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 namespace
@@ -115,7 +116,7 @@ void TkvcMainForm::WindowBarAddForm(QWidget *form)
     TfcButtonGroupItem *button = m_group->AddButton();
     button->SetBound(form);
     m_adding = true;
-    struct Guard { bool &flag; ~Guard() { flag = false; } } guard{m_adding};
+    const auto added = qScopeGuard([this] { m_adding = false; });
     m_group->SetSelected(button);
     setButtonTexts(button, form);
 }

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -298,15 +299,8 @@ bool TranslateControl(QObject *component, const TTranslatorPropertyProc &callbac
         if (auto *t = dynamic_cast<IKvcTranslatable *>(component))
             t->Retranslate();
     };
-    bool handled = false;
-    try {
-        handled = translateComponent(component, callback);
-    } catch (...) {
-        retranslate();
-        throw;
-    }
-    retranslate();
-    return handled;
+    const auto last = qScopeGuard(retranslate);
+    return translateComponent(component, callback);
 }
 
 void RegisterTranslatorPlugin(qint32 kind, TTranslatorPluginProc handler)

@@ -2,12 +2,13 @@
 
 #include "common/kvcDBListControl.h"
 #include "common/utlLoginDlg.h"
+#include "common/utlStdDataSets.h"
 #include "common/utlTpLockBoxCrypt.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
+#include "common2/core/utlGuardedSlot.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/db/utlAbstractDB.h"
-#include "common2/db/utlScopeGuard.h"
 #include "common2/db/utlStdDB.h"
 #include "platform/data/DB.h"
 #include "platform/vcl/ImgList.h"
@@ -30,12 +31,6 @@ namespace
 {
 QString g_currentUser;
 
-TkvcDBFramework *dbFramework()
-{
-    TkvcDBFramework *fw = nullptr;
-    return GetKvcDBFramework(fw, nullptr) ? fw : nullptr;
-}
-
 bool usersInRightsTable(TkvcDBFramework *fw)
 {
     return fw && fw->Options().testFlag(fwdbUseX_userpr);
@@ -43,7 +38,7 @@ bool usersInRightsTable(TkvcDBFramework *fw)
 
 bool permDlgEnabled()
 {
-    TkvcDBFramework *fw = dbFramework();
+    TkvcDBFramework *fw = KvcDBFramework(nullptr);
     return fw && fw->Options().testFlag(fwdbEnablePermDlg);
 }
 
@@ -113,7 +108,7 @@ QVariantMap userParams(const QString &userName)
 
 QStringList storedHashes(const QString &userName)
 {
-    TkvcDBFramework *fw = dbFramework();
+    TkvcDBFramework *fw = KvcDBFramework(nullptr);
     if (!fw)
         return {};
     return selectColumn(QStringLiteral("SELECT ") + hashColumn(fw) + QStringLiteral(" FROM ")
@@ -124,7 +119,7 @@ QStringList storedHashes(const QString &userName)
 // Replaces the stored hash `oldHash` of the user by `newHash`; the rows changed.
 int replaceHash(const QString &userName, const QString &oldHash, const QString &newHash)
 {
-    TkvcDBFramework *fw = dbFramework();
+    TkvcDBFramework *fw = KvcDBFramework(nullptr);
     QVariantMap params = userParams(userName);
     params.insert(QStringLiteral("o"), oldHash);
     params.insert(QStringLiteral("n"), newHash);
@@ -159,7 +154,7 @@ bool UserExists(const QString &userName)
 
 bool NoUsersYet()
 {
-    TkvcDBFramework *fw = dbFramework();
+    TkvcDBFramework *fw = KvcDBFramework(nullptr);
     if (!fw)
         return true;
     return selectColumn(QStringLiteral("SELECT username FROM ") + fw->UserPermTableName() + userRowsWhere(fw),
@@ -193,7 +188,7 @@ bool ChangeUserPassword(const QString &userName, const QString &oldPassword, con
 
 quint16 GetUserRights(const QString &userName)
 {
-    TkvcDBFramework *fw = dbFramework();
+    TkvcDBFramework *fw = KvcDBFramework(nullptr);
     if (!fw)
         return 63;
     if (!usersInRightsTable(fw))
@@ -255,7 +250,7 @@ int ChangeOwnPasswordCheck(QString &userName, QString &password, QString &confir
 
 quint16 GetFormRights(const QString &name)
 {
-    if (!dbFramework())
+    if (!KvcDBFramework(nullptr))
         return 63;
     QString user;
     const int state = GetLoginState(user);
@@ -308,7 +303,7 @@ void GetPermMenuCaption(QString &caption)
 
 void ShowPermissionForm(QWidget *ownerForm)
 {
-    if (!dbFramework())
+    if (!KvcDBFramework(nullptr))
         return;
     if (NoUsersYet()) {
         if (!permDlgEnabled())
@@ -370,21 +365,12 @@ void Tw_com_perm_form::LoadResource()
     b_delete->setEnabled(false);
     b_password->setEnabled(false);
     // A failing statement is reported, never let through the event loop.
-    const auto guarded = [](const std::function<void()> &command) {
-        return [command] {
-            try {
-                command();
-            } catch (const std::exception &e) {
-                HandleFrameworkException(e, QStringLiteral("w_com_perm_form"), QString(), 0);
-            }
-        };
-    };
-    connect(b_new, &QPushButton::clicked, this, guarded([this] { NewUser(); }));
-    connect(b_delete, &QPushButton::clicked, this, guarded([this] { DeleteUser(SelectedUser()); }));
-    connect(b_password, &QPushButton::clicked, this, guarded([this] { ChangeSelectedPassword(); }));
+    const QString context = QStringLiteral("w_com_perm_form");
+    connect(b_new, &QPushButton::clicked, this, GuardedSlot(context, [this] { NewUser(); }));
+    connect(b_delete, &QPushButton::clicked, this, GuardedSlot(context, [this] { DeleteUser(SelectedUser()); }));
+    connect(b_password, &QPushButton::clicked, this, GuardedSlot(context, [this] { ChangeSelectedPassword(); }));
     connect(rlc_perm, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
-    ds_perm = new TDataSource(this);
-    ds_perm->setObjectName(QStringLiteral("ds_perm"));
+    ds_perm = MakeSource(this, QStringLiteral("ds_perm"));
 }
 
 void Tw_com_perm_form::FormCreate()
@@ -395,20 +381,14 @@ void Tw_com_perm_form::FormCreate()
         // Shown after the window itself, as the first thing the user sees.
         QMetaObject::invokeMethod(
             this,
-            [this] {
-                try {
-                    NewUser();
-                } catch (const std::exception &e) {
-                    HandleFrameworkException(e, QStringLiteral("w_com_perm_form"), QString(), 0);
-                }
-            },
+            GuardedSlot(QStringLiteral("w_com_perm_form"), [this] { NewUser(); }),
             Qt::QueuedConnection);
     }
 }
 
 void Tw_com_perm_form::Requery()
 {
-    TkvcDBFramework *fw = dbFramework();
+    TkvcDBFramework *fw = KvcDBFramework(nullptr);
     if (!fw)
         return;
     const QString selected = SelectedUser();
@@ -461,7 +441,7 @@ void Tw_com_perm_form::UpdateButtons()
 
 bool Tw_com_perm_form::NewUser()
 {
-    TkvcDBFramework *fw = dbFramework();
+    TkvcDBFramework *fw = KvcDBFramework(nullptr);
     if (!fw)
         return false;
     QString userName, password;
@@ -508,7 +488,7 @@ bool Tw_com_perm_form::NewUser()
 
 bool Tw_com_perm_form::DeleteUser(const QString &userName)
 {
-    TkvcDBFramework *fw = dbFramework();
+    TkvcDBFramework *fw = KvcDBFramework(nullptr);
     if (!fw || userName.isEmpty() || userName == kAdministratorName)
         return false;
     const QString question = LangText(QStringLiteral("Benutzer \"%1\" aus der Liste entfernen ?"),

@@ -4,6 +4,7 @@
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/PackControls.h"
 
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TkvcImageLookupCDlg::TkvcImageLookupCDlg(QWidget *parent) : TkvcLookupCDlg(parent)
@@ -115,14 +116,11 @@ void TkvcImageLookupCDlg::ActivateLookupDialog()
 
 void TkvcImageLookupCDlg::LookupTitleButtonClick(const QString &fieldName)
 {
-    m_suppressed = true;
-    try {
+    {
+        m_suppressed = true;
+        const auto shown = qScopeGuard([this] { m_suppressed = false; });
         TkvcLookupCDlg::LookupTitleButtonClick(fieldName);
-    } catch (...) {
-        m_suppressed = false;
-        throw;
     }
-    m_suppressed = false;
     ShowLookupPicture();
 }
 

@@ -1,5 +1,6 @@
 #include "common/ww/kvcLookupCDlg.h"
 
+#include "common/utlNavButtons.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
 #include "common2/core/kvcFramework.h"
@@ -855,8 +856,8 @@ void TkvcLookupCDlg::InitLookupDialog(TkvcLookupDialog *dialog)
         panelLayout->insertWidget(1, m_saveButton);
         panelLayout->insertSpacing(1, 15);
         if (dialog->BitmapButtons()) {
-            setLookupButtonGlyph(m_insertButton, 27);
-            setLookupButtonGlyph(m_saveButton, 33);
+            setLookupButtonGlyph(m_insertButton, kpicInsert);
+            setLookupButtonGlyph(m_saveButton, kpicPost);
         }
         connect(m_insertButton, &QPushButton::clicked, this, [this] {
             try {

@@ -2,7 +2,9 @@
 #include "common2/core/utlUpdateLock.h"
 
 #include "common/utlAbstractCategManager.h"
-#include "common/ww/wwCategCombo.h"
+#include "common/utlNavButtons.h"
+#include "common/utlStdDataSets.h"
+#include "common/ww/wwCateg.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
 #include "common2/core/kvcFramework.h"
@@ -12,8 +14,9 @@
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlAbstractUserPerm.h"
-#include "common2/db/utlScopeGuard.h"
+#include <QScopeGuard>
 #include "common2/db/utlStdDB.h"
+#include "common2/db/utlStdDBText.h"
 #include "common2/adodb/mmADOQuery.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/Provider.h"
@@ -46,18 +49,9 @@ namespace
 const QString kUnitName = QStringLiteral("w_com_categories_ado_deen");
 const QString kSeparator = QStringLiteral("\r\n!\r\n");
 
-// A text as an SQL string literal.
-QString lit(const QString &text) { return QLatin1Char('\'') + CategSQLKey(text) + QLatin1Char('\''); }
-
 [[noreturn]] void failedAssertion(int line)
 {
     throw Exception(QStringLiteral("Assertion failed (%1, line %2)").arg(kUnitName).arg(line));
-}
-
-TkvcDBFramework *dbFrameworkOf(QObject *context)
-{
-    TkvcDBFramework *fw = nullptr;
-    return GetKvcDBFramework(fw, context) ? fw : nullptr;
 }
 
 QString interfaceLanguageCode()
@@ -112,7 +106,7 @@ void runStatementList(TDataSet *dataSet, const QString &statements, const QVaria
     services->RunInWriteTransaction([&] {
         for (const QString &statement : list) {
             TDataSet *query = services->CreateQuery(nullptr, gqoNew);
-            TScopeGuard release([&] { services->FreeQuery(query); });
+            const auto release = qScopeGuard([&] { services->FreeQuery(query); });
             services->SetSQL(query, sqlRawExec, statement);
             services->AssignParamsFromFields(query, dataSet);
             if (auto *ado = qobject_cast<TADOQuery *>(query))
@@ -160,7 +154,7 @@ Tfrm_com_categories::~Tfrm_com_categories()
         wds_categories->SetDataSet(nullptr);
 }
 
-TkvcDBFramework *Tfrm_com_categories::dbFramework() const { return dbFrameworkOf(m_dbContext); }
+TkvcDBFramework *Tfrm_com_categories::dbFramework() const { return KvcDBFramework(m_dbContext); }
 
 QString Tfrm_com_categories::ItemLanguage() const
 {
@@ -186,37 +180,11 @@ void Tfrm_com_categories::LoadResource()
     print->setObjectName(QStringLiteral("mnu_Extras_PrintCurrentList"));
     outer->setMenuBar(bar);
 
-    ActiveDataSource = new TDataSource(this);
-    ActiveDataSource->setObjectName(QStringLiteral("ActiveDataSource"));
+    ActiveDataSource = MakeSource(this, QStringLiteral("ActiveDataSource"));
     DBNavigator = new TwwDBNavigator(this);
     DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
     // The hints stand in German; the translation table gives the English ones.
-    const struct { TwwNavButtonStyle style; const char *name, *hint; } buttons[] = {
-        {nbsFirst, "navb_First", "Erster Datensatz"},
-        {nbsPriorPage, "navb_PriorPage", "Vorherige Seite"},
-        {nbsPrior, "navb_Prior", "Vorheriger Datensatz"},
-        {nbsNext, "navb_Next", "Nächster Datensatz"},
-        {nbsNextPage, "navb_NextPage", "Nächste Seite"},
-        {nbsLast, "navb_Last", "Letzter Datensatz"},
-        {nbsSaveBookmark, "navb_SaveBookmark", "Position merken"},
-        {nbsRestoreBookmark, "navb_RestoreBookmark", "Zur gemerkten Position"},
-        {nbsCustom, "navb_Break1_______", ""},
-        {nbsInsert, "navb_Insert", "Datensatz einfügen"},
-        {nbsCustom, "navb_CopyRow", "Datensatz kopieren"},
-        {nbsDelete, "navb_Delete", "Datensatz löschen"},
-        {nbsEdit, "navb_Edit", "Bearbeiten zulassen"},
-        {nbsPost, "navb_Post", "Änderungen speichern"},
-        {nbsCancel, "navb_Cancel", "Änderungen verwerfen"},
-        {nbsRefresh, "navb_Refresh", "Daten aktualisieren"},
-        {nbsCustom, "navb_Break2_______", ""},
-        {nbsCustom, "navb_CloseWindow", "Fenster schließen"},
-    };
-    for (const auto &b : buttons)
-        DBNavigator->AddButton(b.style, QLatin1String(b.name))->setToolTip(QString::fromUtf8(b.hint));
-    if (TwwNavButton *b = DBNavigator->ButtonByName(QStringLiteral("navb_Break1_______")))
-        b->setEnabled(false);
-    if (TwwNavButton *b = DBNavigator->ButtonByName(QStringLiteral("navb_Break2_______")))
-        b->setEnabled(false);
+    AddNavButtons(DBNavigator, kDataWindowNavButtons);
     if (TwwNavButton *b = DBNavigator->ButtonByName(QStringLiteral("navb_CopyRow")))
         b->OnClick = [](QObject *) {};
     if (TwwNavButton *b = DBNavigator->ButtonByName(QStringLiteral("navb_CloseWindow")))
@@ -227,9 +195,7 @@ void Tfrm_com_categories::LoadResource()
     auto *split = new QSplitter(Qt::Horizontal, this);
     outer->addWidget(split, 1);
 
-    wds_categories = new TDataSource(this);
-    wds_categories->setObjectName(QStringLiteral("wds_categories"));
-    wds_categories->SetAutoEdit(false);
+    wds_categories = MakeSource(this, QStringLiteral("wds_categories"), nullptr, false);
     DBGrid_Categories = new TwwDBGrid(split);
     DBGrid_Categories->setObjectName(QStringLiteral("DBGrid_Categories"));
     DBGrid_Categories->SetUseTFields(false);
@@ -241,23 +207,16 @@ void Tfrm_com_categories::LoadResource()
     auto *topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
 
-    qry_items = new TmmADOQuery(this);
-    qry_items->setObjectName(QStringLiteral("qry_items"));
-    dsp_items = new TDataSetProvider(this);
-    dsp_items->setObjectName(QStringLiteral("dsp_items"));
+    qry_items = MakeQuery(this, QStringLiteral("qry_items"));
+    dsp_items = MakeNamed<TDataSetProvider>(this, QStringLiteral("dsp_items"));
     dsp_items->SetDataSet(qry_items);
-    wqry_items = new TkvcStdDBClientDataSet(this);
-    wqry_items->setObjectName(QStringLiteral("wqry_items"));
+    wqry_items = MakeNamed<TkvcStdDBClientDataSet>(this, QStringLiteral("wqry_items"));
     wqry_items->SetProvider(dsp_items);
     // The statements are the window's own lists, run as they stand.
-    ruo_items = new TkvcStdDBUpdateObject(this);
-    ruo_items->setObjectName(QStringLiteral("ruo_items"));
+    ruo_items = MakeNamed<TkvcStdDBUpdateObject>(this, QStringLiteral("ruo_items"));
     ruo_items->SetkvcOptions(uoDisableBuild);
     wqry_items->SetUpdateObject(ruo_items);
-    wds_items = new TDataSource(this);
-    wds_items->setObjectName(QStringLiteral("wds_items"));
-    wds_items->SetAutoEdit(false);
-    wds_items->SetDataSet(wqry_items);
+    wds_items = MakeSource(this, QStringLiteral("wds_items"), wqry_items, false);
     DBGrid_Items = new TwwDBGrid(top);
     DBGrid_Items->setObjectName(QStringLiteral("DBGrid_Items"));
     DBGrid_Items->SetUseTFields(false);
@@ -284,12 +243,8 @@ void Tfrm_com_categories::LoadResource()
     p_translation->setObjectName(QStringLiteral("p_translation"));
     auto *bottomLayout = new QVBoxLayout(p_translation);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
-    wqry_translation = new TmmADOQuery(this);
-    wqry_translation->setObjectName(QStringLiteral("wqry_translation"));
-    wds_translation = new TDataSource(this);
-    wds_translation->setObjectName(QStringLiteral("wds_translation"));
-    wds_translation->SetAutoEdit(false);
-    wds_translation->SetDataSet(wqry_translation);
+    wqry_translation = MakeQuery(this, QStringLiteral("wqry_translation"));
+    wds_translation = MakeSource(this, QStringLiteral("wds_translation"), wqry_translation, false);
     DBGrid_Translation = new TwwDBGrid(p_translation);
     DBGrid_Translation->setObjectName(QStringLiteral("DBGrid_Translation"));
     DBGrid_Translation->SetDataSource(wds_translation);
@@ -304,7 +259,7 @@ void Tfrm_com_categories::LoadResource()
     lcat_sprache->SetDataFieldInteger(QStringLiteral("sprache"));
     // The interface language has its row in the grid above.
     lcat_sprache->OnCatGetFilter = [this](QObject *, QString &filter) {
-        filter = QStringLiteral(" begriff<>") + lit(m_languageCode);
+        filter = QStringLiteral(" begriff<>") + SQLStr(m_languageCode, true, m_dbContext);
     };
     translationEdits->addWidget(lcat_sprache);
     addEdit(p_translation, translationEdits, wds_translation, QStringLiteral("dbe_tr_uebersetzung"),
@@ -361,10 +316,10 @@ QVariantMap Tfrm_com_categories::DrawCodeInTransaction(TDataSet *ds)
     TField *begriff = ds->FindField(QStringLiteral("begriff"));
     if (!code || !kategorie || !begriff)
         return overrides;
-    const QString where = QStringLiteral(" WHERE kategorie=") + lit(kategorie->AsString());
+    const QString where = QStringLiteral(" WHERE kategorie=") + SQLStr(kategorie->AsString(), true, m_dbContext);
     const bool taken = !code->IsNull()
         && CountRecords(m_table + where + QStringLiteral(" AND code=") + QString::number(code->AsInteger())
-                            + QStringLiteral(" AND begriff<>") + lit(begriff->AsString()),
+                            + QStringLiteral(" AND begriff<>") + SQLStr(begriff->AsString(), true, m_dbContext),
                         TkvcCountOptions(cnoReraise), QString(), m_dbContext)
             > 0;
     if (code->IsNull() || taken) {
@@ -393,6 +348,16 @@ void Tfrm_com_categories::FormCreate()
     Prepare();
     lcat_sprache->Loaded();
     ActiveDataSource->SetDataSet(wqry_items);
+    // The commands of message 2424 this window answers its own way; the
+    // others are the edit controller's.
+    NE.OnCommand = [this](int command, TMessageEvent &message) {
+        switch (command) {
+        case kcmRecordCount: NEShowRecordCount(ActiveDataSource->DataSet()); return true;
+        case kcmNavigationState: message.Result = GetNavigationState(); return true;
+        case kcmFilterEdit: case kcmFilterRemove: case kcmRelations: case kcmCopy: return true;   // not offered here
+        default: return false;
+        }
+    };
     InitEditController(TNEoptions({neoGridLayouts, neoNoCopy, neoAllDataSets, neoRightsFlag}), ActiveDataSource);
     SelectCategory();
     NEChangeOptions(NE, TNEoptions({neoReadOnly}), TNEoptions(), m_categories, false);
@@ -418,7 +383,7 @@ void Tfrm_com_categories::BuildCategoryList()
             (m_listMode & 1) ? QStringLiteral("begriff,uebersetzung,source_name") : QStringLiteral("begriff,uebersetzung");
         m_categorySelect = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + m_table
             + QStringLiteral(" WHERE kategorie = 'K_KATEGORIE'") + QStringLiteral(" AND begriff <> 'K_KATEGORIE'")
-            + QStringLiteral(" AND sprache=") + lit(m_languageCode) + QStringLiteral(" ORDER BY uebersetzung");
+            + QStringLiteral(" AND sprache=") + SQLStr(m_languageCode, true, m_dbContext) + QStringLiteral(" ORDER BY uebersetzung");
         if (!GetStdQuery(list, gqoNew, this, m_dbContext) || !list)
             throw EDatabaseError(QStringLiteral("No query can be made for the category list"));
         AssignSQL(list, sqlSelect, m_categorySelect);
@@ -457,7 +422,7 @@ int Tfrm_com_categories::LengthFromList() const
 
 void Tfrm_com_categories::Prepare()
 {
-    TScopeGuard done([this] { m_preparing = false; });
+    const auto done = qScopeGuard([this] { m_preparing = false; });
     m_preparing = true;
     BuildCategoryList();
     if (TField *key = m_categories->FindField(m_keyColumn); key && !m_categories->IsEmpty())
@@ -482,12 +447,12 @@ void Tfrm_com_categories::BuildTermSelect()
     const QString language = ItemLanguage();
     QString sql;
     if (language != QLatin1String("DE")) {
-        sql = QStringLiteral("SELECT DE.kategorie,") + lit(language) + QStringLiteral(" AS sprache")
+        sql = QStringLiteral("SELECT DE.kategorie,") + SQLStr(language, true, m_dbContext) + QStringLiteral(" AS sprache")
             + QStringLiteral(",DE.begriff,EN.uebersetzung") + QStringLiteral(",EN.sort_nr")
             + (m_numbered ? QStringLiteral(",DE.code") : QString()) + QStringLiteral(" FROM ") + m_table
             + QStringLiteral(" DE LEFT OUTER JOIN ") + m_table
             + QStringLiteral(" EN ON (DE.kategorie=EN.kategorie AND DE.begriff=EN.begriff AND EN.sprache=")
-            + lit(language) + QStringLiteral(")") + QStringLiteral(" WHERE DE.kategorie=:") + m_keyColumn
+            + SQLStr(language, true, m_dbContext) + QStringLiteral(")") + QStringLiteral(" WHERE DE.kategorie=:") + m_keyColumn
             + QStringLiteral(" AND DE.sprache='DE'") + QStringLiteral(" ORDER BY DE.begriff");
     } else if (m_decimal) {
         sql = QStringLiteral("SELECT kategorie,sprache,begriff,sort_nr FROM ") + m_table
@@ -495,7 +460,7 @@ void Tfrm_com_categories::BuildTermSelect()
     } else {
         sql = QStringLiteral("SELECT kategorie,sprache,begriff,uebersetzung,sort_nr")
             + (m_numbered ? QStringLiteral(",code") : QString()) + QStringLiteral(" FROM ") + m_table
-            + QStringLiteral(" WHERE kategorie=:") + m_keyColumn + QStringLiteral(" AND sprache=") + lit(language)
+            + QStringLiteral(" WHERE kategorie=:") + m_keyColumn + QStringLiteral(" AND sprache=") + SQLStr(language, true, m_dbContext)
             + QStringLiteral(" ORDER BY begriff");
     }
     m_termSelect = sql;
@@ -545,24 +510,6 @@ void Tfrm_com_categories::UpdateItemColumns()
 
 namespace
 {
-TField *addField(TDataSet *ds, TFieldType type, const QString &name, int size = 0)
-{
-    TField *f = CreateFieldOfType(type, ds);
-    f->SetFieldName(name);
-    if (size > 0)
-        f->SetSize(size);
-    f->SetDataSet(ds);
-    return f;
-}
-
-void clearFields(TDataSet *ds)
-{
-    std::vector<TField *> fields(ds->Fields()->begin(), ds->Fields()->end());
-    for (TField *f : fields)
-        if (f->parent() == ds)
-            delete f;
-}
-
 int lookupSize(int termLength)
 {
     const int size = AbstractDBProcedures.CategoryLookupFieldSize > 0 ? AbstractDBProcedures.CategoryLookupFieldSize : 50;
@@ -573,10 +520,10 @@ int lookupSize(int termLength)
 void Tfrm_com_categories::MakeTermFields(TDataSet *ds)
 {
     ds->Close();
-    clearFields(ds);
-    addField(ds, ftString, QStringLiteral("kategorie"), 50);
-    addField(ds, ftString, QStringLiteral("sprache"), 5);
-    TField *begriff = addField(ds, ftString, QStringLiteral("begriff"), m_termLength);
+    ClearFields(ds);
+    AddFieldOfType(ds, ftString, QStringLiteral("kategorie"), 50);
+    AddFieldOfType(ds, ftString, QStringLiteral("sprache"), 5);
+    TField *begriff = AddFieldOfType(ds, ftString, QStringLiteral("begriff"), m_termLength);
     begriff->SetDisplayLabel(LangText(QStringLiteral("Begriff"), QStringLiteral("Term")));
     if (m_decimal) {
         begriff->OnValidate = [](TField *field) {
@@ -588,33 +535,30 @@ void Tfrm_com_categories::MakeTermFields(TDataSet *ds)
                                              .arg(field->AsString()));
         };
     } else {
-        TField *u = addField(ds, ftString, QStringLiteral("uebersetzung"), lookupSize(m_termLength));
+        TField *u = AddFieldOfType(ds, ftString, QStringLiteral("uebersetzung"), lookupSize(m_termLength));
         u->SetDisplayLabel(LangText(QStringLiteral("Übersetzung"), QStringLiteral("Translation")));
     }
-    addField(ds, ftInteger, QStringLiteral("sort_nr"));
+    AddFieldOfType(ds, ftInteger, QStringLiteral("sort_nr"));
     if (m_numbered)
-        addField(ds, ftInteger, QStringLiteral("code"));
+        AddFieldOfType(ds, ftInteger, QStringLiteral("code"));
 }
 
 void Tfrm_com_categories::MakeTranslationFields()
 {
     TDataSet *ds = wqry_translation;
     ds->Close();
-    clearFields(ds);
-    addField(ds, ftString, QStringLiteral("kategorie"), 50);
-    addField(ds, ftString, QStringLiteral("sprache"), 5);
-    TField *calc = CreateFieldOfType(ftString, ds);
-    calc->SetFieldName(QStringLiteral("sprache_CCAT"));
-    calc->SetSize(20);
-    calc->SetFieldKind(fkCalculated);
-    calc->SetDisplayLabel(LangText(QStringLiteral("Sprache"), QStringLiteral("Language")));
-    calc->SetDataSet(ds);
-    addField(ds, ftString, QStringLiteral("begriff"), m_termLength);
-    TField *u = addField(ds, ftString, QStringLiteral("uebersetzung"), lookupSize(m_termLength));
+    ClearFields(ds);
+    AddFieldOfType(ds, ftString, QStringLiteral("kategorie"), 50);
+    AddFieldOfType(ds, ftString, QStringLiteral("sprache"), 5);
+    AddFieldOfType(ds, ftString, QStringLiteral("sprache_CCAT"), 20,
+                   LangText(QStringLiteral("Sprache"), QStringLiteral("Language")))
+        ->SetFieldKind(fkCalculated);
+    AddFieldOfType(ds, ftString, QStringLiteral("begriff"), m_termLength);
+    TField *u = AddFieldOfType(ds, ftString, QStringLiteral("uebersetzung"), lookupSize(m_termLength));
     u->SetDisplayLabel(LangText(QStringLiteral("Übersetzung"), QStringLiteral("Translation")));
-    addField(ds, ftInteger, QStringLiteral("sort_nr"));
+    AddFieldOfType(ds, ftInteger, QStringLiteral("sort_nr"));
     if (m_numbered)
-        addField(ds, ftInteger, QStringLiteral("code"));
+        AddFieldOfType(ds, ftInteger, QStringLiteral("code"));
 }
 
 void Tfrm_com_categories::BuildTranslationSelect()
@@ -622,7 +566,7 @@ void Tfrm_com_categories::BuildTranslationSelect()
     m_translationSelect = QStringLiteral("SELECT kategorie,sprache,begriff,uebersetzung,sort_nr")
         + (m_numbered ? QStringLiteral(",code") : QString()) + QStringLiteral(" FROM ") + m_table
         + QStringLiteral(" WHERE kategorie=:kategorie") + QStringLiteral(" AND begriff=:begriff")
-        + QStringLiteral(" AND sprache<>") + lit(m_languageCode) + QStringLiteral(" ORDER BY begriff");
+        + QStringLiteral(" AND sprache<>") + SQLStr(m_languageCode, true, m_dbContext) + QStringLiteral(" ORDER BY begriff");
     wqry_translation->Close();
     AssignSQL(wqry_translation, sqlSelect, m_translationSelect);
     MakeTranslationFields();
@@ -753,7 +697,7 @@ void Tfrm_com_categories::TermNewRecord(TDataSet *ds)
     const QString category = key ? key->AsString() : m_currentCategory;
     ds->FieldByName(QStringLiteral("kategorie"))->SetAsString(category);
     ds->FieldByName(QStringLiteral("sprache"))->SetAsString(ItemLanguage());
-    const QString where = QStringLiteral(" WHERE kategorie=") + lit(m_currentCategory);
+    const QString where = QStringLiteral(" WHERE kategorie=") + SQLStr(m_currentCategory, true, m_dbContext);
     if (m_numbered) {
         bool ok = false;
         const int max = GetSQLStringDef(QStringLiteral("SELECT max(code) FROM ") + m_table + where, nullptr,
@@ -783,7 +727,7 @@ void Tfrm_com_categories::TermDataChange(TField *)
     TField *b = wqry_items->FindField(QStringLiteral("begriff"));
     if (!u || !b || !u->AsString().isEmpty() || b->AsString().isEmpty())
         return;
-    TScopeGuard reset([this] { m_followingTerm = false; });
+    const auto reset = qScopeGuard([this] { m_followingTerm = false; });
     m_followingTerm = true;
     u->SetAsString(b->AsString());
 }
@@ -818,9 +762,9 @@ void Tfrm_com_categories::TermBeforePost(TDataSet *ds)
             QString dot = value, comma = value;
             dot.replace(QLatin1Char(','), QLatin1Char('.'));
             comma.replace(QLatin1Char('.'), QLatin1Char(','));
-            const int n = CountRecords(m_table + QStringLiteral(" WHERE kategorie=") + lit(m_currentCategory)
+            const int n = CountRecords(m_table + QStringLiteral(" WHERE kategorie=") + SQLStr(m_currentCategory, true, m_dbContext)
                                            + QStringLiteral(" AND sprache='DE'") + QStringLiteral(" AND (begriff=")
-                                           + lit(dot) + QStringLiteral(" OR begriff=") + lit(comma)
+                                           + SQLStr(dot, true, m_dbContext) + QStringLiteral(" OR begriff=") + SQLStr(comma, true, m_dbContext)
                                            + QStringLiteral(")"),
                                        {}, QString(), m_dbContext);
             if (n > 0) {
@@ -831,12 +775,12 @@ void Tfrm_com_categories::TermBeforePost(TDataSet *ds)
         if (inserting)
             AssignSQL(ds, sqlInsert,
                       QStringLiteral("INSERT INTO ") + m_table + QStringLiteral("(kategorie,sprache,begriff,sort_nr)")
-                          + QStringLiteral(" VALUES(:kategorie,'DE',") + lit(value) + QStringLiteral(",:sort_nr)"),
+                          + QStringLiteral(" VALUES(:kategorie,'DE',") + SQLStr(value, true, m_dbContext) + QStringLiteral(",:sort_nr)"),
                       kooRawExec);
         else
             AssignSQL(ds, sqlUpdate,
                       QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET") + QStringLiteral(" begriff=")
-                          + lit(value) + QStringLiteral(" WHERE kategorie=:OLD_kategorie")
+                          + SQLStr(value, true, m_dbContext) + QStringLiteral(" WHERE kategorie=:OLD_kategorie")
                           + QStringLiteral(" AND sprache='DE'") + QStringLiteral(" AND begriff=:OLD_begriff"),
                       kooRawExec);
         return;
@@ -872,7 +816,7 @@ void Tfrm_com_categories::TermBeforePost(TDataSet *ds)
                 [this, ds] {
                     if (ds->IsEditing())
                         ds->Cancel();
-                    TScopeGuard reset([this] { m_deletingItself = false; });
+                    const auto reset = qScopeGuard([this] { m_deletingItself = false; });
                     m_deletingItself = true;
                     ds->Delete();
                 },
@@ -894,7 +838,7 @@ void Tfrm_com_categories::TermBeforePost(TDataSet *ds)
         if (language != QLatin1String("DE") && isEmptyValue(oldText) && newEmpty)
             s.clear();
         else if (language != QLatin1String("DE") && newEmpty)
-            s = QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE kategorie=") + lit(m_currentCategory)
+            s = QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE kategorie=") + SQLStr(m_currentCategory, true, m_dbContext)
                 + QStringLiteral(" AND sprache=:sprache AND begriff=:OLD_begriff");
         else if (language != QLatin1String("DE") && (!oldText.isValid() || oldText.isNull()))
             s = insert;
@@ -906,7 +850,7 @@ void Tfrm_com_categories::TermBeforePost(TDataSet *ds)
                 + QStringLiteral(" AND begriff=:OLD_begriff");
         const QString rename = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET")
             + QStringLiteral(" begriff=:begriff") + (m_numbered ? QStringLiteral(",code=:code") : QString())
-            + QStringLiteral(" WHERE kategorie=:OLD_kategorie") + QStringLiteral(" AND sprache<>") + lit(language)
+            + QStringLiteral(" WHERE kategorie=:OLD_kategorie") + QStringLiteral(" AND sprache<>") + SQLStr(language, true, m_dbContext)
             + QStringLiteral(" AND begriff=:OLD_begriff");
         AssignSQL(ds, sqlUpdate, s.isEmpty() ? rename : s + kSeparator + rename, kooRawExec);
     } else {
@@ -1037,42 +981,6 @@ void Tfrm_com_categories::SetLanguage(quint16 language)
     NEChangeOptions(NE, TNEoptions({neoReadOnly}), TNEoptions(), m_categories, false);
 }
 
-void Tfrm_com_categories::ExecuteCommand(int code, int)
-{
-    SendMessage(this, WM_KVC_COMMAND, code, 0);
-}
-
-bool Tfrm_com_categories::event(QEvent *e)
-{
-    if (e->type() == TMessageEvent::EventType()) {
-        auto *message = static_cast<TMessageEvent *>(e);
-        if (message->Msg == WM_KVC_COMMAND) {
-            const int code = int(message->WParam);
-            static const std::pair<int, const char *> navigation[] = {
-                {kcmFirst, "navb_First"}, {kcmPriorPage, "navb_PriorPage"}, {kcmPrior, "navb_Prior"},
-                {kcmNext, "navb_Next"},   {kcmNextPage, "navb_NextPage"},   {kcmLast, "navb_Last"},
-                {kcmSaveBookmark, "navb_SaveBookmark"}, {kcmRestoreBookmark, "navb_RestoreBookmark"},
-                {kcmInsert, "navb_Insert"}, {kcmDelete, "navb_Delete"},   {kcmEditToggle, "navb_Edit"},
-                {kcmPost, "navb_Post"},   {kcmCancel, "navb_Cancel"},     {kcmRefresh, "navb_Refresh"},
-            };
-            for (const auto &[command, name] : navigation)
-                if (command == code) {
-                    if (TwwNavButton *b = DBNavigator->ButtonByName(QLatin1String(name)))
-                        b->Click();
-                    return true;
-                }
-            if (code == kcmRecordCount)
-                NEShowRecordCount(ActiveDataSource->DataSet());
-            else if (code == kcmNavigationState)
-                message->Result = GetNavigationState();
-            else if (code == kcmButtonStates)
-                message->Result = NEGetButtonStates(NE);
-            return true;
-        }
-    }
-    return TkvcStdForm::event(e);
-}
-
 // --- opening -----------------------------------------------------------------------------------
 
 Tfrm_com_categories *ShowCategoriesForm(QObject *, int listMode, TMessageEvent *message, QObject *dbContext)
@@ -1125,13 +1033,13 @@ void CategoriesTranslateBegriff(const QString &term, const QString &category, co
     text.clear();
     if (term.isEmpty())
         return;
-    TkvcDBFramework *fw = dbFrameworkOf(context);
+    TkvcDBFramework *fw = KvcDBFramework(context);
     if (!fw)
         failedAssertion(1560);
     const QString code = language.isEmpty() ? interfaceLanguageCode() : language;
     text = GetSQLStringDef(QStringLiteral("SELECT uebersetzung FROM ") + fw->CategTableName()
-                               + QStringLiteral(" WHERE begriff=") + lit(term) + QStringLiteral(" AND sprache=")
-                               + lit(code) + QStringLiteral(" AND kategorie=") + lit(category),
+                               + QStringLiteral(" WHERE begriff=") + SQLStr(term, true, context) + QStringLiteral(" AND sprache=")
+                               + SQLStr(code, true, context) + QStringLiteral(" AND kategorie=") + SQLStr(category, true, context),
                            nullptr, context);
     if (text.isEmpty())
         text = term;

@@ -80,13 +80,10 @@ public:
     QString TranslationSelect() const { return m_translationSelect; }
 
     void SetLanguage(quint16 language) override;
-    // The commands of message 2424, as the window answers them.
-    void ExecuteCommand(int code, int param) override;
 
 protected:
     void LoadResource() override;
     void FormCreate() override;
-    bool event(QEvent *event) override;
 
 private:
     TkvcDBFramework *dbFramework() const;

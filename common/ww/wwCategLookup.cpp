@@ -1,6 +1,6 @@
 #include "common/ww/wwCategLookup.h"
 
-#include "common/ww/wwCategCombo.h"
+#include "common/ww/wwCateg.h"
 #include "platform/data/DB.h"
 #include "platform/widgets/DBGrids.h"
 

@@ -6,7 +6,7 @@
 #include "common2/db/utlAbstractUserPerm.h"
 #include "common2/db/utlKvcDataSetInterfaces.h"
 #include "common2/db/utlMultiDB.h"
-#include "common2/db/utlScopeGuard.h"
+#include <QScopeGuard>
 #include "common2/db/utlStdDB.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/DBClient.h"
@@ -481,7 +481,7 @@ TkvcDBResult TADODBComponents::ExecSQLText(const QString &sql, TSQLStringType ki
     GetStdQuery(query, gqoNew, nullptr, nullptr);
     if (!query)
         query = CreateQuery(nullptr, gqoNew);
-    TScopeGuard freeQuery([&] { FreeQuery(query); });
+    const auto freeQuery = qScopeGuard([&] { FreeQuery(query); });
     SetSQL(query, kind, sql);
     return ExecQuery(query, options);
 }
@@ -492,7 +492,7 @@ TkvcDBResult TADODBComponents::WithFirstRow(const QString &sql, TkvcOpenOptions 
     TDataSet *query = nullptr;
     if (!CreateAndOpenQuery(query, nullptr, sql, options, gqoNew))
         return kdbFailed;
-    TScopeGuard freeQuery([&] { FreeQuery(query); });
+    const auto freeQuery = qScopeGuard([&] { FreeQuery(query); });
     work(query);
     return kdbOk;
 }
@@ -588,7 +588,7 @@ bool TADODBComponents::ExecTransaction(const QList<TDataSet *> &dataSets, quint8
             entry.status = etOk;
             int failed = 0;
             {
-                TScopeGuard restore([&] { entry.dataSet->OnReconcileError = saved; });
+                const auto restore = qScopeGuard([&] { entry.dataSet->OnReconcileError = saved; });
                 // No error allowed: a dataset's changes reach the file all together or not at all.
                 failed = entry.dataSet->ApplyUpdates(0);
             }

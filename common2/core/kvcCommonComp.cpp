@@ -98,6 +98,8 @@ bool GetKvcFramework(TkvcFramework *&framework)
     return framework != nullptr;
 }
 
+TkvcFramework *KvcFramework() { return FrameworkGlobals.Framework; }
+
 void GetCustomer(QString &text)
 {
     text = FrameworkGlobals.Framework ? FrameworkGlobals.Framework->Customer : QString();

@@ -120,6 +120,11 @@ bool GetKvcFramework(TkvcFramework *&framework);
 // GetKvcDBFrameworkFunc event, then FrameworkGlobals.GetDBFrameworkProc, else
 // the registered one; False when there is none.
 bool GetKvcDBFramework(TkvcDBFramework *&dbFramework, QObject *component);
+// The same two as pointers, for the many callers that only test for nullptr:
+// the framework component, and the database framework of a component (nullptr:
+// the registered one); nullptr when there is none.
+TkvcFramework *KvcFramework();
+TkvcDBFramework *KvcDBFramework(QObject *component);
 void GetCustomer(QString &text);
 // The name of the user logged on to the system.
 void GetWindowsUserName(QString &text);

@@ -28,3 +28,9 @@ bool GetKvcDBFramework(TkvcDBFramework *&dbFramework, QObject *component)
     dbFramework = FrameworkGlobals.DBFramework;
     return dbFramework != nullptr;
 }
+
+TkvcDBFramework *KvcDBFramework(QObject *component)
+{
+    TkvcDBFramework *dbFramework = nullptr;
+    return GetKvcDBFramework(dbFramework, component) ? dbFramework : nullptr;
+}

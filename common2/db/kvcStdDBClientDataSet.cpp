@@ -4,7 +4,7 @@
 #include "common2/core/utlAbstractDBProcedures.h"
 #include "common2/db/kvcOrQuery.h"
 #include "common2/db/utlAbstractDB.h"
-#include "common2/db/utlScopeGuard.h"
+#include <QScopeGuard>
 #include "common2/db/utlStdDBText.h"
 #include "platform/data/Provider.h"
 #include "platform/win/MessageBoxService.h"
@@ -217,7 +217,7 @@ TApplyResult TkvcStdDBClientDataSet::DoApplyUpdates(const TDelta &delta, int max
                 continue;
             // The fields read the changed record while its statements are built and run.
             const int previous = PushReadRow(record.Row);
-            TScopeGuard pop([&] { PopReadRow(previous); });
+            const auto pop = qScopeGuard([&] { PopReadRow(previous); });
             m_updateObject->Apply(record.UpdateKind);
         }
     });
@@ -453,7 +453,7 @@ void TkvcStdDBUpdateObject::Apply(TUpdateKind kind)
             return;
     }
     m_applying = true;
-    TScopeGuard clear([this] { m_applying = false; });
+    const auto clear = qScopeGuard([this] { m_applying = false; });
     ExecSQLList(kind);
 }
 
@@ -481,7 +481,7 @@ void TkvcStdDBUpdateObject::ExecStatement(const QString &statement)
     TAbstractDBComponets *services = GetDBComponents(m_dataSet.data());
     try {
         TDataSet *query = services->CreateQuery(nullptr, gqoNew);
-        TScopeGuard release([&] { services->FreeQuery(query); });
+        const auto release = qScopeGuard([&] { services->FreeQuery(query); });
         services->SetSQL(query, sqlRawExec, statement);
         if (m_dataSet)
             services->AssignParamsFromFields(query, m_dataSet);

@@ -4,6 +4,7 @@
 #include "common2/core/kvcDBFramework.h"
 #include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlStdDB.h"
+#include "common2/db/utlStdDBText.h"
 
 bool IsIdColumn(const QString &columnName)
 {
@@ -48,13 +49,13 @@ void SyncKeySvEntry(const QString &tableName, const QString &keyColumn, const QS
                              cnoReraise))
                 highest = 0;
 
-            const QString where = QStringLiteral(" WHERE table_name='") + table + QLatin1Char('\'');
+            const QString where = QStringLiteral(" WHERE table_name=") + SQLStr(table);
             int stored = 0;
             const bool hasRow =
                 GetSQLInteger(QStringLiteral("SELECT maxid FROM ") + keyTableName + where, stored, scoReraise);
             if (!hasRow)
-                ExecSQLEx(QStringLiteral("INSERT INTO ") + keyTableName + QStringLiteral(" (table_name,maxid) VALUES ('")
-                              + table + QStringLiteral("',") + QString::number(highest) + QLatin1Char(')'),
+                ExecSQLEx(QStringLiteral("INSERT INTO ") + keyTableName + QStringLiteral(" (table_name,maxid) VALUES (")
+                              + SQLStr(table) + QLatin1Char(',') + QString::number(highest) + QLatin1Char(')'),
                           sqlRawExec, kooReraise);
             else if (stored < highest)
                 ExecSQLEx(QStringLiteral("UPDATE ") + keyTableName + QStringLiteral(" SET maxid=")

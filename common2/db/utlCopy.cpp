@@ -6,6 +6,8 @@
 #include "platform/data/DB.h"
 #include "platform/vcl/SysUtils.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 struct TFieldPatterns
@@ -98,13 +100,8 @@ void putLifted(TField *field, const QVariant &value)
 {
     const bool readOnly = field->ReadOnly();
     field->SetReadOnly(false);
-    try {
-        putValue(field, value);
-    } catch (...) {
-        field->SetReadOnly(readOnly);
-        throw;
-    }
-    field->SetReadOnly(readOnly);
+    const auto restore = qScopeGuard([field, readOnly] { field->SetReadOnly(readOnly); });
+    putValue(field, value);
 }
 
 void writeByName(TDataSet *destination, const QString &name, const QVariant &value, TkvcCopyOptions options)

@@ -5,7 +5,7 @@
 #include "common2/core/utlAbstractProgress.h"
 #include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlMultiDB.h"
-#include "common2/db/utlScopeGuard.h"
+#include <QScopeGuard>
 #include "common2/db/utlStdDB.h"
 #include "common2/db/utlStdDBText.h"
 #include "platform/data/DB.h"
@@ -163,7 +163,7 @@ bool CopyDetailRecords(const QString &table, const QString &keyField, const QStr
     TAbstractDBComponets *services = GetDefaultDBComponents();
     TDataSet *query = nullptr;
     std::unique_ptr<IKvcProgress> indicator;
-    TScopeGuard cleanup([&] {
+    const auto cleanup = qScopeGuard([&] {
         indicator.reset();
         if (query)
             services->FreeQuery(query);
@@ -229,7 +229,7 @@ bool CopyDetailRecordsNoKey(const QString &table, const QString &parentField, co
     TDataSet *query = nullptr;
     std::unique_ptr<IKvcProgress> indicator;
     QList<TBookmark> bookmarks;
-    TScopeGuard cleanup([&] {
+    const auto cleanup = qScopeGuard([&] {
         // Bookmarks the copying did not get to are released here, each once.
         for (TBookmark &b : bookmarks)
             if (query)

@@ -1,6 +1,6 @@
 #include "common2/db/utlOrder.h"
 
-#include "common2/db/utlScopeGuard.h"
+#include <QScopeGuard>
 #include "common2/db/utlStdDB.h"
 #include "platform/data/DBClient.h"
 #include "platform/vcl/SysUtils.h"
@@ -59,7 +59,7 @@ bool RenumberPositions(TClientDataSet *dataSet, TField *positionField, TField *k
         hasCurrent = true;
     }
     dataSet->DisableControls();
-    TScopeGuard enable([&] { dataSet->EnableControls(); });
+    const auto enable = qScopeGuard([&] { dataSet->EnableControls(); });
 
     QVector<int> positions, keys;
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {

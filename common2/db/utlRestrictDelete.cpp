@@ -6,7 +6,7 @@
 #include "common2/core/utlLocalize.h"
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "common2/db/utlAbstractDB.h"
-#include "common2/db/utlScopeGuard.h"
+#include <QScopeGuard>
 #include "common2/db/utlStdDB.h"
 #include "common2/db/utlStdDBText.h"
 #include "platform/data/DBClient.h"
@@ -52,7 +52,7 @@ bool AddReferringRecords(const TDBTableDescr *catalogue, int count, SearchResult
     TDataSet *query = nullptr;
     if (!OpenNewQuery(query, nullptr, sql, dataSet, kooShowAndReraise) || !query)
         return false;
-    TScopeGuard freeQuery([&] { GetDBComponents(dataSet)->FreeQuery(query); });
+    const auto freeQuery = qScopeGuard([&] { GetDBComponents(dataSet)->FreeQuery(query); });
     bool found = false;
     int rows = 0;
     for (query->First(); !query->Eof() && rows < kMaxReferringRows; query->Next(), ++rows) {

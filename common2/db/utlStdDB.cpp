@@ -6,7 +6,7 @@
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlStdLib.h"
 #include "common2/db/utlAbstractDB.h"
-#include "common2/db/utlScopeGuard.h"
+#include <QScopeGuard>
 #include "common2/db/utlStdDBText.h"
 #include "platform/data/ADODB.h"
 #include "platform/win/MessageBoxService.h"
@@ -85,7 +85,7 @@ int execCounted(const QString &sql, TSQLStringType kind, QObject *context)
     GetStdQuery(query, gqoNew, nullptr, context);
     if (!query)
         throw EDatabaseError(QStringLiteral("No query can be made for: %1").arg(sql));
-    TScopeGuard freeQuery([&] { services->FreeQuery(query); });
+    const auto freeQuery = qScopeGuard([&] { services->FreeQuery(query); });
     QString text = sql;
     services->SetSQLEx(query, kind, text, TkvcOpenOptions());
     const TkvcDBResult rc = services->ExecQuery(query, kooReraise);
@@ -571,12 +571,12 @@ void RefreshDataSet(TDataSet *dataSet, int flags)
 {
     if (!dataSet)
         return;
-    std::optional<TScopeGuard<std::function<void()>>> hourglass;
+    std::optional<QScopeGuard<std::function<void()>>> hourglass;
     if (flags & rdsShowHourglass) {
         ShowHourglass();
         hourglass.emplace([] { HideHourglass(); });
     }
-    std::optional<TScopeGuard<std::function<void()>>> controls;
+    std::optional<QScopeGuard<std::function<void()>>> controls;
     if (!(flags & rdsKeepControls)) {
         dataSet->DisableControls();
         // Enabled again whatever happens while reopening.
@@ -689,7 +689,7 @@ void SQLColumnToText(const QString &sql, int joinFlags, const QString &separator
     GetStdQuery(query, TGetQueryOptions(), nullptr, nullptr);
     if (!query)
         return;
-    TScopeGuard closeQuery([query] { query->Close(); });
+    const auto closeQuery = qScopeGuard([query] { query->Close(); });
     AssignSQL(query, sqlSelect, sql);
     query->Open();
     DataSetColumnToText(query, joinFlags, separator, text, QString(), filter);

@@ -2,25 +2,12 @@
 #include "platform/data/DBFilter.h"
 
 #include <QBuffer>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Restores a value when the scope ends, also on an exception.
-template <typename T>
-class ValueGuard
-{
-public:
-    ValueGuard(T &ref, T value) : m_ref(ref), m_old(ref) { m_ref = value; }
-    ~ValueGuard() { m_ref = m_old; }
-    ValueGuard(const ValueGuard &) = delete;
-    ValueGuard &operator=(const ValueGuard &) = delete;
-
-private:
-    T &m_ref;
-    T m_old;
-};
 
 QByteArray encodeBookmark(int row)
 {
@@ -471,10 +458,10 @@ bool TDataSet::MatchesFilter(int row) const
 {
     if (!m_filterExpr && !OnFilterRecord)
         return true;
-    ValueGuard<int> rowGuard(m_readRow, row);
-    ValueGuard<bool> bufGuard(m_readBuffer, false);
+    QScopedValueRollback<int> rowGuard(m_readRow, row);
+    QScopedValueRollback<bool> bufGuard(m_readBuffer, false);
     TDataSet *self = const_cast<TDataSet *>(this);
-    ValueGuard<TDataSetState> stateGuard(self->m_state, dsFilter);
+    QScopedValueRollback<TDataSetState> stateGuard(self->m_state, dsFilter);
     if (m_filterExpr && !m_filterExpr->Evaluate(*this, m_filterOptions))
         return false;
     if (OnFilterRecord) {
@@ -595,7 +582,7 @@ QVariant TDataSet::LookupValue(const TField *field, int row) const
     const QStringList keys = SplitFieldNames(field->KeyFields());
     QVariantList values;
     {
-        ValueGuard<int> rowGuard(m_readRow, row);
+        QScopedValueRollback<int> rowGuard(m_readRow, row);
         for (const QString &k : keys) {
             const TField *kf = FieldByName(k);
             values << FieldValueAt(kf, row);
@@ -620,10 +607,10 @@ void TDataSet::CalculateFields(int row, std::vector<QVariant> &values)
         saved.swap(m_calcBuffer);
     m_calcBuffer.assign(size_t(m_calcCount), QVariant());
     {
-        ValueGuard<int> rowGuard(m_readRow, row);
-        ValueGuard<bool> bufGuard(m_readBuffer, forBuffer);
-        ValueGuard<bool> calcGuard(m_inCalc, true);
-        ValueGuard<TDataSetState> stateGuard(m_state, dsCalcFields);
+        QScopedValueRollback<int> rowGuard(m_readRow, row);
+        QScopedValueRollback<bool> bufGuard(m_readBuffer, forBuffer);
+        QScopedValueRollback<bool> calcGuard(m_inCalc, true);
+        QScopedValueRollback<TDataSetState> stateGuard(m_state, dsCalcFields);
         try {
             for (TField *f : m_fields->m_list)
                 if (f->Lookup())
@@ -651,8 +638,8 @@ QVariant TDataSet::valueAt(int row, int fieldIndex) const
     const int storeRow = m_order[size_t(row)];
     if (row == m_cur && IsEditing())
         return f->AsVariant();
-    ValueGuard<int> rowGuard(m_readRow, storeRow);
-    ValueGuard<bool> bufGuard(m_readBuffer, false);
+    QScopedValueRollback<int> rowGuard(m_readRow, storeRow);
+    QScopedValueRollback<bool> bufGuard(m_readBuffer, false);
     return f->AsVariant();
 }
 
@@ -663,8 +650,8 @@ QString TDataSet::displayTextAt(int row, int fieldIndex) const
     TField *f = m_fields->Fields(fieldIndex);
     if (row == m_cur && IsEditing())
         return f->DisplayText();
-    ValueGuard<int> rowGuard(m_readRow, m_order[size_t(row)]);
-    ValueGuard<bool> bufGuard(m_readBuffer, false);
+    QScopedValueRollback<int> rowGuard(m_readRow, m_order[size_t(row)]);
+    QScopedValueRollback<bool> bufGuard(m_readBuffer, false);
     return f->DisplayText();
 }
 
@@ -886,8 +873,8 @@ int TDataSet::CompareBookmarks(const TBookmark &a, const TBookmark &b) const
 bool TDataSet::RecordMatches(int row, const std::vector<TField *> &fields, const QVariantList &values,
                              TLocateOptions options) const
 {
-    ValueGuard<int> rowGuard(m_readRow, row);
-    ValueGuard<bool> bufGuard(m_readBuffer, false);
+    QScopedValueRollback<int> rowGuard(m_readRow, row);
+    QScopedValueRollback<bool> bufGuard(m_readBuffer, false);
     for (size_t i = 0; i < fields.size(); ++i) {
         const QVariant wanted = i < size_t(values.size()) ? values[qsizetype(i)] : QVariant();
         if (!valuesMatch(fields[i], FieldValueAt(fields[i], row), wanted, options))
@@ -928,8 +915,8 @@ QVariant TDataSet::Lookup(const QString &keyFields, const QVariant &keyValues, c
     if (pos < 0)
         return QVariant();
     const int row = m_order[size_t(pos)];
-    ValueGuard<int> rowGuard(m_readRow, row);
-    ValueGuard<bool> bufGuard(m_readBuffer, false);
+    QScopedValueRollback<int> rowGuard(m_readRow, row);
+    QScopedValueRollback<bool> bufGuard(m_readBuffer, false);
     return valuesOf(GetFieldList(resultFields));
 }
 

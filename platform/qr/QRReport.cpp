@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <set>
 
+#include <QScopeGuard>
+
 // --- page setup -------------------------------------------------------------------
 
 void TQRPageSetup::SetPaperSize(TQRPaperSize size)
@@ -676,15 +678,10 @@ void TQuickRep::Prepare(TQRDestination destination)
     if (m_running)
         throw Exception(QStringLiteral("The report %1 is already being generated").arg(objectName()));
     m_running = true;
-    struct Guard
-    {
-        TQuickRep *r;
-        ~Guard()
-        {
-            r->m_running = false;
-            r->m_runSources.clear();
-        }
-    } guard{this};
+    const auto finished = qScopeGuard([this] {
+        m_running = false;
+        m_runSources.clear();
+    });
     TQRReportRun run(*this, destination);
     run.Execute();
 }

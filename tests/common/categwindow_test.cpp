@@ -6,7 +6,6 @@
 
 #include "common/ww/w_com_categories_ado_deen.h"
 #include "common/ww/wwCateg.h"
-#include "common/ww/wwCategCombo.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcFramework.h"
 #include "common2/core/utlAbstractDBProcedures.h"

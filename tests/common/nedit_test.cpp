@@ -355,6 +355,27 @@ TEST_F(NEditTest, RecordCountAndRelationsAreShownInGerman)
     }
 }
 
+TEST_F(NEditTest, AWindowsOwnCommandsComeBeforeTheStandardOnes)
+{
+    TSampleForm *f = open();
+    std::vector<int> seen;
+    // The window takes the record count itself and leaves the rest to the controller.
+    f->NE.OnCommand = [&seen](int command, TMessageEvent &message) {
+        seen.push_back(command);
+        if (command != kcmRecordCount)
+            return false;
+        message.Result = 42;
+        return true;
+    };
+    f->query->First();
+    asked.clear();
+    EXPECT_EQ(command(f, kcmRecordCount), 42);
+    EXPECT_TRUE(asked.empty());   // the standard box is not shown
+    command(f, kcmNext);
+    EXPECT_EQ(f->query->RecNo(), 2);
+    EXPECT_EQ(seen, (std::vector<int>{kcmRecordCount, kcmNext}));
+}
+
 TEST_F(NEditTest, NavigatorCancelAsksBeforeItDiscards)
 {
     TSampleForm *f = open();

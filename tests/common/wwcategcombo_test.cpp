@@ -4,7 +4,7 @@
 #include "CategFixture.h"
 
 #include "common/utlDBCategManager3.h"
-#include "common/ww/wwCategCombo.h"
+#include "common/ww/wwCateg.h"
 #include "common/ww/wwCategLookup.h"
 #include "common2/core/kvcFramework.h"
 #include "common2/core/utlAbstractDBProcedures.h"

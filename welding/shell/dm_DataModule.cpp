@@ -2,6 +2,8 @@
 
 #include "welding/shell/TableCatalogue.h"
 
+#include "common/utlStdDataSets.h"
+
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
@@ -30,57 +32,6 @@ const QString kKeyFileName = QStringLiteral("Tessaro.key");
 void pumpMessages()
 {
     QCoreApplication::processEvents();
-}
-
-// Adds a persistent data field; `label` empty hides the field in grids.
-template <class F>
-F *addField(TDataSet *ds, const char *name, const QString &label, bool visible = true, int size = 0)
-{
-    auto *f = new F(ds);
-    f->SetFieldName(QString::fromLatin1(name));
-    if (!label.isEmpty())
-        f->SetDisplayLabel(label);
-    f->SetVisible(visible);
-    if (size > 0)
-        f->SetSize(size);
-    f->SetDataSet(ds);
-    return f;
-}
-
-TWideStringField *addText(TDataSet *ds, const char *name, int size, const QString &label, bool visible = true)
-{
-    return addField<TWideStringField>(ds, name, label, visible, size);
-}
-
-TIntegerField *addKey(TDataSet *ds, const char *name)
-{
-    return addField<TIntegerField>(ds, name, QString(), false);
-}
-
-TWideStringField *addCalc(TDataSet *ds, const char *name, const QString &label = QString(), bool visible = true)
-{
-    TWideStringField *f = addText(ds, name, 40, label, visible);
-    f->SetFieldKind(fkCalculated);
-    return f;
-}
-
-TmmADOQuery *makeQuery(QObject *owner, const char *name, const QString &sql)
-{
-    auto *q = new TmmADOQuery(owner);
-    q->setObjectName(QString::fromLatin1(name));
-    q->SetSQLText(sql);
-    return q;
-}
-
-TADOTable *makeBlobTable(QObject *owner, const char *name, const char *table, const char *keyName,
-                         const char *blobName)
-{
-    auto *t = new TADOTable(owner);
-    t->setObjectName(QString::fromLatin1(name));
-    t->SetTableName(QString::fromLatin1(table));
-    addField<TIntegerField>(t, keyName, QString())->SetRequired(true);
-    addField<TBlobField>(t, blobName, QString());
-    return t;
 }
 
 QString fieldText(TDataSet *ds, const char *name)
@@ -266,15 +217,12 @@ QString TDataMod::BuildConnectionString(const QString &programFile, const QStrin
 
 void TDataMod::createComponents()
 {
-    db_ADO = new TADOConnection(this);
-    db_ADO->setObjectName(QStringLiteral("db_ADO"));
+    db_ADO = MakeNamed<TADOConnection>(this, QStringLiteral("db_ADO"));
     db_ADO->SetLoginPrompt(false);
-    qry_temp = new TADOQuery(this);
-    qry_temp->setObjectName(QStringLiteral("qry_temp"));
+    qry_temp = MakeNamed<TADOQuery>(this, QStringLiteral("qry_temp"));
     qry_temp->SetConnection(db_ADO);
 
-    kvcDBFramework = new TkvcDBFramework(this);
-    kvcDBFramework->setObjectName(QStringLiteral("kvcDBFramework"));
+    kvcDBFramework = MakeNamed<TkvcDBFramework>(this, QStringLiteral("kvcDBFramework"));
     kvcDBFramework->SetDefaultTableOwner(QStringLiteral("kv"));
     kvcDBFramework->SetCategTableName(QStringLiteral("kv.qs_kateg"));
     kvcDBFramework->SetUserPermTableName(QStringLiteral("kv.qs_userpr"));
@@ -300,126 +248,126 @@ void TDataMod::createComponents()
                                                        TDataPosition &p) { return GetReferenceDescr(o, t, q, p); };
 
     // Shared lookups.
-    wqry_man_werkstoff = makeQuery(this, "wqry_man_werkstoff",
+    wqry_man_werkstoff = MakeQuery(this, "wqry_man_werkstoff",
                                    QStringLiteral("SELECT werkstoff_id, werkstoff_nr, bezeichnung, gruppe_en2004 "
                                                   "FROM kv.qs_stoff ORDER BY bezeichnung"));
-    addKey(wqry_man_werkstoff, "werkstoff_id");
-    addText(wqry_man_werkstoff, "werkstoff_nr", 20, QStringLiteral("Werkstoff-Nr."));
-    addText(wqry_man_werkstoff, "bezeichnung", 40, QStringLiteral("EN-Kurzbezeichnung"));
-    addText(wqry_man_werkstoff, "gruppe_en2004", 5, QStringLiteral("CR ISO 15608"));
-    addCalc(wqry_man_werkstoff, "Calc_Descr");
+    AddKey(wqry_man_werkstoff, "werkstoff_id");
+    AddText(wqry_man_werkstoff, "werkstoff_nr", 20, QStringLiteral("Werkstoff-Nr."));
+    AddText(wqry_man_werkstoff, "bezeichnung", 40, QStringLiteral("EN-Kurzbezeichnung"));
+    AddText(wqry_man_werkstoff, "gruppe_en2004", 5, QStringLiteral("CR ISO 15608"));
+    AddCalc(wqry_man_werkstoff, "Calc_Descr");
     wqry_man_werkstoff->OnCalcFields = [](TDataSet *ds) {
         ds->FieldByName(QStringLiteral("Calc_Descr"))
             ->SetAsString(MaterialDescription(fieldText(ds, "gruppe_en2004"), fieldText(ds, "werkstoff_nr"),
                                               fieldText(ds, "bezeichnung")));
     };
 
-    wqry_man_gas = makeQuery(this, "wqry_man_gas",
+    wqry_man_gas = MakeQuery(this, "wqry_man_gas",
                              QStringLiteral("SELECT gas_id, kurzbezeichnung, din_bezeichnung, klassifizierung "
                                             "FROM kv.qs_gas"));
-    addKey(wqry_man_gas, "gas_id");
-    addText(wqry_man_gas, "kurzbezeichnung", 20, QStringLiteral("Bezeichnung"));
-    addText(wqry_man_gas, "din_bezeichnung", 40, QStringLiteral("EN-Norm"), false);
-    addText(wqry_man_gas, "klassifizierung", 20, QStringLiteral("Klassifizierung"));
-    addCalc(wqry_man_gas, "Calc_Descr");
+    AddKey(wqry_man_gas, "gas_id");
+    AddText(wqry_man_gas, "kurzbezeichnung", 20, QStringLiteral("Bezeichnung"));
+    AddText(wqry_man_gas, "din_bezeichnung", 40, QStringLiteral("EN-Norm"), false);
+    AddText(wqry_man_gas, "klassifizierung", 20, QStringLiteral("Klassifizierung"));
+    AddCalc(wqry_man_gas, "Calc_Descr");
     wqry_man_gas->OnCalcFields = [](TDataSet *ds) {
         ds->FieldByName(QStringLiteral("Calc_Descr"))
             ->SetAsString(GasDescription(fieldText(ds, "din_bezeichnung"), fieldText(ds, "klassifizierung")));
     };
 
-    wqry_man_pulver = makeQuery(this, "wqry_man_pulver",
+    wqry_man_pulver = MakeQuery(this, "wqry_man_pulver",
                                 QStringLiteral("SELECT schwpulver_id, herstellerbez, hersteller FROM kv.qs_pulvr"));
-    addKey(wqry_man_pulver, "schwpulver_id");
-    addText(wqry_man_pulver, "herstellerbez", 40, QStringLiteral("Herstellerbezeichnung"));
-    addText(wqry_man_pulver, "hersteller", 20, QStringLiteral("Hersteller"));
+    AddKey(wqry_man_pulver, "schwpulver_id");
+    AddText(wqry_man_pulver, "herstellerbez", 40, QStringLiteral("Herstellerbezeichnung"));
+    AddText(wqry_man_pulver, "hersteller", 20, QStringLiteral("Hersteller"));
 
-    wqry_man_szw = makeQuery(this, "wqry_man_szw",
+    wqry_man_szw = MakeQuery(this, "wqry_man_szw",
                              QStringLiteral("SELECT szw_id, werkstoff_nr, herstellerbez, din_bezeichnung, prozess, "
                                             "umhuellungstyp FROM kv.qs_szw ORDER BY herstellerbez"));
-    addKey(wqry_man_szw, "szw_id");
-    addText(wqry_man_szw, "werkstoff_nr", 20, QStringLiteral("Werkstoff-Nr."));
-    addText(wqry_man_szw, "herstellerbez", 40, QStringLiteral("Handelsname"));
-    addText(wqry_man_szw, "din_bezeichnung", 40, QStringLiteral("EN-Bezeichnung"));
-    addText(wqry_man_szw, "prozess", 20, QStringLiteral("Prozeß"));
-    addText(wqry_man_szw, "umhuellungstyp", 10, QStringLiteral("Umhüllungstyp"));
+    AddKey(wqry_man_szw, "szw_id");
+    AddText(wqry_man_szw, "werkstoff_nr", 20, QStringLiteral("Werkstoff-Nr."));
+    AddText(wqry_man_szw, "herstellerbez", 40, QStringLiteral("Handelsname"));
+    AddText(wqry_man_szw, "din_bezeichnung", 40, QStringLiteral("EN-Bezeichnung"));
+    AddText(wqry_man_szw, "prozess", 20, QStringLiteral("Prozeß"));
+    AddText(wqry_man_szw, "umhuellungstyp", 10, QStringLiteral("Umhüllungstyp"));
 
-    wqry_man_schweisser = makeQuery(this, "wqry_man_schweisser",
+    wqry_man_schweisser = MakeQuery(this, "wqry_man_schweisser",
                                     QStringLiteral("SELECT schweisser_id, schweisser_nr, nachname, vorname, firma_id, "
                                                    "legitimationart, legitimation_nr, geburtsdatum "
                                                    "FROM kv.qs_persn ORDER BY nachname"));
-    addKey(wqry_man_schweisser, "schweisser_id");
-    addText(wqry_man_schweisser, "schweisser_nr", 10, QStringLiteral("Nr."));
-    addText(wqry_man_schweisser, "nachname", 20, QStringLiteral("Nachname"));
-    addText(wqry_man_schweisser, "vorname", 20, QStringLiteral("Vorname"));
-    addField<TIntegerField>(wqry_man_schweisser, "firma_id", QString());
-    addText(wqry_man_schweisser, "legitimationart", 30, QString(), false);
-    addText(wqry_man_schweisser, "legitimation_nr", 20, QString(), false);
-    addField<TDateTimeField>(wqry_man_schweisser, "geburtsdatum", QString(), false);
+    AddKey(wqry_man_schweisser, "schweisser_id");
+    AddText(wqry_man_schweisser, "schweisser_nr", 10, QStringLiteral("Nr."));
+    AddText(wqry_man_schweisser, "nachname", 20, QStringLiteral("Nachname"));
+    AddText(wqry_man_schweisser, "vorname", 20, QStringLiteral("Vorname"));
+    AddField<TIntegerField>(wqry_man_schweisser, "firma_id", QString());
+    AddText(wqry_man_schweisser, "legitimationart", 30, QString(), false);
+    AddText(wqry_man_schweisser, "legitimation_nr", 20, QString(), false);
+    AddField<TDateTimeField>(wqry_man_schweisser, "geburtsdatum", QString(), false);
 
-    wqry_man_normblatt = makeQuery(this, "wqry_man_normblatt",
+    wqry_man_normblatt = MakeQuery(this, "wqry_man_normblatt",
                                    QStringLiteral("SELECT normblatt_id, normblatt_name, ausgabedatum, revision, status, "
                                                   "bemerkung FROM kv.qs_blatt"));
-    addKey(wqry_man_normblatt, "normblatt_id");
-    addText(wqry_man_normblatt, "normblatt_name", 80, QStringLiteral("Name"));
-    addField<TDateTimeField>(wqry_man_normblatt, "ausgabedatum", QString());
-    addText(wqry_man_normblatt, "revision", 10, QStringLiteral("Revision"));
-    addText(wqry_man_normblatt, "status", 10, QString(), false);
-    addText(wqry_man_normblatt, "bemerkung", 100, QString(), false);
+    AddKey(wqry_man_normblatt, "normblatt_id");
+    AddText(wqry_man_normblatt, "normblatt_name", 80, QStringLiteral("Name"));
+    AddField<TDateTimeField>(wqry_man_normblatt, "ausgabedatum", QString());
+    AddText(wqry_man_normblatt, "revision", 10, QStringLiteral("Revision"));
+    AddText(wqry_man_normblatt, "status", 10, QString(), false);
+    AddText(wqry_man_normblatt, "bemerkung", 100, QString(), false);
 
-    wqry_man_firma = makeQuery(this, "wqry_man_firma",
+    wqry_man_firma = MakeQuery(this, "wqry_man_firma",
                                QStringLiteral("SELECT firma_id, name, ort, plz, strasse FROM kv.qs_firma ORDER BY name"));
-    addKey(wqry_man_firma, "firma_id");
-    addText(wqry_man_firma, "name", 70, QStringLiteral("Firma"));
-    addText(wqry_man_firma, "ort", 40, QStringLiteral("Ort"));
-    addText(wqry_man_firma, "plz", 10, QString(), false);
-    addText(wqry_man_firma, "strasse", 40, QStringLiteral("Straße"));
+    AddKey(wqry_man_firma, "firma_id");
+    AddText(wqry_man_firma, "name", 70, QStringLiteral("Firma"));
+    AddText(wqry_man_firma, "ort", 40, QStringLiteral("Ort"));
+    AddText(wqry_man_firma, "plz", 10, QString(), false);
+    AddText(wqry_man_firma, "strasse", 40, QStringLiteral("Straße"));
 
-    wqry_pqr = makeQuery(this, "wqry_pqr",
+    wqry_pqr = MakeQuery(this, "wqry_pqr",
                          QStringLiteral("SELECT Qs_pqr.pqr_id, Qs_pqr.pqr_nr, Qs_pqr.pqr_revision, Qs_pqr.interne_nr, "
                                         "Qs_pqr.datum_gueltig, Qs_stoff.werkstoff_nr, Qs_stoff.bezeichnung "
                                         "FROM kv.qs_pqr Qs_pqr LEFT OUTER JOIN kv.qs_stoff Qs_stoff "
                                         "ON Qs_stoff.werkstoff_id = Qs_pqr.werkstoff1 ORDER BY Qs_pqr.pqr_nr"));
-    addKey(wqry_pqr, "pqr_id");
-    addText(wqry_pqr, "pqr_nr", 20, QStringLiteral("PQR-Nr."));
-    addField<TIntegerField>(wqry_pqr, "pqr_revision", QStringLiteral("Revision"));
-    addText(wqry_pqr, "interne_nr", 20, QStringLiteral("Interne-Nr."));
-    addField<TDateTimeField>(wqry_pqr, "datum_gueltig", QString());
-    addText(wqry_pqr, "werkstoff_nr", 20, QStringLiteral("Werkstoff-Nr."));
-    addText(wqry_pqr, "bezeichnung", 40, QStringLiteral("Werkstoff-Bezeichnung"));
+    AddKey(wqry_pqr, "pqr_id");
+    AddText(wqry_pqr, "pqr_nr", 20, QStringLiteral("PQR-Nr."));
+    AddField<TIntegerField>(wqry_pqr, "pqr_revision", QStringLiteral("Revision"));
+    AddText(wqry_pqr, "interne_nr", 20, QStringLiteral("Interne-Nr."));
+    AddField<TDateTimeField>(wqry_pqr, "datum_gueltig", QString());
+    AddText(wqry_pqr, "werkstoff_nr", 20, QStringLiteral("Werkstoff-Nr."));
+    AddText(wqry_pqr, "bezeichnung", 40, QStringLiteral("Werkstoff-Bezeichnung"));
 
     // Sketches and layer build-ups are opened by the windows that show them.
-    wqry_man_skizze = makeQuery(this, "wqry_man_skizze",
+    wqry_man_skizze = MakeQuery(this, "wqry_man_skizze",
                                 QStringLiteral("SELECT skizze_id, bild_nr, norm, bezeichnung, kennzahl, abm_a, abm_b, "
                                                "abm_c, abm_d, abm_e, abm_f, abm_g, abm_h, abm_i, abm_j "
                                                "FROM kv.qs_skizz ORDER BY bild_nr"));
-    addKey(wqry_man_skizze, "skizze_id");
-    addText(wqry_man_skizze, "bild_nr", 20, QStringLiteral("Bild-Nr."));
-    addText(wqry_man_skizze, "norm", 40, QStringLiteral("Norm"));
-    addText(wqry_man_skizze, "bezeichnung", 40, QString(), false);
-    addText(wqry_man_skizze, "kennzahl", 10, QStringLiteral("Kennzahl"));
+    AddKey(wqry_man_skizze, "skizze_id");
+    AddText(wqry_man_skizze, "bild_nr", 20, QStringLiteral("Bild-Nr."));
+    AddText(wqry_man_skizze, "norm", 40, QStringLiteral("Norm"));
+    AddText(wqry_man_skizze, "bezeichnung", 40, QString(), false);
+    AddText(wqry_man_skizze, "kennzahl", 10, QStringLiteral("Kennzahl"));
     for (const char *n : {"abm_a", "abm_b", "abm_c", "abm_d", "abm_e", "abm_f", "abm_g", "abm_h", "abm_i", "abm_j"})
-        addText(wqry_man_skizze, n, 20, QString(), false);
-    addCalc(wqry_man_skizze, "Calc_bezeichnung", QStringLiteral("Bezeichnung"));
-    addCalc(wqry_man_skizze, "Calc_Descr");
+        AddText(wqry_man_skizze, n, 20, QString(), false);
+    AddCalc(wqry_man_skizze, "Calc_bezeichnung", QStringLiteral("Bezeichnung"));
+    AddCalc(wqry_man_skizze, "Calc_Descr");
     wqry_man_skizze->OnCalcFields = [](TDataSet *ds) {
         setSketchTexts(ds, QStringLiteral("K_SKIZZE_BEZEICHNUNG"), "bild_nr");
     };
 
-    wqry_man_sklage = makeQuery(this, "wqry_man_sklage",
+    wqry_man_sklage = MakeQuery(this, "wqry_man_sklage",
                                 QStringLiteral("SELECT sklage_id, skizze_id, bezeichnung, variante FROM kv.qs_sklage"));
-    addKey(wqry_man_sklage, "sklage_id");
-    addField<TIntegerField>(wqry_man_sklage, "skizze_id", QString(), false);
-    addText(wqry_man_sklage, "bezeichnung", 40, QString(), false);
-    addText(wqry_man_sklage, "variante", 20, QStringLiteral("Variante"));
-    addCalc(wqry_man_sklage, "Calc_bezeichnung", QStringLiteral("Bezeichnung"));
-    addCalc(wqry_man_sklage, "Calc_Descr");
+    AddKey(wqry_man_sklage, "sklage_id");
+    AddField<TIntegerField>(wqry_man_sklage, "skizze_id", QString(), false);
+    AddText(wqry_man_sklage, "bezeichnung", 40, QString(), false);
+    AddText(wqry_man_sklage, "variante", 20, QStringLiteral("Variante"));
+    AddCalc(wqry_man_sklage, "Calc_bezeichnung", QStringLiteral("Bezeichnung"));
+    AddCalc(wqry_man_sklage, "Calc_Descr");
     wqry_man_sklage->OnCalcFields = [](TDataSet *ds) {
         setSketchTexts(ds, QStringLiteral("K_SKIZZE_LAGENAUFBAU"), "variante");
     };
 
-    wtbl_blob_skizze = makeBlobTable(this, "wtbl_blob_skizze", "kv.qs_skblb", "skizze_id", "bild");
-    wtbl_blob_sklage = makeBlobTable(this, "wtbl_blob_sklage", "kv.qs_sklageblb", "sklage_id", "bild");
-    wtbl_blob_logo = makeBlobTable(this, "wtbl_blob_logo", "kv.qs_loblb", "logo_id", "logo");
+    wtbl_blob_skizze = MakeBlobTable(this, "wtbl_blob_skizze", "kv.qs_skblb", "skizze_id", "bild");
+    wtbl_blob_sklage = MakeBlobTable(this, "wtbl_blob_sklage", "kv.qs_sklageblb", "sklage_id", "bild");
+    wtbl_blob_logo = MakeBlobTable(this, "wtbl_blob_logo", "kv.qs_loblb", "logo_id", "logo");
 
     kvcDBFramework->Loaded();
 }

@@ -18,6 +18,7 @@
 #include "common/ww/w_com_categories_ado_deen.h"
 #include "common/ww/wwCategLookup.h"
 #include "common/utlNEdit.h"
+#include "common/utlNavButtons.h"
 #include "common/w_com_perm_ado.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcFramework.h"
@@ -41,6 +42,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -65,27 +67,27 @@ struct CommandItem
 };
 
 const CommandItem kRecordItems[] = {
-    {"mnu_Records_First", "&Erster Datensatz", 501, ""},
-    {"mnu_Records_PriorPage", "10 Datensätze &zurück", 502, ""},
-    {"mnu_Records_Prior", "&Vorheriger Datensatz", 503, ""},
-    {"mnu_Records_Next", "&Nächster Datensatz", 504, ""},
-    {"mnu_Records_NextPage", "10 Datensätze v&or", 505, ""},
-    {"mnu_Records_Last", "&Letzter Datensatz", 506, ""},
-    {"mnu_Records_Count", "Anzahl Datensätze", 512, "Ctrl+R"},
-    {"mnu_Records_Mark", "Aktuellen Datensatz &markieren", 507, ""},
-    {"mnu_Records_Back", "Zurück zum markierten &Datensatz", 508, ""},
-    {"mnu_Records_Filter", "&Filter bearbeiten...", 509, ""},
-    {"mnu_Records_NoFilter", "&Alle Datensätze anzeigen", 510, ""},
+    {"mnu_Records_First", "&Erster Datensatz", kcmFirst, ""},
+    {"mnu_Records_PriorPage", "10 Datensätze &zurück", kcmPriorPage, ""},
+    {"mnu_Records_Prior", "&Vorheriger Datensatz", kcmPrior, ""},
+    {"mnu_Records_Next", "&Nächster Datensatz", kcmNext, ""},
+    {"mnu_Records_NextPage", "10 Datensätze v&or", kcmNextPage, ""},
+    {"mnu_Records_Last", "&Letzter Datensatz", kcmLast, ""},
+    {"mnu_Records_Count", "Anzahl Datensätze", kcmRecordCount, "Ctrl+R"},
+    {"mnu_Records_Mark", "Aktuellen Datensatz &markieren", kcmSaveBookmark, ""},
+    {"mnu_Records_Back", "Zurück zum markierten &Datensatz", kcmRestoreBookmark, ""},
+    {"mnu_Records_Filter", "&Filter bearbeiten...", kcmFilterEdit, ""},
+    {"mnu_Records_NoFilter", "&Alle Datensätze anzeigen", kcmFilterRemove, ""},
 };
 
 const CommandItem kEditItems[] = {
-    {"mnu_Edit_Insert", "&Einfügen", 601, "Ctrl+E"},
-    {"mnu_Edit_Copy", "&Kopieren", 602, "Ctrl+K"},
-    {"mnu_Edit_Delete", "&Löschen", 603, "Ctrl+L"},
-    {"mnu_Edit_Toggle", "&Bearbeiten", 604, "Ctrl+B"},
-    {"mnu_Edit_Post", "&Speichern", 605, "Ctrl+S"},
-    {"mnu_Edit_Cancel", "Bearbeiten &rückgängig", 606, ""},
-    {"mnu_Edit_Refresh", "&Daten aktualisieren", 607, ""},
+    {"mnu_Edit_Insert", "&Einfügen", kcmInsert, "Ctrl+E"},
+    {"mnu_Edit_Copy", "&Kopieren", kcmCopy, "Ctrl+K"},
+    {"mnu_Edit_Delete", "&Löschen", kcmDelete, "Ctrl+L"},
+    {"mnu_Edit_Toggle", "&Bearbeiten", kcmEditToggle, "Ctrl+B"},
+    {"mnu_Edit_Post", "&Speichern", kcmPost, "Ctrl+S"},
+    {"mnu_Edit_Cancel", "Bearbeiten &rückgängig", kcmCancel, ""},
+    {"mnu_Edit_Refresh", "&Daten aktualisieren", kcmRefresh, ""},
 };
 
 const char *const kWindowItems[] = {"mnu_Window_Cascade", "mnu_Window_TileHorz", "mnu_Window_TileVert",
@@ -736,7 +738,7 @@ void TMainForm::unhookApplication()
 void TMainForm::setLanguageState(const QString &code)
 {
     const quint16 lang = SetCurrentLanguage(LangCodeToLangId(code));
-    m_flagImage = (code == QLatin1String("de") || code == QLatin1String("en")) ? lang + 8 : 8;
+    m_flagImage = (code == QLatin1String("de") || code == QLatin1String("en")) ? kpicFlags + lang : kpicFlags;
     cmdFlag->setIcon(iltForNavigators->Icon(m_flagImage));
     m_helpFile = code == QLatin1String("en") ? QStringLiteral("TessaroEN.chm") : QStringLiteral("Tessaro.chm");
     InitHelpFile(m_helpFile);
@@ -760,15 +762,12 @@ void TMainForm::SwitchLanguage(int tag)
 {
     if (tag != kLangGerman && tag != kLangEnglish)
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
         SwitchApplicationLanguage(quint16(tag));
-    } catch (...) {
-        QGuiApplication::restoreOverrideCursor();
-        throw;
     }
-    QGuiApplication::restoreOverrideCursor();
-    m_flagImage = tag + 8;
+    m_flagImage = kpicFlags + tag;
     cmdFlag->setIcon(iltForNavigators->Icon(m_flagImage));
     m_helpFile = tag == kLangEnglish ? QStringLiteral("TessaroEN.chm") : QStringLiteral("Tessaro.chm");
     InitHelpFile(m_helpFile);
@@ -817,7 +816,7 @@ void TMainForm::sendCommand(int code)
 
 void TMainForm::updateRecordItems(bool edit)
 {
-    const quint16 state = quint16(SendCommandToActiveForm(edit ? 650 : 550));
+    const quint16 state = quint16(SendCommandToActiveForm(edit ? kcmButtonStates : kcmNavigationState));
     auto a = [this](const char *n) { return m_actions.value(QLatin1String(n)); };
     if (edit)
         NESetEditMenuItems(state, a("mnu_Edit_Insert"), a("mnu_Edit_Copy"), a("mnu_Edit_Delete"),

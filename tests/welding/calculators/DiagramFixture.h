@@ -3,7 +3,7 @@
 // temporary folder, a preview that writes the report's pages to a PDF file,
 // and readers for what the windows show.
 #include "support/DeliveredDatabase.h"
-#include "support/RecordingCanvas.h"
+#include "common2_diagram/RecordingCanvas.h"
 #include "support/TempFolder.h"
 
 #include "common/utlStdForm.h"

@@ -1,0 +1,19 @@
+#include "common2/core/utlGuardedSlot.h"
+
+#include "common2/core/kvcCommonComp.h"
+#include "platform/vcl/SysUtils.h"
+
+void RunGuarded(const QString &context, const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const EAbort &) {
+        // A silent abort: the action ends, nothing is reported.
+    } catch (const std::exception &e) {
+        try {
+            HandleFrameworkException(e, context, QString(), 0);
+        } catch (const EAbort &) {
+            // The policy's abort: the action has ended already.
+        }
+    }
+}
