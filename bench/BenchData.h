@@ -5,6 +5,8 @@
 #include "platform/jet/JetEngine.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,15 @@
 #include <ctime>
 #include <functional>
 #include <vector>
+
+// A text file of the source tree (the schema, the delivered rows), read whole.
+inline QString BenchSourceText(const QString &relative)
+{
+    QFile f(QDir(QStringLiteral(TESSARO_SOURCE_DIR)).filePath(relative));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
 
 // Creates the database `path` with the table of `createSql` and fills `rows`
 // rows through `insertSql`; `bindRow` binds the values of row i (from 1).

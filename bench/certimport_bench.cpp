@@ -22,13 +22,6 @@ namespace {
 constexpr int kCompanies = 100, kWelders = 10, kCertificates = 10;
 const QString kKey = QStringLiteral("Vt3Lk8qZp2w");
 
-QString sourceText(const QString &relative)
-{
-    QFile f(QDir(QStringLiteral(TESSARO_SOURCE_DIR)).filePath(relative));
-    f.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(f.readAll());
-}
-
 struct Fixture
 {
     QTemporaryDir dir;
@@ -40,8 +33,8 @@ struct Fixture
     {
         JetDatabase jet;
         jet.open(db, kKey, true);
-        jet.executeNative(sourceText(QStringLiteral("welding/shell/schema/tessaro.sql")));
-        jet.executeNative(sourceText(QStringLiteral("welding/shell/schema/delivered.sql")));
+        jet.executeNative(BenchSourceText(QStringLiteral("welding/shell/schema/tessaro.sql")));
+        jet.executeNative(BenchSourceText(QStringLiteral("welding/shell/schema/delivered.sql")));
         jet.close();
         QFile out(file);
         out.open(QIODevice::WriteOnly);

@@ -24,13 +24,6 @@ const char *const kCertSql =
     "Qs_z_287.halbzeug, Qs_z_287.bruchprf_jn "
     "FROM qs_z_287 Qs_z_287 INNER JOIN qs_z_prf Qs_z_prf ON Qs_z_287.zeugnis_id = Qs_z_prf.zeugnis_id";
 
-QString sourceText(const QString &relative)
-{
-    QFile f(QDir(QStringLiteral(TESSARO_SOURCE_DIR)).filePath(relative));
-    f.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(f.readAll());
-}
-
 // The delivered database with the certificates,
 // made on first use and shared by every benchmark.
 struct CertificateDatabase
@@ -41,8 +34,8 @@ struct CertificateDatabase
     {
         JetDatabase db;
         db.open(path, kKey, true);
-        db.executeNative(sourceText(QStringLiteral("welding/shell/schema/tessaro.sql")));
-        db.executeNative(sourceText(QStringLiteral("welding/shell/schema/delivered.sql")));
+        db.executeNative(BenchSourceText(QStringLiteral("welding/shell/schema/tessaro.sql")));
+        db.executeNative(BenchSourceText(QStringLiteral("welding/shell/schema/delivered.sql")));
         struct Kind { const char *standard, *group, *process, *nahtart, *filler, *positions, *details; double t, d; };
         const Kind kinds[] = {
             {"EN 287-1", "1.2", "MAG-Schweißen", "P BW", "S", "PA/PF", "ss nb", 10, 0},

@@ -28,19 +28,6 @@ namespace {
 
 const QString kKey = QStringLiteral("Bq4tW8nLz2e");
 
-QString sourceFile(const QString &relative)
-{
-    return QDir(QStringLiteral(TESSARO_SOURCE_DIR)).filePath(relative);
-}
-
-QString readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(f.readAll());
-}
-
 // The delivered database in a temporary program folder, with the key file
 // of a portable install beside it.
 struct Delivered
@@ -53,8 +40,8 @@ struct Delivered
         database = dir.filePath(QStringLiteral("Tessaro.mdb"));
         JetDatabase db;
         db.open(database, kKey, true);
-        db.executeNative(readAll(sourceFile(QStringLiteral("welding/shell/schema/tessaro.sql"))));
-        db.executeNative(readAll(sourceFile(QStringLiteral("welding/shell/schema/delivered.sql"))));
+        db.executeNative(BenchSourceText(QStringLiteral("welding/shell/schema/tessaro.sql")));
+        db.executeNative(BenchSourceText(QStringLiteral("welding/shell/schema/delivered.sql")));
         db.close();
         QFile key(DeploymentKeyFile(dir.path()));
         if (key.open(QIODevice::WriteOnly)) {

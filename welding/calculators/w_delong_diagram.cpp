@@ -4,6 +4,7 @@
 #include "welding/calculators/r_delong_diagram.h"
 
 #include "common/utlStdReport.h"
+#include "welding/calculators/calc_fields.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlPrgState.h"
 #include "common2/diagram/kvcGraph.h"
@@ -187,12 +188,7 @@ void Tw_delong_diagram_form::closeEvent(QCloseEvent *event)
         return;
     }
     TkvcForm::closeEvent(event);
-    if (event->isAccepted()) {
-        if (QMdiSubWindow *frame = MDISubWindow())
-            frame->deleteLater();
-        else
-            deleteLater();
-    }
+    CalcFreeOnClose(this, event);
 }
 
 Tw_delong_diagram_form *ShowDeLongDiagramForm()

@@ -4,6 +4,7 @@
 #include "welding/calculators/r_schaeffler_diagram2.h"
 
 #include "common/utlStdReport.h"
+#include "welding/calculators/calc_fields.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlPrgState.h"
 #include "common2/diagram/kvcGraph.h"
@@ -220,12 +221,7 @@ void Tw_schaeffler_diagram_form::closeEvent(QCloseEvent *event)
         return;
     }
     TkvcForm::closeEvent(event);
-    if (event->isAccepted()) {
-        if (QMdiSubWindow *frame = MDISubWindow())
-            frame->deleteLater();
-        else
-            deleteLater();
-    }
+    CalcFreeOnClose(this, event);
 }
 
 bool Tw_schaeffler_diagram_form::eventFilter(QObject *watched, QEvent *event)
