@@ -696,9 +696,12 @@ void TMainForm::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-        const QList<QMdiSubWindow *> list = MDIClient->subWindowList();
-        for (int i = list.size() - 1; i >= 0; --i)
-            list[i]->close();
+        // A window that stays open (a save that failed, a question answered
+        // Cancel) keeps the program with it.
+        if (!CloseDocumentWindows()) {
+            event->ignore();
+            return;
+        }
         unhookApplication();
         SaveMainFormPosition(this);
         saveDesktopSettings();

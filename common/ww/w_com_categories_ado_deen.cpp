@@ -22,6 +22,7 @@
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/DBNavigator.h"
+#include "platform/widgets/Forms.h"
 #include "platform/widgets/Messages.h"
 #include "platform/widgets/PackControls.h"
 #include "platform/win/MessageBoxService.h"
@@ -1058,7 +1059,7 @@ bool Tfrm_com_categories::event(QEvent *e)
             for (const auto &[command, name] : navigation)
                 if (command == code) {
                     if (TwwNavButton *b = DBNavigator->ButtonByName(QLatin1String(name)))
-                        b->Click();
+                        Application::Guarded([b] { b->Click(); });
                     return true;
                 }
             if (code == kcmRecordCount)

@@ -82,10 +82,17 @@ QList<TForm *> allForms()
 
 } // namespace
 
-void kvcCommonCompInitialise() {}
+void kvcCommonCompInitialise()
+{
+    // What escapes a user action goes to the framework's exception routine.
+    Application::SetExceptionHandler([](const std::exception &e) {
+        HandleFrameworkException(e, QString(), QString(), 0);
+    });
+}
 
 void kvcCommonCompFinalise()
 {
+    Application::SetExceptionHandler(nullptr);
     FrameworkGlobals = TkvcFrameworkGlobals();
 }
 

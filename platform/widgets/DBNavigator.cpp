@@ -1,4 +1,5 @@
 #include "platform/widgets/DBNavigator.h"
+#include "platform/widgets/Forms.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -58,7 +59,9 @@ TwwNavButton::TwwNavButton(TwwDBNavigator *navigator, TwwNavButtonStyle style)
 {
     setAutoRaise(true);
     SetImageIndex(-1);
-    connect(this, &QToolButton::clicked, this, [this] { Click(); });
+    // A command that fails (a post refused by the database) is reported; the
+    // record and its edits stay.
+    connect(this, &QToolButton::clicked, this, [this] { Application::Guarded([this] { Click(); }); });
 }
 
 void TwwNavButton::SetImageIndex(int index)

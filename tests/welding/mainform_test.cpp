@@ -12,6 +12,8 @@
 #include "common/utlStdForm.h"
 #include "common/w_com_perm_ado.h"
 #include "common/ww/w_com_categories_ado_deen.h"
+#include "common2/db/kvcStdDBClientDataSet.h"
+#include "common/utlStdKvcForm.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QMdiSubWindow>
 #include "platform/vcl/ImgList.h"
@@ -352,4 +355,144 @@ TEST_F(MainWindow, CalculatorButtonsFollowThePageWidth)
         EXPECT_LE(b->geometry().right(), page) << name;
     }
     EXPECT_LT(form->ModuleButton("lob_ManEinheiten")->width(), page - 12);
+}
+
+namespace {
+
+// The category maintenance of the running program with a new term typed in
+// that already exists: saving it fails in the database. Its exception
+// dialog is answered with Raise, so that the fault travels on through the
+// handler that started the save, as a user may choose.
+class MainWindowEdits : public MainWindow
+{
+protected:
+    void openWithDuplicate()
+    {
+        open();
+        SetCurrentUserName(kAdministratorName);
+        form->ModuleButton("lob_ManKategorien")->click();
+        ASSERT_FALSE(frm_com_categories.isNull());
+        ASSERT_TRUE(frm_com_categories->LocateCategory(QStringLiteral("K_PROZESS")));
+        NESetEditingAllowed(frm_com_categories->NE, true);
+        items = frm_com_categories->wqry_items;
+        items->Append();
+        items->FieldByName(QStringLiteral("begriff"))->SetAsString(kDuplicate);
+    }
+    // Raise at the exception dialog of the failed save, then Continue at the
+    // report of the exception that reached the handler.
+    void raiseThenContinue()
+    {
+        WhenModalShown(QStringLiteral("utlExceptMesForm"), [this](QWidget *dlg) {
+            ++reported;
+            dlg->findChild<QPushButton *>(QStringLiteral("b_raise"))->click();
+            WhenModalShown(QStringLiteral("utlExceptMesForm"), [this](QWidget *again) {
+                ++reported;
+                again->findChild<QPushButton *>(QStringLiteral("b_continue"))->click();
+            });
+        });
+    }
+    // The window, the program and the new term are all still there: in the
+    // record being inserted, or among the window's unsaved changes.
+    void expectTheEditKept()
+    {
+        ASSERT_FALSE(frm_com_categories.isNull());
+        EXPECT_TRUE(frm_com_categories->isVisible());
+        EXPECT_TRUE(form->isVisible());
+        if (items->State() == dsInsert) {
+            EXPECT_EQ(items->FieldByName(QStringLiteral("begriff"))->AsString(), kDuplicate);
+        } else {
+            EXPECT_GT(items->ChangeCount(), 0);
+            EXPECT_TRUE(items->Locate(QStringLiteral("begriff"), kDuplicate));
+        }
+    }
+    const QString kDuplicate = QString::fromUtf8("MIG-Schweißen");
+    TkvcStdDBClientDataSet *items = nullptr;
+    int reported = 0;
+};
+
+} // namespace
+
+TEST_F(MainWindowEdits, AFailingPostFromTheNavigatorIsReportedAndTheEditStays)
+{
+    openWithDuplicate();
+    auto *post = frm_com_categories->findChild<TwwNavButton *>(QStringLiteral("navb_Post"));
+    ASSERT_NE(post, nullptr);
+    ASSERT_TRUE(post->isEnabled());
+    raiseThenContinue();
+    QTest::mouseClick(post, Qt::LeftButton);
+    EXPECT_EQ(reported, 2);
+    expectTheEditKept();
+}
+
+TEST_F(MainWindowEdits, AFailingPostFromTheMenuCommandIsReportedAndTheEditStays)
+{
+    openWithDuplicate();
+    raiseThenContinue();
+    SendMessage(frm_com_categories.data(), WM_KVC_COMMAND, kcmPost, 0);
+    EXPECT_EQ(reported, 2);
+    expectTheEditKept();
+}
+
+TEST_F(MainWindowEdits, ClosingTheProgramAsksTheDocumentWindowsFirstAndCancelKeepsAll)
+{
+    openWithDuplicate();
+    ScriptedMessageBoxes boxes({mbCancel});
+    EXPECT_FALSE(form->close());
+    // The window's save question, and nothing after it.
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().buttons, mbYesNoCancel);
+    EXPECT_EQ(items->State(), dsInsert);
+    expectTheEditKept();
+    // No discards the new term; the program closes after its own question.
+    boxes.answer({mbNo, mbYes});
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(boxes.count(), 3);
+}
+
+TEST_F(MainWindowEdits, AFailedSaveOnClosingKeepsTheWindowAndTheProgram)
+{
+    openWithDuplicate();
+    {
+        ScriptedMessageBoxes boxes({mbYes});
+        raiseThenContinue();
+        EXPECT_FALSE(form->close());
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_EQ(reported, 2);
+        expectTheEditKept();
+    }
+    // Closing the window alone takes the same road.
+    items->Append();
+    items->FieldByName(QStringLiteral("begriff"))->SetAsString(QStringLiteral("WIG-Schwei\u00DFen"));
+    ScriptedMessageBoxes boxes({mbYes});
+    reported = 0;
+    raiseThenContinue();
+    EXPECT_FALSE(frm_com_categories->MDISubWindow()->close());
+    EXPECT_EQ(reported, 2);
+    EXPECT_TRUE(frm_com_categories->isVisible());
+}
+
+TEST_F(MainWindowEdits, AWindowThatStaysOpenWhenTheDocumentWindowsCloseKeepsTheProgram)
+{
+    open();
+    ShowMDIChild(testDocument);
+    ASSERT_FALSE(testDocument.isNull());
+    // Agrees to the question, then refuses its close.
+    struct Refuser : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::Close)
+                return false;
+            event->ignore();
+            return true;
+        }
+    } refuser;
+    testDocument->installEventFilter(&refuser);
+    ScriptedMessageBoxes boxes({mbYes});
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(testDocument.isNull());
+    testDocument->removeEventFilter(&refuser);
+    delete testDocument->MDISubWindow();
 }
