@@ -1,5 +1,6 @@
 #include "platform/widgets/DBCtrls.h"
 
+#include "platform/widgets/Forms.h"
 #include "platform/win/MessageBoxService.h"
 
 #include <QApplication>
@@ -159,10 +160,12 @@ QObject *ComponentOwner(const QObject *component)
     const QVariant owner = component->property("Owner");
     if (owner.isValid())
         return owner.value<QObject *>();
+    // A document window sits inside its MDI frame and is no window of its
+    // own there; it is still the owner of what it holds.
     QObject *p = component->parent();
     while (p) {
         auto *w = qobject_cast<QWidget *>(p);
-        if (!w || w->isWindow())
+        if (!w || w->isWindow() || qobject_cast<TForm *>(w))
             return p;
         p = p->parent();
     }
@@ -177,9 +180,9 @@ void collectOwned(QObject *owner, QObject *node, QList<QObject *> &out)
             continue;
         if (ComponentOwner(c) == owner)
             out.append(c);
-        // A window below is a form of its own; its components are not ours.
+        // A window or form below is a form of its own; its components are not ours.
         auto *w = qobject_cast<QWidget *>(c);
-        if (!(w && w->isWindow()))
+        if (!(w && (w->isWindow() || qobject_cast<TForm *>(w))))
             collectOwned(owner, c, out);
     }
 }
