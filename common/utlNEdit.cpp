@@ -517,7 +517,9 @@ bool NECanModify(TNEresources &res, TDataSet *dataSet, quint8 flags, TField *fie
         return false;
     quint16 code = neopChange;
     TAuthority right = atUpdate;
-    if (isEmptyDataSet(ds)) {
+    // Typing into an empty dataset inserts; a record being inserted is the
+    // user's new record: both are judged by the insert right.
+    if (isEmptyDataSet(ds) || ds->State() == dsInsert) {
         if (options.ContainsAny(TNEoptions{neoFixedRecords, neoNoUpdate}) || !NEMasterAllowsChange(res, ds))
             return false;
         code = neopInsert;
@@ -1232,7 +1234,9 @@ bool TNEinternalComponent::NavButtonAction(TwwNavButton *button)
         }
         return true;
     case nbsDelete:
-        if (ds && NECanDelete(res, ds))
+        if (ds && NECanDelete(res, ds)
+            && button->Navigator()->ConfirmDeleteRecord(
+                LangText(QStringLiteral("Datensatz löschen?"), QStringLiteral("Delete record?"))))
             ds->Delete();
         return true;
     case nbsPost:

@@ -191,6 +191,8 @@ void Tfrm_com_categories::LoadResource()
     ActiveDataSource->setObjectName(QStringLiteral("ActiveDataSource"));
     DBNavigator = new TwwDBNavigator(this);
     DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
+    // Both lists ask their own, more precise delete questions.
+    DBNavigator->ConfirmDelete = false;
     // The hints stand in German; the translation table gives the English ones.
     const struct { TwwNavButtonStyle style; const char *name, *hint; } buttons[] = {
         {nbsFirst, "navb_First", "Erster Datensatz"},
@@ -928,6 +930,30 @@ void Tfrm_com_categories::TermBeforeDelete(TDataSet *ds)
     if (TkvcDBFramework *fw = dbFramework(); fw && fw->IsRestrictedDelCatFunction)
         if (fw->IsRestrictedDelCatFunction(ds))
             Abort();
+    // The term goes in every language, and records that hold it keep a
+    // text the category no longer has: the user says so knowingly.
+    QString category = m_currentCategory;
+    if (TField *name = m_categories ? m_categories->FindField(QStringLiteral("uebersetzung")) : nullptr)
+        if (m_categories->Active() && !m_categories->IsEmpty() && !name->AsString().isEmpty())
+            category = name->AsString();
+    const QString stored = ds->FieldByName(QStringLiteral("begriff"))->AsString();
+    QString term = QStringLiteral("\"%1\"").arg(stored);
+    if (TField *shown = ds->FindField(QStringLiteral("uebersetzung")))
+        if (!shown->AsString().isEmpty() && shown->AsString() != stored)
+            term = QStringLiteral("\"%1\" (%2)").arg(shown->AsString(), term);
+    MessageBoxRequest request;
+    request.text = LangText(QStringLiteral("Den Begriff %1 der Kategorie \"%2\" in allen Sprachen löschen?\r\n"
+                                           "Datensätze, in denen er eingetragen ist, behalten ihn, obwohl die "
+                                           "Kategorie ihn dann nicht mehr kennt."),
+                            QStringLiteral("Delete the term %1 of the category \"%2\" in every language?\r\n"
+                                           "Records that hold it keep it, although the category will no longer "
+                                           "know it."))
+                       .arg(term, category);
+    request.type = mtConfirmation;
+    request.buttons = mbYesNo;
+    request.defaultButton = mbNo;
+    if (MessageBoxService::ask(this, request) != mbYes)
+        Abort();
 }
 
 void Tfrm_com_categories::TermAfterChange(TDataSet *ds, bool posted)

@@ -1,5 +1,6 @@
 #include "platform/widgets/DBNavigator.h"
 #include "platform/widgets/Forms.h"
+#include "platform/win/MessageBoxService.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -118,7 +119,10 @@ void TwwNavButton::runStyle()
     case nbsPriorPage: ds->MoveBy(-10); break;
     case nbsNextPage: ds->MoveBy(10); break;
     case nbsInsert: ds->Insert(); break;
-    case nbsDelete: ds->Delete(); break;
+    case nbsDelete:
+        if (m_navigator->ConfirmDeleteRecord())
+            ds->Delete();
+        break;
     case nbsEdit: ds->Edit(); break;
     case nbsPost: ds->Post(); break;
     case nbsCancel: ds->Cancel(); break;
@@ -178,6 +182,19 @@ TwwNavButton *TwwDBNavigator::ButtonByName(const QString &name) const
         if (b->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return b;
     return nullptr;
+}
+
+bool TwwDBNavigator::ConfirmDeleteRecord(const QString &question) const
+{
+    if (!ConfirmDelete)
+        return true;
+    MessageBoxRequest request;
+    request.text = question.isEmpty() ? QStringLiteral("Delete record?") : question;
+    request.type = mtConfirmation;
+    request.buttons = mbOKCancel;
+    request.defaultButton = mbOK;
+    const TMsgDlgBtn answer = MessageBoxService::ask(const_cast<TwwDBNavigator *>(this), request);
+    return answer == mbOK || answer == mbYes;
 }
 
 void TwwDBNavigator::SetImages(TImageList *images)

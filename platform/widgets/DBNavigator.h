@@ -81,6 +81,13 @@ public:
     // Enables the buttons after the dataset's state and position.
     void UpdateButtons();
 
+    // With it set (the default) the delete button asks before it deletes.
+    bool ConfirmDelete = true;
+    // Asks the delete question (confirmation, OK and Cancel) through the
+    // message-box service; True when the delete is to go ahead (at once
+    // without ConfirmDelete). An empty question is "Delete record?".
+    bool ConfirmDeleteRecord(const QString &question = QString()) const;
+
     // Asked per button with the navigator's own answer, which it may change;
     // answers True when it decided.
     std::function<bool(TwwNavButton *button, bool &enabled)> OnButtonEnabled;

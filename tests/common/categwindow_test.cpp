@@ -326,12 +326,45 @@ TEST_F(CategWindow, AFailingInsertLeavesNoRowOfTheTerm)
     EXPECT_EQ(rowsOf(QStringLiteral("K_POSITION"), QStringLiteral("Neu")), QStringLiteral("DE=Neu"));
 }
 
+TEST_F(CategWindow, DeletingATermAsksNamingCategoryAndTermAndNoKeepsIt)
+{
+    struct Case
+    {
+        quint16 language;
+        const char *question;
+    } cases[] = {
+        {7, "Den Begriff \"Wannenlage\" der Kategorie \"Position\" in allen Sprachen löschen?"},
+        {9, "Delete the term \"flat\" (\"Wannenlage\") of the category \"Position\" in every language?"},
+    };
+    for (const Case &c : cases) {
+        if (c.language == 9)
+            english();
+        Tfrm_com_categories *f = open(QStringLiteral("K_POSITION"));
+        ASSERT_TRUE(f);
+        TDataSet *ds = items(f);
+        ASSERT_TRUE(ds->Locate(QStringLiteral("begriff"), QStringLiteral("Wannenlage")));
+        ScriptedMessageBoxes boxes({mbNo});
+        // The navigator's button, as the user deletes.
+        TwwNavButton *del = f->DBNavigator->ButtonByName(QStringLiteral("navb_Delete"));
+        ASSERT_TRUE(del && del->isEnabled());
+        del->click();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(c.question))) << boxes.last().text.toStdString();
+        EXPECT_EQ(boxes.last().type, mtConfirmation);
+        EXPECT_EQ(boxes.last().defaultButton, mbNo);
+        EXPECT_EQ(rowsOf(QStringLiteral("K_POSITION"), QStringLiteral("Wannenlage")), QStringLiteral("DE=Wannenlage EN=flat EN287=PA"));
+        f->FreeOnClose = false;
+        delete f;
+    }
+}
+
 TEST_F(CategWindow, DeletingATermDeletesItInEveryLanguage)
 {
     Tfrm_com_categories *f = open(QStringLiteral("K_POSITION"));
     ASSERT_TRUE(f);
     TDataSet *ds = items(f);
     ASSERT_TRUE(ds->Locate(QStringLiteral("begriff"), QStringLiteral("Wannenlage")));
+    ScriptedMessageBoxes boxes({mbYes});
     ds->Delete();
     EXPECT_EQ(rowsOf(QStringLiteral("K_POSITION"), QStringLiteral("Wannenlage")), QString());
     EXPECT_EQ(column(ds, "begriff"), QStringList({"Quer", "Steig"}));
@@ -584,6 +617,7 @@ TEST_F(CategWindow, ACategoryInATableOfItsOwnIsReadAndWrittenThere)
     EXPECT_EQ(f->TableName(), QStringLiteral("kv.qs_werk"));
     EXPECT_EQ(column(items(f), "begriff"), QStringList({"S235", "S355"}));
     ASSERT_TRUE(items(f)->Locate(QStringLiteral("begriff"), QStringLiteral("S235")));
+    ScriptedMessageBoxes boxes({mbYes});
     items(f)->Delete();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM qs_werk WHERE begriff='S235'")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM qs_kateg WHERE begriff='S235'")), 1);
