@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -311,7 +312,30 @@ TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent)
             Field()->SetAsString(toPlainText());
     };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_showing && m_link->Edit())
+        if (m_showing)
+            return;
+        // Going into edit state shows the record again: the text the user
+        // just typed or deleted (and the cursor) must survive it, as in the
+        // data edit.
+        const QString typed = toPlainText();
+        const int cursor = textCursor().position();
+        m_showing = true;
+        bool editing = false;
+        try {
+            editing = m_link->Edit();
+        } catch (...) {
+            m_showing = false;
+            showField();
+            throw;
+        }
+        if (editing && toPlainText() != typed) {
+            setPlainText(typed);
+            QTextCursor c = textCursor();
+            c.setPosition(std::min(cursor, int(typed.size())));
+            setTextCursor(c);
+        }
+        m_showing = false;
+        if (editing)
             m_link->Modify();
     });
     HookMouseDown(this, this);
@@ -321,6 +345,8 @@ TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent)
 
 void TDBMemo::showField()
 {
+    if (m_showing)
+        return;
     m_showing = true;
     const QString t = Field() ? Field()->AsString() : QString();
     if (toPlainText() != t)

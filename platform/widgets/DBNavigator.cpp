@@ -75,6 +75,32 @@ void TwwNavButton::SetImageIndex(int index)
         setIcon(style()->standardIcon(standardImage(m_style)));
     else
         setIcon(QIcon());
+    showCaptionWithoutPicture();
+}
+
+void TwwNavButton::SetCaption(const QString &caption)
+{
+    m_caption = caption;
+    showCaptionWithoutPicture();
+}
+
+void TwwNavButton::showCaptionWithoutPicture()
+{
+    // A button without a picture would be an empty square.
+    if (icon().isNull()) {
+        setText(m_caption.isEmpty() ? toolTip() : m_caption);
+        setToolButtonStyle(Qt::ToolButtonTextOnly);
+    } else {
+        setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+}
+
+bool TwwNavButton::event(QEvent *event)
+{
+    const bool result = QToolButton::event(event);
+    if (event->type() == QEvent::ToolTipChange && m_caption.isEmpty())
+        showCaptionWithoutPicture();
+    return result;
 }
 
 void TwwNavButton::SetStyle(TwwNavButtonStyle style)

@@ -35,6 +35,10 @@ public:
     void SetImageIndex(int index);
     // Runs the button's command as a click does.
     void Click();
+    // The text shown when the button has no picture (a custom style without
+    // an image from the navigator's list); without one, its hint.
+    QString Caption() const { return m_caption; }
+    void SetCaption(const QString &caption);
 
     // Replaces the command of the style when assigned.
     std::function<void(QObject *sender)> OnClick;
@@ -47,11 +51,16 @@ public:
     static void SetFilterDialogHandler(FilterDialogHandler handler);
     static const FilterDialogHandler &GetFilterDialogHandler();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void runStyle();
+    void showCaptionWithoutPicture();
     TwwDBNavigator *m_navigator;
     TwwNavButtonStyle m_style;
     int m_imageIndex = -1;
+    QString m_caption;
 };
 
 class TwwDBNavigator : public QWidget
