@@ -838,6 +838,13 @@ void TkvcLookupCDlg::InitLookupDialog(TkvcLookupDialog *dialog)
     } else {
         grid->SetTitleButtons(true);
         grid->OnTitleButtonClick = [this](QObject *, const QString &fieldName) { LookupTitleButtonClick(fieldName); };
+        // The sorted column's title shows the direction: 1 ascending, 2 descending.
+        grid->OnCalcTitleImage = [this](QObject *, TField *field, int &image) {
+            image = field && !m_lastSortField.isEmpty()
+                            && field->FieldName().compare(m_lastSortField, Qt::CaseInsensitive) == 0
+                        ? m_sortState
+                        : 0;
+        };
         dialog->SearchByLabel()->setVisible(Selected.size() > 1);
         dialog->SetSearchByShifted(true);
         showSortInDialog();

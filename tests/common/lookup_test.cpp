@@ -4,6 +4,7 @@
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/kvcFramework.h"
 #include "common/ww/kvcLookupCDlg.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/ExtCtrls.h"
 
@@ -59,6 +60,38 @@ TEST_F(LookupTest, ShowsTheTableSearchesAndReturnsTheChosenRow)
     // Cancel keeps the value.
     inDialog([](TkvcLookupDialog *dialog) { QTest::keyClicks(dialog->SearchField(), QStringLiteral("Wur")); }, false);
     EXPECT_EQ(combo->LookupValue(), QStringLiteral("2"));
+}
+
+TEST_F(LookupTest, TheSortedColumnsTitleShowsItsDirection)
+{
+    TkvcFramework framework;
+    TImageList arrows;
+    for (QColor colour : {QColor(Qt::white), QColor(Qt::green), QColor(Qt::red)}) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(colour);
+        arrows.Add(pixmap);
+    }
+    framework.SetDefaultImageList(&arrows);
+    QList<QColor> shown;
+    const auto titleColour = [](TwwDBGrid *grid, int column) {
+        const QIcon icon = grid->Model()->headerData(column, Qt::Horizontal, Qt::DecorationRole).value<QIcon>();
+        return icon.isNull() ? QColor() : icon.pixmap(16).toImage().pixelColor(8, 8);
+    };
+    inDialog([&](TkvcLookupDialog *dialog) {
+        TwwDBGrid *grid = dialog->Grid();
+        int name = -1;
+        for (int c = 0; c < grid->DataColumnCount(); ++c)
+            if (grid->ColumnFieldName(c) == QLatin1String("name"))
+                name = c;
+        ASSERT_GE(name, 0);
+        grid->OnTitleButtonClick(grid, QStringLiteral("name"));
+        shown << titleColour(grid, name);
+        grid->OnTitleButtonClick(grid, QStringLiteral("name"));
+        shown << titleColour(grid, name);
+        // Another column's title shows no direction (image 0).
+        shown << titleColour(grid, name == 0 ? 1 : 0);
+    }, false);
+    EXPECT_EQ(shown, (QList<QColor>{QColor(Qt::green), QColor(Qt::red), QColor(Qt::white)}));
 }
 
 TEST_F(LookupTest, TitleClicksSortAscendingThenDescendingAndKeepTheRow)
