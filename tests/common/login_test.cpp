@@ -141,6 +141,30 @@ TEST_F(LoginDialog, WithoutCallbackOKClosesAndReturnsTheTexts)
     EXPECT_EQ(password, QStringLiteral("x"));
 }
 
+TEST_F(LoginDialog, TheDialogIsTranslatedLikeEveryWindow)
+{
+    struct Case
+    {
+        quint16 language;
+        QStringList texts;   // user, password, confirmation, cancel
+    } cases[] = {
+        {7, {"Benutzer", "Kennwort", "Bestätigen", "Abbrechen"}},
+        {9, {"User", "Password", "Confirm", "Cancel"}},
+    };
+    for (const Case &c : cases) {
+        SetCurrentLanguage(c.language);
+        QStringList shown;
+        WhenModalShown(QStringLiteral("KvcLoginDlg"), [&shown](QWidget *w) {
+            TKvcLoginDlg *dlg = loginDlg(w);
+            shown << dlg->Label1->text() << dlg->l_password->text() << dlg->Label3->text() << dlg->CancelBtn->text();
+            dlg->CancelBtn->click();
+        });
+        QString user, password;
+        ShowLoginDialog(nullptr, QStringLiteral("T"), QStringLiteral("H"), user, password, 32, 32, {}, ldoConfirm);
+        EXPECT_EQ(shown, c.texts) << c.language;
+    }
+}
+
 TEST_F(LoginDialog, CancelLeavesTheTextsAndSendsCode8)
 {
     QList<int> codes;
