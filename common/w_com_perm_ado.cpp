@@ -22,6 +22,11 @@
 #include <QVariantMap>
 
 const QString kAdministratorName = QStringLiteral("Administrator");
+
+// The database compares names without regard to case, so the program does too
+// wherever a name stands for the administrator's row.
+static bool isAdministratorName(const QString &name) { return name.compare(kAdministratorName, Qt::CaseInsensitive) == 0; }
+
 const QString kLoginFormName = QStringLiteral("#login");
 
 QPointer<Tw_com_perm_form> w_com_perm_form;
@@ -421,7 +426,7 @@ void Tw_com_perm_form::Requery()
     for (const QString &name : selectColumn(sql, userParams(QString()))) {
         auto *item = new TListItem(rlc_perm);
         item->setText(0, name);
-        const int image = name == kAdministratorName ? 0 : 1;
+        const int image = isAdministratorName(name) ? 0 : 1;
         item->setIcon(0, rlc_perm->SmallImages()->Icon(image));
     }
     SelectUser(selected);
@@ -455,7 +460,7 @@ QString Tw_com_perm_form::SelectedUser() const
 void Tw_com_perm_form::UpdateButtons()
 {
     const QString user = SelectedUser();
-    b_delete->setEnabled(!user.isEmpty() && user != kAdministratorName);
+    b_delete->setEnabled(!user.isEmpty() && !isAdministratorName(user));
     b_password->setEnabled(!user.isEmpty());
 }
 
@@ -509,7 +514,7 @@ bool Tw_com_perm_form::NewUser()
 bool Tw_com_perm_form::DeleteUser(const QString &userName)
 {
     TkvcDBFramework *fw = dbFramework();
-    if (!fw || userName.isEmpty() || userName == kAdministratorName)
+    if (!fw || userName.isEmpty() || isAdministratorName(userName))
         return false;
     const QString question = LangText(QStringLiteral("Benutzer \"%1\" aus der Liste entfernen ?"),
                                       QStringLiteral("Remove \"%1\" from the list ?"))

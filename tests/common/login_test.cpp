@@ -455,6 +455,10 @@ TEST_F(LoginFixture, AdministratorManagesUsers)
             EXPECT_TRUE(perm->NewUser());
             EXPECT_EQ(perm->UserNames(), (QStringList{QStringLiteral("Administrator"), QStringLiteral("Anna")}));
             EXPECT_TRUE(perm->b_delete->isEnabled());
+            // No spelling of the administrator's name deletes his row.
+            for (const char *name : {"Administrator", "administrator", "ADMINISTRATOR", "aDministratoR"})
+                EXPECT_FALSE(perm->DeleteUser(QLatin1String(name))) << name;
+            EXPECT_EQ(boxes.count(), 0);
             boxes.answer(mbYes);
             EXPECT_TRUE(perm->DeleteUser(QStringLiteral("Anna")));
             EXPECT_EQ(perm->UserNames(), QStringList{QStringLiteral("Administrator")});
