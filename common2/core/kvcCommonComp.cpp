@@ -84,9 +84,10 @@ QList<TForm *> allForms()
 
 void kvcCommonCompInitialise()
 {
-    // What escapes a user action goes to the framework's exception routine.
+    // What escapes a user action goes to the framework's exception routine;
+    // the action has ended already, so there is nothing to raise into or abort.
     Application::SetExceptionHandler([](const std::exception &e) {
-        HandleFrameworkException(e, QString(), QString(), 0);
+        HandleFrameworkException(e, QString(), QString(), hfeDisableReraise | hfeDisableAbort);
     });
 }
 

@@ -387,6 +387,9 @@ protected:
             dlg->findChild<QPushButton *>(QStringLiteral("b_raise"))->click();
             WhenModalShown(QStringLiteral("utlExceptMesForm"), [this](QWidget *again) {
                 ++reported;
+                // The action has ended: nothing is left to raise into or abort.
+                EXPECT_FALSE(again->findChild<QPushButton *>(QStringLiteral("b_raise"))->isEnabled());
+                EXPECT_FALSE(again->findChild<QPushButton *>(QStringLiteral("b_abort"))->isEnabled());
                 again->findChild<QPushButton *>(QStringLiteral("b_continue"))->click();
             });
         });
