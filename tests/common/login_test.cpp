@@ -19,6 +19,8 @@
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <memory>
@@ -471,6 +473,48 @@ TEST_F(LoginFixture, AdministratorManagesUsers)
     EXPECT_EQ(scalar(QStringLiteral("SELECT prohibition FROM qs_userpr")), 63);
     // Logged in with the older hash: it has been replaced.
     EXPECT_TRUE(hashOf(QStringLiteral("Administrator")).startsWith(QStringLiteral("$a2$")));
+}
+
+TEST_F(LoginFixture, TheUsersListIsBoundToItsRowsWithInsertAndDeleteKeysAndItsMenu)
+{
+    addUser(QStringLiteral("Administrator"), legacy(QStringLiteral("admin"), QStringLiteral("Administrator")), 63);
+    ScriptedMessageBoxes boxes;
+    QStringList afterInsert, afterDelete;
+    bool menuOffersBoth = false;
+    WhenModalShown(QStringLiteral("KvcLoginDlg"), [&](QWidget *w) {
+        typeAndOK(w, QString(), QStringLiteral("admin"));
+        WhenModalShown(QStringLiteral("w_com_perm_form"), [&](QWidget *form) {
+            auto *perm = qobject_cast<Tw_com_perm_form *>(form);
+            EXPECT_EQ(perm->ds_perm->DataSet(), perm->qry_perm);
+            EXPECT_EQ(perm->rlc_perm->DataSource(), perm->ds_perm);
+            // The Insert key asks for the new user as the button does.
+            WhenModalShown(QStringLiteral("KvcLoginDlg"), [](QWidget *d) {
+                typeAndOK(d, QStringLiteral("Bernd"), QStringLiteral("b"), QStringLiteral("b"));
+            });
+            perm->rlc_perm->setFocus();
+            QTest::keyClick(perm->rlc_perm, Qt::Key_Insert);
+            QCoreApplication::processEvents();
+            afterInsert = perm->UserNames();
+            perm->SelectUser(QStringLiteral("Bernd"));
+            QMenu *menu = TkvcDBListControl::SharedListPopupMenu();
+            perm->rlc_perm->PrepareSharedPopupMenu(menu);
+            const QList<QAction *> items = menu->actions();
+            menuOffersBoth = items.size() >= 8 && items[6]->isVisible() && items[6]->isEnabled()
+                             && items[7]->isVisible() && items[7]->isEnabled();
+            // The Delete key asks and removes the row.
+            boxes.answer(mbYes);
+            QTest::keyClick(perm->rlc_perm, Qt::Key_Delete);
+            afterDelete = perm->UserNames();
+            form->close();
+        });
+    });
+    ShowPermissionForm(nullptr);
+    EXPECT_EQ(afterInsert, (QStringList{QStringLiteral("Administrator"), QStringLiteral("Bernd")}));
+    EXPECT_TRUE(menuOffersBoth);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Benutzer \"Bernd\" aus der Liste entfernen ?"));
+    EXPECT_EQ(afterDelete, QStringList{QStringLiteral("Administrator")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM qs_userpr WHERE username = 'Bernd'")), 0);
 }
 
 TEST_F(LoginFixture, PasswordButtonChangesTheSelectedUsersPassword)
