@@ -618,6 +618,11 @@ void Tfrm_com_categories::MakeTranslationFields()
     addField(ds, ftInteger, QStringLiteral("sort_nr"));
     if (m_numbered)
         addField(ds, ftInteger, QStringLiteral("code"));
+    // The grid shows the language by its name and the translation; the keys
+    // of the row are the term's above and stay out of sight.
+    for (const char *hidden : {"kategorie", "sprache", "begriff", "sort_nr", "code"})
+        if (TField *f = ds->FindField(QLatin1String(hidden)))
+            f->SetVisible(false);
 }
 
 void Tfrm_com_categories::BuildTranslationSelect()

@@ -505,8 +505,12 @@ TEST_F(CategWindow, ATranslationRowIsAddedBelow)
     EXPECT_EQ(field(tr, "sprache")->AsString(), QStringLiteral("EN"));
     field(tr, "uebersetzung")->SetAsString(QStringLiteral("horizontal"));
     tr->Post();
-    EXPECT_EQ(cell(f->DBGrid_Translation, 0, tr->FieldByName(QStringLiteral("sprache_CCAT"))->Index()),
-              QStringLiteral("Englisch"));
+    // The grid shows the language's name and the translation, not the row's keys.
+    QStringList columns;
+    for (int c = 0; c < f->DBGrid_Translation->DataColumnCount(); ++c)
+        columns << f->DBGrid_Translation->ColumnFieldName(c);
+    EXPECT_EQ(columns, QStringList({QStringLiteral("sprache_CCAT"), QStringLiteral("uebersetzung")}));
+    EXPECT_EQ(cell(f->DBGrid_Translation, 0, 0), QStringLiteral("Englisch"));
     EXPECT_EQ(rowsOf(QStringLiteral("K_POSITION"), QStringLiteral("Quer")), QStringLiteral("DE=Querposition EN=horizontal"));
 }
 
