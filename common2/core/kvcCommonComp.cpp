@@ -84,10 +84,11 @@ QList<TForm *> allForms()
 
 void kvcCommonCompInitialise()
 {
-    // What escapes a user action goes to the framework's exception routine;
-    // the action has ended already, so there is nothing to raise into or abort.
+    // What escapes a user action goes to the framework's exception routine,
+    // always with a box: the user must see why the action did not happen. The
+    // action has ended already, so there is nothing to raise into or abort.
     Application::SetExceptionHandler([](const std::exception &e) {
-        HandleFrameworkException(e, QString(), QString(), hfeDisableReraise | hfeDisableAbort);
+        HandleFrameworkException(e, QString(), QString(), hfeShowPlatformBox | hfeDisableReraise | hfeDisableAbort);
     });
 }
 
