@@ -5,6 +5,7 @@
 #include "common/utlStdGrid.h"
 #include "common/utlStdPopupMenu.h"
 #include "common2/core/kvcCommonComp.h"
+#include "common2/core/utlAbstractDBTypes.h"
 #include "common2/core/kvcDBFramework.h"
 #include "common2/core/kvcFramework.h"
 #include "common2/core/utlKvcQueryState.h"
@@ -13,6 +14,7 @@
 #include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlAbstractUserPerm.h"
 #include "common2/db/utlStdDB.h"
+#include "platform/data/DBClient.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/FilterDialog.h"
@@ -934,6 +936,15 @@ bool NEQuerySave(TNEresources &res, quint8 flags)
     for (const auto &ds : res.DataSets)
         if (ds && ds->IsEditing())
             editing.push_back(ds);
+    // Changes a client dataset holds but has not handed to the database (a
+    // save that was refused) are pending edits as well.
+    const auto unapplied = [&res] {
+        std::vector<TClientDataSet *> list;
+        for (const auto &ds : res.DataSets)
+            if (auto *client = qobject_cast<TClientDataSet *>(ds.data()); client && client->ChangeCount() > 0)
+                list.push_back(client);
+        return list;
+    };
     std::vector<IKvcPendingEdits *> buffered;
     for (const auto &r : res.DataSetRecords)
         if (auto *p = dynamic_cast<IKvcPendingEdits *>(r.DataSource.data()))
@@ -943,7 +954,7 @@ bool NEQuerySave(TNEresources &res, quint8 flags)
     bool bufferedPending = false;
     for (IKvcPendingEdits *p : buffered)
         bufferedPending = bufferedPending || p->HasPendingEdits();
-    const bool pending = !editing.empty() || bufferedPending;
+    const bool pending = !editing.empty() || bufferedPending || !unapplied().empty();
     if (flags & qsfReportOnly)
         return pending;
 
@@ -977,6 +988,16 @@ bool NEQuerySave(TNEresources &res, quint8 flags)
             ds->Post();
         else if (!(flags & qsfNoNo))
             ds->Cancel();
+    }
+    for (TClientDataSet *client : unapplied()) {
+        if (client->IsEditing())
+            continue;
+        if (answer == mrYes) {
+            // A refusal travels on: the caller keeps the window and the changes.
+            ExecTransaction(QList<TDataSet *>{client}, ketReraise);
+        } else if (!(flags & qsfNoNo)) {
+            client->CancelUpdates();
+        }
     }
     return true;
 }

@@ -968,7 +968,10 @@ void Tfrm_com_categories::TermAfterChange(TDataSet *ds, bool posted)
         : m_currentCategory;
     const QString term = posted ? ds->FieldByName(QStringLiteral("begriff"))->AsString() : QString();
     m_drawnCode = 0;
-    const bool applied = ExecTransaction(QList<TDataSet *>{ds}, 2);
+    // A save the database refuses (a term that exists) is passed on to the
+    // action that posted: the new term stays among the window's unsaved
+    // changes for the user to correct, instead of being dropped.
+    const bool applied = ExecTransaction(QList<TDataSet *>{ds}, ketReraise);
     if (posted && applied) {
         // A code drawn again inside the transaction, or rows of other
         // languages renamed with the term: the list shows what is stored.
@@ -1038,7 +1041,7 @@ void Tfrm_com_categories::TranslationAfterChange(TDataSet *ds)
     const QString language = ds->FindField(QStringLiteral("sprache"))
         ? ds->FieldByName(QStringLiteral("sprache"))->AsString()
         : QString();
-    ExecTransaction(QList<TDataSet *>{ds}, 2);
+    ExecTransaction(QList<TDataSet *>{ds}, ketReraise);
     NotifyCategoryChanged(QCoreApplication::instance(), m_currentCategory, language);
 }
 

@@ -316,14 +316,22 @@ TEST_F(CategWindow, AFailingInsertLeavesNoRowOfTheTerm)
     // The German row exists already (the English row does not): the second statement fails.
     exec(QStringLiteral("DELETE FROM qs_kateg WHERE kategorie='K_POSITION' AND begriff='Steig' AND sprache='EN'"));
     exec(QStringLiteral("INSERT INTO qs_kateg VALUES ('K_POSITION','DE','Neu','Neu',50,NULL)"));
-    ScriptedMessageBoxes boxes({mbOK, mbOK});
+    ScriptedMessageBoxes boxes;
     TDataSet *ds = items(f);
     ds->Append();
     field(ds, "begriff")->SetAsString(QStringLiteral("Neu"));
     field(ds, "uebersetzung")->SetAsString(QStringLiteral("new"));
-    ds->Post();
-    EXPECT_GE(boxes.count(), 1);
+    // The refusal reaches the action that posted (which reports it); the
+    // term stays among the window's unsaved changes to be corrected.
+    EXPECT_ANY_THROW(ds->Post());
     EXPECT_EQ(rowsOf(QStringLiteral("K_POSITION"), QStringLiteral("Neu")), QStringLiteral("DE=Neu"));
+    EXPECT_GT(f->wqry_items->ChangeCount(), 0);
+    EXPECT_TRUE(ds->Locate(QStringLiteral("begriff"), QStringLiteral("Neu")));
+    // Closing the window asks about it; No drops it.
+    boxes.answer(mbNo);
+    EXPECT_TRUE(NEQuerySave(f->NE, 0));
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(f->wqry_items->ChangeCount(), 0);
 }
 
 TEST_F(CategWindow, DeletingATermAsksNamingCategoryAndTermAndNoKeepsIt)

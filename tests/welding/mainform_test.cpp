@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QLabel>
 #include <QMenu>
@@ -360,9 +361,7 @@ TEST_F(MainWindow, CalculatorButtonsFollowThePageWidth)
 namespace {
 
 // The category maintenance of the running program with a new term typed in
-// that already exists: saving it fails in the database. Its exception
-// dialog is answered with Raise, so that the fault travels on through the
-// handler that started the save, as a user may choose.
+// that already exists: saving it fails in the database.
 class MainWindowEdits : public MainWindow
 {
 protected:
@@ -378,20 +377,17 @@ protected:
         items->Append();
         items->FieldByName(QStringLiteral("begriff"))->SetAsString(kDuplicate);
     }
-    // Raise at the exception dialog of the failed save, then Continue at the
-    // report of the exception that reached the handler.
-    void raiseThenContinue()
+    // The refusal is reported once, by the action that posted, in the
+    // exception dialog; the action has ended, so only Continue is offered.
+    void continueAtTheReport()
     {
         WhenModalShown(QStringLiteral("utlExceptMesForm"), [this](QWidget *dlg) {
             ++reported;
-            dlg->findChild<QPushButton *>(QStringLiteral("b_raise"))->click();
-            WhenModalShown(QStringLiteral("utlExceptMesForm"), [this](QWidget *again) {
-                ++reported;
-                // The action has ended: nothing is left to raise into or abort.
-                EXPECT_FALSE(again->findChild<QPushButton *>(QStringLiteral("b_raise"))->isEnabled());
-                EXPECT_FALSE(again->findChild<QPushButton *>(QStringLiteral("b_abort"))->isEnabled());
-                again->findChild<QPushButton *>(QStringLiteral("b_continue"))->click();
-            });
+            for (QPlainTextEdit *memo : dlg->findChildren<QPlainTextEdit *>())
+                reportText += memo->toPlainText();
+            EXPECT_FALSE(dlg->findChild<QPushButton *>(QStringLiteral("b_raise"))->isEnabled());
+            EXPECT_FALSE(dlg->findChild<QPushButton *>(QStringLiteral("b_abort"))->isEnabled());
+            dlg->findChild<QPushButton *>(QStringLiteral("b_continue"))->click();
         });
     }
     // The window, the program and the new term are all still there: in the
@@ -411,6 +407,7 @@ protected:
     const QString kDuplicate = QString::fromUtf8("MIG-Schweißen");
     TkvcStdDBClientDataSet *items = nullptr;
     int reported = 0;
+    QString reportText;
 };
 
 } // namespace
@@ -421,18 +418,19 @@ TEST_F(MainWindowEdits, AFailingPostFromTheNavigatorIsReportedAndTheEditStays)
     auto *post = frm_com_categories->findChild<TwwNavButton *>(QStringLiteral("navb_Post"));
     ASSERT_NE(post, nullptr);
     ASSERT_TRUE(post->isEnabled());
-    raiseThenContinue();
+    continueAtTheReport();
     QTest::mouseClick(post, Qt::LeftButton);
-    EXPECT_EQ(reported, 2);
+    EXPECT_EQ(reported, 1);
+    EXPECT_TRUE(reportText.contains(QStringLiteral("UNIQUE"))) << reportText.toStdString();
     expectTheEditKept();
 }
 
 TEST_F(MainWindowEdits, AFailingPostFromTheMenuCommandIsReportedAndTheEditStays)
 {
     openWithDuplicate();
-    raiseThenContinue();
+    continueAtTheReport();
     SendMessage(frm_com_categories.data(), WM_KVC_COMMAND, kcmPost, 0);
-    EXPECT_EQ(reported, 2);
+    EXPECT_EQ(reported, 1);
     expectTheEditKept();
 }
 
@@ -452,26 +450,31 @@ TEST_F(MainWindowEdits, ClosingTheProgramAsksTheDocumentWindowsFirstAndCancelKee
     EXPECT_EQ(boxes.count(), 3);
 }
 
-TEST_F(MainWindowEdits, AFailedSaveOnClosingKeepsTheWindowAndTheProgram)
+TEST_F(MainWindowEdits, AFailedSaveOnClosingKeepsTheWindowTheProgramAndTheEdit)
 {
     openWithDuplicate();
     {
         ScriptedMessageBoxes boxes({mbYes});
-        raiseThenContinue();
+        continueAtTheReport();
         EXPECT_FALSE(form->close());
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_EQ(reported, 1);
+        expectTheEditKept();
+    }
+    {
+        // The refused term is still an unsaved change: closing the window
+        // asks again, and Yes fails again without losing it.
+        ScriptedMessageBoxes boxes({mbYes});
+        continueAtTheReport();
+        EXPECT_FALSE(frm_com_categories->MDISubWindow()->close());
         EXPECT_EQ(boxes.count(), 1);
         EXPECT_EQ(reported, 2);
         expectTheEditKept();
     }
-    // Closing the window alone takes the same road.
-    items->Append();
-    items->FieldByName(QStringLiteral("begriff"))->SetAsString(QStringLiteral("WIG-Schwei\u00DFen"));
-    ScriptedMessageBoxes boxes({mbYes});
-    reported = 0;
-    raiseThenContinue();
-    EXPECT_FALSE(frm_com_categories->MDISubWindow()->close());
-    EXPECT_EQ(reported, 2);
-    EXPECT_TRUE(frm_com_categories->isVisible());
+    // No drops it, and the program closes after its own question.
+    ScriptedMessageBoxes boxes({mbNo, mbYes});
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(boxes.count(), 2);
 }
 
 TEST_F(MainWindowEdits, AWindowThatStaysOpenWhenTheDocumentWindowsCloseKeepsTheProgram)
