@@ -937,11 +937,13 @@ bool NEQuerySave(TNEresources &res, quint8 flags)
         if (ds && ds->IsEditing())
             editing.push_back(ds);
     // Changes a client dataset holds but has not handed to the database (a
-    // save that was refused) are pending edits as well.
+    // save that was refused) are pending edits as well; a list kept in
+    // memory, without a provider to the database, has nothing to save.
     const auto unapplied = [&res] {
         std::vector<TClientDataSet *> list;
         for (const auto &ds : res.DataSets)
-            if (auto *client = qobject_cast<TClientDataSet *>(ds.data()); client && client->ChangeCount() > 0)
+            if (auto *client = qobject_cast<TClientDataSet *>(ds.data());
+                client && client->Provider() && client->ChangeCount() > 0)
                 list.push_back(client);
         return list;
     };

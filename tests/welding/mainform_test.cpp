@@ -373,6 +373,8 @@ protected:
         ASSERT_FALSE(frm_com_categories.isNull());
         ASSERT_TRUE(frm_com_categories->LocateCategory(QStringLiteral("K_PROZESS")));
         NESetEditingAllowed(frm_com_categories->NE, true);
+        // The lists the window built in memory are nothing to save.
+        EXPECT_FALSE(NEQuerySave(frm_com_categories->NE, qsfReportOnly));
         items = frm_com_categories->wqry_items;
         items->Append();
         items->FieldByName(QStringLiteral("begriff"))->SetAsString(kDuplicate);
