@@ -245,7 +245,9 @@ void TKvDBDiagEdit::dataChange()
 
 void TKvDBDiagEdit::updateData()
 {
-    if (m_guard)
+    // Only what the user changed is written: a text merely shown (legacy
+    // symbol codes shown converted) leaves the record as it is.
+    if (m_guard || !m_link->Modified())
         return;
     TDataSet *ds = m_link->DataSet();
     TField *f = m_link->Field();

@@ -1,10 +1,13 @@
 #include "common/kvEdit.h"
 
+#include <QRegularExpression>
+
 #include "common/Kvdates.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <cmath>
@@ -300,6 +303,30 @@ void TkvSuperEdit::UpdateDisplayText()
     setPalette(pal);
 }
 
+namespace
+{
+// A typed number in the edit's locale. Group separators count only in the
+// integer part between groups of three digits ("1.234,5"); anything else
+// ("2.5" in German) is no number rather than a number read differently.
+bool readNumberText(const QString &text, double &number, const TFormatSettings &fs)
+{
+    if (TryStrToFloat(text, number, fs))
+        return true;
+    const QChar group = fs.ThousandSeparator;
+    if (group == fs.DecimalSeparator || !text.contains(group))
+        return false;
+    const qsizetype decimal = text.indexOf(fs.DecimalSeparator);
+    QString integer = decimal < 0 ? text : text.left(decimal);
+    const QString fraction = decimal < 0 ? QString() : text.mid(decimal);
+    const QRegularExpression grouped(QStringLiteral("^-?[0-9]{1,3}(%1[0-9]{3})+$")
+                                         .arg(QRegularExpression::escape(QString(group))));
+    if (fraction.contains(group) || !grouped.match(integer).hasMatch())
+        return false;
+    integer.remove(group);
+    return TryStrToFloat(integer + fraction, number, fs);
+}
+}
+
 void TkvSuperEdit::stripNumberText()
 {
     if (text().isEmpty())
@@ -326,6 +353,7 @@ void TkvSuperEdit::setDateTimeText()
 
 void TkvSuperEdit::ApplyEditText()
 {
+    m_invalidText = false;
     if (m_numeric) {
         const QString typed = text().isEmpty() ? QStringLiteral("0") : text();
         // The text as this edit put it up: the value stays exactly as it was
@@ -337,12 +365,15 @@ void TkvSuperEdit::ApplyEditText()
                 if (c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('-') || c == QLatin1Char('.'))
                     t += c;
             double number = 0;
-            if (!TryStrToFloat(t, number, FormatSettings)) {
-                QString ungrouped = t;
-                if (FormatSettings.ThousandSeparator != FormatSettings.DecimalSeparator)
-                    ungrouped.remove(FormatSettings.ThousandSeparator);
-                if (!TryStrToFloat(ungrouped, number, FormatSettings))
-                    number = 0;
+            if (!readNumberText(t, number, FormatSettings)) {
+                // Not a number: the text stays for the user to correct,
+                // marked, and the value stays what it was.
+                m_invalidText = true;
+                QPalette pal = palette();
+                pal.setColor(QPalette::Text, ColorToQColor(clRed));
+                setPalette(pal);
+                UpdateTypedViews();
+                return;
             }
             if (m_format == foPercent || m_format == foPctNS)
                 number /= 100;
@@ -402,7 +433,7 @@ void TkvSuperEdit::focusInEvent(QFocusEvent *event)
     m_quiet = true;
     if (m_locator == loFill)
         applyBackground(m_locColor);
-    if (m_numeric) {
+    if (m_numeric && !m_invalidText) {
         // The plain value to edit; leaving it as it stands keeps the value.
         const QString plain = (m_value == 0 && !m_showZero) ? QString() : plainNumber(
             (m_format == foPercent || m_format == foPctNS) ? m_value * 100 : m_value);

@@ -65,6 +65,9 @@ public:
     QString CurrencyString = QStringLiteral("€");
 
     bool IsNumeric() const { return m_numeric; }
+    // True while the typed text of a numeric format is no number: it stays
+    // as typed, marked in red, and Value keeps what it was.
+    bool TextIsInvalid() const { return m_invalidText; }
 
     // The typed views: 0 unless Value lies strictly inside their range.
     qint8 AsShortInt() const { return m_shortInt; }
@@ -108,6 +111,7 @@ private:
     bool m_autoAlign = true;
     TFormat m_format = foText;
     double m_value = 0;
+    bool m_invalidText = false;
     double m_minValue = 0;
     double m_maxValue = 0;
     bool m_roundValue = false;

@@ -26,6 +26,9 @@ void setReadOnlyFormColour(QLineEdit *edit)
 }
 }
 
+// The dialog's translation table lives in the library's resources.
+static void initLoginResources() { Q_INIT_RESOURCE(utlLoginDlg); }
+
 TKvcLoginDlg *CurrentLoginDlg() { return g_loginDlg; }
 
 TKvcLoginDlg::TKvcLoginDlg(QWidget *parent) : TkvcEachForm(parent)
@@ -37,6 +40,8 @@ TKvcLoginDlg::~TKvcLoginDlg() = default;
 
 void TKvcLoginDlg::LoadResource()
 {
+    static const bool resources = (initLoginResources(), true);
+    Q_UNUSED(resources);
     resize(368, 164);
     auto label = [this](const char *name, const QString &text, QRect r) {
         auto *l = new QLabel(text, this);

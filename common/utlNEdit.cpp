@@ -6,6 +6,7 @@
 #include "common/utlStdGrid.h"
 #include "common/utlStdPopupMenu.h"
 #include "common2/core/kvcCommonComp.h"
+#include "common2/core/utlAbstractDBTypes.h"
 #include "common2/core/kvcDBFramework.h"
 #include "common2/core/kvcFramework.h"
 #include "common2/core/utlKvcQueryState.h"
@@ -14,6 +15,7 @@
 #include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlAbstractUserPerm.h"
 #include "common2/db/utlStdDB.h"
+#include "platform/data/DBClient.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/FilterDialog.h"
@@ -508,7 +510,9 @@ bool NECanModify(TNEresources &res, TDataSet *dataSet, quint8 flags, TField *fie
         return false;
     quint16 code = neopChange;
     TAuthority right = atUpdate;
-    if (isEmptyDataSet(ds)) {
+    // Typing into an empty dataset inserts; a record being inserted is the
+    // user's new record: both are judged by the insert right.
+    if (isEmptyDataSet(ds) || ds->State() == dsInsert) {
         if (options.ContainsAny(TNEoptions{neoFixedRecords, neoNoUpdate}) || !NEMasterAllowsChange(res, ds))
             return false;
         code = neopInsert;
@@ -923,6 +927,17 @@ bool NEQuerySave(TNEresources &res, quint8 flags)
     for (const auto &ds : res.DataSets)
         if (ds && ds->IsEditing())
             editing.push_back(ds);
+    // Changes a client dataset holds but has not handed to the database (a
+    // save that was refused) are pending edits as well; a list kept in
+    // memory, without a provider to the database, has nothing to save.
+    const auto unapplied = [&res] {
+        std::vector<TClientDataSet *> list;
+        for (const auto &ds : res.DataSets)
+            if (auto *client = qobject_cast<TClientDataSet *>(ds.data());
+                client && client->Provider() && client->ChangeCount() > 0)
+                list.push_back(client);
+        return list;
+    };
     std::vector<IKvcPendingEdits *> buffered;
     for (const auto &r : res.DataSetRecords)
         if (auto *p = dynamic_cast<IKvcPendingEdits *>(r.DataSource.data()))
@@ -932,7 +947,7 @@ bool NEQuerySave(TNEresources &res, quint8 flags)
     bool bufferedPending = false;
     for (IKvcPendingEdits *p : buffered)
         bufferedPending = bufferedPending || p->HasPendingEdits();
-    const bool pending = !editing.empty() || bufferedPending;
+    const bool pending = !editing.empty() || bufferedPending || !unapplied().empty();
     if (flags & qsfReportOnly)
         return pending;
 
@@ -966,6 +981,16 @@ bool NEQuerySave(TNEresources &res, quint8 flags)
             ds->Post();
         else if (!(flags & qsfNoNo))
             ds->Cancel();
+    }
+    for (TClientDataSet *client : unapplied()) {
+        if (client->IsEditing())
+            continue;
+        if (answer == mrYes) {
+            // A refusal travels on: the caller keeps the window and the changes.
+            ExecTransaction(QList<TDataSet *>{client}, ketReraise);
+        } else if (!(flags & qsfNoNo)) {
+            client->CancelUpdates();
+        }
     }
     return true;
 }
@@ -1227,7 +1252,9 @@ bool TNEinternalComponent::NavButtonAction(TwwNavButton *button)
         }
         return true;
     case nbsDelete:
-        if (ds && NECanDelete(res, ds))
+        if (ds && NECanDelete(res, ds)
+            && button->Navigator()->ConfirmDeleteRecord(
+                LangText(QStringLiteral("Datensatz löschen?"), QStringLiteral("Delete record?"))))
             ds->Delete();
         return true;
     case nbsPost:

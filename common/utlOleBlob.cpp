@@ -542,6 +542,7 @@ void ShowBlobByKeyRef(TDataSet *table, const QString &keyFieldName, const QStrin
 }
 
 // --- the picture menu --------------------------------------------------------------------------
+#include "common2/core/kvcFramework.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/PackControls.h"
 
@@ -587,6 +588,18 @@ void preparePopup(TPopupMenu *menu)
         setItem(items[3], LangText(QStringLiteral("Grafik als Datei speichern"), QStringLiteral("Save graphic to file")),
                 canEdit);
         setItem(items[4], LangText(QStringLiteral("Grafik &löschen"), QStringLiteral("Delete graphic")), canDelete);
+    }
+    // The pictures the application gives for the items' image numbers.
+    TkvcFramework *fw = nullptr;
+    if (!GetKvcFramework(fw) || !fw || !fw->DefineNavigatorImagesProcedure || !fw->defaultImageList())
+        return;
+    TImageList *images = fw->defaultImageList();
+    const int codes[5] = {4610, 4609, 4611, oleShown ? 4611 : 4612, 4613};
+    for (int i = 0; i < 5; ++i) {
+        int index = codes[i];
+        fw->DefineNavigatorImagesProcedure(widget->window(), index, items[i]);
+        if (index >= 0 && index <= 254 && index < images->Count())
+            items[i]->setIcon(images->Icon(index));
     }
 }
 

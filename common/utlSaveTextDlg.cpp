@@ -3,6 +3,11 @@
 #include "common2/core/utlPrgState.h"
 #include "ui_utlSaveTextDlg.h"
 
+#include "common2/core/kvcCommonComp.h"
+#include "common2/core/utlLocalize.h"
+#include "platform/win/MessageBoxService.h"
+
+#include <QDir>
 #include <QPointer>
 #include <QSaveFile>
 
@@ -12,7 +17,7 @@ namespace
 QPointer<TSaveTextDlg> g_saveTextDlg;
 }
 
-bool WriteTextLinesFile(const QString &fileName, const QString &text)
+bool WriteTextLinesFile(const QString &fileName, const QString &text, QString *error)
 {
     QString lines = text;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -23,13 +28,20 @@ bool WriteTextLinesFile(const QString &fileName, const QString &text)
     for (const QString &line : list)
         bytes += line.toUtf8() + "\r\n";
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    const auto fail = [&] {
+        if (error)
+            *error = file.errorString();
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
-        return false;
+        return fail();
     }
-    return file.commit();
+    if (!file.commit())
+        return fail();
+    return true;
 }
 
 TSaveTextDlg::TSaveTextDlg(QWidget *parent) : TkvcEachForm(parent)
@@ -72,14 +84,23 @@ void TSaveTextDlg::copyintoClick()
     SaveDialog1->FileName = proposed;
     if (!SaveDialog1->Execute(this))
         return;
-    // A file that cannot be written leaves the dialog open, and the
-    // remembered name as it was.
+    // A file that cannot be written is reported and leaves the dialog open,
+    // and the remembered name as it was.
+    const QString fileName = SaveDialog1->FileName;
+    QString error;
+    if (!WriteTextLinesFile(fileName, Text(), &error)) {
+        MessageDlg(LangText(QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden:\r\n%2"),
+                            QStringLiteral("The file \"%1\" could not be written:\r\n%2"))
+                       .arg(QDir::toNativeSeparators(fileName), error),
+                   mtError, mbOK, QString(), this);
+        return;
+    }
     try {
-        if (!WriteTextLinesFile(SaveDialog1->FileName, Text()))
-            return;
         if (!SettingsKey.isEmpty())
-            XMLWriteString(SettingsKey, SaveDialog1->FileName);
-    } catch (...) {
+            XMLWriteString(SettingsKey, fileName);
+    } catch (const std::exception &e) {
+        // The text is saved; only the remembered name is lost.
+        HandleFrameworkException(e, QStringLiteral("TSaveTextDlg"), fileName, 0);
     }
 }
 

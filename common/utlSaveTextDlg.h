@@ -35,8 +35,9 @@ void ShowSaveTextDialog(QWidget *owner, const QString &caption, const QString &t
                         const QString &settingsKey);
 
 // Writes the lines of a text to a file, each ending in CR LF, replacing the
-// file as a whole; False when it could not be written.
-bool WriteTextLinesFile(const QString &fileName, const QString &text);
+// file as a whole; False when it could not be written, with the reason in
+// `error` when one is given.
+bool WriteTextLinesFile(const QString &fileName, const QString &text, QString *error = nullptr);
 
 void utlSaveTextDlg_Initialize();
 void utlSaveTextDlg_Finalize();

@@ -6,9 +6,12 @@
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
 #include "common2/db/utlAbstractDB.h"
+#include "common2/db/kvcSQLParts.h"
 #include "common2/db/utlKvcQueryExtra.h"
 #include "common2/db/utlStdDB.h"
 #include "platform/win/MessageBoxService.h"
+
+#include <QRegularExpression>
 
 #include <cmath>
 #include <vector>
@@ -321,6 +324,31 @@ bool GridSortByField(TwwDBGrid *grid, const QString &fieldName, int mode, int fl
     return true;
 }
 
+namespace {
+// A query that is not open yet has no fields to look the stored name up in;
+// its select list tells whether the column is there ("*" names them all).
+bool closedQueryMayHaveColumn(TDataSet *ds, TAbstractDBComponets *services, const QString &column)
+{
+    QString select;
+    if (auto *extra = dynamic_cast<IKvcQueryExtra *>(ds)) {
+        select = extra->GetSelectList();
+    } else {
+        QString sql;
+        services->GetSQL(ds, sqlSelect, sql);
+        TkvcSQLParts parts;
+        parts.Parse(sql);
+        select = parts.Select;
+    }
+    select.remove(QRegularExpression(QStringLiteral("^\\s*SELECT\\b"), QRegularExpression::CaseInsensitiveOption));
+    if (select.contains(QLatin1Char('*')))
+        return true;
+    const QRegularExpression word(QStringLiteral("(^|[^A-Za-z0-9_])%1($|[^A-Za-z0-9_])")
+                                      .arg(QRegularExpression::escape(column)),
+                                  QRegularExpression::CaseInsensitiveOption);
+    return word.match(select).hasMatch();
+}
+} // namespace
+
 void RestoreGridSort(TwwDBGrid *grid, bool openDataSet)
 {
     if (!grid)
@@ -352,7 +380,13 @@ void RestoreGridSort(TwwDBGrid *grid, bool openDataSet)
         WritePrgStateInt(key, QStringLiteral("ORDER"), -1);
         return;
     }
-    GridSortByField(grid, field, order, openDataSet ? 0 : gsfNoOpen);
+    int flags = openDataSet ? 0 : gsfNoOpen;
+    if (!ds->Active() && !ds->FindField(field)) {
+        if (!closedQueryMayHaveColumn(ds, services, field))
+            return;
+        flags |= gsfAnyFieldName;
+    }
+    GridSortByField(grid, field, order, flags);
 }
 
 quint8 GetGridFieldSortOrder(TwwDBGrid *grid, TField *field)

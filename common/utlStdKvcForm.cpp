@@ -7,6 +7,8 @@
 #include "common2/core/utlGuardedSlot.h"
 #include "platform/widgets/Messages.h"
 
+#include "platform/widgets/Forms.h"
+
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 
@@ -21,6 +23,8 @@ void TkvcStdForm::InitEditController(const TNEoptions &options, TDataSource *mai
         NE.EditButton->OnClick = [this](QObject *) { NEToggleEditing(NE); };
     if (NE.RefreshButton)
         NE.RefreshButton->OnClick = [this](QObject *) { NERefreshData(NE, 2); };
+    // A command that fails (a post refused by the database) is reported; the
+    // window and its edits stay.
     auto wire = [this](TMenuItem *item, int command) {
         if (item)
             connect(item, &QAction::triggered, this,
@@ -175,16 +179,27 @@ bool TkvcStdForm::event(QEvent *event)
     if (event->type() == TMessageEvent::EventType()) {
         auto *message = static_cast<TMessageEvent *>(event);
         if (message->Msg == WM_KVC_COMMAND) {
-            NEDispatchCommand(NE, *message);
+            Application::Guarded([this, message] { NEDispatchCommand(NE, *message); });
             return true;
         }
     }
     return TkvcForm::event(event);
 }
 
+void TkvcStdForm::CloseQueryHandler(QObject *, bool &canClose)
+{
+    bool saved = false;
+    if (!Application::Guarded([this, &saved] { saved = NEQuerySave(NE, 0); }))
+        saved = false;
+    canClose = canClose && saved;
+}
+
 void TkvcStdForm::closeEvent(QCloseEvent *event)
 {
-    if (NE.IsSetUp() && !NEQuerySave(NE, 0)) {
+    bool canClose = true;
+    if (NE.IsSetUp())
+        CloseQueryHandler(this, canClose);
+    if (!canClose) {
         event->ignore();
         return;
     }

@@ -46,7 +46,8 @@ public:
     virtual bool DeleteFrom(TDataSet *dataSet) = 0;
 };
 
-class TkvcStdForm : public TkvcForm, public IKvcEditableForm, public IKvcCommandForm, public IKvcEditRights
+class TkvcStdForm : public TkvcForm, public IKvcEditableForm, public IKvcCommandForm, public IKvcEditRights,
+                    public IKvcCloseQueryHandler
 {
     Q_OBJECT
 public:
@@ -70,6 +71,11 @@ public:
 
     // With it set (the default) a closed window frees itself.
     bool FreeOnClose = true;
+
+    // IKvcCloseQueryHandler: the shut-down asks the window's save question;
+    // Cancel, or a save that fails, keeps the window and the program open.
+    bool HasCloseQueryHandler() const override { return NE.IsSetUp(); }
+    void CloseQueryHandler(QObject *sender, bool &canClose) override;
 
     // IKvcEditableForm
     bool HasPendingEdits() override;

@@ -304,6 +304,20 @@ void TkvcMainForm::PermissionsChanged()
             n->PermissionsChanged();
 }
 
+bool TkvcMainForm::CloseDocumentWindows()
+{
+    const QList<TForm *> forms = Application::MDIChildren();
+    bool allClosed = true;
+    // MDIChildren lists the topmost first: the last opened closes first.
+    for (TForm *form : forms) {
+        QPointer<QWidget> frame = form->MDISubWindow() ? static_cast<QWidget *>(form->MDISubWindow())
+                                                       : static_cast<QWidget *>(form);
+        if (frame && !frame->close())
+            allClosed = false;
+    }
+    return allClosed;
+}
+
 void SetMainFormEnabled(bool enabled, TNotifyEvent busy)
 {
     QWidget *main = Application::MainForm();

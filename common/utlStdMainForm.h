@@ -55,6 +55,11 @@ public:
     bool DiscardEdits() override;
     bool GetEditingAllowed() override { return m_editingAllowed; }
     void SetEditingAllowed(bool allow) override;
+    // Closes every document window, from the last to the first; each asks
+    // its own questions. False when one stays open (its user kept it), and
+    // then the program must stay too.
+    bool CloseDocumentWindows();
+
     // IKvcFormNotify
     void QueryAllowed(bool &allowed) override;
     void PermissionsChanged() override;

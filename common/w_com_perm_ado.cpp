@@ -23,6 +23,11 @@
 #include <QVariantMap>
 
 const QString kAdministratorName = QStringLiteral("Administrator");
+
+// The database compares names without regard to case, so the program does too
+// wherever a name stands for the administrator's row.
+static bool isAdministratorName(const QString &name) { return name.compare(kAdministratorName, Qt::CaseInsensitive) == 0; }
+
 const QString kLoginFormName = QStringLiteral("#login");
 
 QPointer<Tw_com_perm_form> w_com_perm_form;
@@ -367,6 +372,24 @@ void Tw_com_perm_form::LoadResource()
     // A failing statement is reported, never let through the event loop.
     const QString context = QStringLiteral("w_com_perm_form");
     connect(b_new, &QPushButton::clicked, this, GuardedSlot(context, [this] { NewUser(); }));
+    // The list is bound to the users' rows: its Insert and Delete keys and its
+    // menu act on them as the buttons do.
+    rlc_perm->SetkvcFlags(dblDeleteOnDel | dblPMenuInsert | dblPMenuDelete | dblInsertItemOnInsert
+                          | dblDisableInsertEmpty | dblEnableUpdateLCDS | dblEnableDataLink);
+    rlc_perm->kvcAddListControlItemProc = [this](TListItem *item, TDataSet *ds, TAddListControlItemProcContext context,
+                                                 QString &) { ListItemProc(item, ds, context); };
+    rlc_perm->kvcBeforeDeleteListControlItemProc = [](TListItem *item, TDataSet *, TBeforeDeleteLCItemAction &action,
+                                                      QString &message) {
+        const QString name = item ? item->text(0) : QString();
+        if (name.isEmpty() || isAdministratorName(name)) {
+            action = bdiNone;
+            return;
+        }
+        action = bdiMessage;
+        message = LangText(QStringLiteral("Benutzer \"%1\" aus der Liste entfernen ?"),
+                           QStringLiteral("Remove \"%1\" from the list ?"))
+                      .arg(name);
+    };
     connect(b_delete, &QPushButton::clicked, this, GuardedSlot(context, [this] { DeleteUser(SelectedUser()); }));
     connect(b_password, &QPushButton::clicked, this, GuardedSlot(context, [this] { ChangeSelectedPassword(); }));
     connect(rlc_perm, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
@@ -375,37 +398,121 @@ void Tw_com_perm_form::LoadResource()
 
 void Tw_com_perm_form::FormCreate()
 {
+    OpenListQuery();
     Requery();
     if (UserNames().isEmpty() && permDlgEnabled()) {
         m_creatingAdmin = true;
         // Shown after the window itself, as the first thing the user sees.
         QMetaObject::invokeMethod(
             this,
-            GuardedSlot(QStringLiteral("w_com_perm_form"), [this] { NewUser(); }),
+            [this] {
+                try {
+                    NewUser();
+                } catch (const std::exception &e) {
+                    HandleFrameworkException(e, QStringLiteral("w_com_perm_form"), QString(), 0);
+                }
+            },
             Qt::QueuedConnection);
     }
 }
 
-void Tw_com_perm_form::Requery()
+void Tw_com_perm_form::OpenListQuery()
 {
     TkvcDBFramework *fw = KvcDBFramework(nullptr);
-    if (!fw)
+    if (!fw || qry_perm)
         return;
-    const QString selected = SelectedUser();
-    rlc_perm->clear();
-    const bool x = usersInRightsTable(fw);
-    const QString sql = x ? QStringLiteral("SELECT username FROM ") + fw->UserPermTableName()
-                                + QStringLiteral(" WHERE formname = :f ORDER BY username")
-                          : QStringLiteral("SELECT username FROM ") + fw->UserPermTableName()
-                                + QStringLiteral(" ORDER BY username");
-    for (const QString &name : selectColumn(sql, userParams(QString()))) {
-        auto *item = new TListItem(rlc_perm);
-        item->setText(0, name);
-        const int image = name == kAdministratorName ? 0 : 1;
-        item->setIcon(0, rlc_perm->SmallImages()->Icon(image));
+    TAbstractDBComponets *services = GetDBComponents(nullptr);
+    if (!GetStdQuery(qry_perm, gqoNew, this) || !qry_perm)
+        throw EDatabaseError(QStringLiteral("No query can be made for the user table"));
+    qry_perm->setObjectName(QStringLiteral("qry_perm"));
+    QString sql = usersInRightsTable(fw)
+                      ? QStringLiteral("SELECT prohibition AS Prohibition, username AS Username, tablename AS PasswordX,"
+                                       " formname, user_id FROM ")
+                            + fw->UserPermTableName() + QStringLiteral(" WHERE formname = :f ORDER BY username")
+                      : QStringLiteral("SELECT 63 AS Prohibition, username AS Username, password AS PasswordX FROM ")
+                            + fw->UserPermTableName() + QStringLiteral(" ORDER BY username");
+    if (!services->SetSQLEx(qry_perm, sqlSelect, sql, TkvcOpenOptions()))
+        throw EDatabaseError(QStringLiteral("Cannot set the statement: %1").arg(sql));
+    if (sql.contains(QStringLiteral(":f")))
+        services->SetParam(qry_perm, QStringLiteral("f"), kLoginFormName, ftString);
+    // A new row is a user's login row with every right.
+    qry_perm->OnNewRecord = [](TDataSet *ds) {
+        if (TField *f = ds->FindField(QStringLiteral("formname")))
+            f->SetAsString(kLoginFormName);
+        if (TField *f = ds->FindField(QStringLiteral("user_id")))
+            f->SetAsInteger(1);
+        if (TField *f = ds->FindField(QStringLiteral("Prohibition")); f && !f->ReadOnly())
+            f->SetAsInteger(63);
+    };
+    // A dataset that keeps its changes hands them on at once.
+    const auto apply = [](TDataSet *ds) { ExecTransaction(QList<TDataSet *>{ds}, 0); };
+    qry_perm->AfterPost = apply;
+    qry_perm->AfterDelete = apply;
+    ds_perm->SetDataSet(qry_perm);
+    rlc_perm->SetkvcDataSet(qry_perm);
+    rlc_perm->SetDataSource(ds_perm);
+    rlc_perm->Loaded();
+    rlc_perm->SetEditable(true);
+}
+
+void Tw_com_perm_form::Requery()
+{
+    if (!qry_perm) {
+        rlc_perm->clear();
+        UpdateButtons();
+        return;
     }
+    const QString selected = SelectedUser();
+    qry_perm->Close();
+    if (OpenDataSet(qry_perm, kooReraise) != kdbOk)
+        throw EDatabaseError(QStringLiteral("Cannot read the user table"));
     SelectUser(selected);
     UpdateButtons();
+}
+
+void Tw_com_perm_form::ListItemProc(TListItem *item, TDataSet *ds, TAddListControlItemProcContext context)
+{
+    if (!item || !ds)
+        return;
+    TField *user = ds->FindField(QStringLiteral("Username"));
+    switch (context) {
+    case alcDBEnum:
+    case alcUpdateLC: {
+        const QString name = user ? user->AsString() : QString();
+        item->setText(0, name);
+        item->setIcon(0, rlc_perm->SmallImages()->Icon(isAdministratorName(name) ? 0 : 1));
+        break;
+    }
+    case alcUpdateDS:
+        if (user && !permDlgEnabled())
+            user->SetAsString(item->text(0));
+        break;
+    case alcInsert: {
+        // The record is new; the dialog decides whether it is kept.
+        QString userName, password;
+        const bool admin = m_creatingAdmin;
+        m_creatingAdmin = false;
+        const bool ok = AskNewUser(admin, userName, password);
+        if (!ok || userName.isEmpty() || password.isEmpty()) {
+            ds->Cancel();
+            item->setText(0, QString());
+            break;
+        }
+        user->SetAsString(userName);
+        ds->FieldByName(QStringLiteral("PasswordX"))->SetAsString(MakeLoginPasswordHash(password));
+        ds->Post();
+        item->setText(0, userName);
+        item->setIcon(0, rlc_perm->SmallImages()->Icon(admin ? 0 : 1));
+        if (admin)
+            g_currentUser = kAdministratorName;
+        // The list keeps the keys the item had before the name was known: it
+        // reads the rows again once the insert has ended.
+        QMetaObject::invokeMethod(this, [this] { Application::Guarded([this] { Requery(); }); }, Qt::QueuedConnection);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 QStringList Tw_com_perm_form::UserNames() const
@@ -435,72 +542,63 @@ QString Tw_com_perm_form::SelectedUser() const
 void Tw_com_perm_form::UpdateButtons()
 {
     const QString user = SelectedUser();
-    b_delete->setEnabled(!user.isEmpty() && user != kAdministratorName);
+    b_delete->setEnabled(!user.isEmpty() && !isAdministratorName(user));
     b_password->setEnabled(!user.isEmpty());
+}
+
+bool Tw_com_perm_form::AskNewUser(bool administrator, QString &userName, QString &password)
+{
+    const auto check = [this](QString &u, QString &p, QString &c, QString &h, quint8 code) {
+        return NewUserCheck(u, p, c, h, code);
+    };
+    if (administrator) {
+        userName = kAdministratorName;
+        return ShowLoginDialog(this, LangText(QStringLiteral("Zugriffsrechte verwalten"),
+                                              QStringLiteral("Select administrator")),
+                               LangText(QStringLiteral("Administrators Kennwort eingeben"),
+                                        QStringLiteral("Enter administrator's password")),
+                               userName, password, 32, 32, check, ldoConfirm | ldoUserDisabled);
+    }
+    return ShowLoginDialog(this, LangText(QStringLiteral("Einen neuen Benutzer eingeben"),
+                                          QStringLiteral("Select new user")),
+                           LangText(QStringLiteral("Einen neuen Benutzernamen und Kennwort eingeben"),
+                                    QStringLiteral("Enter new user name and password")),
+                           userName, password, 32, 32, check, ldoConfirm);
 }
 
 bool Tw_com_perm_form::NewUser()
 {
-    TkvcDBFramework *fw = KvcDBFramework(nullptr);
-    if (!fw)
+    if (!qry_perm) {
+        m_creatingAdmin = false;
         return false;
-    QString userName, password;
-    bool ok;
-    const auto check = [this](QString &u, QString &p, QString &c, QString &h, quint8 code) {
-        return NewUserCheck(u, p, c, h, code);
-    };
-    if (m_creatingAdmin) {
-        userName = kAdministratorName;
-        ok = ShowLoginDialog(this, LangText(QStringLiteral("Zugriffsrechte verwalten"),
-                                            QStringLiteral("Select administrator")),
-                             LangText(QStringLiteral("Administrators Kennwort eingeben"),
-                                      QStringLiteral("Enter administrator's password")),
-                             userName, password, 32, 32, check, ldoConfirm | ldoUserDisabled);
-    } else {
-        ok = ShowLoginDialog(this, LangText(QStringLiteral("Einen neuen Benutzer eingeben"),
-                                            QStringLiteral("Select new user")),
-                             LangText(QStringLiteral("Einen neuen Benutzernamen und Kennwort eingeben"),
-                                      QStringLiteral("Enter new user name and password")),
-                             userName, password, 32, 32, check, ldoConfirm);
     }
-    const bool wasCreatingAdmin = m_creatingAdmin;
-    m_creatingAdmin = false;
+    const QStringList before = UserNames();
     // Nothing is written unless the dialog was confirmed: a cancel leaves no row.
-    if (!ok || userName.isEmpty() || password.isEmpty())
-        return false;
-    QVariantMap params = userParams(userName);
-    params.insert(QStringLiteral("h"), MakeLoginPasswordHash(password));
-    if (usersInRightsTable(fw))
-        execStatement(QStringLiteral("INSERT INTO ") + fw->UserPermTableName()
-                          + QStringLiteral(" (user_id, username, formname, tablename, prohibition)"
-                                           " VALUES (1, :u, :f, :h, 63)"),
-                      params);
-    else
-        execStatement(QStringLiteral("INSERT INTO ") + fw->UserPermTableName()
-                          + QStringLiteral(" (username, password) VALUES (:u, :h)"),
-                      params);
-    if (wasCreatingAdmin)
-        g_currentUser = kAdministratorName;
+    rlc_perm->InsertItems();
+    m_creatingAdmin = false;
     Requery();
-    SelectUser(userName);
-    return true;
+    const QStringList after = UserNames();
+    for (const QString &name : after)
+        if (!before.contains(name)) {
+            SelectUser(name);
+            UpdateButtons();
+            return true;
+        }
+    return false;
 }
 
 bool Tw_com_perm_form::DeleteUser(const QString &userName)
 {
-    TkvcDBFramework *fw = KvcDBFramework(nullptr);
-    if (!fw || userName.isEmpty() || userName == kAdministratorName)
+    if (!qry_perm || userName.isEmpty() || isAdministratorName(userName))
         return false;
-    const QString question = LangText(QStringLiteral("Benutzer \"%1\" aus der Liste entfernen ?"),
-                                      QStringLiteral("Remove \"%1\" from the list ?"))
-                                 .arg(userName);
-    if (MessageDlg(question, mtConfirmation, mbYesNo, QString(), this) != mrYes)
+    SelectUser(userName);
+    if (SelectedUser() != userName)
         return false;
-    execStatement(QStringLiteral("DELETE FROM ") + fw->UserPermTableName() + userRowsWhere(fw)
-                      + QStringLiteral(" AND username = :u"),
-                  userParams(userName));
-    Requery();
-    return true;
+    rlc_perm->DeleteFocusedItem();
+    const bool deleted = !UserExists(userName);
+    if (deleted)
+        Requery();
+    return deleted;
 }
 
 bool Tw_com_perm_form::ChangeSelectedPassword()

@@ -2,6 +2,7 @@
 // Users, their passwords and their rights in the framework's user and rights
 // table: logging in, the change of one's own password, the rights a window
 // gets, and the window in which the administrator manages the users.
+#include "common/kvcDBListControl.h"
 #include "common/utlStdForm.h"
 #include "common2/core/utlAbstractUserPermTypes.h"
 
@@ -82,6 +83,9 @@ protected:
 
 private:
     void Requery();
+    void OpenListQuery();
+    void ListItemProc(TListItem *item, TDataSet *ds, TAddListControlItemProcContext context);
+    bool AskNewUser(bool administrator, QString &userName, QString &password);
     void UpdateButtons();
 
     bool m_creatingAdmin = false;

@@ -1,4 +1,5 @@
 #include "common/ww/kvcLookupCDlg.h"
+#include "common2/db/kvcSQLParts.h"
 
 #include "common/utlNavButtons.h"
 #include "common2/core/kvcCommonComp.h"
@@ -25,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -43,8 +45,6 @@ void pruneMarked()
 }
 
 TADOQuery *sqlQuery(TDataSet *ds) { return qobject_cast<TADOQuery *>(ds); }
-
-int orderByPos(const QString &sql) { return sql.toUpper().indexOf(QStringLiteral("ORDER BY")); }
 
 // The parameters of a dataset that has them.
 TParams *paramsOf(TDataSet *ds)
@@ -91,62 +91,84 @@ bool IsLookupQueryChanged(TDataSet *dataSet)
     return false;
 }
 
-QString SortColumnFromOrigin(const QString &origin, const QString &fieldName, bool tableAliasUsed)
+namespace
 {
-    if (origin.isEmpty())
-        return fieldName;
-    int quote = -1;
-    if (origin.size() > 7 && origin.startsWith(QLatin1Char('"')))
-        quote = 0;
-    else if (int p = origin.indexOf(QStringLiteral(".\"")); p >= 0)
-        quote = p + 1;
-    if (quote >= 0) {
-        const int close = origin.indexOf(QLatin1Char('"'), quote + 1);
-        if (close > quote) {
-            if (!tableAliasUsed) {
-                const int dot = origin.indexOf(QLatin1Char('.'), quote + 1);
-                const QString inner = (dot >= 0 && dot < close) ? origin.mid(dot + 1, close - dot - 1) : QString();
-                return inner + origin.mid(close + 1, 100);
-            }
-            const int dot = origin.indexOf(QLatin1Char('.'), close + 1);
-            return dot >= 0 ? origin.mid(dot + 1) : origin.mid(close + 1);
+// The dot-separated names of an Origin; a name in double quotes keeps its
+// quotes and may itself hold a dot (an owner written inside the quotes).
+QStringList originNames(const QString &origin)
+{
+    QStringList names;
+    QString name;
+    bool quoted = false;
+    for (QChar c : origin) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (c == QLatin1Char('.') && !quoted) {
+            names << name;
+            name.clear();
+        } else {
+            name += c;
         }
     }
-    if (tableAliasUsed) {
-        const int dot = origin.indexOf(QLatin1Char('.'));
-        return dot >= 0 ? origin.mid(dot + 1) : origin;
-    }
-    return origin;
+    names << name;
+    return names;
+}
+
+bool isQuotedName(const QString &name)
+{
+    return name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'));
+}
+} // namespace
+
+QString SortColumnFromOrigin(const QString &origin, const QString &fieldName, bool tableAliasUsed)
+{
+    if (origin.trimmed().isEmpty())
+        return fieldName;
+    QStringList names = originNames(origin.trimmed());
+    for (const QString &n : names)
+        if (n.isEmpty())
+            return fieldName;   // not an Origin this can read: the field's own name sorts
+    const QString column = names.last();
+    // With table aliases the column alone is unambiguous.
+    if (tableAliasUsed)
+        return column;
+    // A name without quotes stays as it is written.
+    if (std::none_of(names.begin(), names.end(), isQuotedName))
+        return origin.trimmed();
+    if (names.size() == 1)
+        return column;
+    // The table of the column, without its owner and without its quotes.
+    QString table = names.at(names.size() - 2);
+    if (isQuotedName(table))
+        table = table.mid(1, table.size() - 2);
+    if (const qsizetype dot = table.lastIndexOf(QLatin1Char('.')); dot >= 0)
+        table = table.mid(dot + 1);
+    return table.isEmpty() ? column : table + QLatin1Char('.') + column;
 }
 
 QString SqlWithOrderBy(const QString &sql, const QString &column, bool descending)
 {
-    QString text = sql;
-    const int pos = orderByPos(text);
-    if (pos >= 0)
-        text = text.left(pos);
-    text = text.trimmed();
-    // The order is its own clause: separated by a blank, after any condition.
-    text += QStringLiteral(" ORDER BY ") + column;
-    if (descending)
-        text += QStringLiteral(" DESC");
-    return text;
+    // The statement's own ORDER BY, not one inside a sub-select or a literal.
+    TkvcSQLParts parts;
+    parts.Parse(sql);
+    parts.OrderBy = column;
+    parts.Descending = descending;
+    return parts.Build();
 }
 
 QString SqlWithCondition(const QString &sql, const QString &condition)
 {
-    QString head = sql;
-    QString order;
-    if (const int pos = orderByPos(head); pos >= 0) {
-        order = head.mid(pos).trimmed();
-        head = head.left(pos);
-    }
-    head = head.trimmed();
-    head += head.toUpper().contains(QStringLiteral("WHERE")) ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
-    head += condition;
-    if (!order.isEmpty())
-        head += QLatin1Char(' ') + order;
-    return head;
+    // The condition joins the statement's own WHERE (a whole word, before
+    // GROUP BY and ORDER BY), kept apart from it in brackets.
+    TkvcSQLParts parts;
+    parts.Parse(sql);
+    for (QString *slot : {&parts.Where1, &parts.Where2, &parts.Where3})
+        if (slot->isEmpty()) {
+            *slot = condition;
+            return parts.Build();
+        }
+    parts.Where3 = QStringLiteral("(%1) AND (%2)").arg(parts.Where3, condition);
+    return parts.Build();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -817,6 +839,13 @@ void TkvcLookupCDlg::InitLookupDialog(TkvcLookupDialog *dialog)
     } else {
         grid->SetTitleButtons(true);
         grid->OnTitleButtonClick = [this](QObject *, const QString &fieldName) { LookupTitleButtonClick(fieldName); };
+        // The sorted column's title shows the direction: 1 ascending, 2 descending.
+        grid->OnCalcTitleImage = [this](QObject *, TField *field, int &image) {
+            image = field && !m_lastSortField.isEmpty()
+                            && field->FieldName().compare(m_lastSortField, Qt::CaseInsensitive) == 0
+                        ? m_sortState
+                        : 0;
+        };
         dialog->SearchByLabel()->setVisible(Selected.size() > 1);
         dialog->SetSearchByShifted(true);
         showSortInDialog();

@@ -25,6 +25,7 @@
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/DBNavigator.h"
+#include "platform/widgets/Forms.h"
 #include "platform/widgets/Messages.h"
 #include "platform/widgets/PackControls.h"
 #include "platform/win/MessageBoxService.h"
@@ -183,6 +184,8 @@ void Tfrm_com_categories::LoadResource()
     ActiveDataSource = MakeSource(this, QStringLiteral("ActiveDataSource"));
     DBNavigator = new TwwDBNavigator(this);
     DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
+    // Both lists ask their own, more precise delete questions.
+    DBNavigator->ConfirmDelete = false;
     // The hints stand in German; the translation table gives the English ones.
     AddNavButtons(DBNavigator, kDataWindowNavButtons);
     if (TwwNavButton *b = DBNavigator->ButtonByName(QStringLiteral("navb_CopyRow")))
@@ -559,6 +562,11 @@ void Tfrm_com_categories::MakeTranslationFields()
     AddFieldOfType(ds, ftInteger, QStringLiteral("sort_nr"));
     if (m_numbered)
         AddFieldOfType(ds, ftInteger, QStringLiteral("code"));
+    // The grid shows the language by its name and the translation; the keys
+    // of the row are the term's above and stay out of sight.
+    for (const char *hidden : {"kategorie", "sprache", "begriff", "sort_nr", "code"})
+        if (TField *f = ds->FindField(QLatin1String(hidden)))
+            f->SetVisible(false);
 }
 
 void Tfrm_com_categories::BuildTranslationSelect()
@@ -871,6 +879,30 @@ void Tfrm_com_categories::TermBeforeDelete(TDataSet *ds)
     if (TkvcDBFramework *fw = dbFramework(); fw && fw->IsRestrictedDelCatFunction)
         if (fw->IsRestrictedDelCatFunction(ds))
             Abort();
+    // The term goes in every language, and records that hold it keep a
+    // text the category no longer has: the user says so knowingly.
+    QString category = m_currentCategory;
+    if (TField *name = m_categories ? m_categories->FindField(QStringLiteral("uebersetzung")) : nullptr)
+        if (m_categories->Active() && !m_categories->IsEmpty() && !name->AsString().isEmpty())
+            category = name->AsString();
+    const QString stored = ds->FieldByName(QStringLiteral("begriff"))->AsString();
+    QString term = QStringLiteral("\"%1\"").arg(stored);
+    if (TField *shown = ds->FindField(QStringLiteral("uebersetzung")))
+        if (!shown->AsString().isEmpty() && shown->AsString() != stored)
+            term = QStringLiteral("\"%1\" (%2)").arg(shown->AsString(), term);
+    MessageBoxRequest request;
+    request.text = LangText(QStringLiteral("Den Begriff %1 der Kategorie \"%2\" in allen Sprachen löschen?\r\n"
+                                           "Datensätze, in denen er eingetragen ist, behalten ihn, obwohl die "
+                                           "Kategorie ihn dann nicht mehr kennt."),
+                            QStringLiteral("Delete the term %1 of the category \"%2\" in every language?\r\n"
+                                           "Records that hold it keep it, although the category will no longer "
+                                           "know it."))
+                       .arg(term, category);
+    request.type = mtConfirmation;
+    request.buttons = mbYesNo;
+    request.defaultButton = mbNo;
+    if (MessageBoxService::ask(this, request) != mbYes)
+        Abort();
 }
 
 void Tfrm_com_categories::TermAfterChange(TDataSet *ds, bool posted)
@@ -880,7 +912,10 @@ void Tfrm_com_categories::TermAfterChange(TDataSet *ds, bool posted)
         : m_currentCategory;
     const QString term = posted ? ds->FieldByName(QStringLiteral("begriff"))->AsString() : QString();
     m_drawnCode = 0;
-    const bool applied = ExecTransaction(QList<TDataSet *>{ds}, 2);
+    // A save the database refuses (a term that exists) is passed on to the
+    // action that posted: the new term stays among the window's unsaved
+    // changes for the user to correct, instead of being dropped.
+    const bool applied = ExecTransaction(QList<TDataSet *>{ds}, ketReraise);
     if (posted && applied) {
         // A code drawn again inside the transaction, or rows of other
         // languages renamed with the term: the list shows what is stored.
@@ -950,7 +985,7 @@ void Tfrm_com_categories::TranslationAfterChange(TDataSet *ds)
     const QString language = ds->FindField(QStringLiteral("sprache"))
         ? ds->FieldByName(QStringLiteral("sprache"))->AsString()
         : QString();
-    ExecTransaction(QList<TDataSet *>{ds}, 2);
+    ExecTransaction(QList<TDataSet *>{ds}, ketReraise);
     NotifyCategoryChanged(QCoreApplication::instance(), m_currentCategory, language);
 }
 

@@ -83,10 +83,19 @@ QList<TForm *> allForms()
 
 } // namespace
 
-void kvcCommonCompInitialise() {}
+void kvcCommonCompInitialise()
+{
+    // What escapes a user action goes to the framework's exception routine,
+    // always with a box: the user must see why the action did not happen. The
+    // action has ended already, so there is nothing to raise into or abort.
+    Application::SetExceptionHandler([](const std::exception &e) {
+        HandleFrameworkException(e, QString(), QString(), hfeShowPlatformBox | hfeDisableReraise | hfeDisableAbort);
+    });
+}
 
 void kvcCommonCompFinalise()
 {
+    Application::SetExceptionHandler(nullptr);
     FrameworkGlobals = TkvcFrameworkGlobals();
 }
 

@@ -636,11 +636,20 @@ QVariant TDataSet::valueAt(int row, int fieldIndex) const
         return QVariant();
     TField *f = m_fields->Fields(fieldIndex);
     const int storeRow = m_order[size_t(row)];
-    if (row == m_cur && IsEditing())
+    if (row == m_cur && m_state == dsEdit)
         return f->AsVariant();
     QScopedValueRollback<int> rowGuard(m_readRow, storeRow);
     QScopedValueRollback<bool> bufGuard(m_readBuffer, false);
     return f->AsVariant();
+}
+
+int TDataSet::insertRow() const
+{
+    if (m_state != dsInsert)
+        return -1;
+    if (m_cur < 0 || m_insertPos >= int(m_all.size()))
+        return rowCount();
+    return m_cur;
 }
 
 QString TDataSet::displayTextAt(int row, int fieldIndex) const
@@ -648,7 +657,9 @@ QString TDataSet::displayTextAt(int row, int fieldIndex) const
     if (row < 0 || row >= int(m_order.size()))
         return QString();
     TField *f = m_fields->Fields(fieldIndex);
-    if (row == m_cur && IsEditing())
+    // The record being changed shows its changes; a record being inserted
+    // is a row of its own (insertRow), the stored row keeps its values.
+    if (row == m_cur && m_state == dsEdit)
         return f->DisplayText();
     QScopedValueRollback<int> rowGuard(m_readRow, m_order[size_t(row)]);
     QScopedValueRollback<bool> bufGuard(m_readBuffer, false);

@@ -864,6 +864,10 @@ public:
     QString displayTextAt(int row, int fieldIndex) const;
     // Position of the current record among the rows; -1 without one.
     int currentRow() const { return m_cur; }
+    // Where the record being inserted shows among the rows: before the row it
+    // was inserted at, or after the last when appended; -1 outside insert
+    // state. The rows themselves stay as stored until it is posted.
+    int insertRow() const;
     const TRowStore &store() const { return m_store; }
     // The store row the fields read now (the current record, or the row a grid reads); -1 when none.
     int currentStoreRow() const;

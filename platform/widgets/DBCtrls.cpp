@@ -1,5 +1,6 @@
 #include "platform/widgets/DBCtrls.h"
 
+#include "platform/widgets/Forms.h"
 #include "platform/win/MessageBoxService.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -159,10 +161,12 @@ QObject *ComponentOwner(const QObject *component)
     const QVariant owner = component->property("Owner");
     if (owner.isValid())
         return owner.value<QObject *>();
+    // A document window sits inside its MDI frame and is no window of its
+    // own there; it is still the owner of what it holds.
     QObject *p = component->parent();
     while (p) {
         auto *w = qobject_cast<QWidget *>(p);
-        if (!w || w->isWindow())
+        if (!w || w->isWindow() || qobject_cast<TForm *>(w))
             return p;
         p = p->parent();
     }
@@ -177,9 +181,9 @@ void collectOwned(QObject *owner, QObject *node, QList<QObject *> &out)
             continue;
         if (ComponentOwner(c) == owner)
             out.append(c);
-        // A window below is a form of its own; its components are not ours.
+        // A window or form below is a form of its own; its components are not ours.
         auto *w = qobject_cast<QWidget *>(c);
-        if (!(w && w->isWindow()))
+        if (!(w && (w->isWindow() || qobject_cast<TForm *>(w))))
             collectOwned(owner, c, out);
     }
 }
@@ -308,7 +312,30 @@ TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent)
             Field()->SetAsString(toPlainText());
     };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_showing && m_link->Edit())
+        if (m_showing)
+            return;
+        // Going into edit state shows the record again: the text the user
+        // just typed or deleted (and the cursor) must survive it, as in the
+        // data edit.
+        const QString typed = toPlainText();
+        const int cursor = textCursor().position();
+        m_showing = true;
+        bool editing = false;
+        try {
+            editing = m_link->Edit();
+        } catch (...) {
+            m_showing = false;
+            showField();
+            throw;
+        }
+        if (editing && toPlainText() != typed) {
+            setPlainText(typed);
+            QTextCursor c = textCursor();
+            c.setPosition(std::min(cursor, int(typed.size())));
+            setTextCursor(c);
+        }
+        m_showing = false;
+        if (editing)
             m_link->Modify();
     });
     HookMouseDown(this, this);
@@ -318,6 +345,8 @@ TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent)
 
 void TDBMemo::showField()
 {
+    if (m_showing)
+        return;
     m_showing = true;
     const QString t = Field() ? Field()->AsString() : QString();
     if (toPlainText() != t)

@@ -62,7 +62,9 @@ TwwDBGridModel::TwwDBGridModel(TwwDBGrid *grid) : QAbstractTableModel(grid), m_g
 int TwwDBGridModel::DataSetRows() const
 {
     TDataSet *ds = m_grid->DataSet();
-    return ds && ds->Active() ? ds->rowCount() : 0;
+    if (!ds || !ds->Active())
+        return 0;
+    return ds->rowCount() + (ds->insertRow() >= 0 ? 1 : 0);
 }
 
 int TwwDBGridModel::rowCount(const QModelIndex &parent) const
@@ -111,8 +113,9 @@ void TwwDBGridModel::Reset()
     TDataSet *ds = m_grid->DataSet();
     const int total = DataSetRows();
     int want = std::max(m_fetched, BatchSize);
-    if (ds && ds->currentRow() >= want)
-        want = ((ds->currentRow() / BatchSize) + 1) * BatchSize;
+    const int current = ds ? m_grid->CurrentViewRow() : -1;
+    if (current >= want)
+        want = ((current / BatchSize) + 1) * BatchSize;
     m_fetched = std::min(total, want);
     endResetModel();
 }
@@ -133,11 +136,14 @@ void TwwDBGridModel::HeaderChanged()
 QVariant TwwDBGridModel::data(const QModelIndex &index, int role) const
 {
     TDataSet *ds = m_grid->DataSet();
-    if (!index.isValid() || !ds || !ds->Active() || index.row() >= ds->rowCount())
+    if (!index.isValid() || !ds || !ds->Active() || index.row() >= DataSetRows())
         return QVariant();
     TField *field = m_grid->ColumnField(index.column());
     if (!field)
         return QVariant();
+    const int dataRow = m_grid->DataRowOf(index.row());
+    // The new record has no row yet: its fields show it.
+    const auto cellText = [&] { return dataRow < 0 ? field->DisplayText() : ds->displayTextAt(dataRow, field->Index()); };
     // A check-box column ("field;CheckBox;checked;unchecked") shows its state as a box.
     QString checkedValues;
     bool checkColumn = false;
@@ -150,11 +156,11 @@ QVariant TwwDBGridModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return checkColumn ? QVariant() : QVariant(ds->displayTextAt(index.row(), field->Index()));
+        return checkColumn ? QVariant() : QVariant(cellText());
     case Qt::CheckStateRole:
         if (!checkColumn)
             return QVariant();
-        return ds->displayTextAt(index.row(), field->Index()).compare(checkedValues, Qt::CaseInsensitive) == 0
+        return cellText().compare(checkedValues, Qt::CaseInsensitive) == 0
                    ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
         return int(field->Alignment() | Qt::AlignVCenter);
@@ -163,14 +169,14 @@ QVariant TwwDBGridModel::data(const QModelIndex &index, int role) const
         if (!m_grid->OnCalcCellColors)
             return QVariant();
         TGridDrawState state = 0;
-        if (index.row() == ds->currentRow()) {
+        if (index.row() == m_grid->CurrentViewRow()) {
             state |= gdSelected;
             if (index.column() == m_grid->currentIndex().column() && m_grid->hasFocus())
                 state |= gdFocused;
         }
         TBrush brush;
         TFont font;
-        m_grid->SetDrawingRow(index.row());
+        m_grid->SetDrawingRow(dataRow);
         m_grid->OnCalcCellColors(m_grid, field, state, true, brush, font);
         m_grid->SetDrawingRow(-1);
         return ColorToQColor(role == Qt::BackgroundRole ? brush.Color : font.Color);
@@ -185,7 +191,7 @@ QVariant TwwDBGridModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation == Qt::Vertical) {
         if (role == Qt::DisplayRole) {
             TDataSet *ds = m_grid->DataSet();
-            return ds && section == ds->currentRow() ? QStringLiteral("\u25B6") : QString();
+            return ds && section == m_grid->CurrentViewRow() ? QStringLiteral("\u25B6") : QString();
         }
         return QVariant();
     }
@@ -338,10 +344,45 @@ TField *TwwDBGrid::SelectedField() const
     return ColumnField(col);
 }
 
+int TwwDBGrid::DrawingRow() const
+{
+    if (m_drawingRow >= 0)
+        return m_drawingRow;
+    TDataSet *ds = DataSet();
+    if (!ds || ds->insertRow() >= 0)
+        return -1;
+    return ds->currentRow();
+}
+
+int TwwDBGrid::DataRowOf(int viewRow) const
+{
+    TDataSet *ds = DataSet();
+    const int inserted = ds ? ds->insertRow() : -1;
+    if (inserted < 0 || viewRow < inserted)
+        return viewRow;
+    return viewRow == inserted ? -1 : viewRow - 1;
+}
+
+int TwwDBGrid::ViewRowOf(int dataRow) const
+{
+    TDataSet *ds = DataSet();
+    const int inserted = ds ? ds->insertRow() : -1;
+    return inserted >= 0 && dataRow >= inserted ? dataRow + 1 : dataRow;
+}
+
+int TwwDBGrid::CurrentViewRow() const
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return -1;
+    const int inserted = ds->insertRow();
+    return inserted >= 0 ? inserted : ds->currentRow();
+}
+
 void TwwDBGrid::SetSelectedColumn(int column)
 {
     TDataSet *ds = DataSet();
-    const int row = ds && ds->currentRow() >= 0 ? ds->currentRow() : 0;
+    const int row = ds && CurrentViewRow() >= 0 ? CurrentViewRow() : 0;
     if (column >= 0 && column < DataColumnCount() && row < m_model->rowCount())
         setCurrentIndex(m_model->index(row, column));
 }
@@ -417,7 +458,7 @@ void TwwDBGrid::SelectRecord()
     const int row = DrawingRow();
     if (ds && row >= 0 && row < ds->rowCount()) {
         m_selectedRows.insert(ds->storeRowAt(row));
-        m_model->RowChanged(row);
+        m_model->RowChanged(ViewRowOf(row));
     }
 }
 
@@ -427,7 +468,7 @@ void TwwDBGrid::UnselectRecord()
     const int row = DrawingRow();
     if (ds && row >= 0 && row < ds->rowCount()) {
         m_selectedRows.erase(ds->storeRowAt(row));
-        m_model->RowChanged(row);
+        m_model->RowChanged(ViewRowOf(row));
     }
 }
 
@@ -462,29 +503,28 @@ void TwwDBGrid::dataSetChanged()
 
 void TwwDBGrid::dataSetScrolled()
 {
-    TDataSet *ds = DataSet();
-    if (ds && ds->currentRow() >= m_model->FetchedRows())
-        m_model->FetchUpTo(ds->currentRow());
+    if (CurrentViewRow() >= m_model->FetchedRows())
+        m_model->FetchUpTo(CurrentViewRow());
     syncCurrent();
     m_model->headerDataChanged(Qt::Vertical, 0, std::max(0, m_model->rowCount() - 1));
 }
 
 void TwwDBGrid::recordChanged()
 {
-    TDataSet *ds = DataSet();
-    if (ds)
-        m_model->RowChanged(ds->currentRow());
+    if (DataSet())
+        m_model->RowChanged(CurrentViewRow());
 }
 
 void TwwDBGrid::syncCurrent()
 {
     TDataSet *ds = DataSet();
-    if (!ds || !ds->Active() || ds->currentRow() < 0 || DataColumnCount() == 0)
+    const int current = CurrentViewRow();
+    if (!ds || current < 0 || DataColumnCount() == 0)
         return;
-    if (ds->currentRow() >= m_model->rowCount())
-        m_model->FetchUpTo(ds->currentRow());
+    if (current >= m_model->rowCount())
+        m_model->FetchUpTo(current);
     const int col = currentIndex().isValid() ? currentIndex().column() : 0;
-    const QModelIndex idx = m_model->index(ds->currentRow(), col);
+    const QModelIndex idx = m_model->index(current, col);
     if (idx != currentIndex()) {
         m_syncing = true;
         setCurrentIndex(idx);
@@ -498,11 +538,21 @@ void TwwDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &pr
     if (m_syncing || !current.isValid())
         return;
     TDataSet *ds = DataSet();
-    if (!ds || !ds->Active() || current.row() == ds->currentRow())
+    if (!ds || !ds->Active() || current.row() == CurrentViewRow())
         return;
     m_syncing = true;
     try {
-        ds->MoveBy(current.row() - ds->currentRow());
+        int target = current.row();
+        if (const int inserted = ds->insertRow(); inserted >= 0) {
+            // Leaving the new record posts it (or drops it when untouched):
+            // posted, it takes its place among the rows the view shows;
+            // dropped, the rows below it move up by one.
+            const int rowsBefore = ds->rowCount();
+            ds->CheckBrowseMode();
+            if (ds->rowCount() == rowsBefore && target > inserted)
+                --target;
+        }
+        ds->MoveBy(target - ds->currentRow());
     } catch (const std::exception &e) {
         // The record cannot be left (a refused post): the grid stays on it.
         m_syncing = false;

@@ -132,7 +132,8 @@ public:
 
     // --- multi-select ---------------------------------------------------------------
     // The record the grid is drawing now, else the current one (-1: none).
-    int DrawingRow() const { return m_drawingRow >= 0 ? m_drawingRow : (DataSet() ? DataSet()->currentRow() : -1); }
+    // A record being inserted is read from the fields (-1), as it has no row yet.
+    int DrawingRow() const;
     void SelectRecord();
     void UnselectRecord();
     void UnselectAll();
@@ -140,6 +141,13 @@ public:
     int SelectedCount() const { return int(m_selectedRows.size()); }
 
     TwwDBGridModel *Model() const { return m_model; }
+    // The grid shows a record being inserted as a row of its own, in
+    // addition to the stored rows: view rows and dataset rows differ by it.
+    // The dataset row of a view row (-1 for the new record's row).
+    int DataRowOf(int viewRow) const;
+    // The view row of a dataset row, and of the current record.
+    int ViewRowOf(int dataRow) const;
+    int CurrentViewRow() const;
     // Refreshes what the grid shows of the titles (images after a re-sort).
     void InvalidateTitles();
 

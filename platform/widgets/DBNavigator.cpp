@@ -1,4 +1,6 @@
 #include "platform/widgets/DBNavigator.h"
+#include "platform/widgets/Forms.h"
+#include "platform/win/MessageBoxService.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -58,7 +60,9 @@ TwwNavButton::TwwNavButton(TwwDBNavigator *navigator, TwwNavButtonStyle style)
 {
     setAutoRaise(true);
     SetImageIndex(-1);
-    connect(this, &QToolButton::clicked, this, [this] { Click(); });
+    // A command that fails (a post refused by the database) is reported; the
+    // record and its edits stay.
+    connect(this, &QToolButton::clicked, this, [this] { Application::Guarded([this] { Click(); }); });
 }
 
 void TwwNavButton::SetImageIndex(int index)
@@ -71,6 +75,32 @@ void TwwNavButton::SetImageIndex(int index)
         setIcon(style()->standardIcon(standardImage(m_style)));
     else
         setIcon(QIcon());
+    showCaptionWithoutPicture();
+}
+
+void TwwNavButton::SetCaption(const QString &caption)
+{
+    m_caption = caption;
+    showCaptionWithoutPicture();
+}
+
+void TwwNavButton::showCaptionWithoutPicture()
+{
+    // A button without a picture would be an empty square.
+    if (icon().isNull()) {
+        setText(m_caption.isEmpty() ? toolTip() : m_caption);
+        setToolButtonStyle(Qt::ToolButtonTextOnly);
+    } else {
+        setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+}
+
+bool TwwNavButton::event(QEvent *event)
+{
+    const bool result = QToolButton::event(event);
+    if (event->type() == QEvent::ToolTipChange && m_caption.isEmpty())
+        showCaptionWithoutPicture();
+    return result;
 }
 
 void TwwNavButton::SetStyle(TwwNavButtonStyle style)
@@ -115,7 +145,10 @@ void TwwNavButton::runStyle()
     case nbsPriorPage: ds->MoveBy(-10); break;
     case nbsNextPage: ds->MoveBy(10); break;
     case nbsInsert: ds->Insert(); break;
-    case nbsDelete: ds->Delete(); break;
+    case nbsDelete:
+        if (m_navigator->ConfirmDeleteRecord())
+            ds->Delete();
+        break;
     case nbsEdit: ds->Edit(); break;
     case nbsPost: ds->Post(); break;
     case nbsCancel: ds->Cancel(); break;
@@ -175,6 +208,19 @@ TwwNavButton *TwwDBNavigator::ButtonByName(const QString &name) const
         if (b->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return b;
     return nullptr;
+}
+
+bool TwwDBNavigator::ConfirmDeleteRecord(const QString &question) const
+{
+    if (!ConfirmDelete)
+        return true;
+    MessageBoxRequest request;
+    request.text = question.isEmpty() ? QStringLiteral("Delete record?") : question;
+    request.type = mtConfirmation;
+    request.buttons = mbOKCancel;
+    request.defaultButton = mbOK;
+    const TMsgDlgBtn answer = MessageBoxService::ask(const_cast<TwwDBNavigator *>(this), request);
+    return answer == mbOK || answer == mbYes;
 }
 
 void TwwDBNavigator::SetImages(TImageList *images)

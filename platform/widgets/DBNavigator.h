@@ -35,6 +35,10 @@ public:
     void SetImageIndex(int index);
     // Runs the button's command as a click does.
     void Click();
+    // The text shown when the button has no picture (a custom style without
+    // an image from the navigator's list); without one, its hint.
+    QString Caption() const { return m_caption; }
+    void SetCaption(const QString &caption);
 
     // Replaces the command of the style when assigned.
     std::function<void(QObject *sender)> OnClick;
@@ -47,11 +51,16 @@ public:
     static void SetFilterDialogHandler(FilterDialogHandler handler);
     static const FilterDialogHandler &GetFilterDialogHandler();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void runStyle();
+    void showCaptionWithoutPicture();
     TwwDBNavigator *m_navigator;
     TwwNavButtonStyle m_style;
     int m_imageIndex = -1;
+    QString m_caption;
 };
 
 class TwwDBNavigator : public QWidget
@@ -80,6 +89,13 @@ public:
     void SetImages(TImageList *images);
     // Enables the buttons after the dataset's state and position.
     void UpdateButtons();
+
+    // With it set (the default) the delete button asks before it deletes.
+    bool ConfirmDelete = true;
+    // Asks the delete question (confirmation, OK and Cancel) through the
+    // message-box service; True when the delete is to go ahead (at once
+    // without ConfirmDelete). An empty question is "Delete record?".
+    bool ConfirmDeleteRecord(const QString &question = QString()) const;
 
     // Asked per button with the navigator's own answer, which it may change;
     // answers True when it decided.

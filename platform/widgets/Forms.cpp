@@ -1,6 +1,7 @@
 #include "platform/widgets/Forms.h"
 #include "platform/win/MessageBoxService.h"
 #include "platform/widgets/HelpIntfs.h"
+#include "platform/vcl/SysUtils.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,6 +14,26 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+#include <stdexcept>
+
+// The frame of one document window in the MDI area. When the frame goes
+// first (the area or the main window being destroyed), it unhooks its form
+// before Qt takes its children apart, so that the form's destructor never
+// reaches a frame that is no longer whole.
+class TMDIFrame : public QMdiSubWindow
+{
+public:
+    explicit TMDIFrame(TForm *form) : m_form(form) {}
+    ~TMDIFrame() override
+    {
+        if (m_form && m_form->m_subWindow == this)
+            m_form->m_subWindow = nullptr;
+    }
+
+private:
+    QPointer<TForm> m_form;
+};
 
 TForm::TForm(QWidget *parent) : QWidget(parent)
 {
@@ -65,7 +86,9 @@ void TForm::setVisible(bool visible)
         EnsureCreated();
     if (visible && m_formStyle == fsMDIChild && !m_subWindow) {
         if (QMdiArea *area = Application::MDIArea()) {
-            m_subWindow = area->addSubWindow(this);
+            auto *newFrame = new TMDIFrame(this);
+            newFrame->setWidget(this);
+            m_subWindow = area->addSubWindow(newFrame);
             m_subWindow->setAttribute(Qt::WA_DeleteOnClose, true);
             QMdiSubWindow *frame = m_subWindow;
             connect(area, &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow *active) {
@@ -201,8 +224,34 @@ void TForm::closeEvent(QCloseEvent *event)
         SetModalResult(mrCancel);
 }
 
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        Application::HandleException(e);
+    } catch (...) {
+        Application::HandleUnknownException();
+    }
+    return false;
+}
+
 namespace
 {
+Application::ExceptionHandler g_exceptionHandler;
+int g_handlingException = 0;
+
+void showExceptionBox(const QString &text)
+{
+    MessageBoxRequest request;
+    request.text = text;
+    request.type = mtError;
+    request.buttons = mbOK;
+    MessageBoxService::ask(QApplication::activeWindow(), request);
+}
+
 QPointer<QWidget> g_mainForm;
 QString g_helpFile;
 bool g_terminated = false;
@@ -233,6 +282,43 @@ QString Title() { return QGuiApplication::applicationDisplayName(); }
 void SetTitle(const QString &title) { QGuiApplication::setApplicationDisplayName(title); }
 QString HelpFile() { return g_helpFile; }
 void SetHelpFile(const QString &fileName) { g_helpFile = fileName; }
+
+void SetExceptionHandler(ExceptionHandler handler) { g_exceptionHandler = std::move(handler); }
+
+void HandleException(const std::exception &e)
+{
+    if (dynamic_cast<const EAbort *>(&e))
+        return;
+    ++g_handlingException;
+    try {
+        // A fault while a fault is being reported gets the plain box.
+        if (g_exceptionHandler && g_handlingException == 1)
+            g_exceptionHandler(e);
+        else
+            showExceptionBox(QString::fromUtf8(e.what()));
+    } catch (...) {
+        // The routine itself may abort (its Abort button): the action ends here.
+    }
+    --g_handlingException;
+}
+
+void HandleUnknownException()
+{
+    HandleException(std::runtime_error("Unknown exception"));
+}
+
+bool Guarded(const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (const std::exception &e) {
+        HandleException(e);
+    } catch (...) {
+        HandleUnknownException();
+    }
+    return false;
+}
 
 void Terminate()
 {

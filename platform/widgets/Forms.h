@@ -9,13 +9,27 @@
 // property "modalResult" (an integer of TModalResult); a button with the
 // dynamic property "cancel" set is pressed by Escape; the default push button
 // (QPushButton::isDefault) is pressed by Enter.
+#include <QApplication>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <functional>
 
 class QMdiArea;
+
+// The program's application object. An exception that escapes an event
+// handler cannot travel through Qt's event loop (Qt would end the program
+// and every window's pending edits with it): it is handed to the
+// application's exception routine here, and the program goes on.
+class TApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    TApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
 
 
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
@@ -84,6 +98,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    friend class TMDIFrame;
     void wireModalButtons();
     void applyPosition();
 
@@ -114,6 +129,17 @@ QString Title();
 void SetTitle(const QString &title);
 QString HelpFile();
 void SetHelpFile(const QString &fileName);
+// The application's exception routine: an EAbort stays silent, any other
+// exception goes to the handler the framework installs (without one, a plain
+// error box shows its message). Never throws.
+using ExceptionHandler = std::function<void(const std::exception &)>;
+void SetExceptionHandler(ExceptionHandler handler);
+void HandleException(const std::exception &e);
+// For what is not a std::exception.
+void HandleUnknownException();
+// Runs a user action; an exception it raises goes to HandleException.
+// False when the action raised one.
+bool Guarded(const std::function<void()> &action);
 // Asks the program to end once the current event has been handled.
 void Terminate();
 bool Terminated();

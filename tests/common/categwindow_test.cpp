@@ -315,14 +315,54 @@ TEST_F(CategWindow, AFailingInsertLeavesNoRowOfTheTerm)
     // The German row exists already (the English row does not): the second statement fails.
     exec(QStringLiteral("DELETE FROM qs_kateg WHERE kategorie='K_POSITION' AND begriff='Steig' AND sprache='EN'"));
     exec(QStringLiteral("INSERT INTO qs_kateg VALUES ('K_POSITION','DE','Neu','Neu',50,NULL)"));
-    ScriptedMessageBoxes boxes({mbOK, mbOK});
+    ScriptedMessageBoxes boxes;
     TDataSet *ds = items(f);
     ds->Append();
     field(ds, "begriff")->SetAsString(QStringLiteral("Neu"));
     field(ds, "uebersetzung")->SetAsString(QStringLiteral("new"));
-    ds->Post();
-    EXPECT_GE(boxes.count(), 1);
+    // The refusal reaches the action that posted (which reports it); the
+    // term stays among the window's unsaved changes to be corrected.
+    EXPECT_ANY_THROW(ds->Post());
     EXPECT_EQ(rowsOf(QStringLiteral("K_POSITION"), QStringLiteral("Neu")), QStringLiteral("DE=Neu"));
+    EXPECT_GT(f->wqry_items->ChangeCount(), 0);
+    EXPECT_TRUE(ds->Locate(QStringLiteral("begriff"), QStringLiteral("Neu")));
+    // Closing the window asks about it; No drops it.
+    boxes.answer(mbNo);
+    EXPECT_TRUE(NEQuerySave(f->NE, 0));
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(f->wqry_items->ChangeCount(), 0);
+}
+
+TEST_F(CategWindow, DeletingATermAsksNamingCategoryAndTermAndNoKeepsIt)
+{
+    struct Case
+    {
+        quint16 language;
+        const char *question;
+    } cases[] = {
+        {7, "Den Begriff \"Wannenlage\" der Kategorie \"Position\" in allen Sprachen löschen?"},
+        {9, "Delete the term \"flat\" (\"Wannenlage\") of the category \"Position\" in every language?"},
+    };
+    for (const Case &c : cases) {
+        if (c.language == 9)
+            english();
+        Tfrm_com_categories *f = open(QStringLiteral("K_POSITION"));
+        ASSERT_TRUE(f);
+        TDataSet *ds = items(f);
+        ASSERT_TRUE(ds->Locate(QStringLiteral("begriff"), QStringLiteral("Wannenlage")));
+        ScriptedMessageBoxes boxes({mbNo});
+        // The navigator's button, as the user deletes.
+        TwwNavButton *del = f->DBNavigator->ButtonByName(QStringLiteral("navb_Delete"));
+        ASSERT_TRUE(del && del->isEnabled());
+        del->click();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(c.question))) << boxes.last().text.toStdString();
+        EXPECT_EQ(boxes.last().type, mtConfirmation);
+        EXPECT_EQ(boxes.last().defaultButton, mbNo);
+        EXPECT_EQ(rowsOf(QStringLiteral("K_POSITION"), QStringLiteral("Wannenlage")), QStringLiteral("DE=Wannenlage EN=flat EN287=PA"));
+        f->FreeOnClose = false;
+        delete f;
+    }
 }
 
 TEST_F(CategWindow, DeletingATermDeletesItInEveryLanguage)
@@ -331,6 +371,7 @@ TEST_F(CategWindow, DeletingATermDeletesItInEveryLanguage)
     ASSERT_TRUE(f);
     TDataSet *ds = items(f);
     ASSERT_TRUE(ds->Locate(QStringLiteral("begriff"), QStringLiteral("Wannenlage")));
+    ScriptedMessageBoxes boxes({mbYes});
     ds->Delete();
     EXPECT_EQ(rowsOf(QStringLiteral("K_POSITION"), QStringLiteral("Wannenlage")), QString());
     EXPECT_EQ(column(ds, "begriff"), QStringList({"Quer", "Steig"}));
@@ -471,8 +512,12 @@ TEST_F(CategWindow, ATranslationRowIsAddedBelow)
     EXPECT_EQ(field(tr, "sprache")->AsString(), QStringLiteral("EN"));
     field(tr, "uebersetzung")->SetAsString(QStringLiteral("horizontal"));
     tr->Post();
-    EXPECT_EQ(cell(f->DBGrid_Translation, 0, tr->FieldByName(QStringLiteral("sprache_CCAT"))->Index()),
-              QStringLiteral("Englisch"));
+    // The grid shows the language's name and the translation, not the row's keys.
+    QStringList columns;
+    for (int c = 0; c < f->DBGrid_Translation->DataColumnCount(); ++c)
+        columns << f->DBGrid_Translation->ColumnFieldName(c);
+    EXPECT_EQ(columns, QStringList({QStringLiteral("sprache_CCAT"), QStringLiteral("uebersetzung")}));
+    EXPECT_EQ(cell(f->DBGrid_Translation, 0, 0), QStringLiteral("Englisch"));
     EXPECT_EQ(rowsOf(QStringLiteral("K_POSITION"), QStringLiteral("Quer")), QStringLiteral("DE=Querposition EN=horizontal"));
 }
 
@@ -583,6 +628,7 @@ TEST_F(CategWindow, ACategoryInATableOfItsOwnIsReadAndWrittenThere)
     EXPECT_EQ(f->TableName(), QStringLiteral("kv.qs_werk"));
     EXPECT_EQ(column(items(f), "begriff"), QStringList({"S235", "S355"}));
     ASSERT_TRUE(items(f)->Locate(QStringLiteral("begriff"), QStringLiteral("S235")));
+    ScriptedMessageBoxes boxes({mbYes});
     items(f)->Delete();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM qs_werk WHERE begriff='S235'")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM qs_kateg WHERE begriff='S235'")), 1);

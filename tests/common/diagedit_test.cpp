@@ -3,6 +3,8 @@
 #include "common/KvCustomDiagEdit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QImage>
 #include <QTest>
 #include <QToolButton>
@@ -78,6 +80,34 @@ TEST_F(DiagEditTest, TypingWritesTheFieldAndOldSymbolCodesAreShownAsUnicode)
     EXPECT_EQ(SymbolCodesToUnicode(QString::fromLatin1("\x80\x81\xA0\xA1\xAC\xCE\xCF")),
               QStringLiteral("⌀∠≤≥×αβ"));
 }
+TEST_F(DiagEditTest, FocusPassingThroughALegacyTextChangesNothing)
+{
+    query->Open();
+    query->Edit();
+    query->FieldByName(QStringLiteral("name"))->SetAsString(QString::fromLatin1("\x80" "12 \xA1" "5"));
+    query->Post();
+    auto *other = new QLineEdit(form.get());
+    other->move(0, 60);
+    other->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_EQ(edit->text(), QStringLiteral("⌀12 ≥5"));
+    edit->setFocus();
+    QApplication::processEvents();
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(query->State(), dsBrowse);
+    EXPECT_EQ(stored(), QString::fromLatin1("\x80" "12 \xA1" "5"));
+    // What the user types is written, in Unicode.
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("3"));
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(query->State(), dsEdit);
+    EXPECT_EQ(stored(), QStringLiteral("3"));
+    query->Cancel();
+}
+
 TEST_F(DiagEditTest, TheKeypadScalesWithTheScreenAndKeepsTheSymbolFont)
 {
     EXPECT_EQ(edit->font().family(), QString::fromLatin1(SymbolFontFamily));

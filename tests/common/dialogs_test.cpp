@@ -8,6 +8,7 @@
 #include "common2/core/utlAbstractProcedures.h"
 #include "support/ScriptedMessageBoxes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,12 +177,16 @@ TEST_F(DialogTest, SaveTextDialogWritesTheFileItSaysAndRemembersIt)
     EXPECT_EQ(stored, answer);
 }
 
-TEST_F(DialogTest, SaveTextDialogKeepsTheNameWhenTheFileCannotBeWritten)
+TEST_F(DialogTest, SaveTextDialogReportsAFailedWriteAndKeepsTheName)
 {
+    // A folder of that name: the file cannot be written (even by root).
+    const QString target = temp.file(QStringLiteral("x.txt"));
+    ASSERT_TRUE(QDir().mkpath(target));
     TSaveDialog::setHandler([&](const TSaveDialog &, QString &fileName) {
-        fileName = temp.file(QStringLiteral("no such folder/x.txt"));
+        fileName = target;
         return true;
     });
+    ScriptedMessageBoxes boxes{mbOK};
     WhenModalShown(QStringLiteral("SaveTextDlg"), [](QWidget *dlg) {
         child<QPushButton>(dlg, "copyinto")->click();
         child<QPushButton>(dlg, "quit")->click();
@@ -189,6 +194,9 @@ TEST_F(DialogTest, SaveTextDialogKeepsTheNameWhenTheFileCannotBeWritten)
     ShowSaveTextDialog(nullptr, QStringLiteral("c"), QStringLiteral("t"), QStringLiteral("Loeschen.txt"),
                        QStringLiteral("OtherFile"));
     TSaveDialog::setHandler(nullptr);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().type, mtError);
+    EXPECT_TRUE(boxes.last().text.contains(QDir::toNativeSeparators(target))) << boxes.last().text.toStdString();
     QString stored;
     EXPECT_FALSE(XMLReadString(QStringLiteral("OtherFile"), stored));
 }

@@ -133,6 +133,41 @@ TEST_F(SuperEditTest, EnteringAndLeavingNeverChangesTheValue)
     }
 }
 
+TEST_F(SuperEditTest, GroupSeparatorsCountOnlyInGroupsOfThree)
+{
+    struct Case
+    {
+        const char *typed;
+        bool number;
+        double value;
+    } cases[] = {
+        {"1.234", true, 1234}, {"1.234,5", true, 1234.5}, {"-12.345.678", true, -12345678}, {"2,5", true, 2.5},
+        {"2.5", false, 7}, {"12.34", false, 7}, {"1.2345", false, 7}, {"1.234.5", false, 7}, {"1,234.5", false, 7},
+        {"1.234,5.6", false, 7}, {".234", false, 7},
+    };
+    edit->SetFormat(foReal);
+    for (const Case &c : cases) {
+        edit->SetValue(7);
+        typeAndLeave(QString::fromLatin1(c.typed));
+        EXPECT_EQ(!edit->TextIsInvalid(), c.number) << c.typed;
+        EXPECT_DOUBLE_EQ(edit->Value(), c.value) << c.typed;
+        if (!c.number) {
+            // The text stays as typed, marked, also when the edit is entered again.
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(Qt::red)) << c.typed;
+            edit->setFocus();
+            QApplication::processEvents();
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+            other->setFocus();
+            QApplication::processEvents();
+        }
+    }
+    typeAndLeave(QStringLiteral("3,5"));
+    EXPECT_FALSE(edit->TextIsInvalid());
+    EXPECT_DOUBLE_EQ(edit->Value(), 3.5);
+    EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(Qt::black));
+}
+
 TEST_F(SuperEditTest, ZeroIsEmptyWithoutShowZeroAlsoOnEntering)
 {
     edit->SetFormat(foReal);

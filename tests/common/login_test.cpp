@@ -19,6 +19,8 @@
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <memory>
@@ -157,6 +159,30 @@ TEST_F(LoginDialog, WithoutCallbackOKClosesAndReturnsTheTexts)
     ASSERT_TRUE(ShowLoginDialog(nullptr, QStringLiteral("T"), QStringLiteral("H"), user, password, 32, 32, {}, 0));
     EXPECT_EQ(user, QStringLiteral("anna"));
     EXPECT_EQ(password, QStringLiteral("x"));
+}
+
+TEST_F(LoginDialog, TheDialogIsTranslatedLikeEveryWindow)
+{
+    struct Case
+    {
+        quint16 language;
+        QStringList texts;   // user, password, confirmation, cancel
+    } cases[] = {
+        {7, {"Benutzer", "Kennwort", "Bestätigen", "Abbrechen"}},
+        {9, {"User", "Password", "Confirm", "Cancel"}},
+    };
+    for (const Case &c : cases) {
+        SetCurrentLanguage(c.language);
+        QStringList shown;
+        WhenModalShown(QStringLiteral("KvcLoginDlg"), [&shown](QWidget *w) {
+            TKvcLoginDlg *dlg = loginDlg(w);
+            shown << dlg->Label1->text() << dlg->l_password->text() << dlg->Label3->text() << dlg->CancelBtn->text();
+            dlg->CancelBtn->click();
+        });
+        QString user, password;
+        ShowLoginDialog(nullptr, QStringLiteral("T"), QStringLiteral("H"), user, password, 32, 32, {}, ldoConfirm);
+        EXPECT_EQ(shown, c.texts) << c.language;
+    }
 }
 
 TEST_F(LoginDialog, CancelLeavesTheTextsAndSendsCode8)
@@ -449,6 +475,10 @@ TEST_F(LoginFixture, AdministratorManagesUsers)
             EXPECT_TRUE(perm->NewUser());
             EXPECT_EQ(perm->UserNames(), (QStringList{QStringLiteral("Administrator"), QStringLiteral("Anna")}));
             EXPECT_TRUE(perm->b_delete->isEnabled());
+            // No spelling of the administrator's name deletes his row.
+            for (const char *name : {"Administrator", "administrator", "ADMINISTRATOR", "aDministratoR"})
+                EXPECT_FALSE(perm->DeleteUser(QLatin1String(name))) << name;
+            EXPECT_EQ(boxes.count(), 0);
             boxes.answer(mbYes);
             EXPECT_TRUE(perm->DeleteUser(QStringLiteral("Anna")));
             EXPECT_EQ(perm->UserNames(), QStringList{QStringLiteral("Administrator")});
@@ -461,6 +491,48 @@ TEST_F(LoginFixture, AdministratorManagesUsers)
     EXPECT_EQ(scalar(QStringLiteral("SELECT prohibition FROM qs_userpr")), 63);
     // Logged in with the older hash: it has been replaced.
     EXPECT_TRUE(hashOf(QStringLiteral("Administrator")).startsWith(QStringLiteral("$a2$")));
+}
+
+TEST_F(LoginFixture, TheUsersListIsBoundToItsRowsWithInsertAndDeleteKeysAndItsMenu)
+{
+    addUser(QStringLiteral("Administrator"), legacy(QStringLiteral("admin"), QStringLiteral("Administrator")), 63);
+    ScriptedMessageBoxes boxes;
+    QStringList afterInsert, afterDelete;
+    bool menuOffersBoth = false;
+    WhenModalShown(QStringLiteral("KvcLoginDlg"), [&](QWidget *w) {
+        typeAndOK(w, QString(), QStringLiteral("admin"));
+        WhenModalShown(QStringLiteral("w_com_perm_form"), [&](QWidget *form) {
+            auto *perm = qobject_cast<Tw_com_perm_form *>(form);
+            EXPECT_EQ(perm->ds_perm->DataSet(), perm->qry_perm);
+            EXPECT_EQ(perm->rlc_perm->DataSource(), perm->ds_perm);
+            // The Insert key asks for the new user as the button does.
+            WhenModalShown(QStringLiteral("KvcLoginDlg"), [](QWidget *d) {
+                typeAndOK(d, QStringLiteral("Bernd"), QStringLiteral("b"), QStringLiteral("b"));
+            });
+            perm->rlc_perm->setFocus();
+            QTest::keyClick(perm->rlc_perm, Qt::Key_Insert);
+            QCoreApplication::processEvents();
+            afterInsert = perm->UserNames();
+            perm->SelectUser(QStringLiteral("Bernd"));
+            QMenu *menu = TkvcDBListControl::SharedListPopupMenu();
+            perm->rlc_perm->PrepareSharedPopupMenu(menu);
+            const QList<QAction *> items = menu->actions();
+            menuOffersBoth = items.size() >= 8 && items[6]->isVisible() && items[6]->isEnabled()
+                             && items[7]->isVisible() && items[7]->isEnabled();
+            // The Delete key asks and removes the row.
+            boxes.answer(mbYes);
+            QTest::keyClick(perm->rlc_perm, Qt::Key_Delete);
+            afterDelete = perm->UserNames();
+            form->close();
+        });
+    });
+    ShowPermissionForm(nullptr);
+    EXPECT_EQ(afterInsert, (QStringList{QStringLiteral("Administrator"), QStringLiteral("Bernd")}));
+    EXPECT_TRUE(menuOffersBoth);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Benutzer \"Bernd\" aus der Liste entfernen ?"));
+    EXPECT_EQ(afterDelete, QStringList{QStringLiteral("Administrator")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM qs_userpr WHERE username = 'Bernd'")), 0);
 }
 
 TEST_F(LoginFixture, PasswordButtonChangesTheSelectedUsersPassword)

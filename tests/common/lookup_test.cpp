@@ -4,6 +4,7 @@
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/kvcFramework.h"
 #include "common/ww/kvcLookupCDlg.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/ExtCtrls.h"
 
@@ -61,6 +62,38 @@ TEST_F(LookupTest, ShowsTheTableSearchesAndReturnsTheChosenRow)
     EXPECT_EQ(combo->LookupValue(), QStringLiteral("2"));
 }
 
+TEST_F(LookupTest, TheSortedColumnsTitleShowsItsDirection)
+{
+    TkvcFramework framework;
+    TImageList arrows;
+    for (QColor colour : {QColor(Qt::white), QColor(Qt::green), QColor(Qt::red)}) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(colour);
+        arrows.Add(pixmap);
+    }
+    framework.SetDefaultImageList(&arrows);
+    QList<QColor> shown;
+    const auto titleColour = [](TwwDBGrid *grid, int column) {
+        const QIcon icon = grid->Model()->headerData(column, Qt::Horizontal, Qt::DecorationRole).value<QIcon>();
+        return icon.isNull() ? QColor() : icon.pixmap(16).toImage().pixelColor(8, 8);
+    };
+    inDialog([&](TkvcLookupDialog *dialog) {
+        TwwDBGrid *grid = dialog->Grid();
+        int name = -1;
+        for (int c = 0; c < grid->DataColumnCount(); ++c)
+            if (grid->ColumnFieldName(c) == QLatin1String("name"))
+                name = c;
+        ASSERT_GE(name, 0);
+        grid->OnTitleButtonClick(grid, QStringLiteral("name"));
+        shown << titleColour(grid, name);
+        grid->OnTitleButtonClick(grid, QStringLiteral("name"));
+        shown << titleColour(grid, name);
+        // Another column's title shows no direction (image 0).
+        shown << titleColour(grid, name == 0 ? 1 : 0);
+    }, false);
+    EXPECT_EQ(shown, (QList<QColor>{QColor(Qt::green), QColor(Qt::red), QColor(Qt::white)}));
+}
+
 TEST_F(LookupTest, TitleClicksSortAscendingThenDescendingAndKeepTheRow)
 {
     QStringList sql;
@@ -79,13 +112,13 @@ TEST_F(LookupTest, TitleClicksSortAscendingThenDescendingAndKeepTheRow)
         sql << query->SQLText();
     }, false);
     ASSERT_EQ(sql.size(), 3);
-    EXPECT_EQ(sql[0], QStringLiteral("SELECT id, name, dicke, bemerkung, aktiv FROM qs_naht ORDER BY qs_naht.name"));
-    EXPECT_TRUE(sql[1].endsWith(QStringLiteral(" ORDER BY qs_naht.name DESC")));
-    EXPECT_TRUE(sql[2].endsWith(QStringLiteral(" ORDER BY qs_naht.dicke")));
+    EXPECT_EQ(sql[0], QStringLiteral("SELECT id, name, dicke, bemerkung, aktiv FROM qs_naht\r\nORDER BY qs_naht.name"));
+    EXPECT_TRUE(sql[1].endsWith(QStringLiteral("\r\nORDER BY qs_naht.name DESC")));
+    EXPECT_TRUE(sql[2].endsWith(QStringLiteral("\r\nORDER BY qs_naht.dicke")));
     EXPECT_EQ(combo->SortState(), 1);
 }
 
-TEST(LookupSql, OrderIsAppendedWithItsBlankAfterTheCondition)
+TEST(LookupSql, TheOrderReplacesOnlyTheStatementsOwnOrderBy)
 {
     const struct
     {
@@ -94,18 +127,43 @@ TEST(LookupSql, OrderIsAppendedWithItsBlankAfterTheCondition)
         bool desc;
         const char *result;
     } cases[] = {
-        {"SELECT * FROM t WHERE a=1", "name", false, "SELECT * FROM t WHERE a=1 ORDER BY name"},
-        {"SELECT * FROM t\r\norder by x", "name", true, "SELECT * FROM t ORDER BY name DESC"},
-        {"SELECT * FROM t ", "b", false, "SELECT * FROM t ORDER BY b"},
+        {"SELECT * FROM t WHERE a=1", "name", false, "SELECT * FROM t\r\nWHERE (a=1)\r\nORDER BY name"},
+        {"SELECT * FROM t\r\norder by x", "name", true, "SELECT * FROM t\r\nORDER BY name DESC"},
+        {"SELECT * FROM t ", "b", false, "SELECT * FROM t\r\nORDER BY b"},
+        // A sub-select's own ORDER BY stays where it is.
+        {"SELECT * FROM t WHERE id IN (SELECT TOP 1 id FROM u ORDER BY d) ORDER BY x", "name", false,
+         "SELECT * FROM t\r\nWHERE (id IN (SELECT TOP 1 id FROM u ORDER BY d))\r\nORDER BY name"},
+        {"SELECT a, 'x ORDER BY y' AS c FROM t", "a", false, "SELECT a, 'x ORDER BY y' AS c FROM t\r\nORDER BY a"},
+        {"SELECT k, COUNT(*) AS n FROM t GROUP BY k", "n", true, "SELECT k, COUNT(*) AS n FROM t\r\nGROUP BY k\r\nORDER BY n DESC"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SqlWithOrderBy(QString::fromUtf8(c.sql), QString::fromUtf8(c.column), c.desc),
-                  QString::fromUtf8(c.result));
-    EXPECT_EQ(SortColumnFromOrigin(QStringLiteral("\"kv.qs_mat\".\"name\""), QStringLiteral("name"), false),
-              QStringLiteral("qs_mat.\"name\""));
-    EXPECT_EQ(SortColumnFromOrigin(QStringLiteral("m.bezeichnung"), QStringLiteral("b"), true),
-              QStringLiteral("bezeichnung"));
-    EXPECT_EQ(SortColumnFromOrigin(QString(), QStringLiteral("name"), false), QStringLiteral("name"));
+                  QString::fromUtf8(c.result)) << c.sql;
+}
+
+TEST(LookupSql, TheSortColumnOfAnOriginIsNeverEmptyOrHeadless)
+{
+    const struct
+    {
+        const char *origin;
+        bool alias;
+        const char *column;
+    } cases[] = {
+        {"\"kv.qs_mat\".\"name\"", false, "qs_mat.\"name\""},
+        {"m.bezeichnung", true, "bezeichnung"},
+        {"", false, "name"},
+        {"\"qs_mat\".bez", false, "qs_mat.bez"},
+        {"\"qs_mat\".bez", true, "bez"},
+        {"t.\"name\"", true, "\"name\""},
+        {"t.\"name\"", false, "t.\"name\""},
+        {"kv.\"qs_mat\".\"name\"", false, "qs_mat.\"name\""},
+        {"\"kv.qs_mat\"", true, "\"kv.qs_mat\""},
+        {"qs_mat.", false, "name"},
+        {"m.bezeichnung", false, "m.bezeichnung"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SortColumnFromOrigin(QString::fromUtf8(c.origin), QStringLiteral("name"), c.alias),
+                  QString::fromUtf8(c.column)) << c.origin << " alias " << c.alias;
 }
 
 TEST_F(LookupTest, ListSelectionPreselectsAndWritesTheKeys)
@@ -320,16 +378,21 @@ TEST_F(LookupTest, PictureLookupShowsTheRowsPictureAndKeepsTheTablesScrollHandle
     query->Locate(QStringLiteral("id"), 5);   // after the dialog the table's own handler alone runs
     EXPECT_EQ(ownScrolls, before + 1);
 }
-TEST(LookupSql, AConditionGoesBeforeTheOrderAndJoinsAWhere)
+TEST(LookupSql, AConditionGoesBeforeGroupAndOrderAndJoinsTheStatementsWhere)
 {
     const struct
     {
         const char *sql, *result;
     } cases[] = {
-        {"SELECT * FROM t", "SELECT * FROM t WHERE a=:R"},
-        {"SELECT * FROM t where b=1", "SELECT * FROM t where b=1 AND a=:R"},
-        {"SELECT * FROM t ORDER BY id", "SELECT * FROM t WHERE a=:R ORDER BY id"},
-        {"SELECT * FROM t WHERE b=1\norder by id DESC", "SELECT * FROM t WHERE b=1 AND a=:R order by id DESC"},
+        {"SELECT * FROM t", "SELECT * FROM t\r\nWHERE (a=:R)"},
+        {"SELECT * FROM t where b=1", "SELECT * FROM t\r\nWHERE (b=1)\r\nAND (a=:R)"},
+        {"SELECT * FROM t ORDER BY id", "SELECT * FROM t\r\nWHERE (a=:R)\r\nORDER BY id"},
+        {"SELECT * FROM t WHERE b=1\norder by id DESC", "SELECT * FROM t\r\nWHERE (b=1)\r\nAND (a=:R)\r\nORDER BY id DESC"},
+        {"SELECT k, COUNT(*) FROM t GROUP BY k", "SELECT k, COUNT(*) FROM t\r\nWHERE (a=:R)\r\nGROUP BY k"},
+        // "nowhere" is a name, not the keyword.
+        {"SELECT nowhere FROM t", "SELECT nowhere FROM t\r\nWHERE (a=:R)"},
+        {"SELECT * FROM t WHERE id IN (SELECT id FROM u WHERE c=2)",
+         "SELECT * FROM t\r\nWHERE (id IN (SELECT id FROM u WHERE c=2))\r\nAND (a=:R)"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SqlWithCondition(QString::fromUtf8(c.sql), QStringLiteral("a=:R")), QString::fromUtf8(c.result))
@@ -375,7 +438,7 @@ TEST_F(RefreshFieldTest, TheSecondQueryIsAFilteredCloneAndTheFirstComesBack)
         dialog->Grid()->DataSet()->Locate(QStringLiteral("id"), 4);
     });
     EXPECT_EQ(keys, (QList<int>{2, 4}));
-    EXPECT_EQ(sql, QStringLiteral("SELECT id, name, dicke, bemerkung, aktiv FROM qs_naht WHERE aktiv=:REFRESHFIELD ORDER BY id"));
+    EXPECT_EQ(sql, QStringLiteral("SELECT id, name, dicke, bemerkung, aktiv FROM qs_naht\r\nWHERE (aktiv=:REFRESHFIELD)\r\nORDER BY id"));
     auto *clone = query->findChild<TDataSet *>(QStringLiteral("wqry_naht_SECOND"));
     ASSERT_NE(clone, nullptr);
     EXPECT_FALSE(clone->Active());

@@ -261,6 +261,59 @@ TEST_F(NEditTest, DeleteOnlyUserDeletesButCannotInsert)
     EXPECT_EQ(rowsInTable(), 4);
 }
 
+TEST_F(NEditTest, InsertWithoutUpdateRightTypesPostsAndCancelsTheNewRecord)
+{
+    g_rights = TAuthorities(atSelect | atInsert);
+    TSampleForm *f = open();
+    command(f, kcmEditToggle);
+    ASSERT_TRUE(f->NE.EditingAllowed);
+    // An existing record stays closed to changes.
+    EXPECT_FALSE(f->source->AutoEdit());
+    EXPECT_FALSE(NECanModify(f->NE, f->query, 0, nullptr));
+    button(f, "navb_Insert")->click();
+    ASSERT_EQ(f->query->State(), dsInsert);
+    // The new record is the user's own: typed, posted and cancelled by the insert right.
+    EXPECT_TRUE(NECanModify(f->NE, f->query, 0, nullptr));
+    EXPECT_TRUE(f->source->AutoEdit());
+    EXPECT_TRUE(button(f, "navb_Post")->isEnabled());
+    EXPECT_TRUE(button(f, "navb_Cancel")->isEnabled());
+    f->query->FieldByName(QStringLiteral("id"))->SetAsInteger(6);
+    f->query->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Neu"));
+    button(f, "navb_Post")->click();
+    EXPECT_EQ(f->query->State(), dsBrowse);
+    EXPECT_EQ(rowsInTable(), 6);
+    EXPECT_FALSE(f->source->AutoEdit());
+
+    button(f, "navb_Insert")->click();
+    ASSERT_TRUE(button(f, "navb_Cancel")->isEnabled());
+    answer = mbYes;
+    button(f, "navb_Cancel")->click();
+    EXPECT_EQ(f->query->State(), dsBrowse);
+    EXPECT_EQ(rowsInTable(), 6);
+}
+
+TEST_F(NEditTest, TheNavigatorsDeleteAsksFirst)
+{
+    g_rights = TAuthorities(atSelect | atDelete);
+    TSampleForm *f = open();
+    command(f, kcmEditToggle);
+    answer = mbCancel;
+    button(f, "navb_Delete")->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Datensatz löschen?"));
+    EXPECT_EQ(asked[0].type, mtConfirmation);
+    EXPECT_EQ(asked[0].buttons, mbOKCancel);
+    EXPECT_EQ(rowsInTable(), 5);
+    // The menu item and the command take the same road.
+    f->ui.mnu_Edit_DeleteRow->trigger();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(rowsInTable(), 5);
+    answer = mbOK;
+    command(f, kcmDelete);
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(rowsInTable(), 4);
+}
+
 TEST_F(NEditTest, ReadOnlyUserCannotUnlockEditing)
 {
     g_rights = TAuthorities(atSelect);

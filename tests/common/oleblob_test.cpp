@@ -4,6 +4,8 @@
 #include "GridFixture.h"
 #include "common/kvcDBFilenameEdit.h"
 #include "common/utlOleBlob.h"
+#include "common2/core/kvcFramework.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/qr/QRControls.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -407,6 +409,44 @@ TEST_F(BlobTest, PictureMenuFollowsTheWindowsItemsAndTheImage)
     EXPECT_EQ(items[3]->text(), QStringLiteral("Grafik als Datei speichern"));
     items[0]->trigger();
     EXPECT_EQ(inserted, 1);
+}
+
+TEST_F(BlobTest, PictureMenuItemsShowTheApplicationsPicturesForTheirNumbers)
+{
+    TkvcFramework framework;
+    TImageList images;
+    for (int i = 0; i < 8; ++i) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(QColor::fromHsv(i * 40, 255, 255));
+        images.Add(pixmap);
+    }
+    framework.SetDefaultImageList(&images);
+    QList<int> asked;
+    // The application's table: 4609 to 4613 become pictures 3 to 7, others stay.
+    framework.DefineNavigatorImagesProcedure = [&](QWidget *, int &index, QObject *) {
+        asked << index;
+        if (index >= 4609 && index <= 4613)
+            index -= 4606;
+    };
+    auto *panel = new TPanel(form.get());
+    image->setParent(panel);
+    QAction insert, edit, del, open;
+    AttachOleBlobMenu(nullptr, image, &insert, nullptr, &edit, &del, &open);
+    form->show();
+    OleBlobPopupMenu()->PreparePopup(image);
+    EXPECT_EQ(asked, (QList<int>{4610, 4609, 4611, 4612, 4613}));
+    const QList<QAction *> items = OleBlobPopupMenu()->Items();
+    const int expected[5] = {4, 3, 5, 6, 7};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(items[i]->icon().pixmap(16).toImage().pixelColor(8, 8),
+                  images.Icon(expected[i]).pixmap(16).toImage().pixelColor(8, 8)) << i;
+    // A number the application leaves out of range gives no picture.
+    for (QAction *item : items)
+        item->setIcon(QIcon());
+    framework.DefineNavigatorImagesProcedure = [](QWidget *, int &, QObject *) {};
+    OleBlobPopupMenu()->PreparePopup(image);
+    for (QAction *item : items)
+        EXPECT_TRUE(item->icon().isNull());
 }
 
 // Sketches from older databases: a placeable WMF and an EMF, each a red

@@ -6,7 +6,15 @@
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/utlPrgState.h"
 
+#include "platform/widgets/DBCtrls.h"
+#include "platform/widgets/Forms.h"
+
 #include <QHeaderView>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QVBoxLayout>
 #include <QTest>
 
 namespace {
@@ -163,6 +171,85 @@ TEST_F(StdGridTest, StoredSortIsRestoredOnOpeningAndAnInvalidOneIsDropped)
     RestoreGridSort(grid, true);
     EXPECT_EQ(query->SQLText(), before);
     EXPECT_EQ(stored(QStringLiteral("FIELD_ORDER")), QString());
+}
+
+TEST_F(StdGridTest, StoredSortReachesAQueryThatIsNotOpenYet)
+{
+    const QString key = QStringLiteral("~\\Grids\\w_naht\\wgr_naht");
+    WritePrgStateStr(key, QStringLiteral("FIELD_ORDER"), QStringLiteral("dicke"));
+    WritePrgStateInt(key, QStringLiteral("ORDER"), 2);
+    // As a window does in its creation, before it opens the query.
+    RestoreGridSort(grid, false);
+    EXPECT_FALSE(query->Active());
+    query->Open();
+    EXPECT_TRUE(query->SQLText().endsWith(QStringLiteral("ORDER BY dicke DESC"))) << query->SQLText().toStdString();
+    EXPECT_EQ(shown(0, 2), QStringLiteral("10"));
+
+    // The same for a query with SQL parts.
+    auto *parts = new TmmADOQuery(form.get());
+    parts->SetConnection(conn.get());
+    parts->SetSelectList(QStringLiteral("SELECT id, name, dicke"));
+    parts->SetFrom(QStringLiteral("qs_naht"));
+    parts->SetOrderBy(QStringLiteral("id"));
+    source->SetDataSet(parts);
+    RestoreGridSort(grid, false);
+    EXPECT_EQ(parts->GetOrderBy(), QStringLiteral("dicke"));
+    EXPECT_TRUE(parts->GetDescending());
+
+    // A column the closed query does not select is left out, so that the
+    // window's own opening cannot fail on it.
+    WritePrgStateStr(key, QStringLiteral("FIELD_ORDER"), QStringLiteral("bemerkung"));
+    RestoreGridSort(grid, false);
+    EXPECT_EQ(parts->GetOrderBy(), QStringLiteral("dicke"));
+    parts->Open();
+    EXPECT_EQ(shown(0, 2), QStringLiteral("10"));
+}
+
+TEST_F(StdGridTest, ADocumentWindowInTheMdiAreaKeepsItsGridSettingsUnderItsOwnName)
+{
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("frm_main"));
+    auto *area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    Application::SetMainForm(&main);
+    main.show();
+    // A document window holding the grid, as the program opens it.
+    const auto openWindow = [this]() {
+        auto *doc = new TForm;
+        doc->setObjectName(QStringLiteral("w_naht"));
+        doc->SetFormStyle(fsMDIChild);
+        makeForm();
+        form->setParent(doc);
+        auto *layout = new QVBoxLayout(doc);
+        layout->addWidget(form.release());
+        doc->show();
+        EXPECT_NE(doc->MDISubWindow(), nullptr);
+        return doc;
+    };
+    QPointer<TForm> doc = openWindow();
+    EXPECT_EQ(ComponentOwner(grid), doc.data());
+    EXPECT_EQ(GridSettingsKey(grid), QStringLiteral("~\\Grids\\w_naht\\wgr_naht"));
+    EXPECT_TRUE(OwnedComponents(doc).contains(grid));
+    EXPECT_FALSE(OwnedComponents(&main).contains(grid));
+
+    query->Open();
+    ASSERT_TRUE(GridSortByField(grid, QStringLiteral("name"), -1, 17));
+    grid->SetUseTFields(false);
+    grid->SetSelected({QStringLiteral("name\t30\tName"), QStringLiteral("id\t4\tNr.")});
+    SaveGridLayout(grid);
+    delete doc->MDISubWindow();
+    EXPECT_TRUE(doc.isNull());
+
+    doc = openWindow();
+    grid->SetUseTFields(false);
+    grid->SetSelected({QStringLiteral("id\t5\tNr."), QStringLiteral("name\t20\tName")});
+    RestoreGridSort(grid, false);
+    query->Open();
+    RestoreGridLayout(grid);
+    EXPECT_EQ(grid->ColumnFieldName(0), QStringLiteral("name"));
+    EXPECT_EQ(shown(0, 0), QStringLiteral("Ecknaht"));
+    Application::SetMainForm(nullptr);
+    delete doc->MDISubWindow();
 }
 
 TEST_F(StdGridTest, LayoutSurvivesClosingAndReopening)

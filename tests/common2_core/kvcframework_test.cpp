@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -317,6 +318,36 @@ TEST_F(FrameworkComponent, ExceptionsAreLoggedWithContextFour)
     fw.LogContextMask = 4;
     HandleFrameworkException(EDatabaseError("logged"), "open", "", 0);
     EXPECT_TRUE(readAll(LogFileName()).contains(" Exception (EDatabaseError) \r\nlogged\r\nopen\r\n"));
+}
+
+TEST_F(FrameworkComponent, AnExceptionEscapingAnEventHandlerIsShownThroughTheFrameworkAndTheProgramGoesOn)
+{
+    // Even under the silent policy the user sees why the action failed.
+    auto fw = std::make_unique<TkvcFramework>();
+    fw->defaultActionOnException = aoeContinue;
+    struct Thrower : QObject
+    {
+        bool event(QEvent *e) override
+        {
+            if (e->type() == QEvent::User)
+                throw EDatabaseError(QStringLiteral("UNIQUE constraint failed: qs_kateg.begriff"));
+            return QObject::event(e);
+        }
+    } thrower;
+    boxes->answer(mbOK);
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents(&thrower);
+    ASSERT_EQ(boxes->count(), 1);
+    EXPECT_EQ(boxes->last().type, mtError);
+    EXPECT_TRUE(boxes->last().text.contains(QStringLiteral("UNIQUE constraint failed"))) << boxes->last().text.toStdString();
+    // After the framework's end the plain box of the platform reports it.
+    fw.reset();
+    frameworkFinalise();
+    boxes->answer(mbOK);
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents(&thrower);
+    EXPECT_EQ(boxes->count(), 2);
+    frameworkInitialise();
 }
 
 // --- document windows and the shut-down question --------------------------------------

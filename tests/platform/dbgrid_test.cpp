@@ -10,7 +10,12 @@
 #include "platform/widgets/DBNavigator.h"
 
 #include <QApplication>
+#include "support/ScriptedMessageBoxes.h"
+
 #include <QHeaderView>
+#include <QMenu>
+#include <QTextCursor>
+#include <memory>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -203,3 +208,146 @@ TEST_F(GridTest, CheckBoxColumnsShowTheirStateAndComboAndDatePickerWriteTheirFie
 }
 
 } // namespace
+
+namespace {
+
+QString shownName(TwwDBGrid &grid, int row)
+{
+    return grid.Model()->index(row, 1).data().toString();
+}
+
+} // namespace
+
+TEST_F(GridTest, ARecordBeingInsertedIsShownInAdditionToTheStoredRows)
+{
+    struct Case
+    {
+        bool append;
+        int currentBefore;   // the row the dataset stands on
+        int newRow;          // where the new record shows
+    } cases[] = {{false, 1, 1}, {true, 1, 3}, {false, 0, 0}};
+    open(3);
+    TwwDBGrid grid;
+    grid.SetDataSource(source);
+    grid.show();
+    for (const Case &c : cases) {
+        query->First();
+        query->MoveBy(c.currentBefore);
+        c.append ? query->Append() : query->Insert();
+        query->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Neu"));
+        ASSERT_EQ(grid.Model()->rowCount(), 4) << c.newRow;
+        QStringList shown;
+        for (int row = 0; row < 4; ++row)
+            shown << shownName(grid, row);
+        QStringList expected{"Naht 1", "Naht 2", "Naht 3"};
+        expected.insert(c.newRow, QStringLiteral("Neu"));
+        EXPECT_EQ(shown, expected) << c.newRow;
+        EXPECT_EQ(grid.currentIndex().row(), c.newRow);
+        EXPECT_EQ(grid.Model()->headerData(c.newRow, Qt::Vertical, Qt::DisplayRole).toString(),
+                  QStringLiteral("\u25B6"));
+        query->Cancel();
+        EXPECT_EQ(grid.Model()->rowCount(), 3);
+        EXPECT_EQ(shownName(grid, c.currentBefore), QStringLiteral("Naht %1").arg(c.currentBefore + 1));
+    }
+}
+
+TEST_F(GridTest, LeavingTheNewRecordInTheGridPostsItAndMovesToTheClickedRow)
+{
+    open(3);
+    TwwDBGrid grid;
+    grid.SetDataSource(source);
+    grid.show();
+    query->Next();
+    query->Insert();
+    query->FieldByName(QStringLiteral("id"))->SetAsInteger(10);
+    query->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Neu"));
+    // Naht 3 is the fourth row the grid shows.
+    grid.setCurrentIndex(grid.Model()->index(3, 1));
+    EXPECT_EQ(query->State(), dsBrowse);
+    EXPECT_EQ(query->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("Naht 3"));
+    EXPECT_EQ(grid.Model()->rowCount(), 4);
+    EXPECT_EQ(shownName(grid, 1), QStringLiteral("Neu"));
+}
+
+TEST_F(GridTest, CustomNavigatorButtonsWithoutPicturesShowTheirCaption)
+{
+    open(1);
+    TwwDBNavigator nav;
+    nav.SetDataSource(source);
+    TwwNavButton *print = nav.AddButton(nbsCustom, QStringLiteral("navb_Print"));
+    print->setToolTip(QStringLiteral("Drucken"));
+    EXPECT_EQ(print->text(), QStringLiteral("Drucken"));
+    EXPECT_EQ(print->toolButtonStyle(), Qt::ToolButtonTextOnly);
+    print->SetCaption(QStringLiteral("Druck"));
+    EXPECT_EQ(print->text(), QStringLiteral("Druck"));
+    // A standard style keeps its picture, and a list image replaces the caption.
+    TwwNavButton *next = nav.AddButton(nbsNext, QStringLiteral("navb_Next"));
+    EXPECT_EQ(next->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    TImageList images;
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::red);
+    images.Add(pixmap);
+    nav.SetImages(&images);
+    print->SetImageIndex(0);
+    EXPECT_FALSE(print->icon().isNull());
+    EXPECT_EQ(print->toolButtonStyle(), Qt::ToolButtonIconOnly);
+}
+
+TEST_F(GridTest, TheNavigatorsDeleteButtonAsksFirst)
+{
+    open(3);
+    TwwDBNavigator nav;
+    nav.AddStandardButtons();
+    nav.SetDataSource(source);
+    TwwNavButton *del = nav.ButtonByName(QStringLiteral("navb_Delete"));
+    ScriptedMessageBoxes boxes({mbCancel, mbOK});
+    QTest::mouseClick(del, Qt::LeftButton);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Delete record?"));
+    EXPECT_EQ(boxes.last().buttons, mbOKCancel);
+    EXPECT_EQ(query->RecordCount(), 3);
+    QTest::mouseClick(del, Qt::LeftButton);
+    EXPECT_EQ(query->RecordCount(), 2);
+    // Without ConfirmDelete it deletes at once.
+    nav.ConfirmDelete = false;
+    QTest::mouseClick(del, Qt::LeftButton);
+    EXPECT_EQ(boxes.count(), 2);
+    EXPECT_EQ(query->RecordCount(), 1);
+}
+
+TEST_F(GridTest, DataMemoKeepsEveryKeystrokeAndItsPopupDeleteOnABrowsingRecord)
+{
+    open(3);
+    TDBMemo memo;
+    memo.setDataSourceObject(source);
+    memo.setDataField(QStringLiteral("name"));
+    memo.show();
+    ASSERT_EQ(memo.toPlainText(), QStringLiteral("Naht 1"));
+    memo.setFocus();
+    memo.selectAll();
+    QTest::keyClicks(&memo, QStringLiteral("ZYX"));
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("ZYX"));
+    EXPECT_EQ(query->State(), dsEdit);
+    memo.clearFocus();
+    query->Post();
+    EXPECT_EQ(query->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("ZYX"));
+
+    // The popup's Delete on the next record, still browsing.
+    query->Next();
+    ASSERT_EQ(query->State(), dsBrowse);
+    QTextCursor c = memo.textCursor();
+    c.setPosition(0);
+    c.setPosition(5, QTextCursor::KeepAnchor);   // "Naht "
+    memo.setTextCursor(c);
+    std::unique_ptr<QMenu> menu(memo.createStandardContextMenu());
+    QAction *remove = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->objectName() == QLatin1String("edit-delete"))
+            remove = a;
+    ASSERT_NE(remove, nullptr);
+    remove->trigger();
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("2"));
+    EXPECT_EQ(query->State(), dsEdit);
+    query->Cancel();
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("Naht 2"));
+}

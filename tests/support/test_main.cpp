@@ -1,9 +1,12 @@
-// Every test program runs with a real QApplication on the offscreen platform,
-// so that widgets can be created, clicked and read without a display.
+// Every test program runs with the program's own application object on the
+// offscreen platform, so that widgets can be created, clicked and read without
+// a display, and an exception escaping a handler is reported as in the program.
 //
 // The user's and the machine's key stores and configuration folders point at
 // a temporary folder of the test program's own, so that running the tests
 // never changes a user's settings (a test may still point them elsewhere).
+#include "platform/widgets/Forms.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -32,7 +35,7 @@ int main(int argc, char **argv)
     pointAt("XDG_STATE_HOME", home.filePath(QStringLiteral("state")));
     pointAt("TESSARO_KEYSTORE_DIR", home.filePath(QStringLiteral("config/Tessaro")));
     pointAt("TESSARO_KEYSTORE_MACHINE_DIR", home.filePath(QStringLiteral("xdg/Tessaro")));
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaro"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

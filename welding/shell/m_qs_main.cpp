@@ -166,6 +166,9 @@ const struct { int asked, given; } kNavigatorImages[] = {
     {12, 116},   {38, 146},   {46, 127},   {62, 154},   {4097, 86},  {4098, 90},  {4099, 92},
     {4100, 96},  {4101, 82},  {4102, 131}, {4103, 133}, {4104, 127}, {4105, 80},  {4106, 129},
     {4107, 33},  {4108, 14},  {4109, 55},  {4110, 36},  {4353, 137}, {4354, 23},
+    // The picture menu of images in the data: insert OLE object, insert
+    // graphic, open or edit, save to file, delete.
+    {4609, 161}, {4610, 160}, {4611, 162}, {4612, 163}, {4613, 164},
 };
 
 // Calculator windows and their picture in the large master-data list (the
@@ -878,9 +881,12 @@ void TMainForm::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-        const QList<QMdiSubWindow *> list = MDIClient->subWindowList();
-        for (int i = list.size() - 1; i >= 0; --i)
-            list[i]->close();
+        // A window that stays open (a save that failed, a question answered
+        // Cancel) keeps the program with it.
+        if (!CloseDocumentWindows()) {
+            event->ignore();
+            return;
+        }
         unhookApplication();
         SaveMainFormPosition(this);
         saveDesktopSettings();

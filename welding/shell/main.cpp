@@ -8,13 +8,14 @@
 #include "welding/shell/m_qs_main.h"
 
 #include "common/utlStdForm.h"
+#include "platform/widgets/Forms.h"
 
 #include <QApplication>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     weldingInitialise();
 
     int result = 0;

@@ -12,17 +12,21 @@
 #include "common/utlStdForm.h"
 #include "common/w_com_perm_ado.h"
 #include "common/ww/w_com_categories_ado_deen.h"
+#include "common2/db/kvcStdDBClientDataSet.h"
+#include "common/utlStdKvcForm.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
 
 #include <QAction>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QMdiSubWindow>
 #include "platform/vcl/ImgList.h"
@@ -491,4 +495,151 @@ TEST_F(MainWindow, CalculatorButtonsFollowThePageWidth)
         EXPECT_LE(b->geometry().right(), page) << name;
     }
     EXPECT_LT(form->ModuleButton("lob_ManEinheiten")->width(), page - 12);
+}
+
+namespace {
+
+// The category maintenance of the running program with a new term typed in
+// that already exists: saving it fails in the database.
+class MainWindowEdits : public MainWindow
+{
+protected:
+    void openWithDuplicate()
+    {
+        open();
+        SetCurrentUserName(kAdministratorName);
+        form->ModuleButton("lob_ManKategorien")->click();
+        ASSERT_FALSE(frm_com_categories.isNull());
+        ASSERT_TRUE(frm_com_categories->LocateCategory(QStringLiteral("K_PROZESS")));
+        NESetEditingAllowed(frm_com_categories->NE, true);
+        // The lists the window built in memory are nothing to save.
+        EXPECT_FALSE(NEQuerySave(frm_com_categories->NE, qsfReportOnly));
+        items = frm_com_categories->wqry_items;
+        items->Append();
+        items->FieldByName(QStringLiteral("begriff"))->SetAsString(kDuplicate);
+    }
+    // The refusal is reported once, by the action that posted, in the
+    // exception dialog; the action has ended, so only Continue is offered.
+    void continueAtTheReport()
+    {
+        WhenModalShown(QStringLiteral("utlExceptMesForm"), [this](QWidget *dlg) {
+            ++reported;
+            for (QPlainTextEdit *memo : dlg->findChildren<QPlainTextEdit *>())
+                reportText += memo->toPlainText();
+            EXPECT_FALSE(dlg->findChild<QPushButton *>(QStringLiteral("b_raise"))->isEnabled());
+            EXPECT_FALSE(dlg->findChild<QPushButton *>(QStringLiteral("b_abort"))->isEnabled());
+            dlg->findChild<QPushButton *>(QStringLiteral("b_continue"))->click();
+        });
+    }
+    // The window, the program and the new term are all still there: in the
+    // record being inserted, or among the window's unsaved changes.
+    void expectTheEditKept()
+    {
+        ASSERT_FALSE(frm_com_categories.isNull());
+        EXPECT_TRUE(frm_com_categories->isVisible());
+        EXPECT_TRUE(form->isVisible());
+        if (items->State() == dsInsert) {
+            EXPECT_EQ(items->FieldByName(QStringLiteral("begriff"))->AsString(), kDuplicate);
+        } else {
+            EXPECT_GT(items->ChangeCount(), 0);
+            EXPECT_TRUE(items->Locate(QStringLiteral("begriff"), kDuplicate));
+        }
+    }
+    const QString kDuplicate = QString::fromUtf8("MIG-Schweißen");
+    TkvcStdDBClientDataSet *items = nullptr;
+    int reported = 0;
+    QString reportText;
+};
+
+} // namespace
+
+TEST_F(MainWindowEdits, AFailingPostFromTheNavigatorIsReportedAndTheEditStays)
+{
+    openWithDuplicate();
+    auto *post = frm_com_categories->findChild<TwwNavButton *>(QStringLiteral("navb_Post"));
+    ASSERT_NE(post, nullptr);
+    ASSERT_TRUE(post->isEnabled());
+    continueAtTheReport();
+    QTest::mouseClick(post, Qt::LeftButton);
+    EXPECT_EQ(reported, 1);
+    EXPECT_TRUE(reportText.contains(QStringLiteral("UNIQUE"))) << reportText.toStdString();
+    expectTheEditKept();
+}
+
+TEST_F(MainWindowEdits, AFailingPostFromTheMenuCommandIsReportedAndTheEditStays)
+{
+    openWithDuplicate();
+    continueAtTheReport();
+    SendMessage(frm_com_categories.data(), WM_KVC_COMMAND, kcmPost, 0);
+    EXPECT_EQ(reported, 1);
+    expectTheEditKept();
+}
+
+TEST_F(MainWindowEdits, ClosingTheProgramAsksTheDocumentWindowsFirstAndCancelKeepsAll)
+{
+    openWithDuplicate();
+    ScriptedMessageBoxes boxes({mbCancel});
+    EXPECT_FALSE(form->close());
+    // The window's save question, and nothing after it.
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().buttons, mbYesNoCancel);
+    EXPECT_EQ(items->State(), dsInsert);
+    expectTheEditKept();
+    // No discards the new term; the program closes after its own question.
+    boxes.answer({mbNo, mbYes});
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(boxes.count(), 3);
+}
+
+TEST_F(MainWindowEdits, AFailedSaveOnClosingKeepsTheWindowTheProgramAndTheEdit)
+{
+    openWithDuplicate();
+    {
+        ScriptedMessageBoxes boxes({mbYes});
+        continueAtTheReport();
+        EXPECT_FALSE(form->close());
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_EQ(reported, 1);
+        expectTheEditKept();
+    }
+    {
+        // The refused term is still an unsaved change: closing the window
+        // asks again, and Yes fails again without losing it.
+        ScriptedMessageBoxes boxes({mbYes});
+        continueAtTheReport();
+        EXPECT_FALSE(frm_com_categories->MDISubWindow()->close());
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_EQ(reported, 2);
+        expectTheEditKept();
+    }
+    // No drops it, and the program closes after its own question.
+    ScriptedMessageBoxes boxes({mbNo, mbYes});
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(boxes.count(), 2);
+}
+
+TEST_F(MainWindowEdits, AWindowThatStaysOpenWhenTheDocumentWindowsCloseKeepsTheProgram)
+{
+    open();
+    ShowMDIChild(testDocument);
+    ASSERT_FALSE(testDocument.isNull());
+    // Agrees to the question, then refuses its close.
+    struct Refuser : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::Close)
+                return false;
+            event->ignore();
+            return true;
+        }
+    } refuser;
+    testDocument->installEventFilter(&refuser);
+    ScriptedMessageBoxes boxes({mbYes});
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(testDocument.isNull());
+    testDocument->removeEventFilter(&refuser);
+    delete testDocument->MDISubWindow();
 }
