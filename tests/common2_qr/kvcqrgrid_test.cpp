@@ -491,6 +491,29 @@ TEST_F(KvcQRGridTest, CellTextPositionsAndClipping)
     EXPECT_TRUE(texts().empty());
 }
 
+TEST_F(KvcQRGridFrameTest, HeaderTextClipsToTheHeaderAndTheModeEndsOnAnException)
+{
+    grid->BeforePrintExFunction = [&](TQRCanvas *, int, int, int i, TkvcQRGrid *g) {
+        g->PrintCellText(QStringLiteral("Prüfstück %1 / test piece").arg(i + 1), 1, 2, 2, 0, kqoClip, clNone);
+    };
+    rep.Prepare();
+    const auto t = texts();
+    ASSERT_EQ(t.size(), 2u);
+    auto toPy = [&](double pu) { return QRMMToPixels(pu / QRPageUnitsPerMM - rep.Page.TopMargin) - grid->Top; };
+    auto toPx = [&](double pu) { return QRMMToPixels(pu / QRPageUnitsPerMM - rep.Page.LeftMargin) - grid->Left; };
+    // Sub-column 1 of the second column: 140 .. 200, over the header's 30 pixels.
+    EXPECT_NEAR(toPx(t[1].clip.left()), 140, 1e-6);
+    EXPECT_NEAR(toPx(t[1].clip.right()), 200, 1e-6);
+    EXPECT_NEAR(toPy(t[1].clip.top()), 0, 1e-6);
+    EXPECT_NEAR(toPy(t[1].clip.bottom()), 30, 1e-6);
+
+    grid->BeforePrintExFunction = [](TQRCanvas *, int, int, int, TkvcQRGrid *) {
+        throw EConvertError(QStringLiteral("bad header"));
+    };
+    EXPECT_THROW(rep.Prepare(), EConvertError);
+    EXPECT_FALSE(grid->HeaderMode());
+}
+
 TEST_F(KvcQRGridTest, CellTextNeedsAReport)
 {
     TkvcQRGrid loose;
