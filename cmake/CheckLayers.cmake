@@ -20,7 +20,7 @@ endif()
 
 # The layers, longest folder first so that "common/ww" wins over "common".
 set(_layers
-  tests/platform tests/support tests/common2_core tests/common2_db tests/common2_adodb tests/comXML tests/common
+  tests/platform tests/support tests/common2_core tests/common2_db tests/common2_adodb tests/common2_qr tests/comXML tests/common
   tests/welding
   comXML/utlOpenXML
   platform/vcl platform/win platform/jet platform/data platform/image platform/widgets platform/qr
@@ -53,6 +53,7 @@ set(_below_tests/support ${_platform})
 set(_below_tests/common2_core ${_below_common2/core} common2/core)
 set(_below_tests/common2_db ${_below_common2/db} common2/db)
 set(_below_tests/common2_adodb ${_below_common2/adodb} common2/adodb)
+set(_below_tests/common2_qr ${_below_common2/qr} common2/qr)
 set(_below_tests/comXML ${_below_comXML} comXML)
 set(_below_tests/common ${_below_common/ww} common/ww)
 set(_below_tests/welding ${_below_welding} welding)
