@@ -8,6 +8,8 @@
 #include "common/utlLogoAssignRegDlg.h"
 #include "common/utlQRunit.h"
 #include "common/utlStdForm.h"
+#include "common2/core/kvcCommonComp.h"
+#include "common2/core/kvcFramework.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
 #include "platform/jet/JetEngine.h"
@@ -271,4 +273,24 @@ TEST_F(ReportLogos, DialogInEnglish)
     });
     ShowLogoAssignDialog("kv.qs_loblb", "kv.qs_logo", "", "", "");
     EXPECT_TRUE(checked);
+}
+
+TEST_F(ReportLogos, DialogNeedsTheFrameworksDeclarations)
+{
+    TkvcFramework *framework = KvcFramework();
+    ASSERT_NE(framework, nullptr);
+    const auto declare = framework->DeclareLogosProcedure;
+    framework->DeclareLogosProcedure = nullptr;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (Tw_com_logo_assign_form *dlg = LogoAssignForm()) {
+            opened = true;
+            dlg->close();
+        }
+    });
+    ShowLogoAssignDialog("kv.qs_loblb", "kv.qs_logo", "", "", "");
+    framework->DeclareLogosProcedure = declare;
+    EXPECT_FALSE(opened);
+    // Outside the dialog a declaration changes nothing and answers True.
+    EXPECT_TRUE(DeclareReportLogo("Titel", "qrpt_WPS", QString(), 1));
 }
