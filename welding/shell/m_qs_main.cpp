@@ -13,6 +13,7 @@
 
 #include "common/utlBitMap.h"
 #include "common/utlChmHelp.h"
+#include "common/utlLogoAssignRegDlg.h"
 #include "common/utlOpenFilterDlg.h"
 #include "common/utlStdPopupMenu.h"
 #include "common/ww/w_com_categories_ado_deen.h"
@@ -354,6 +355,10 @@ void TMainForm::LoadResource()
                                               TTranslateFormProcContext context) {
         kvcFramework1TranslateFormProc(form, language, old, context);
     };
+    kvcFramework1->SetReportLogoFunction = [this](TPicture *picture, const QString &reportName, int which) {
+        return kvcFramework1SetReportLogoFunction(picture, reportName, which);
+    };
+    kvcFramework1->DeclareLogosProcedure = [this](QWidget *form) { kvcFramework1DeclareLogosProcedure(form); };
     kvcFramework1->Loaded();
 
     buildModuleBar();
@@ -907,6 +912,25 @@ void TMainForm::kvcFramework1MapHelpProc(QWidget *form, int, const QString &help
     QString found;
     if (FindHelpTopic(form, activeControl, kHelpTopics, int(std::size(kHelpTopics)), found))
         topic = found;
+}
+
+bool TMainForm::kvcFramework1SetReportLogoFunction(TPicture *picture, const QString &reportName, int which)
+{
+    return LoadReportLogo(picture, reportName, which, QStringLiteral("kv.qs_loblb"));
+}
+
+void TMainForm::kvcFramework1DeclareLogosProcedure(QWidget *)
+{
+    // Each of these reports carries the company logo only.
+    struct Declared { const char *report; const char *german; const char *english; };
+    static const Declared reports[] = {
+        {"cert_ausweis2004_QRep", "Schweißer-Ausweis", "Welder ID"},
+        {"evt_pqr_list_QRep", "Verfahrensprüfungsliste", "List of WPQRs"},
+        {"qrpt_WPS", "Schweißanweisung", "Welding Procedure Specification"},
+    };
+    for (const Declared &each : reports)
+        DeclareReportLogo(LangText(QString::fromUtf8(each.german), QString::fromUtf8(each.english)),
+                          QLatin1String(each.report), QString(), rlCompany);
 }
 
 void TMainForm::kvcFramework1DefineNavigatorImagesProcedure(QWidget *, int &imageIndex, QObject *)

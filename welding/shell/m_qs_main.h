@@ -87,6 +87,9 @@ public:
                                            TDefImgProcContext context);
     void kvcFramework1TranslateFormProc(QWidget *form, quint16 languageId, quint16 oldLanguageId,
                                         TTranslateFormProcContext context);
+    // The logo of a report from the logo blob table; the reports that carry a logo.
+    bool kvcFramework1SetReportLogoFunction(TPicture *picture, const QString &reportName, int which);
+    void kvcFramework1DeclareLogosProcedure(QWidget *form);
 
     // Besides the program-wide switch, re-captions the shared popup menu.
     void SetLanguage(quint16 language) override;
