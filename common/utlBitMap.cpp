@@ -1,4 +1,5 @@
 #include "common/utlBitMap.h"
+#include "common/U_QREPPDF.h"
 #include "common2/core/utlLocalize.h"
 
 #include "common2/core/utlAbstractDBProcedures.h"
@@ -314,8 +315,9 @@ void PrepareReportOutputKinds(QObject *report, quint16 &allowed, quint8 &kind)
         RegisterQRExportFilter(module->psPdf);
     if (allowed & (1u << 10))
         RegisterQRExportFilter(programPdfFilter());
-    // No PostScript-to-PDF route is installed on this system.
-    allowed &= quint16(~(1u << 8));
+    // The PostScript route is offered only where Ghostscript is installed.
+    if (!GhostscriptPdfAvailable())
+        allowed &= quint16(~(1u << 8));
 }
 
 void ExportReportBmp(TQuickRep *r, bool mono, const QString &f) { writePictures(r, Pic::Bmp, mono, f, true); }
@@ -354,7 +356,7 @@ void dispatchReportFile(QObject *report, quint8 kind, quint8 flags, const QStrin
 // The kinds that write files here.
 bool writesFiles(quint8 kind)
 {
-    return (kind >= rokBmp && kind <= rokTiff) || kind == rokPdfPs || kind == rokPdfWp;
+    return (kind >= rokBmp && kind <= rokTiff) || kind == rokPdfGs || kind == rokPdfPs || kind == rokPdfWp;
 }
 
 void tellEmptyReport()
@@ -378,6 +380,10 @@ void WriteReportFile(QObject *report, quint8 kind, quint8 flags, const QString &
 {
     if (!writesFiles(kind))
         return;
+    if (kind == rokPdfGs && !GhostscriptPdfAvailable()) {
+        TellGhostscriptMissing();
+        return;
+    }
     if (!writeReportFileSet(report, kind, flags, fileName))
         tellEmptyReport();
 }
@@ -393,6 +399,10 @@ void dispatchReportFile(QObject *report, quint8 kind, quint8 flags, const QStrin
         case rokJpeg: ExportReportJpeg(rep, mono, fileName); break;
         case rokGif: ExportReportGif(rep, mono, fileName); break;
         case rokTiff: ExportReportTiff(rep, fileName); break;
+        case rokPdfGs:
+            ExportReportPdfGs(rep, mono, fileName);
+            g_pagesFound += rep->Pages().size();
+            break;
         case rokPdfPs: ExportReportPdfPs(rep, fileName); break;
         case rokPdfWp: ExportReportPdfWp(rep, fileName); break;
         default: break;
@@ -403,6 +413,10 @@ void dispatchReportFile(QObject *report, quint8 kind, quint8 flags, const QStrin
         case rokJpeg: ExportCompositeJpeg(comp, mono, fileName); break;
         case rokGif: ExportCompositeGif(comp, mono, fileName); break;
         case rokTiff: ExportCompositeTiff(comp, fileName); break;
+        case rokPdfGs:
+            ExportCompositePdfGs(comp, mono, fileName);
+            g_pagesFound += comp->Pages().size();
+            break;
         case rokPdfPs: ExportCompositePdfPs(comp, fileName); break;
         case rokPdfWp: ExportCompositePdfWp(comp, fileName); break;
         default: break;
@@ -421,6 +435,10 @@ void OutputReport(QObject *report, quint16 allowed, quint8 kind, quint8 flags,
     PrepareReportOutputKinds(report, allowed, kind);
     if (kind == rokPreview) {
         preview(report, flags);
+        return;
+    }
+    if (kind == rokPdfGs && !GhostscriptPdfAvailable()) {
+        TellGhostscriptMissing();
         return;
     }
     QString fileName;
