@@ -1,5 +1,6 @@
 #include "common/utlBitMap.h"
 #include "common/U_QREPPDF.h"
+#include "common/utlQRExport.h"
 #include "common2/core/utlLocalize.h"
 
 #include "common2/core/utlAbstractDBProcedures.h"
@@ -80,15 +81,6 @@ std::unique_ptr<Tdm_com_qr4_datamod> &filterModule()
     static std::unique_ptr<Tdm_com_qr4_datamod> module;
     return module;
 }
-
-// The program's PDF filter that draws the pages through its own PDF printer
-// (the second PDF entry of the preview).
-class TkvcQRPDFFilter : public TQRPDFFilter
-{
-public:
-    using TQRPDFFilter::TQRPDFFilter;
-    QString Description() const override { return QStringLiteral("PDF Files (2)"); }
-};
 
 TkvcQRPDFFilter *programPdfFilter()
 {
@@ -196,6 +188,17 @@ void writePdf(QObject *report, const QString &fileName)
     if (pages.isEmpty())
         return;
     QRExportPdf(pages, base + ending, reportTitle(report), QStringLiteral("Kavlin Rovodirivi GmbH"));
+}
+
+// Kind 10: the program's own PDF, encrypted so that it can be printed but not changed.
+void writeEncryptedPdf(QObject *report, const QString &fileName)
+{
+    QString ending;
+    const QString base = baseAndEnding(fileName, {QStringLiteral("pdf")}, QStringLiteral(".pdf"), ending);
+    const TQRPageList pages = preparedPages(report);
+    if (pages.isEmpty())
+        return;
+    WriteEncryptedReportPdf(pages, base + ending, reportTitle(report));
 }
 
 // Disables a dataset's controls for a scope.
@@ -325,12 +328,12 @@ void ExportReportJpeg(TQuickRep *r, bool mono, const QString &f) { writePictures
 void ExportReportGif(TQuickRep *r, bool mono, const QString &f) { writePictures(r, Pic::Gif, mono, f, false); }
 void ExportReportTiff(TQuickRep *r, const QString &f) { writeTiff(r, f); }
 void ExportReportPdfPs(TQuickRep *r, const QString &f) { writePdf(r, f); }
-void ExportReportPdfWp(TQuickRep *r, const QString &f) { writePdf(r, f); }
+void ExportReportPdfWp(TQuickRep *r, const QString &f) { writeEncryptedPdf(r, f); }
 void ExportCompositeBmp(TQRCompositeReport *r, bool mono, const QString &f) { writePictures(r, Pic::Bmp, mono, f, true); }
 void ExportCompositeJpeg(TQRCompositeReport *r, bool mono, const QString &f) { writePictures(r, Pic::Jpeg, mono, f, true); }
 void ExportCompositeGif(TQRCompositeReport *r, bool mono, const QString &f) { writePictures(r, Pic::Gif, mono, f, true); }
 void ExportCompositeTiff(TQRCompositeReport *r, const QString &f) { writeTiff(r, f); }
-void ExportCompositePdfWp(TQRCompositeReport *r, const QString &f) { writePdf(r, f); }
+void ExportCompositePdfWp(TQRCompositeReport *r, const QString &f) { writeEncryptedPdf(r, f); }
 
 void ExportCompositePdfPs(TQRCompositeReport *report, const QString &fileName)
 {
