@@ -1,4 +1,5 @@
 #include "welding/shell/m_qs_main.h"
+#include "welding/shell/d_tz_import.h"
 #include "welding/shell/dlgKonfiguration.h"
 
 #include "welding/calculators/w_delong_diagram.h"
@@ -474,8 +475,12 @@ void TMainForm::buildMenus()
 
     QMenu *file = addMenu(nullptr, "mnu_File", QStringLiteral("&Datei"));
     bar->addMenu(file);
-    // The old-data takeover is not part of the program yet.
-    addItem(file, "mnu_File_Import", QStringLiteral("Übernahme der Altdaten aus Sybase"))->setEnabled(false);
+    connect(addItem(file, "mnu_File_Import", QStringLiteral("Übernahme der Altdaten aus Sybase")), &QAction::triggered,
+            this, [this] {
+                // The document windows close first; one that refuses keeps the takeover shut.
+                MDIClient->closeAllSubWindows();
+                ShowImportDlg(this);
+            });
     connect(addItem(file, "mnu_File_Close", QStringLiteral("S&chließen")), &QAction::triggered, this,
             [] { CloseActiveMDIChild(); });
     QAction *graphic = addItem(file, "mnu_File_GraphicOutput", QStringLiteral("Ausgabe in Grafikdatei"));
