@@ -36,8 +36,9 @@ bool otherWindowsOpen(QWidget *owner)
 {
     if (owner)
         for (QMdiArea *area : owner->findChildren<QMdiArea *>())
-            if (!area->subWindowList().isEmpty())
-                return true;
+            for (QWidget *sub : area->subWindowList())
+                if (sub->isVisible())   // a closed window may wait to be deleted
+                    return true;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || w == owner || qobject_cast<QMenu *>(w) || w->windowType() == Qt::ToolTip
             || w->windowType() == Qt::Popup)

@@ -183,7 +183,9 @@ void Tdm_tz_old_bde_datamod::Connect()
     const SQLRETURN rc = SQLConnectA(o.dbc.h, reinterpret_cast<SQLCHAR *>(const_cast<char *>(dsn.constData())),
                                      SQL_NTS, nullptr, 0, nullptr, 0);
     if (!ok(rc))
-        o.fail(QStringLiteral("Cannot connect to the ODBC data source \"%1\"").arg(OldDataSourceName()),
+        o.fail(LangText(QStringLiteral("Keine Verbindung zur ODBC-Datenquelle \"%1\""),
+                        QStringLiteral("Cannot connect to the ODBC data source \"%1\""))
+                   .arg(OldDataSourceName()),
                SQL_HANDLE_DBC, o.dbc.h, false);
     o.connected = true;
     SQLSetConnectAttr(o.dbc.h, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
