@@ -478,7 +478,8 @@ void TMainForm::buildMenus()
     connect(addItem(file, "mnu_File_Import", QStringLiteral("Übernahme der Altdaten aus Sybase")), &QAction::triggered,
             this, [this] {
                 // The document windows close first; one that refuses keeps the takeover shut.
-                MDIClient->closeAllSubWindows();
+                if (CanCloseAllForms())
+                    MDIClient->closeAllSubWindows();
                 ShowImportDlg(this);
             });
     connect(addItem(file, "mnu_File_Close", QStringLiteral("S&chließen")), &QAction::triggered, this,

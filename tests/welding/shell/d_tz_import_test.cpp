@@ -10,6 +10,9 @@
 #include "welding/shell/d_tz_import.h"
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/dm_tz_old_bde.h"
+#include "welding/shell/m_qs_main.h"
+
+#include "common/utlStdForm.h"
 
 #include "common/w_com_perm_ado.h"
 #include "common2/core/utlLocalize.h"
@@ -21,11 +24,29 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
+
+// A document window that may refuse to close.
+class StubbornDocument : public TkvcForm, public IKvcCloseQueryHandler
+{
+public:
+    explicit StubbornDocument(QWidget *parent = nullptr) : TkvcForm(parent)
+    {
+        setObjectName(QStringLiteral("StubbornDocument"));
+    }
+    bool refuse = false;
+    bool HasCloseQueryHandler() const override { return true; }
+    void CloseQueryHandler(QObject *, bool &canClose) override { canClose = !refuse; }
+};
+QPointer<StubbornDocument> stubborn;
 
 const char *const kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
@@ -319,6 +340,36 @@ TEST_F(Takeover, OpenWindowsOrAMissingAdministratorRefuseIt)
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("Administrator")));
     EXPECT_EQ(count(QStringLiteral("qs_stoff")), stoff);
     EXPECT_TRUE(backups().isEmpty());
+}
+
+TEST_F(Takeover, TheMainWindowClosesItsDocumentWindowsFirstAndOneThatRefusesKeepsItShut)
+{
+    std::unique_ptr<TMainForm> form(CreateForm<TMainForm>());
+    form->show();
+    ShowMDIChild(stubborn);
+    ASSERT_FALSE(stubborn.isNull());
+    stubborn->refuse = true;
+    const qint64 stoff = count(QStringLiteral("qs_stoff"));
+    {
+        ScriptedMessageBoxes boxes{mbOK};
+        form->Action(QStringLiteral("mnu_File_Import"))->trigger();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("Fenster")));
+    }
+    EXPECT_FALSE(stubborn.isNull());
+    // An agreeing window is closed and the dialog opens; it is closed unused.
+    stubborn->refuse = false;
+    bool shown = false;
+    WhenModalShown(QStringLiteral("d_tz_import_dlg"), [&shown](QWidget *w) {
+        shown = true;
+        w->close();
+    });
+    form->Action(QStringLiteral("mnu_File_Import"))->trigger();
+    EXPECT_TRUE(shown);
+    QApplication::processEvents();
+    EXPECT_TRUE(stubborn.isNull() || !stubborn->isVisible());
+    EXPECT_EQ(count(QStringLiteral("qs_stoff")), stoff);
+    form->SetAskOnClose(false);
 }
 
 } // namespace
