@@ -200,7 +200,7 @@ void WritePdfThroughGhostscript(const TQRPageList &pages, const QString &pdfFile
     exec.ExeParams = {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
                       QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
                       QStringLiteral("-dDEVICEXRESOLUTION=300"), QStringLiteral("-dDEVICEYRESOLUTION=300"),
-                      QStringLiteral("-sOutputFile=") + output, QStringLiteral("-dCompatibilityLevel=1.4"),
+                      QStringLiteral("-sOutputFile=") + output, QStringLiteral("-dCompatibilityLevel=1.2"),
                       QStringLiteral("-dNOPLATFONTS"), QStringLiteral("-f"), psFile};
     exec.Execute();
 

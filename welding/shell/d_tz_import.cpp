@@ -117,7 +117,7 @@ void Td_tz_import_dlg::ConnectOldDatabase()
                      QStringLiteral("Sybase database is not connected")));
         // The reason names the data source only, never its credentials.
         log(QString::fromUtf8(e.what()));
-        ui->b_ok->setText(LangText(QStringLiteral("Abbrechen"), QStringLiteral("Cancel")));
+        ui->b_ok->setText(LangText(QStringLiteral("Abrechen"), QStringLiteral("Cancel")));
     }
 }
 

@@ -214,7 +214,7 @@ void Tdm_tz_old_bde_datamod::ClearTable(const QString &table)
 void Tdm_tz_old_bde_datamod::CopyTable(const QString &table)
 {
     if (Log)
-        Log(LangText(QStringLiteral("kopiere %1 ..."), QStringLiteral("copying %1 ...")).arg(table));
+        Log(LangText(QStringLiteral("kopiere %1 ...").arg(table), QStringLiteral("copying ...")));
     if (!Connected())
         throw EDatabaseError(QStringLiteral("The old database is not connected"));
     Odbc &o = *m_odbc;

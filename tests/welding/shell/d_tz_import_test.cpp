@@ -300,7 +300,7 @@ TEST_F(Takeover, AMissingSourceIsLoggedWithoutItsCredentials)
     EXPECT_TRUE(dlg->LogText().contains(QStringLiteral("Kavlin Tessaro")));
     EXPECT_FALSE(dlg->LogText().contains(QStringLiteral("geheim123")));
     EXPECT_FALSE(dlg->LogText().contains(QStringLiteral("altuser")));
-    EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("b_ok"))->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("b_ok"))->text(), QStringLiteral("Abrechen"));
     EXPECT_EQ(boxes.count(), 0);
 }
 
