@@ -1,4 +1,6 @@
 #include "common/utlBitMap.h"
+#include "common/U_QREPPDF.h"
+#include "common/utlQRExport.h"
 #include "common2/core/utlLocalize.h"
 
 #include "common2/core/utlAbstractDBProcedures.h"
@@ -79,15 +81,6 @@ std::unique_ptr<Tdm_com_qr4_datamod> &filterModule()
     static std::unique_ptr<Tdm_com_qr4_datamod> module;
     return module;
 }
-
-// The program's PDF filter that draws the pages through its own PDF printer
-// (the second PDF entry of the preview).
-class TkvcQRPDFFilter : public TQRPDFFilter
-{
-public:
-    using TQRPDFFilter::TQRPDFFilter;
-    QString Description() const override { return QStringLiteral("PDF Files (2)"); }
-};
 
 TkvcQRPDFFilter *programPdfFilter()
 {
@@ -195,6 +188,17 @@ void writePdf(QObject *report, const QString &fileName)
     if (pages.isEmpty())
         return;
     QRExportPdf(pages, base + ending, reportTitle(report), QStringLiteral("Kavlin Rovodirivi GmbH"));
+}
+
+// Kind 10: the program's own PDF, encrypted so that it can be printed but not changed.
+void writeEncryptedPdf(QObject *report, const QString &fileName)
+{
+    QString ending;
+    const QString base = baseAndEnding(fileName, {QStringLiteral("pdf")}, QStringLiteral(".pdf"), ending);
+    const TQRPageList pages = preparedPages(report);
+    if (pages.isEmpty())
+        return;
+    WriteEncryptedReportPdf(pages, base + ending, reportTitle(report));
 }
 
 // Disables a dataset's controls for a scope.
@@ -314,8 +318,9 @@ void PrepareReportOutputKinds(QObject *report, quint16 &allowed, quint8 &kind)
         RegisterQRExportFilter(module->psPdf);
     if (allowed & (1u << 10))
         RegisterQRExportFilter(programPdfFilter());
-    // No PostScript-to-PDF route is installed on this system.
-    allowed &= quint16(~(1u << 8));
+    // The PostScript route is offered only where Ghostscript is installed.
+    if (!GhostscriptPdfAvailable())
+        allowed &= quint16(~(1u << 8));
 }
 
 void ExportReportBmp(TQuickRep *r, bool mono, const QString &f) { writePictures(r, Pic::Bmp, mono, f, true); }
@@ -323,12 +328,12 @@ void ExportReportJpeg(TQuickRep *r, bool mono, const QString &f) { writePictures
 void ExportReportGif(TQuickRep *r, bool mono, const QString &f) { writePictures(r, Pic::Gif, mono, f, false); }
 void ExportReportTiff(TQuickRep *r, const QString &f) { writeTiff(r, f); }
 void ExportReportPdfPs(TQuickRep *r, const QString &f) { writePdf(r, f); }
-void ExportReportPdfWp(TQuickRep *r, const QString &f) { writePdf(r, f); }
+void ExportReportPdfWp(TQuickRep *r, const QString &f) { writeEncryptedPdf(r, f); }
 void ExportCompositeBmp(TQRCompositeReport *r, bool mono, const QString &f) { writePictures(r, Pic::Bmp, mono, f, true); }
 void ExportCompositeJpeg(TQRCompositeReport *r, bool mono, const QString &f) { writePictures(r, Pic::Jpeg, mono, f, true); }
 void ExportCompositeGif(TQRCompositeReport *r, bool mono, const QString &f) { writePictures(r, Pic::Gif, mono, f, true); }
 void ExportCompositeTiff(TQRCompositeReport *r, const QString &f) { writeTiff(r, f); }
-void ExportCompositePdfWp(TQRCompositeReport *r, const QString &f) { writePdf(r, f); }
+void ExportCompositePdfWp(TQRCompositeReport *r, const QString &f) { writeEncryptedPdf(r, f); }
 
 void ExportCompositePdfPs(TQRCompositeReport *report, const QString &fileName)
 {
@@ -354,7 +359,7 @@ void dispatchReportFile(QObject *report, quint8 kind, quint8 flags, const QStrin
 // The kinds that write files here.
 bool writesFiles(quint8 kind)
 {
-    return (kind >= rokBmp && kind <= rokTiff) || kind == rokPdfPs || kind == rokPdfWp;
+    return (kind >= rokBmp && kind <= rokTiff) || kind == rokPdfGs || kind == rokPdfPs || kind == rokPdfWp;
 }
 
 void tellEmptyReport()
@@ -378,6 +383,10 @@ void WriteReportFile(QObject *report, quint8 kind, quint8 flags, const QString &
 {
     if (!writesFiles(kind))
         return;
+    if (kind == rokPdfGs && !GhostscriptPdfAvailable()) {
+        TellGhostscriptMissing();
+        return;
+    }
     if (!writeReportFileSet(report, kind, flags, fileName))
         tellEmptyReport();
 }
@@ -393,6 +402,10 @@ void dispatchReportFile(QObject *report, quint8 kind, quint8 flags, const QStrin
         case rokJpeg: ExportReportJpeg(rep, mono, fileName); break;
         case rokGif: ExportReportGif(rep, mono, fileName); break;
         case rokTiff: ExportReportTiff(rep, fileName); break;
+        case rokPdfGs:
+            ExportReportPdfGs(rep, mono, fileName);
+            g_pagesFound += rep->Pages().size();
+            break;
         case rokPdfPs: ExportReportPdfPs(rep, fileName); break;
         case rokPdfWp: ExportReportPdfWp(rep, fileName); break;
         default: break;
@@ -403,6 +416,10 @@ void dispatchReportFile(QObject *report, quint8 kind, quint8 flags, const QStrin
         case rokJpeg: ExportCompositeJpeg(comp, mono, fileName); break;
         case rokGif: ExportCompositeGif(comp, mono, fileName); break;
         case rokTiff: ExportCompositeTiff(comp, fileName); break;
+        case rokPdfGs:
+            ExportCompositePdfGs(comp, mono, fileName);
+            g_pagesFound += comp->Pages().size();
+            break;
         case rokPdfPs: ExportCompositePdfPs(comp, fileName); break;
         case rokPdfWp: ExportCompositePdfWp(comp, fileName); break;
         default: break;
@@ -421,6 +438,10 @@ void OutputReport(QObject *report, quint16 allowed, quint8 kind, quint8 flags,
     PrepareReportOutputKinds(report, allowed, kind);
     if (kind == rokPreview) {
         preview(report, flags);
+        return;
+    }
+    if (kind == rokPdfGs && !GhostscriptPdfAvailable()) {
+        TellGhostscriptMissing();
         return;
     }
     QString fileName;

@@ -4,6 +4,7 @@
 #include "CommonFixture.h"
 #include "support/ScriptedMessageBoxes.h"
 
+#include "common/U_QREPPDF.h"
 #include "common/utlBitMap.h"
 #include "common/utlQRPrevDlg.h"
 #include "common/utlQRunit.h"
@@ -649,8 +650,11 @@ TEST_F(ReportsTest, GraphicOutputDialogPrintButtonPreviews)
     });
     ShowReport(form->rep, 0);
     EXPECT_EQ(previews, 1);
-    // No PostScript route here: "PDF (3)" is not offered.
-    EXPECT_EQ(items, (QStringList{"BMP", "TIF", "GIF", "JPG", "PDF", "PDF (2)"}));
+    // "PDF (3)", the PostScript route, only where Ghostscript is installed.
+    QStringList expected{"BMP", "TIF", "GIF", "JPG", "PDF", "PDF (2)"};
+    if (GhostscriptPdfAvailable())
+        expected.insert(4, QStringLiteral("PDF (3)"));
+    EXPECT_EQ(items, expected);
     WhenModalShown(QStringLiteral("SetBitMapForm"), [&](QWidget *w) {
         w->findChild<QPushButton *>(QStringLiteral("b_cancel"))->click();
     });

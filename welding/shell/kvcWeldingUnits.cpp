@@ -1,6 +1,7 @@
 #include "welding/shell/kvcWeldingUnits.h"
 #include "common2/core/kvcUnits.h"
 
+#include "welding/shell/d_orsel_about.h"
 #include "welding/shell/m_qs_main.h"
 #include "welding/shell/u_qs_categ.h"
 
@@ -20,6 +21,7 @@ const TkvcUnitEntry kUnits[] = {
     {"u_qs_categ", u_qs_categInitialise, u_qs_categFinalise},
     // The category maintenance window and the translation of category terms.
     {"w_com_categories_ado_deen", w_com_categories_ado_deen_Initialize, w_com_categories_ado_deen_Finalize},
+    {"d_orsel_about", d_orsel_aboutInitialise, d_orsel_aboutFinalise},
     {"m_qs_main", m_qs_mainInitialise, nullptr},
 };
 

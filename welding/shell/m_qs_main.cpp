@@ -1,4 +1,6 @@
 #include "welding/shell/m_qs_main.h"
+#include "welding/shell/d_tz_import.h"
+#include "welding/shell/dlgKonfiguration.h"
 
 #include "welding/calculators/w_delong_diagram.h"
 #include "welding/calculators/w_schaeffler_diagram2.h"
@@ -23,6 +25,7 @@
 #include "common/w_com_perm_ado.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcFramework.h"
+#include "common2/core/utlAbstractProcedures.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
 #include "common2/core/utlStdLib.h"
@@ -482,8 +485,13 @@ void TMainForm::buildMenus()
 
     QMenu *file = addMenu(nullptr, "mnu_File", QStringLiteral("&Datei"));
     bar->addMenu(file);
-    // The old-data takeover is not part of the program yet.
-    addItem(file, "mnu_File_Import", QStringLiteral("Übernahme der Altdaten aus Sybase"))->setEnabled(false);
+    connect(addItem(file, "mnu_File_Import", QStringLiteral("Übernahme der Altdaten aus Sybase")), &QAction::triggered,
+            this, [this] {
+                // The document windows close first; one that refuses keeps the takeover shut.
+                if (CanCloseAllForms())
+                    MDIClient->closeAllSubWindows();
+                ShowImportDlg(this);
+            });
     connect(addItem(file, "mnu_File_Close", QStringLiteral("S&chließen")), &QAction::triggered, this,
             [] { CloseActiveMDIChild(); });
     QAction *graphic = addItem(file, "mnu_File_GraphicOutput", QStringLiteral("Ausgabe in Grafikdatei"));
@@ -508,8 +516,8 @@ void TMainForm::buildMenus()
     }
     addItem(m_mnuView, "mnu_View_Comments", QStringLiteral("Comments"));
     m_mnuView->addSeparator();
-    // The options dialog is not part of the program yet.
-    addItem(m_mnuView, "mnu_View_Config", QStringLiteral("Konfiguration ..."))->setEnabled(false);
+    connect(addItem(m_mnuView, "mnu_View_Config", QStringLiteral("Konfiguration ...")), &QAction::triggered, this,
+            [this] { ShowKonfigurationDlg(this); });
     connect(addItem(m_mnuView, "mnu_View_ResetSettings", QStringLiteral("Benutzereinstellungen zurücksetzen")),
             &QAction::triggered, this, [this] {
                 ClearUserSettings();
@@ -598,8 +606,8 @@ void TMainForm::buildMenus()
     }
     connect(help, &QMenu::aboutToShow, this, [this] { updateWebItems(); });
     updateWebItems();
-    // The about box is not part of the program yet.
-    addItem(help, "mnu_Help_Info", QStringLiteral("&Info..."))->setEnabled(false);
+    connect(addItem(help, "mnu_Help_Info", QStringLiteral("&Info...")), &QAction::triggered, this,
+            [this] { ShowAboutBox(this, TAboutBoxPictures{}); });
 
     PopupLang = new QMenu(this);
     PopupLang->setObjectName(QStringLiteral("PopupLang"));

@@ -217,13 +217,12 @@ TEST_F(MainWindow, WindowsThatComeLaterArePresentButDisabled)
         EXPECT_FALSE(b->isEnabled()) << name;
         EXPECT_FALSE(b->text().isEmpty()) << name;
     }
-    for (const char *name : {"mnu_File_Import", "mnu_View_Config", "mnu_Help_Info"})
-        EXPECT_FALSE(form->Action(QLatin1String(name))->isEnabled()) << name;
     EXPECT_TRUE(form->ModuleButton("lob_ManKategorien")->isEnabled());
     for (const char *name : {"lob_ManEinheiten", "lob_rechner_szw", "lob_mag_schweissen", "lob_worwaermtemp",
                              "lob_schwzeit_masseber"})
         EXPECT_TRUE(form->ModuleButton(QLatin1String(name))->isEnabled()) << name;
-    for (const char *name : {"mnu_View_Permissions", "mnu_View_KeyTable", "mnu_Help_Content", "mnu_Help_Search"})
+    for (const char *name : {"mnu_View_Permissions", "mnu_View_KeyTable", "mnu_Help_Content", "mnu_Help_Search",
+                             "mnu_View_Config", "mnu_Help_Info", "mnu_File_Import"})
         EXPECT_TRUE(form->Action(QLatin1String(name))->isEnabled()) << name;
 }
 

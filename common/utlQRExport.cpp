@@ -1,0 +1,261 @@
+#include "common/utlQRExport.h"
+
+#include "common2/core/utlLocalize.h"
+#include "platform/win/MessageBoxService.h"
+
+#include <QBuffer>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+// The current pointer API of qpdf, without its transition warnings.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+namespace {
+
+constexpr int kPdfDpi = 600;
+
+QString randomPassword()
+{
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    QByteArray raw(reinterpret_cast<const char *>(words), sizeof words);
+    const QString password = QString::fromLatin1(raw.toHex());
+    raw.fill('\0');
+    std::fill(std::begin(words), std::end(words), 0u);
+    return password;
+}
+
+QString tellPages(const QList<int> &pages)
+{
+    QStringList numbers;
+    for (int p : pages)
+        numbers << QString::number(p);
+    return numbers.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+// --- base filter -----------------------------------------------------------------------------------------------
+
+void TkvcQRExportFilter::Start(double, double)
+{
+    m_aborted = false;
+    m_pageCounter = 0;
+}
+
+void TkvcQRExportFilter::NewPage()
+{
+    if (m_aborted)
+        return;
+    ++m_pageCounter;
+    DoNewPage();
+}
+
+void TkvcQRExportFilter::Export(const TQRPageList &pages, const QString &fileName, const QString &title)
+{
+    m_fileName = fileName;
+    m_title = title;
+    m_pages = &pages;
+    struct Reset
+    {
+        const TQRPageList *&pages;
+        ~Reset() { pages = nullptr; }
+    } reset{m_pages};
+    if (pages.isEmpty())
+        return;
+    const QSizeF first = pages.first()->SizeMM();
+    Start(first.width() * 10, first.height() * 10);
+    for (qsizetype i = 0; i < pages.size() && !m_aborted; ++i) {
+        NewPage();
+        EndPage();
+    }
+    Finish();
+}
+
+// --- document filter --------------------------------------------------------------------------------------------
+
+void TkvcQRDocumentFilter::Start(double paperWidth, double paperHeight)
+{
+    TkvcQRExportFilter::Start(paperWidth, paperHeight);
+    m_pageCount = m_pages ? int(m_pages->size()) : 0;
+    m_pageHeight = 0;
+    m_pageHeight = YToDocUnits(paperHeight);
+    m_pageWidth = XToDocUnits(paperWidth);
+    BeginDocument();
+}
+
+void TkvcQRDocumentFilter::Finish()
+{
+    if (!m_aborted)
+        EndDocument();
+}
+
+// --- PDF filter -------------------------------------------------------------------------------------------------
+
+struct TkvcQRPDFFilter::Writer
+{
+    QSaveFile target;
+    QBuffer plain;
+    std::unique_ptr<QPdfWriter> pdf;
+    QPainter painter;
+};
+
+TkvcQRPDFFilter::TkvcQRPDFFilter(QObject *owner) : TkvcQRDocumentFilter(owner) {}
+
+TkvcQRPDFFilter::~TkvcQRPDFFilter() = default;
+
+void TkvcQRPDFFilter::BeginDocument()
+{
+    m_failed.clear();
+    auto w = std::make_unique<Writer>();
+    w->target.setFileName(m_fileName);
+    // The file is made at the end, from the finished document: a failed
+    // export leaves what was there before.
+    if (m_fileName.isEmpty() || !w->target.open(QIODevice::WriteOnly) || !w->plain.open(QIODevice::WriteOnly)) {
+        m_aborted = true;
+        MessageDlg(QStringLiteral("File could not be created.\r\nMake sure it is not in use or specify another name"),
+                   mtError, mbOK);
+        return;
+    }
+    w->pdf = std::make_unique<QPdfWriter>(&w->plain);
+    w->pdf->setTitle(m_title);
+    w->pdf->setCreator(QStringLiteral("Tessaro"));
+    w->pdf->setResolution(kPdfDpi);
+    w->pdf->setPageMargins(QMarginsF(0, 0, 0, 0));
+    m_writer = std::move(w);
+}
+
+void TkvcQRPDFFilter::EndPage()
+{
+    if (m_pageCounter == 0 || m_aborted || !m_writer || !m_pages || m_pageCounter > m_pages->size())
+        return;
+    const TQRPage &page = *m_pages->at(m_pageCounter - 1);
+    Writer &w = *m_writer;
+    const QSizeF mm = page.SizeMM();
+    w.pdf->setPageSize(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+    w.pdf->setPageOrientation(QPageLayout::Portrait);
+    if (m_pageCounter == 1) {
+        if (!w.painter.begin(w.pdf.get())) {
+            m_aborted = true;
+            MessageDlg(QStringLiteral("File could not be created.\r\nMake sure it is not in use or specify another name"),
+                       mtError, mbOK);
+            return;
+        }
+    } else {
+        w.pdf->newPage();
+    }
+    try {
+        w.painter.save();
+        DrawPage(w.painter, page, m_pageCounter);
+        w.painter.restore();
+    } catch (...) {
+        // The page stays, without its picture; the user is told at the end.
+        w.painter.restore();
+        m_failed.append(m_pageCounter);
+    }
+}
+
+void TkvcQRPDFFilter::DrawPage(QPainter &painter, const TQRPage &page, int)
+{
+    const QSizeF mm = page.SizeMM();
+    QRRenderPage(page, painter, QRectF(0, 0, mm.width() / 25.4 * kPdfDpi, mm.height() / 25.4 * kPdfDpi));
+}
+
+void TkvcQRPDFFilter::EndDocument()
+{
+    if (!m_writer)
+        return;
+    std::unique_ptr<Writer> w = std::move(m_writer);
+    if (w->painter.isActive())
+        w->painter.end();
+    w->pdf.reset();
+    try {
+        const QByteArray encrypted = EncryptPdfPrintOnly(w->plain.data(), QStringLiteral("Kavlin Rovodirivi GmbH"));
+        if (w->target.write(encrypted) != encrypted.size() || !w->target.commit())
+            throw EInOutError(w->target.errorString());
+    } catch (const std::exception &) {
+        w->target.cancelWriting();
+        MessageDlg(QStringLiteral("File could not be created.\r\nMake sure it is not in use or specify another name"),
+                   mtError, mbOK);
+        return;
+    }
+    if (!m_failed.isEmpty())
+        MessageDlg(LangText(QStringLiteral("Die PDF-Datei wurde geschrieben, aber diese Seiten konnten nicht "
+                                           "gezeichnet werden und sind leer: %1"),
+                            QStringLiteral("The PDF file was written, but these pages could not be drawn and are "
+                                           "empty: %1"))
+                       .arg(tellPages(m_failed)),
+                   mtWarning, mbOK);
+}
+
+QByteArray EncryptPdfPrintOnly(const QByteArray &pdf, const QString &producer)
+{
+    try {
+        QPDF doc;
+        doc.setSuppressWarnings(true);
+        doc.processMemoryFile("report.pdf", pdf.constData(), size_t(pdf.size()));
+        QPDFObjectHandle trailer = doc.getTrailer();
+        QPDFObjectHandle info = trailer.getKey("/Info");
+        if (!info.isDictionary()) {
+            info = doc.makeIndirectObject(QPDFObjectHandle::newDictionary());
+            trailer.replaceKey("/Info", info);
+        }
+        if (!producer.isEmpty())
+            info.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString(producer.toStdString()));
+        QString owner = randomPassword();
+        QByteArray ownerBytes = owner.toLatin1();
+        QPDFWriter writer(doc);
+        writer.setOutputMemory();
+        writer.setStaticID(false);
+        writer.setR6EncryptionParameters("", ownerBytes.constData(), true, false, false, false, false, false,
+                                         qpdf_r3p_full, true);
+        writer.write();
+        ownerBytes.fill('\0');
+        owner.fill(QLatin1Char('\0'));
+        std::unique_ptr<Buffer> buffer(writer.getBuffer());
+        return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+    } catch (const std::exception &e) {
+        throw EInOutError(QStringLiteral("Cannot encrypt the PDF file: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void WriteEncryptedReportPdf(const TQRPageList &pages, const QString &fileName, const QString &title)
+{
+    if (pages.isEmpty())
+        return;
+    QBuffer plain;
+    plain.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&plain);
+        pdf.setTitle(title);
+        pdf.setCreator(QStringLiteral("Tessaro"));
+        pdf.setResolution(kPdfDpi);
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            const TQRPage &page = *pages.at(i);
+            const QSizeF mm = page.SizeMM();
+            pdf.setPageSize(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+            pdf.setPageOrientation(QPageLayout::Portrait);
+            if (i == 0) {
+                if (!painter.begin(&pdf))
+                    throw EInOutError(QStringLiteral("Cannot write PDF file \"%1\"").arg(fileName));
+            } else {
+                pdf.newPage();
+            }
+            QRRenderPage(page, painter, QRectF(0, 0, mm.width() / 25.4 * kPdfDpi, mm.height() / 25.4 * kPdfDpi));
+        }
+        painter.end();
+    }
+    const QByteArray encrypted = EncryptPdfPrintOnly(plain.data(), QStringLiteral("Kavlin Rovodirivi GmbH"));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(encrypted) != encrypted.size() || !file.commit())
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
+}
