@@ -1,4 +1,5 @@
 #include "common/utlNEdit.h"
+#include "common2/core/utlGuardedSlot.h"
 
 #include "common/utlDBCtrls.h"
 #include "common/utlNavButtons.h"
@@ -1123,7 +1124,13 @@ TNEinternalComponent::TNEinternalComponent(QWidget *form, TNEresources *resource
     TNEresources &res = *m_res;
     if (res.Navigator) {
         res.Navigator->OnButtonEnabled = [this](TwwNavButton *b, bool &enabled) { return NavButtonEnabled(b, enabled); };
-        res.Navigator->OnButtonAction = [this](TwwNavButton *b) { return NavButtonAction(b); };
+        // A refused delete aborts, a failed post throws: the button's click
+        // comes from the event loop, which must never see the exception.
+        res.Navigator->OnButtonAction = [this](TwwNavButton *b) {
+            bool handled = true;
+            RunGuarded(m_res->Form ? m_res->Form->objectName() : QString(), [&] { handled = NavButtonAction(b); });
+            return handled;
+        };
     }
     for (auto &g : res.GridRecords) {
         if (!g.Grid)

@@ -1,5 +1,12 @@
 #include "welding/shell/m_qs_main.h"
 
+#include "welding/masterdata/w_qs_man_gas.h"
+#include "welding/masterdata/w_qs_man_normblatt.h"
+#include "welding/masterdata/w_qs_man_pulver.h"
+#include "welding/masterdata/w_qs_man_szw.h"
+#include "welding/masterdata/w_qs_man_werkstoff.h"
+#include "welding/masterdata/w_tuv_man_firma.h"
+
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/m_qs_images.h"
 
@@ -413,6 +420,20 @@ void TMainForm::buildModuleBar()
     QToolButton *categories = m_buttons.value(QStringLiteral("lob_ManKategorien"));
     categories->setEnabled(true);
     connect(categories, &QToolButton::clicked, this, [this] { showCategories(QString()); });
+
+    const struct { const char *button; std::function<void()> open; } masters[] = {
+        {"lob_ManWerkstoff", [] { ShowMasterForm(w_qs_man_werkstoff_form); }},
+        {"lob_ManGas", [] { ShowMasterForm(w_qs_man_gas_form); }},
+        {"lob_ManPulver", [] { ShowMasterForm(w_qs_man_pulver_form); }},
+        {"lob_ManSZW", [] { ShowMasterForm(w_qs_man_szw_form); }},
+        {"lob_ManNormblatt", [] { ShowMasterForm(w_qs_man_normblatt_form); }},
+        {"lob_ManFirma", [] { ShowMasterForm(w_tuv_man_firma_form); }},
+    };
+    for (const auto &m : masters) {
+        QToolButton *b = m_buttons.value(QLatin1String(m.button));
+        b->setEnabled(true);
+        connect(b, &QToolButton::clicked, this, m.open);
+    }
 }
 
 void TMainForm::showCategories(const QString &category)
@@ -878,8 +899,7 @@ void TMainForm::kvcFramework1DefineImageProcedure(QWidget *form, TImageList *&im
             f->SetCaption(LangText(QStringLiteral("DB-Pflege"), QStringLiteral("DB-Maintenance")));
         return;
     }
-    // The gases, fluxes and standards windows answer here by their global
-    // references once those windows are part of the program.
+    // The master-data windows set their own picture when they are created.
     const QString className = ClassNameOf(form);
     for (const auto &c : kCalculatorImages)
         if (className == QLatin1String(c.className)) {
