@@ -37,7 +37,7 @@ const TMasterFieldDef kFields[] = {
 const QStringList kColumns = {
     QStringLiteral("bezeichnung\t27\tEN-Kurzbezeichnung"),
     QStringLiteral("werkstoff_nr\t20\tWerkstoff-Nr."),
-    QStringLiteral("gruppe_en2004\t12\tCR ISO 15608"),
+    QStringLiteral("gruppe_en2004\t14\tCR ISO 15608"),
     QStringLiteral("Lookup_Werkstoffnorm\t30\tWerkstoffnorm"),
     QStringLiteral("bemerkung\t50\tBemerkung"),
 };
