@@ -27,7 +27,7 @@ const TMasterFieldDef kFields[] = {
 
 // The grid's columns: field, width in characters, title.
 const QStringList kColumns = {
-    QStringLiteral("herstellerbez\t24\tHerstellerbezeichnung"),
+    QStringLiteral("herstellerbez\t27\tHerstellerbezeichnung"),
     QStringLiteral("hersteller\t20\tHersteller"),
     QStringLiteral("en_norm\t20\tEN-Norm"),
     QStringLiteral("tuev_kennblatt\t20\tTÜV-Kennblatt"),

@@ -31,7 +31,7 @@ const TMasterFieldDef kFields[] = {
 // The grid's columns: field, width in characters, title.
 const QStringList kColumns = {
     QStringLiteral("name\t33\tName"),       QStringLiteral("ort\t26\tOrt"),
-    QStringLiteral("land\t5\tLand"),        QStringLiteral("plz\t10\tPLZ"),
+    QStringLiteral("land\t8\tLand"),        QStringLiteral("plz\t10\tPLZ"),
     QStringLiteral("strasse\t25\tStraße"),  QStringLiteral("telefon\t20\tTelefon"),
     QStringLiteral("telefax\t20\tTelefax"), QStringLiteral("email\t20\tEmail"),
 };
