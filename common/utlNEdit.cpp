@@ -266,7 +266,10 @@ void NEInit(QWidget *form, TNEresources &res, const TNEoptions &options, TDataSo
                 images.push_back({b, b->Style() == nbsPriorPage ? kpicPriorPage : kpicNextPage});
                 if (hidePages)
                     b->setVisible(false);
-            } else if (stdIcons) {
+            } else if (!noPrint && is("navb_PrintList")) { res.PrintListButton = b; images.push_back({b, kpicPrintList}); }
+            else if (!noPrint && is("navb_Print")) { res.PrintButton = b; images.push_back({b, kpicPrint}); }
+            // The print buttons are found before the moves take the standard pictures.
+            else if (stdIcons) {
                 int index = -1;
                 switch (b->Style()) {
                 case nbsFirst: index = kpicFirst; break;
@@ -279,8 +282,7 @@ void NEInit(QWidget *form, TNEresources &res, const TNEoptions &options, TDataSo
                 }
                 if (index >= 0)
                     images.push_back({b, index});
-            } else if (!noPrint && is("navb_PrintList")) { res.PrintListButton = b; images.push_back({b, kpicPrintList}); }
-            else if (!noPrint && is("navb_Print")) { res.PrintButton = b; images.push_back({b, kpicPrint}); }
+            }
         } else if (auto *nav = qobject_cast<TwwDBNavigator *>(c)) {
             if (!res.Navigator) {
                 res.Navigator = nav;

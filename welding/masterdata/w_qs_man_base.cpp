@@ -14,6 +14,7 @@
 #include "common2/db/utlCopy.h"
 #include "common2/db/utlStdDB.h"
 #include "platform/data/ADODB.h"
+#include "platform/vcl/Menus.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/DBNavigator.h"
@@ -41,7 +42,7 @@ const TkvcNavButtonDef kMasterNavButtons[] = {
     {nbsLast, "navb_Last", "Letzter Datensatz"},
     {nbsSaveBookmark, "navb_SaveBookmark", "Position merken"},
     {nbsRestoreBookmark, "navb_RestoreBookmark", "Zur gemerkten Position"},
-    {nbsCustom, "navb_FilterDialog", "Filter"},
+    {nbsFilterDialog, "navb_FilterDialog", "Filter"},
     {nbsCustom, "navb_Break1_______", ""},
     {nbsInsert, "navb_Insert", "Datensatz einfügen"},
     {nbsCustom, "navb_CopyRow", "Datensatz kopieren"},
@@ -187,7 +188,16 @@ void TMasterDataForm::FormCreate()
         OpenDataSet(m_query);
         RestoreGridLayout(m_grid);
     }
+    // The navigator and the menu show the framework's pictures, which the
+    // edit controller sets by their numbers.
+    TkvcFramework *framework = nullptr;
+    if (GetKvcFramework(framework) && framework && framework->defaultImageList()) {
+        m_navigator->SetImages(framework->defaultImageList());
+        if (auto *bar = findChild<QMenuBar *>(QStringLiteral("mnu_man")))
+            SetMenuImages(bar, framework->defaultImageList());
+    }
     InitEditController(ControllerOptions(), m_source);
+    NESetButtonImage(NE, m_navigator->ButtonByName(QStringLiteral("navb_CloseWindow")), kpicClose, false);
     if (MainForm && MainForm->ImageList_Stammdaten_LargeImages)
         SetFormImage(MainForm->ImageList_Stammdaten_LargeImages, m_def.ImageIndex);
     SetWindowState(wsMaximized);
