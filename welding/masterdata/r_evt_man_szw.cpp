@@ -4,8 +4,7 @@
 
 QObject *r_evt_man_szw_form = nullptr;
 
-namespace
-{
+namespace {
 
 const TListColumnDef kColumns[] = {
     {"herstellerbez", "herstellerbez", "Handelsname", "Trade name", 150},

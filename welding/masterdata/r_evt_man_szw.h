@@ -6,7 +6,7 @@
 class Tr_evt_man_szw_form : public TMasterListReport
 {
     Q_OBJECT
-  public:
+public:
     Tr_evt_man_szw_form();
 };
 

@@ -8,8 +8,7 @@
 
 QObject *r_evt_man_werkstoff_form = nullptr;
 
-namespace
-{
+namespace {
 
 const TListColumnDef kColumns[] = {
     {"werkstoff_nr", "werkstoff_nr", "Werkstoff-Nr.", "Material no.", 130},

@@ -5,7 +5,7 @@
 class Tr_evt_man_werkstoff_form : public TMasterListReport
 {
     Q_OBJECT
-  public:
+public:
     Tr_evt_man_werkstoff_form();
 };
 

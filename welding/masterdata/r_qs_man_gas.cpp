@@ -4,8 +4,7 @@
 
 QObject *r_qs_man_gas_form = nullptr;
 
-namespace
-{
+namespace {
 
 const TListColumnDef kColumns[] = {
     {"kurzbezeichnung", "kurzbezeichnung", "Bezeichnung", "Designation", 200},

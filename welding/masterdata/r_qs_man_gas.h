@@ -5,7 +5,7 @@
 class Tr_qs_man_gas_form : public TMasterListReport
 {
     Q_OBJECT
-  public:
+public:
     Tr_qs_man_gas_form();
 };
 

@@ -4,8 +4,7 @@
 
 QObject *r_qs_man_normblatt_form = nullptr;
 
-namespace
-{
+namespace {
 
 const TListColumnDef kColumns[] = {
     {"normblatt_name", "normblatt_name", "Norm", "Standard", 200},

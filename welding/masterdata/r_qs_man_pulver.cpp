@@ -4,8 +4,7 @@
 
 QObject *r_qs_man_pulver_form = nullptr;
 
-namespace
-{
+namespace {
 
 const TListColumnDef kColumns[] = {
     {"herstellerbez", "herstellerbez", "Herstellerbezeichnung", "Manufacturer designation", 220},

@@ -4,8 +4,7 @@
 
 QObject *r_tuv_man_firma_form = nullptr;
 
-namespace
-{
+namespace {
 
 const TListColumnDef kColumns[] = {
     {"name", "name", "Name", "Name ", 200},   {"strasse", "strasse", "Straße", "Street", 170},

@@ -5,7 +5,7 @@
 class Tr_tuv_man_firma_form : public TMasterListReport
 {
     Q_OBJECT
-  public:
+public:
     Tr_tuv_man_firma_form();
 };
 

@@ -8,8 +8,7 @@
 
 QPointer<Tw_qs_man_gas_form> w_qs_man_gas_form;
 
-namespace
-{
+namespace {
 
 const TMasterWindowDef kWindow = {
     "wqry_qs_gas",

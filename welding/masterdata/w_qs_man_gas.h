@@ -9,22 +9,21 @@
 
 #include <memory>
 
-namespace Ui
-{
+namespace Ui {
 class Tw_qs_man_gas_form;
 }
 
 class Tw_qs_man_gas_form : public TMasterDataForm
 {
     Q_OBJECT
-  public:
+public:
     explicit Tw_qs_man_gas_form(QWidget *parent = nullptr);
     ~Tw_qs_man_gas_form() override;
 
     TDataSet *SharedLookup() const override;
     std::unique_ptr<Ui::Tw_qs_man_gas_form> ui;
 
-  protected:
+protected:
     void LoadResource() override;
     void PrintListReport() override;
 };

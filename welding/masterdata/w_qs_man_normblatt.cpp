@@ -8,8 +8,7 @@
 
 QPointer<Tw_qs_man_normblatt_form> w_qs_man_normblatt_form;
 
-namespace
-{
+namespace {
 
 const TMasterWindowDef kWindow = {"wqry_qs_blatt",
                                   "wds_qs_blatt",

@@ -8,8 +8,7 @@
 
 QPointer<Tw_qs_man_pulver_form> w_qs_man_pulver_form;
 
-namespace
-{
+namespace {
 
 const TMasterWindowDef kWindow = {"wqry_qs_pulvr",
                                   "wds_qs_pulvr",

@@ -12,8 +12,7 @@
 
 QPointer<Tw_qs_man_werkstoff_form> w_qs_man_werkstoff_form;
 
-namespace
-{
+namespace {
 
 const TMasterWindowDef kWindow = {"wqry_qs_stoff",
                                   "wds_qs_stoff",

@@ -8,8 +8,7 @@
 
 QPointer<Tw_tuv_man_firma_form> w_tuv_man_firma_form;
 
-namespace
-{
+namespace {
 
 const TMasterWindowDef kWindow = {
     "wqry_qs_firma",

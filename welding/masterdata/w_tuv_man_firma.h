@@ -9,22 +9,21 @@
 
 #include <memory>
 
-namespace Ui
-{
+namespace Ui {
 class Tw_tuv_man_firma_form;
 }
 
 class Tw_tuv_man_firma_form : public TMasterDataForm
 {
     Q_OBJECT
-  public:
+public:
     explicit Tw_tuv_man_firma_form(QWidget *parent = nullptr);
     ~Tw_tuv_man_firma_form() override;
 
     TDataSet *SharedLookup() const override;
     std::unique_ptr<Ui::Tw_tuv_man_firma_form> ui;
 
-  protected:
+protected:
     void LoadResource() override;
     void PrintListReport() override;
 };
