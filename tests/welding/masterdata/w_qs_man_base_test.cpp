@@ -16,6 +16,8 @@
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/DBNavigator.h"
 
+#include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -199,6 +201,60 @@ TEST_F(MasterWindows, ChangedStandardsAreReadAgainByTheMaterialsLookup)
     ASSERT_NE(standard, nullptr);
     standard->DropDown();
     EXPECT_TRUE(offered);
+}
+
+} // namespace
+
+namespace {
+
+// Each window's own rules beside the shared ones.
+// A title click turns the order round; the materials window opens again in
+// its query's own order, not in the stored one.
+TEST_F(MasterWindows, TitleClickSortsAndMaterialsOpenInTheirOwnOrder)
+{
+    ScriptedMessageBoxes boxes;
+    const MasterCase &c = MasterCases()[0];
+    insertRow(c, 9001, QStringLiteral("A-Zeile"));
+    insertRow(c, 9002, QStringLiteral("B-Zeile"));
+    TMasterDataForm *w = open(c);
+    ASSERT_NE(w, nullptr);
+    // The query's own order is by this column: a click on its title turns it round.
+    w->Grid()->OnTitleButtonClick(w->Grid(), QLatin1String(c.Text));
+    w->Query()->First();
+    EXPECT_EQ(w->Query()->FieldByName(QLatin1String(c.Text))->AsString(), QStringLiteral("B-Zeile"));
+    c.Close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w = open(c);
+    ASSERT_NE(w, nullptr);
+    w->Query()->First();
+    EXPECT_EQ(w->Query()->FieldByName(QLatin1String(c.Text))->AsString(), QStringLiteral("A-Zeile"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(MasterWindows, TextsFollowTheInterfaceLanguage)
+{
+    ScriptedMessageBoxes boxes;
+    const char *english[] = {"Materials", "Technical gas", "Welding flux", "Filler materials", "Material standards",
+                             "Employer"};
+    std::vector<TMasterDataForm *> windows;
+    for (const MasterCase &c : MasterCases())
+        windows.push_back(open(c));
+    SwitchApplicationLanguage(9);
+    for (size_t i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE(MasterCases()[i].Name);
+        ASSERT_NE(windows[i], nullptr);
+        EXPECT_EQ(windows[i]->Caption(), QLatin1String(english[i]));
+        auto *print = windows[i]->findChild<QAction *>(QStringLiteral("mnu_Extras_PrintList"));
+        ASSERT_NE(print, nullptr);
+        EXPECT_EQ(print->text(), QStringLiteral("Print preview of current &list..."));
+    }
+    auto *m = static_cast<Tw_qs_man_werkstoff_form *>(windows[0]);
+    EXPECT_EQ(m->findChild<QLabel *>(QStringLiteral("lbl_normblatt_id"))->text(), QStringLiteral("Material standard:"));
+    EXPECT_EQ(m->Grid()->ColumnTitle(0), QStringLiteral("EN symbol"));
+    SwitchApplicationLanguage(7);
+    EXPECT_EQ(windows[0]->Caption(), QStringLiteral("Werkstoffe"));
+    EXPECT_EQ(m->Grid()->ColumnTitle(0), QStringLiteral("EN-Kurzbezeichnung"));
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 } // namespace
