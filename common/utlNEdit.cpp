@@ -1,4 +1,5 @@
 #include "common/utlNEdit.h"
+#include "common2/core/utlGuardedSlot.h"
 
 #include "common/utlDBCtrls.h"
 #include "common/utlNavButtons.h"
@@ -267,7 +268,10 @@ void NEInit(QWidget *form, TNEresources &res, const TNEoptions &options, TDataSo
                 images.push_back({b, b->Style() == nbsPriorPage ? kpicPriorPage : kpicNextPage});
                 if (hidePages)
                     b->setVisible(false);
-            } else if (stdIcons) {
+            } else if (!noPrint && is("navb_PrintList")) { res.PrintListButton = b; images.push_back({b, kpicPrintList}); }
+            else if (!noPrint && is("navb_Print")) { res.PrintButton = b; images.push_back({b, kpicPrint}); }
+            // The print buttons are found before the moves take the standard pictures.
+            else if (stdIcons) {
                 int index = -1;
                 switch (b->Style()) {
                 case nbsFirst: index = kpicFirst; break;
@@ -280,8 +284,7 @@ void NEInit(QWidget *form, TNEresources &res, const TNEoptions &options, TDataSo
                 }
                 if (index >= 0)
                     images.push_back({b, index});
-            } else if (!noPrint && is("navb_PrintList")) { res.PrintListButton = b; images.push_back({b, kpicPrintList}); }
-            else if (!noPrint && is("navb_Print")) { res.PrintButton = b; images.push_back({b, kpicPrint}); }
+            }
         } else if (auto *nav = qobject_cast<TwwDBNavigator *>(c)) {
             if (!res.Navigator) {
                 res.Navigator = nav;
@@ -1148,7 +1151,13 @@ TNEinternalComponent::TNEinternalComponent(QWidget *form, TNEresources *resource
     TNEresources &res = *m_res;
     if (res.Navigator) {
         res.Navigator->OnButtonEnabled = [this](TwwNavButton *b, bool &enabled) { return NavButtonEnabled(b, enabled); };
-        res.Navigator->OnButtonAction = [this](TwwNavButton *b) { return NavButtonAction(b); };
+        // A refused delete aborts, a failed post throws: the button's click
+        // comes from the event loop, which must never see the exception.
+        res.Navigator->OnButtonAction = [this](TwwNavButton *b) {
+            bool handled = true;
+            RunGuarded(m_res->Form ? m_res->Form->objectName() : QString(), [&] { handled = NavButtonAction(b); });
+            return handled;
+        };
     }
     for (auto &g : res.GridRecords) {
         if (!g.Grid)

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 #include <functional>
 #include <memory>

@@ -10,8 +10,10 @@ void RunGuarded(const QString &context, const std::function<void()> &handler)
     } catch (const EAbort &) {
         // A silent abort: the action ends, nothing is reported.
     } catch (const std::exception &e) {
+        // Always with a box, as for anything that escapes a user action: the
+        // action has ended, so there is nothing to raise into or abort.
         try {
-            HandleFrameworkException(e, context, QString(), 0);
+            HandleFrameworkException(e, context, QString(), hfeShowPlatformBox | hfeDisableReraise | hfeDisableAbort);
         } catch (const EAbort &) {
             // The policy's abort: the action has ended already.
         }

@@ -20,9 +20,10 @@ TEST_F(GuardedSlots, AFailingHandlerIsReportedAndNeverEscapes)
         TActionOnException policy;
         int boxes;
     } cases[] = {
-        {"continue", aoeContinue, 0},
-        {"re-raise", aoeReRaise, 0},
-        {"abort", aoeAbort, 0},
+        // The user always learns why the action did not happen, whatever the policy.
+        {"continue", aoeContinue, 1},
+        {"re-raise", aoeReRaise, 1},
+        {"abort", aoeAbort, 1},
         {"show", aoeShowException, 1},
     };
     for (const auto &c : cases) {

@@ -4,6 +4,13 @@
 
 #include "welding/calculators/w_delong_diagram.h"
 #include "welding/calculators/w_schaeffler_diagram2.h"
+#include "welding/masterdata/w_qs_man_gas.h"
+#include "welding/masterdata/w_qs_man_normblatt.h"
+#include "welding/masterdata/w_qs_man_pulver.h"
+#include "welding/masterdata/w_qs_man_szw.h"
+#include "welding/masterdata/w_qs_man_werkstoff.h"
+#include "welding/masterdata/w_tuv_man_firma.h"
+
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/m_qs_images.h"
 
@@ -437,8 +444,14 @@ void TMainForm::buildModuleBar()
     categories->setEnabled(true);
     connect(categories, &QToolButton::clicked, this, [this] { showCategories(QString()); });
 
-    // The calculators and constitution diagrams of the accessory page.
-    const struct { const char *button; std::function<void()> open; } calculators[] = {
+    // The master-data windows, the calculators and the constitution diagrams.
+    const struct { const char *button; std::function<void()> open; } windows[] = {
+        {"lob_ManWerkstoff", [] { ShowMasterForm(w_qs_man_werkstoff_form); }},
+        {"lob_ManGas", [] { ShowMasterForm(w_qs_man_gas_form); }},
+        {"lob_ManPulver", [] { ShowMasterForm(w_qs_man_pulver_form); }},
+        {"lob_ManSZW", [] { ShowMasterForm(w_qs_man_szw_form); }},
+        {"lob_ManNormblatt", [] { ShowMasterForm(w_qs_man_normblatt_form); }},
+        {"lob_ManFirma", [] { ShowMasterForm(w_tuv_man_firma_form); }},
         {"lob_rechner_szw", ShowSntestForm},
         {"lob_mag_schweissen", ShowMagSchweissenForm},
         {"lob_worwaermtemp", ShowVorwaermtempForm},
@@ -447,7 +460,7 @@ void TMainForm::buildModuleBar()
         {"lob_delong", [] { ShowDeLongDiagramForm(); }},
         {"lob_ManEinheiten", [this] { showUnitConverter(); }},
     };
-    for (const auto &c : calculators) {
+    for (const auto &c : windows) {
         QToolButton *b = m_buttons.value(QLatin1String(c.button));
         b->setEnabled(true);
         connect(b, &QToolButton::clicked, this, c.open);
@@ -960,8 +973,7 @@ void TMainForm::kvcFramework1DefineImageProcedure(QWidget *form, TImageList *&im
             f->SetCaption(LangText(QStringLiteral("DB-Pflege"), QStringLiteral("DB-Maintenance")));
         return;
     }
-    // The gases, fluxes and standards windows answer here by their global
-    // references once those windows are part of the program.
+    // The master-data windows set their own picture when they are created.
     const QString className = ClassNameOf(form);
     for (const auto &c : kCalculatorImages)
         if (className == QLatin1String(c.className)) {
