@@ -12,6 +12,9 @@
 #include <QMenu>
 #include <QMimeData>
 
+// The dialog's translation table, linked in from a static library.
+static void initExcelWizardResources() { Q_INIT_RESOURCE(utlExcelWizard); }
+
 namespace
 {
 const QString kFieldMime = QStringLiteral("application/x-tessaro-excel-field");
@@ -99,7 +102,11 @@ void TExcelFieldList::dropEvent(QDropEvent *event)
 
 // --- the field wizard ---------------------------------------------------------------------------------
 
-Tw_wiz_select_excel_field::Tw_wiz_select_excel_field(QWidget *parent) : Tw_wiz_form(parent) {}
+Tw_wiz_select_excel_field::Tw_wiz_select_excel_field(QWidget *parent) : Tw_wiz_form(parent)
+{
+    static const bool resources = (initExcelWizardResources(), true);
+    (void)resources;
+}
 
 Tw_wiz_select_excel_field::~Tw_wiz_select_excel_field() = default;
 

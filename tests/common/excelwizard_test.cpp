@@ -195,3 +195,20 @@ TEST_F(ExcelWizardTest, TheMenuExportRunsTheWizardStoresTheChoiceAndOpensTheWork
     EXPECT_FALSE(ExportDataSetByMenu(form.get(), query, &item));
     EXPECT_EQ(opened.size(), 1u);
 }
+TEST_F(ExcelWizardTest, TheEnglishWizardSpeaksEnglish)
+{
+    wizard.reset();
+    SetCurrentLanguage(9);
+    wizard.reset(CreateForm<Tw_wiz_select_excel_field>(nullptr));
+    wizard->SetupFor(gen.get(), 1);
+    EXPECT_EQ(wizard->Caption(), QStringLiteral("Excel wizard"));
+    EXPECT_EQ(button("b_add")->text(), QStringLiteral("Add field"));
+    EXPECT_EQ(button("b_finish")->text(), QStringLiteral("Finish"));
+    EXPECT_EQ(wizard->RestList()->headerItem()->text(0), QStringLiteral("Excel column"));
+    EXPECT_EQ(wizard->RestList()->headerItem()->text(1), QStringLiteral("Column"));
+    if (!qEnvironmentVariableIsEmpty("EXCEL_WIZARD_SHOT")) {
+        wizard->show();
+        QApplication::processEvents();
+        wizard->grab().save(QString::fromLocal8Bit(qgetenv("EXCEL_WIZARD_SHOT")));
+    }
+}
