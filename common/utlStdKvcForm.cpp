@@ -1,6 +1,7 @@
 #include "common/utlStdKvcForm.h"
 
 #include "common/utlDBCtrls.h"
+#include "common/utlExcelGenerator.h"
 #include "common/utlNavButtons.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
@@ -35,6 +36,7 @@ void TkvcStdForm::InitEditController(const TNEoptions &options, TDataSource *mai
     wire(NE.DeleteItem, kcmDelete);
     if (NE.EditItem)
         connect(NE.EditItem, &QAction::triggered, this, GuardedSlot(objectName(), [this] { NEToggleEditing(NE); }));
+    WireExportMenu();
     if (TDataSource *main = NE.MainSource) {
         TNotifyEvent previous = main->OnStateChange;
         main->OnStateChange = [this, previous](QObject *sender) {
@@ -42,6 +44,24 @@ void TkvcStdForm::InitEditController(const TNEoptions &options, TDataSource *mai
                 previous(sender);
             NECheckState(NE, false);
         };
+    }
+}
+
+void TkvcStdForm::WireExportMenu()
+{
+    // "Export current list to": the spreadsheet for every data window; the
+    // Word and Access items have no export behind them and stay hidden.
+    for (TMenuItem *item : findChildren<TMenuItem *>()) {
+        const QString name = item->objectName();
+        if (name.compare(QLatin1String("mnu_Extras_Export_MSExcel"), Qt::CaseInsensitive) == 0) {
+            item->setEnabled(true);
+            connect(item, &QAction::triggered, this, GuardedSlot(objectName(), [this, item] {
+                        ExportDataSetByMenu(this, NE.MainDataSet(), item, 0);
+                    }));
+        } else if (name.compare(QLatin1String("mnu_Extras_Export_MSWord"), Qt::CaseInsensitive) == 0
+                   || name.compare(QLatin1String("mnu_Extras_Export_MSAccess"), Qt::CaseInsensitive) == 0) {
+            item->setVisible(false);
+        }
     }
 }
 

@@ -62,6 +62,11 @@ public:
     // insert, copy and delete menu items, and the main data source's state
     // change. Called from the window's FormCreate.
     void InitEditController(const TNEoptions &options, TDataSource *mainSource = nullptr);
+    // The menu item mnu_Extras_Export_MSExcel ("aktuelle Liste ausgeben in" /
+    // "MS Excel") exports the main dataset (utlExcelGenerator); the items
+    // mnu_Extras_Export_MSWord and mnu_Extras_Export_MSAccess are hidden.
+    // Part of InitEditController.
+    void WireExportMenu();
 
     void SetLanguage(quint16 language) override;
     void PermissionsChanged() override;
