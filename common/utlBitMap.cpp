@@ -1,4 +1,5 @@
 #include "common/utlBitMap.h"
+#include "common2/core/utlLocalize.h"
 
 #include "common2/core/utlAbstractDBProcedures.h"
 #include "common2/core/utlPrgState.h"
@@ -101,14 +102,19 @@ TkvcQRPDFFilter *programPdfFilter()
 bool isComposite(QObject *report) { return qobject_cast<TQRCompositeReport *>(report) != nullptr; }
 
 // Prepares a report or composite and gives its pages (a composite's come from its first member).
+// Pages the writers of the current output found (an empty report writes no file).
+qsizetype g_pagesFound = 0;
+
 TQRPageList preparedPages(QObject *report)
 {
     if (auto *rep = qobject_cast<TQuickRep *>(report)) {
         rep->Prepare(qrdMetafile);
+        g_pagesFound += rep->Pages().size();
         return rep->Pages();
     }
     if (auto *comp = qobject_cast<TQRCompositeReport *>(report)) {
         comp->Prepare(qrdMetafile);
+        g_pagesFound += comp->Pages().size();
         return comp->Pages();
     }
     throw Exception(QStringLiteral("Not a report: %1").arg(report ? report->objectName() : QString()));
@@ -333,12 +339,52 @@ void ExportCompositePdfPs(TQRCompositeReport *report, const QString &fileName)
     for (const QPointer<TQuickRep> &member : report->Reports) {
         if (!member)
             continue;
+        g_pagesFound += member->Pages().size();
+        if (member->Pages().isEmpty())
+            continue;
         const QString name = base + QString::number(i++) + QStringLiteral(".pdf");
         QRExportPdf(member->Pages(), name, member->ReportTitle, QStringLiteral("Kavlin Rovodirivi GmbH"));
     }
 }
 
+namespace {
+
+void dispatchReportFile(QObject *report, quint8 kind, quint8 flags, const QString &fileName);
+
+// The kinds that write files here.
+bool writesFiles(quint8 kind)
+{
+    return (kind >= rokBmp && kind <= rokTiff) || kind == rokPdfPs || kind == rokPdfWp;
+}
+
+void tellEmptyReport()
+{
+    MessageDlg(LangText(QStringLiteral("Der Bericht enthält keine Seiten: es wurde keine Datei geschrieben."),
+                        QStringLiteral("The report has no pages: no file was written.")),
+               mtInformation, mbOK);
+}
+
+// Writes the file set; false when the report had no page to write.
+bool writeReportFileSet(QObject *report, quint8 kind, quint8 flags, const QString &fileName)
+{
+    g_pagesFound = 0;
+    dispatchReportFile(report, kind, flags, fileName);
+    return g_pagesFound > 0;
+}
+
+} // namespace
+
 void WriteReportFile(QObject *report, quint8 kind, quint8 flags, const QString &fileName)
+{
+    if (!writesFiles(kind))
+        return;
+    if (!writeReportFileSet(report, kind, flags, fileName))
+        tellEmptyReport();
+}
+
+namespace {
+
+void dispatchReportFile(QObject *report, quint8 kind, quint8 flags, const QString &fileName)
 {
     const bool mono = flags & rofMonochrome;
     if (auto *rep = qobject_cast<TQuickRep *>(report)) {
@@ -363,6 +409,8 @@ void WriteReportFile(QObject *report, quint8 kind, quint8 flags, const QString &
         }
     }
 }
+
+} // namespace
 
 void OutputReport(QObject *report, quint16 allowed, quint8 kind, quint8 flags,
                   const TReportFileNameProc &fileNameProc, TDataSet *dataSet)
@@ -421,6 +469,7 @@ void OutputReport(QObject *report, quint16 allowed, quint8 kind, quint8 flags,
     StripFileExt(base, kindExtensions(kind), &ending);
     ControlsDisabled guard(dataSet);
     int n = 0;
+    bool anyPages = false;
     dataSet->First();
     while (!dataSet->Eof()) {
         ++n;
@@ -431,10 +480,12 @@ void OutputReport(QObject *report, quint16 allowed, quint8 kind, quint8 flags,
         // The report walks its dataset while it is made; the record loop
         // goes on from the record it stood on.
         const TBookmark here = dataSet->GetBookmark();
-        WriteReportFile(report, kind, flags, fileName);
+        anyPages = writeReportFileSet(report, kind, flags, fileName) || anyPages;
         dataSet->GotoBookmark(here);
         dataSet->Next();
     }
+    if (!anyPages && writesFiles(kind))
+        tellEmptyReport();
 }
 
 // --- the dialog ----------------------------------------------------------------------------------------------

@@ -13,7 +13,11 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/MessageBoxService.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QHash>
+#include <QPixmap>
+#include "platform/vcl/ImgList.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
@@ -79,14 +83,139 @@ private:
     TQRPrinter *m_printer;
 };
 
-QToolButton *addButton(QToolBar *bar, const char *name, const QString &hint, const QString &text = QString())
+// The design pictures of the toolbar, drawn so that they look alike on every
+// desktop (no icon theme needed): a page, arrows, a printer, a disk, a folder.
+QIcon designImage(int number)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(40, 60, 110), paper(255, 255, 255), accent(200, 120, 20);
+    auto page = [&](const QRectF &r) {
+        p.setPen(QPen(ink, 1.5));
+        p.setBrush(paper);
+        p.drawRect(r);
+        p.setPen(QPen(QColor(150, 160, 180), 1));
+        for (double y = r.top() + 5; y < r.bottom() - 3; y += 4)
+            p.drawLine(QPointF(r.left() + 3, y), QPointF(r.right() - 3, y));
+    };
+    auto triangle = [&](double x, double dir) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF({QPointF(x, 16), QPointF(x + 9 * dir, 7), QPointF(x + 9 * dir, 25)}));
+    };
+    auto bar = [&](double x) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawRect(QRectF(x, 7, 3, 18));
+    };
+    auto printer = [&]() {
+        page(QRectF(9, 3, 14, 12));
+        p.setPen(QPen(ink, 1.5));
+        p.setBrush(QColor(190, 200, 215));
+        p.drawRoundedRect(QRectF(3, 13, 26, 11), 2, 2);
+        p.setBrush(paper);
+        p.drawRect(QRectF(9, 21, 14, 8));
+    };
+    switch (number) {
+    case 4111:   // thumbnails
+        for (int i = 0; i < 4; ++i)
+            page(QRectF(4 + (i % 2) * 13, 3 + (i / 2) * 14, 10, 12));
+        break;
+    case 4101:   // whole page
+        page(QRectF(9, 3, 14, 26));
+        break;
+    case 4103:   // page width
+        page(QRectF(5, 6, 22, 23));
+        p.setPen(QPen(accent, 2));
+        p.drawLine(QPointF(2, 3), QPointF(30, 3));
+        break;
+    case 4102:   // 100 percent
+        page(QRectF(6, 3, 20, 26));
+        p.setPen(accent);
+        p.setFont(QFont(QStringLiteral("Liberation Sans"), 7, QFont::Bold));
+        p.drawText(QRectF(6, 10, 20, 12), Qt::AlignCenter, QStringLiteral("1:1"));
+        break;
+    case 4097: bar(6); triangle(10, 1); triangle(19, 1); break;     // first page
+    case 4098: triangle(11, 1); break;                               // previous page
+    case 4099: triangle(21, -1); break;                              // next page
+    case 4100: triangle(22, -1); triangle(13, -1); bar(23); break;   // last page
+    case 4109:   // go to page
+        page(QRectF(4, 3, 16, 22));
+        p.setPen(QPen(accent, 3));
+        p.drawLine(QPointF(14, 24), QPointF(28, 24));
+        p.drawLine(QPointF(23, 19), QPointF(28, 24));
+        p.drawLine(QPointF(23, 29), QPointF(28, 24));
+        break;
+    case 4110:   // find
+        page(QRectF(3, 3, 16, 22));
+        p.setPen(QPen(accent, 2.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(13, 13, 11, 11));
+        p.drawLine(QPointF(22, 22), QPointF(29, 29));
+        break;
+    case 4104:   // printer set-up
+        printer();
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        p.drawEllipse(QRectF(20, 15, 7, 7));
+        break;
+    case 4105: printer(); break;   // print
+    case 4107:   // save
+        p.setPen(QPen(ink, 1.5));
+        p.setBrush(QColor(90, 120, 180));
+        p.drawRoundedRect(QRectF(4, 4, 24, 24), 2, 2);
+        p.setBrush(paper);
+        p.drawRect(QRectF(9, 4, 14, 9));
+        p.drawRect(QRectF(8, 18, 16, 10));
+        break;
+    case 4106:   // load
+        p.setPen(QPen(QColor(150, 100, 20), 1.5));
+        p.setBrush(QColor(240, 200, 90));
+        p.drawPolygon(QPolygonF({QPointF(3, 8), QPointF(12, 8), QPointF(15, 11), QPointF(29, 11), QPointF(29, 27),
+                                 QPointF(3, 27)}));
+        break;
+    case 4108:   // close
+        p.setPen(QPen(QColor(180, 40, 40), 3.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8, 8), QPointF(24, 24));
+        p.drawLine(QPointF(24, 8), QPointF(8, 24));
+        break;
+    default: break;
+    }
+    return QIcon(pm);
+}
+
+QToolButton *addButton(QToolBar *bar, QHash<QString, QAction *> &actions, const char *name, int image,
+                       const QString &hint, const QString &text = QString())
 {
     auto *b = new QToolButton(bar);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
     b->setText(text.isEmpty() ? hint : text);
-    bar->addWidget(b);
+    b->setProperty("imageNumber", image);
+    b->setIcon(designImage(image));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The toolbar shows or hides a widget by its action: a hidden widget
+    // would come back at the next resize of the toolbar.
+    actions.insert(QLatin1String(name), bar->addWidget(b));
     return b;
+}
+
+// Runs a toolbar or key handler; an error is shown and the preview stays usable.
+template <class F>
+void guarded(QWidget *parent, F &&handler)
+{
+    try {
+        handler();
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        Q_UNUSED(parent);
+        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+    } catch (...) {
+        MessageDlg(LangText(QStringLiteral("Unbekannter Fehler in der Vorschau"), QStringLiteral("Unknown error in the preview")),
+                   mtError, mbOK);
+    }
 }
 
 bool settingIsYes(const QString &v)
@@ -132,25 +261,26 @@ TkvcQRStandardPreview::TkvcQRStandardPreview(QWidget *owner, TQRPrinter *printer
     layout->setContentsMargins(0, 0, 0, 0);
     m_toolbar = new QToolBar(this);
     layout->addWidget(m_toolbar);
-    addButton(m_toolbar, "b_viewthumbs", LangText(QStringLiteral("Miniaturansichten"), QStringLiteral("View thumbs")));
+    addButton(m_toolbar, m_actions, "b_viewthumbs", 4111, LangText(QStringLiteral("Miniaturansichten"), QStringLiteral("View thumbs")));
     m_toolbar->addSeparator();
-    addButton(m_toolbar, "ZoomFit", LangText(QStringLiteral("Optimale Größe"), QStringLiteral("Optimal size")));
-    addButton(m_toolbar, "ZoomToWidth", LangText(QStringLiteral("Auf Breite anpassen"), QStringLiteral("Zoom to width")));
-    addButton(m_toolbar, "Zoom100", LangText(QStringLiteral("100%"), QStringLiteral("Zoom 100%")));
+    addButton(m_toolbar, m_actions, "ZoomFit", 4101, LangText(QStringLiteral("Optimale Größe"), QStringLiteral("Optimal size")));
+    addButton(m_toolbar, m_actions, "ZoomToWidth", 4103, LangText(QStringLiteral("Auf Breite anpassen"), QStringLiteral("Zoom to width")));
+    addButton(m_toolbar, m_actions, "Zoom100", 4102, LangText(QStringLiteral("100%"), QStringLiteral("Zoom 100%")));
     m_toolbar->addSeparator();
-    addButton(m_toolbar, "FirstPage", LangText(QStringLiteral("Erste Seite"), QStringLiteral("First page")));
-    addButton(m_toolbar, "PreviousPage", LangText(QStringLiteral("Vorherige Seite"), QStringLiteral("Prevoius page")));
-    addButton(m_toolbar, "nextPage", LangText(QStringLiteral("Nächste Seite"), QStringLiteral("Next page")));
-    addButton(m_toolbar, "LastPage", LangText(QStringLiteral("Letzte Seite"), QStringLiteral("Last page")));
-    addButton(m_toolbar, "GotoPageButton", LangText(QStringLiteral("Go to page"), QStringLiteral("Go oto page")));
-    addButton(m_toolbar, "FindButton", QStringLiteral("Search for text"));
+    addButton(m_toolbar, m_actions, "FirstPage", 4097, LangText(QStringLiteral("Erste Seite"), QStringLiteral("First page")));
+    addButton(m_toolbar, m_actions, "PreviousPage", 4098, LangText(QStringLiteral("Vorherige Seite"), QStringLiteral("Prevoius page")));
+    addButton(m_toolbar, m_actions, "nextPage", 4099, LangText(QStringLiteral("Nächste Seite"), QStringLiteral("Next page")));
+    addButton(m_toolbar, m_actions, "LastPage", 4100, LangText(QStringLiteral("Letzte Seite"), QStringLiteral("Last page")));
+    addButton(m_toolbar, m_actions, "GotoPageButton", 4109, LangText(QStringLiteral("Go to page"), QStringLiteral("Go oto page")));
+    addButton(m_toolbar, m_actions, "FindButton", 4110, QStringLiteral("Search for text"));
     m_toolbar->addSeparator()->setObjectName(QStringLiteral("sep_print"));
-    addButton(m_toolbar, "PrintSetup", LangText(QStringLiteral("Druckereinrichtung"), QStringLiteral("Print setup")));
-    addButton(m_toolbar, "Print", LangText(QStringLiteral("Bericht drucken"), QStringLiteral("Print")));
-    addButton(m_toolbar, "SaveReport", LangText(QStringLiteral("Bericht speichern"), QStringLiteral("Save report")));
-    addButton(m_toolbar, "LoadReport", LangText(QStringLiteral("Bericht laden"), QStringLiteral("Load report")));
+    m_toolbar->setIconSize(QSize(24, 24));
+    addButton(m_toolbar, m_actions, "PrintSetup", 4104, LangText(QStringLiteral("Druckereinrichtung"), QStringLiteral("Print setup")));
+    addButton(m_toolbar, m_actions, "Print", 4105, LangText(QStringLiteral("Bericht drucken"), QStringLiteral("Print")));
+    addButton(m_toolbar, m_actions, "SaveReport", 4107, LangText(QStringLiteral("Bericht speichern"), QStringLiteral("Save report")));
+    addButton(m_toolbar, m_actions, "LoadReport", 4106, LangText(QStringLiteral("Bericht laden"), QStringLiteral("Load report")));
     m_toolbar->addSeparator();
-    addButton(m_toolbar, "ExitButton", LangText(QStringLiteral("S&chließen"), QStringLiteral("Close")), QStringLiteral("&Close"));
+    addButton(m_toolbar, m_actions, "ExitButton", 4108, LangText(QStringLiteral("S&chließen"), QStringLiteral("Close")), QStringLiteral("&Close"));
 
     auto *split = new QSplitter(this);
     layout->addWidget(split, 1);
@@ -216,7 +346,7 @@ TkvcQRStandardPreview::TkvcQRStandardPreview(QWidget *owner, TQRPrinter *printer
     m_tabs->setVisible(m_showThumbs || m_showSearch);
     refreshThumbs();
     m_tabs->setTabVisible(0, m_showThumbs);
-    Button(QStringLiteral("FindButton"))->setVisible(m_showSearch);
+    SetButtonVisible(QStringLiteral("FindButton"), m_showSearch);
     m_tabs->setTabVisible(1, m_showSearch);
     // 4. Zoom buttons.
     for (const char *b : {"ZoomFit", "ZoomToWidth", "Zoom100"})
@@ -225,6 +355,8 @@ TkvcQRStandardPreview::TkvcQRStandardPreview(QWidget *owner, TQRPrinter *printer
     // 5. Printing once the pages are complete.
     const bool complete = !m_printer || m_printer->Complete();
     Button(QStringLiteral("Print"))->setEnabled(complete);
+    // The engine hands over its pages complete: generation is at its end.
+    ShowProgress(complete ? 100 : (m_printer && m_printer->PageCount() > 0 ? 50 : 0));
     // 6. Toolbar from the framework.
     setupToolbar();
     // 7. The user's choice for the thumbnail pane.
@@ -234,11 +366,14 @@ TkvcQRStandardPreview::TkvcQRStandardPreview(QWidget *owner, TQRPrinter *printer
     // 8. Who may print and save.
     if (!IsActionAllowed(nullptr, nullptr, 19, 0)) {
         for (const char *b : {"PrintSetup", "Print", "SaveReport", "LoadReport"})
-            Button(QLatin1String(b))->setVisible(false);
+            SetButtonVisible(QLatin1String(b), false);
+        for (QAction *a : m_toolbar->actions())
+            if (a->objectName() == QLatin1String("sep_print"))
+                a->setVisible(false);
     }
 
     auto connectButton = [this](const char *name, auto slot) {
-        connect(Button(QLatin1String(name)), &QToolButton::clicked, this, slot);
+        connect(Button(QLatin1String(name)), &QToolButton::clicked, this, [this, slot]() { guarded(this, slot); });
     };
     connectButton("b_viewthumbs", [this]() { ToggleThumbs(); });
     connectButton("ZoomFit", [this]() { m_preview->ZoomToFit(); Button(QStringLiteral("ZoomToWidth"))->setChecked(false); Button(QStringLiteral("Zoom100"))->setChecked(false); Button(QStringLiteral("ZoomFit"))->setChecked(true); });
@@ -257,13 +392,17 @@ TkvcQRStandardPreview::TkvcQRStandardPreview(QWidget *owner, TQRPrinter *printer
     connectButton("ExitButton", [this]() { close(); });
     connect(m_thumbs, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
         if (!m_selectingThumb && row >= 0)
-            GoToPage(row + 1);
+            guarded(this, [&] { GoToPage(row + 1); });
     });
     connect(m_results, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        bool ok = false;
-        const int page = item->data(PageRole).toInt(&ok);
-        GoToPage(ok && page >= 1 && page <= m_preview->PageCount() ? page : 1);
+        guarded(this, [&] {
+            bool ok = false;
+            const int page = item->data(PageRole).toInt(&ok);
+            GoToPage(ok && page >= 1 && page <= m_preview->PageCount() ? page : 1);
+        });
     });
+    // The thumbnails follow their pane's width.
+    m_thumbs->viewport()->installEventFilter(this);
     connect(m_preview, &TQRPreview::PageChanged, this, [this](int) { updateStatus(); });
     if (m_preview->PageCount() > 0)
         GoToPage(1);
@@ -296,12 +435,78 @@ void TkvcQRStandardPreview::setupToolbar()
     try {
         const bool goTo = fw->ReportOptions.testFlag(koShowGoToPage);
         const bool find = fw->ReportOptions.testFlag(koShowFindText);
-        Button(QStringLiteral("GotoPageButton"))->setVisible(goTo);
-        Button(QStringLiteral("FindButton"))->setVisible(find && m_showSearch);
+        SetButtonVisible(QStringLiteral("GotoPageButton"), goTo);
+        SetButtonVisible(QStringLiteral("FindButton"), find && m_showSearch);
         m_tabs->setTabVisible(1, find && m_showSearch);
+        TImageList *list = fw->defaultImageList();
+        if (!fw->DefineNavigatorImagesProcedure || !list)
+            return;
+        // The program's pictures replace the design ones only when it has one
+        // for each of the twelve main buttons.
+        QHash<QString, int> given;
+        bool allMain = true, othersMissing = false;
+        for (QToolButton *b : m_toolbar->findChildren<QToolButton *>()) {
+            const int asked = b->property("imageNumber").toInt();
+            if (asked == 0)
+                continue;
+            int index = asked;
+            fw->DefineNavigatorImagesProcedure(this, index, b);
+            const bool valid = index >= 0 && index <= 254;
+            const QString name = b->objectName();
+            const bool optional = name == QLatin1String("GotoPageButton") || name == QLatin1String("FindButton")
+                                  || name == QLatin1String("ExitButton");
+            if (!valid && !optional)
+                allMain = false;
+            if (!valid && optional)
+                othersMissing = true;
+            given.insert(name, valid ? index : -1);
+        }
+        if (!allMain)
+            return;
+        if (othersMissing && fw->Options.testFlag(fwForceDefineImageProc))
+            for (const char *name : {"GotoPageButton", "FindButton", "ExitButton"})
+                if (given.value(QLatin1String(name), -1) < 0)
+                    SetButtonVisible(QLatin1String(name), false);
+        for (auto it = given.cbegin(); it != given.cend(); ++it)
+            if (it.value() >= 0 && it.value() < list->Count())
+                if (QToolButton *b = Button(it.key()))
+                    b->setIcon(list->Icon(it.value()));
     } catch (...) {
         // A toolbar that cannot be set up keeps its design.
     }
+}
+
+void TkvcQRStandardPreview::SetButtonVisible(const QString &name, bool visible)
+{
+    if (QAction *a = m_actions.value(name))
+        a->setVisible(visible);
+}
+
+bool TkvcQRStandardPreview::ButtonVisible(const QString &name) const
+{
+    QAction *a = m_actions.value(name);
+    return a && a->isVisible();
+}
+
+void TkvcQRStandardPreview::ShowProgress(int percent)
+{
+    // Shown in steps of at least 5; the panel is empty at the start and the end.
+    if (percent <= 0 || percent >= 100) {
+        m_panels[0]->clear();
+        m_lastProgress = 0;
+        return;
+    }
+    if (percent - m_lastProgress >= 5) {
+        m_panels[0]->setText(QString::number(percent) + QLatin1Char('%'));
+        m_lastProgress = percent;
+    }
+}
+
+bool TkvcQRStandardPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_thumbs->viewport() && event->type() == QEvent::Resize)
+        layoutThumbs();
+    return TkvcEachForm::eventFilter(watched, event);
 }
 
 void TkvcQRStandardPreview::ShowPreview()
@@ -332,17 +537,27 @@ void TkvcQRStandardPreview::refreshThumbs()
 {
     const int count = m_preview->PageCount();
     m_thumbs->setRowCount(count);
-    const int colWidth = qMax(40, m_thumbs->viewport()->width() - 4);
-    m_thumbs->setColumnWidth(0, colWidth);
-    const int thumbWidth = colWidth - 20;
-    for (int r = 0; r < count; ++r) {
-        const auto page = m_printer ? m_printer->Page(r + 1) : nullptr;
-        double ratio = 297.0 / 210.0;
-        if (page && page->SizeMM().width() > 0)
-            ratio = page->SizeMM().height() / page->SizeMM().width();
-        m_thumbs->setRowHeight(r, qMax(20, int(thumbWidth * ratio) - fontMetrics().height() + 20));
+    for (int r = 0; r < count; ++r)
         if (!m_thumbs->item(r, 0))
             m_thumbs->setItem(r, 0, new QTableWidgetItem());
+    layoutThumbs();
+}
+
+void TkvcQRStandardPreview::layoutThumbs()
+{
+    const int colWidth = qMax(40, m_thumbs->viewport()->width() - 4);
+    if (m_thumbs->columnWidth(0) != colWidth)
+        m_thumbs->setColumnWidth(0, colWidth);
+    const int thumbWidth = colWidth - 20;
+    for (int r = 0; r < m_thumbs->rowCount(); ++r) {
+        const auto page = m_printer ? m_printer->Page(r + 1) : nullptr;
+        double ratio = 297.0 / 210.0;
+        if (page && page->SizeMM().width() > 0 && page->SizeMM().height() > 0)
+            ratio = page->IsLandscape() ? page->SizeMM().width() / page->SizeMM().height()
+                                        : page->SizeMM().height() / page->SizeMM().width();
+        const int h = qMax(20, int(thumbWidth * ratio) - fontMetrics().height() + 20);
+        if (m_thumbs->rowHeight(r) != h)
+            m_thumbs->setRowHeight(r, h);
     }
 }
 
@@ -424,6 +639,14 @@ void TkvcQRStandardPreview::PrintReport()
         } else {
             QRPrintPages(m_printer->Pages(), m_printer->PrinterSettings, m_printer->Title);
         }
+    } catch (const EAbort &) {
+        exit->setEnabled(true);
+        throw;
+    } catch (const std::exception &e) {
+        exit->setEnabled(true);
+        throw EInOutError(LangText(QStringLiteral("Der Bericht konnte nicht gedruckt werden:\r\n%1"),
+                                   QStringLiteral("The report could not be printed:\r\n%1"))
+                              .arg(QString::fromUtf8(e.what())));
     } catch (...) {
         exit->setEnabled(true);
         throw;
@@ -516,15 +739,23 @@ void TkvcQRStandardPreview::loadReport()
 
 void TkvcQRStandardPreview::keyPressEvent(QKeyEvent *event)
 {
+    bool handled = true;
+    guarded(this, [&] { handled = handleKey(event); });
+    if (!handled)
+        TkvcEachForm::keyPressEvent(event);
+}
+
+bool TkvcQRStandardPreview::handleKey(QKeyEvent *event)
+{
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const int count = m_preview->PageCount(), page = m_preview->PageNumber();
     QScrollBar *bar = m_preview->verticalScrollBar();
     switch (event->key()) {
-    case Qt::Key_Escape: close(); return;
-    case Qt::Key_PageUp: GoToPage(ctrl ? 1 : qMax(1, page - 1)); return;
-    case Qt::Key_PageDown: GoToPage(ctrl ? count : qMin(count, page + 1)); return;
-    case Qt::Key_Home: GoToPage(1); return;
-    case Qt::Key_End: GoToPage(count); return;
+    case Qt::Key_Escape: close(); return true;
+    case Qt::Key_PageUp: GoToPage(ctrl ? 1 : qMax(1, page - 1)); return true;
+    case Qt::Key_PageDown: GoToPage(ctrl ? count : qMin(count, page + 1)); return true;
+    case Qt::Key_Home: GoToPage(1); return true;
+    case Qt::Key_End: GoToPage(count); return true;
     case Qt::Key_Up:
         if (bar->value() <= bar->minimum() && page > 1) {
             GoToPage(page - 1);
@@ -532,7 +763,7 @@ void TkvcQRStandardPreview::keyPressEvent(QKeyEvent *event)
         } else {
             bar->setValue(bar->value() - bar->singleStep());
         }
-        return;
+        return true;
     case Qt::Key_Down:
         if (bar->value() >= bar->maximum() && page < count) {
             GoToPage(page + 1);
@@ -540,10 +771,10 @@ void TkvcQRStandardPreview::keyPressEvent(QKeyEvent *event)
         } else {
             bar->setValue(bar->value() + bar->singleStep());
         }
-        return;
+        return true;
     default: break;
     }
-    TkvcEachForm::keyPressEvent(event);
+    return false;
 }
 
 void TkvcQRStandardPreview::closeEvent(QCloseEvent *event)
@@ -564,8 +795,16 @@ void utlQRPrevDlg_Initialize()
         QEventLoop loop;
         QObject::connect(preview, &QObject::destroyed, &loop, &QEventLoop::quit);
         preview->setAttribute(Qt::WA_DeleteOnClose, true);
-        preview->ShowPreview();
-        loop.exec();
+        QPointer<TkvcQRStandardPreview> alive(preview);
+        try {
+            preview->ShowPreview();
+            loop.exec();
+        } catch (...) {
+            // The report behind the pages is freed by the caller next: the
+            // window that shows them must not outlive it.
+            delete alive.data();
+            throw;
+        }
     });
 }
 

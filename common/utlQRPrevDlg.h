@@ -4,9 +4,11 @@
 #include "common/utlStdForm.h"
 #include "platform/qr/QRExport.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTabWidget>
 
+class QAction;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -34,6 +36,11 @@ public:
     QListWidget *SearchResults() const { return m_results; }
     QWidget *LeftPane() const { return m_tabs; }
     QToolButton *Button(const QString &name) const;
+    // Shows or hides a toolbar button through its action (what the toolbar keeps on a resize).
+    void SetButtonVisible(const QString &name, bool visible);
+    bool ButtonVisible(const QString &name) const;
+    // The progress of page generation in status panel 0, in percent.
+    void ShowProgress(int percent);
     QString StatusText(int panel) const;
 
     // Lists every page holding the text; the first hit is shown.
@@ -48,11 +55,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void updateStatus();
     void refreshThumbs();
+    void layoutThumbs();
+    bool handleKey(QKeyEvent *event);
     void setupToolbar();
     void saveReport();
     void loadReport();
@@ -77,6 +87,8 @@ private:
     QLabel *m_panels[3] = {nullptr, nullptr, nullptr};
     QProgressBar *m_progress = nullptr;
     bool m_selectingThumb = false;
+    int m_lastProgress = 0;
+    QHash<QString, QAction *> m_actions;
 };
 
 // Waits by the clock, keeping the windows alive.

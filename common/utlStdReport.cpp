@@ -10,6 +10,8 @@
 #include "platform/qr/QROutput.h"
 #include "platform/qr/QRReport.h"
 #include "platform/vcl/Classes.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/Messages.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/MessageBoxService.h"
 
@@ -121,8 +123,11 @@ void RestoreReportPreview()
 {
     QWidget *w = g_local.PreviewForm;
     if (g_state.Running && w && w->isMinimized()) {
-        w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        // Brought to the front once; a window kept on top for good would
+        // cover every other program's windows after the report.
         w->showNormal();
+        w->raise();
+        w->activateWindow();
     }
 }
 
@@ -243,10 +248,23 @@ void EndReport(QObject *&report)
         g_state.Refused = false;
         return;
     }
-    if (!keepsMainEnabled(g_state.Flags))
+    if (report != g_state.Report) {
+        // A programming fault of the caller: the variable is not the running
+        // report. Neither that object nor the running report is touched.
+        // The given object is not looked at: it may be gone already.
+        WriteLog(QStringLiteral("EndReport: the variable given is not the running report (%1); nothing ended")
+                     .arg(g_state.Report ? ClassNameOf(g_state.Report) : QStringLiteral("none")),
+                 1);
+        return;
+    }
+    if (!keepsMainEnabled(g_state.Flags)) {
         setMainFormEnabled(true, nullptr);
+        if (QWidget *main = Application::MainForm()) {
+            main->show();
+            PostMessage(main, WM_USER + 1417, 0, 0);
+        }
+    }
     g_state.Releasing = true;
-    Q_ASSERT_X(report == g_state.Report, "EndReport", "not the running report");
     QObject *toFree = nullptr;
     try {
         if (TDataSet *ds = g_state.DataSet) {

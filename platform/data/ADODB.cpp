@@ -148,6 +148,32 @@ TADOConnection::~TADOConnection()
     }
 }
 
+namespace {
+
+// The connection string without its password items, as it may be read back.
+QString withoutPassword(const QString &text)
+{
+    const JetConnectionString cs = JetConnectionString::parse(text);
+    if (cs.password.isEmpty() && cs.value(QStringLiteral("Pwd")).isEmpty())
+        return text;
+    QStringList parts;
+    for (const auto &item : cs.items) {
+        if (item.first.compare(QLatin1String("Jet OLEDB:Database Password"), Qt::CaseInsensitive) == 0
+            || item.first.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0
+            || item.first.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0)
+            continue;
+        QString v = item.second;
+        if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('"')) || v.trimmed() != v) {
+            v.replace(QLatin1String("\""), QLatin1String("\"\""));
+            v = QLatin1Char('"') + v + QLatin1Char('"');
+        }
+        parts << item.first + QLatin1Char('=') + v;
+    }
+    return parts.join(QLatin1Char(';'));
+}
+
+} // namespace
+
 void TADOConnection::SetConnectionString(const QString &text)
 {
     if (text == m_connectionString)
@@ -155,6 +181,7 @@ void TADOConnection::SetConnectionString(const QString &text)
     if (Connected())
         Close();
     m_connectionString = text;
+    m_openString = text;
 }
 
 QString TADOConnection::DataSourceName() const
@@ -179,8 +206,10 @@ void TADOConnection::Open()
     if (BeforeConnect)
         BeforeConnect(this);
     auto db = std::make_unique<JetDatabase>();
-    db->openConnectionString(m_connectionString, false);
+    db->openConnectionString(m_openString, false);
     m_db = std::move(db);
+    // Once connected, the password is kept for a reopen only: what is read back lacks it.
+    m_connectionString = withoutPassword(m_openString);
     m_transLevel = 0;
     if (AfterConnect)
         AfterConnect(this);

@@ -19,6 +19,8 @@ public:
     ~TADOConnection() override;
 
     // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=...;Jet OLEDB:Database Password=..."
+    // Once connected, the string read back holds no password; the connection
+    // keeps it to itself for a reopen.
     QString ConnectionString() const { return m_connectionString; }
     void SetConnectionString(const QString &text);
     // The "Data Source" of the connection string: the only part ever shown.
@@ -55,6 +57,7 @@ private:
     void Attach(TCustomADODataSet *ds);
     void Detach(TCustomADODataSet *ds);
     QString m_connectionString;
+    QString m_openString;   // as set, with the password
     bool m_loginPrompt = true, m_keepConnection = true;
     int m_transLevel = 0;
     std::unique_ptr<JetDatabase> m_db;

@@ -126,6 +126,9 @@ public:
     void SetRequired(bool v) { m_required = v; }
     int Size() const { return m_size; }
     void SetSize(int size) { m_size = size; }
+    // A number the program gives the field's role by (the XML description reads its bits).
+    int Tag() const { return m_tag; }
+    void SetTag(int tag) { m_tag = tag; }
     // "table.column" of the database column the field shows.
     QString Origin() const { return m_origin; }
     void SetOrigin(const QString &origin) { m_origin = origin; }
@@ -251,6 +254,7 @@ private:
     QPointer<TDataSet> m_lookupDataSet;
     int m_displayWidth = -1;
     int m_size = 0;
+    int m_tag = 0;
     bool m_visible = true, m_readOnly = false, m_required = false;
     TProviderFlags m_providerFlags = pfInUpdate | pfInWhere;
     TFieldKind m_fieldKind = fkData;

@@ -4,6 +4,9 @@
 #include "platform/vcl/SysUtils.h"
 
 #include <QBuffer>
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QSaveFile>
@@ -344,6 +347,68 @@ void TQRXMLSFilter::Export(const TQRPageList &pages, const QString &fileName, co
 
 // --- spreadsheet ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// A cell's value as the report printed it: a date, a number or a text.
+struct SheetValue
+{
+    enum Kind { Text, Number, Date } kind = Text;
+    double number = 0;
+    QDate date;
+    QString format;   // the spreadsheet's number format
+};
+
+SheetValue sheetValue(const QString &text, const TFormatSettings &fs)
+{
+    SheetValue v;
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 40)
+        return v;
+    // Dates as the reports print them ("dd.mm.yyyy").
+    static const QRegularExpression dateRe(QStringLiteral("^(\\d{2})(\\D)(\\d{2})\\2(\\d{4})$"));
+    if (const auto m = dateRe.match(t); m.hasMatch() && m.captured(2) == QString(fs.DateSeparator)) {
+        const QDate d(m.captured(4).toInt(), m.captured(3).toInt(), m.captured(1).toInt());
+        if (d.isValid() && d.year() >= 1900) {
+            v.kind = SheetValue::Date;
+            v.date = d;
+            v.format = QStringLiteral("dd.mm.yyyy");
+        }
+        return v;
+    }
+    // Numbers in the report's format: sign, digits (grouped by thousands or
+    // not), decimals. A leading zero (an ID such as "0815") stays text.
+    static QString separators;
+    static QRegularExpression numRe;
+    if (separators != QString(fs.DecimalSeparator) + fs.ThousandSeparator) {
+        separators = QString(fs.DecimalSeparator) + fs.ThousandSeparator;
+        const QString dec = QRegularExpression::escape(QString(fs.DecimalSeparator));
+        const QString th = QRegularExpression::escape(QString(fs.ThousandSeparator));
+        numRe = QRegularExpression(QStringLiteral("^([+-]?)(\\d{1,3}(?:%1\\d{3})+|\\d+)(?:%2(\\d+))?$").arg(th, dec));
+    }
+    const auto m = numRe.match(t);
+    if (!m.hasMatch())
+        return v;
+    QString whole = m.captured(2);
+    const bool grouped = whole.contains(fs.ThousandSeparator);
+    whole.remove(fs.ThousandSeparator);
+    if (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        return v;
+    const QString decimals = m.captured(3);
+    if (whole.size() + decimals.size() > 15)
+        return v;
+    bool ok = false;
+    const double n = (m.captured(1) + whole + (decimals.isEmpty() ? QString() : QLatin1Char('.') + decimals)).toDouble(&ok);
+    if (!ok)
+        return v;
+    v.kind = SheetValue::Number;
+    v.number = n;
+    v.format = (grouped ? QStringLiteral("#,##0") : QStringLiteral("0"))
+               + (decimals.isEmpty() ? QString() : QLatin1Char('.') + QString(decimals.size(), QLatin1Char('0')));
+    return v;
+}
+
+} // namespace
+
 void TQRExcelFilter::Export(const TQRPageList &pages, const QString &fileName, const QString &title)
 {
     // The workbook is built in a temporary file and then replaces the target in one step.
@@ -363,12 +428,46 @@ void TQRExcelFilter::Export(const TQRPageList &pages, const QString &fileName, c
     lxw_worksheet *sheet = workbook_add_worksheet(book, name.toUtf8().constData());
     if (!sheet)
         sheet = workbook_add_worksheet(book, nullptr);
+    // One format per combination of bold and number format, made when first needed.
+    QHash<QString, lxw_format *> formats;
+    auto formatFor = [&](bool bold, const QString &numFormat) -> lxw_format * {
+        if (!bold && numFormat.isEmpty())
+            return nullptr;
+        const QString key = (bold ? QStringLiteral("b|") : QStringLiteral("|")) + numFormat;
+        if (lxw_format *f = formats.value(key))
+            return f;
+        lxw_format *f = workbook_add_format(book);
+        if (bold)
+            format_set_bold(f);
+        if (!numFormat.isEmpty())
+            format_set_num_format(f, numFormat.toUtf8().constData());
+        formats.insert(key, f);
+        return f;
+    };
     lxw_row_t row = 0;
     for (const auto &page : pages)
         for (const TQRTextLine &line : QRPageTextLines(*page)) {
             lxw_col_t col = 0;
-            for (const TQRPageItem *item : line.items)
-                worksheet_write_string(sheet, row, col++, itemText(*item).toUtf8().constData(), nullptr);
+            for (const TQRPageItem *item : line.items) {
+                const QString text = itemText(*item);
+                const bool bold = item->kind == TQRPageItem::Text && item->font.bold();
+                const SheetValue v = item->kind == TQRPageItem::Text ? sheetValue(text, FormatSettings) : SheetValue();
+                lxw_format *format = formatFor(bold, v.format);
+                switch (v.kind) {
+                case SheetValue::Number:
+                    worksheet_write_number(sheet, row, col, v.number, format);
+                    break;
+                case SheetValue::Date: {
+                    lxw_datetime dt = {v.date.year(), v.date.month(), v.date.day(), 0, 0, 0.0};
+                    worksheet_write_datetime(sheet, row, col, &dt, format);
+                    break;
+                }
+                case SheetValue::Text:
+                    worksheet_write_string(sheet, row, col, text.toUtf8().constData(), format);
+                    break;
+                }
+                ++col;
+            }
             ++row;
         }
     if (workbook_close(book) != LXW_NO_ERROR)
@@ -437,7 +536,7 @@ public:
 
     void createFont(const QFont &font)
     {
-        QByteArray face = font.family().toLatin1().left(31);
+        QByteArray face = toCp1252(font.family()).left(31);
         face.append('\0');
         QByteArray extra;
         auto w16 = [&](int v) { extra.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
@@ -459,10 +558,35 @@ public:
 
     void text(double x, double y, const QString &s)
     {
-        QByteArray bytes;
-        for (const QChar c : s)
-            bytes.append(c.unicode() < 256 ? char(c.unicode()) : '?');
+        // The font record names ANSI_CHARSET: its texts are in code page 1252.
+        const QByteArray bytes = toCp1252(s);
         record(0x0A32, {clamp16(y), clamp16(x), int(bytes.size()), 0}, bytes);
+    }
+
+    static QByteArray toCp1252(const QString &s)
+    {
+        // 0x80 to 0x9F of code page 1252; 0 where the code page has no character.
+        static const ushort high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+        QByteArray bytes;
+        bytes.reserve(s.size());
+        for (const QChar c : s) {
+            const ushort u = c.unicode();
+            char out = '?';
+            if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+                out = char(u);
+            } else {
+                for (int i = 0; i < 32; ++i)
+                    if (high[i] != 0 && high[i] == u) {
+                        out = char(0x80 + i);
+                        break;
+                    }
+            }
+            bytes.append(out);
+        }
+        return bytes;
     }
 
     QByteArray finish(const QSizeF &units)

@@ -6,6 +6,7 @@
 // The text formats (text, CSV, HTML, RTF, XML, spreadsheet) rebuild lines from
 // the page: texts whose tops lie on one line, ordered from left to right.
 #include "platform/qr/QRPages.h"
+#include "platform/vcl/SysUtils.h"
 
 #include <QFont>
 #include <QObject>
@@ -95,12 +96,15 @@ public:
     void Export(const TQRPageList &pages, const QString &fileName, const QString &title) override;
 };
 
-// An Excel workbook (.xlsx): one row per line, one cell per text.
+// An Excel workbook (.xlsx): one row per line, one cell per text. Texts that
+// are numbers or dates in the report's format go in as numbers and dates with
+// a matching number format; bold texts are bold.
 class TQRExcelFilter : public TQRExportFilter
 {
     Q_OBJECT
 public:
     using TQRExportFilter::TQRExportFilter;
+    TFormatSettings FormatSettings;   // how the report wrote its numbers and dates
     QString Description() const override { return QStringLiteral("Excel Files"); }
     QString Extension() const override { return QStringLiteral("xlsx"); }
     void Export(const TQRPageList &pages, const QString &fileName, const QString &title) override;

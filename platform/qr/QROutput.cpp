@@ -76,7 +76,9 @@ void QRPrintPagesTo(const TQRPageList &pages, QPrinter &printer)
     printer.setPageOrientation(orientationOf(*pages.at(first - 1)));
     QPainter painter;
     if (!painter.begin(&printer))
-        throw EInOutError(QStringLiteral("The printer %1 could not be opened").arg(printer.printerName()));
+        throw EInOutError(printer.printerName().isEmpty()
+                              ? QStringLiteral("No printer could be opened")
+                              : QStringLiteral("The printer %1 could not be opened").arg(printer.printerName()));
     for (int i = first; i <= last; ++i) {
         const TQRPage &page = *pages.at(i - 1);
         if (i > first) {

@@ -3,6 +3,8 @@
 #include "platform/vcl/SysUtils.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QImageReader>
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
@@ -42,7 +44,7 @@ QFont fontForPainter(const QFont &font, const QPainter &painter)
 {
     // Under the page transform one logical unit is 0.1 mm; Qt sizes fonts by
     // the device's logical resolution, so the point size is scaled to match.
-    QFont f = font;
+    QFont f = QRPrintFont(font);
     const double pt = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / 96.0;
     const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
     f.setPointSizeF(pt * QRPageUnitsPerInch / (dpi > 0 ? dpi : 96));
@@ -97,7 +99,7 @@ QString TQRPage::PlainText() const
 
 double QRTextWidth(const QFont &font, const QString &text)
 {
-    const QFontMetricsF fm(font, measureDevice());
+    const QFontMetricsF fm(QRPrintFont(font), measureDevice());
     double w = 0;
     for (const QString &line : normalisedBreaks(text).split(QLatin1Char('\n')))
         w = std::max(w, fm.horizontalAdvance(line));
@@ -106,12 +108,12 @@ double QRTextWidth(const QFont &font, const QString &text)
 
 double QRTextHeight(const QFont &font)
 {
-    return QFontMetricsF(font, measureDevice()).height();
+    return QFontMetricsF(QRPrintFont(font), measureDevice()).height();
 }
 
 double QRWrappedTextHeight(const QFont &font, const QString &text, double width)
 {
-    const QFontMetricsF fm(font, measureDevice());
+    const QFontMetricsF fm(QRPrintFont(font), measureDevice());
     const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e7),
                                      Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, normalisedBreaks(text));
     return std::max(r.height(), fm.height());
@@ -122,7 +124,7 @@ double QRRichTextHeight(const QFont &font, const QString &html, double width)
     QTextDocument doc;
     doc.documentLayout()->setPaintDevice(measureDevice());
     doc.setDocumentMargin(0);
-    doc.setDefaultFont(font);
+    doc.setDefaultFont(QRPrintFont(font));
     doc.setHtml(html);
     doc.setTextWidth(std::max(1.0, width));
     return doc.size().height();
@@ -244,7 +246,7 @@ void QRRenderPage(const TQRPage &page, QPainter &painter, const QRectF &target)
             QTextDocument doc;
             doc.documentLayout()->setPaintDevice(measureDevice());
             doc.setDocumentMargin(0);
-            doc.setDefaultFont(item.font);
+            doc.setDefaultFont(QRPrintFont(item.font));
             doc.setHtml(item.text);
             doc.setTextWidth(item.rect.width());
             painter.save();
@@ -480,10 +482,176 @@ void TQRCanvas::DrawRichText(const QRectF &r, const QString &html)
 
 // --- report files ---------------------------------------------------------------------
 
+// The file holds every value in a form of its own (counts, strings, fonts and
+// pictures written field by field), so that reading never hands a stored
+// count or length to a container: each one is checked against its cap and
+// against the bytes that are left before anything is allocated.
 namespace {
 
 constexpr quint32 QrpMagic = 0x54515250;   // "TQRP"
-constexpr quint32 QrpVersion = 1;
+constexpr quint32 QrpVersion = 2;
+
+// Caps of what a saved report may hold; a file beyond them is refused.
+constexpr qint64 MaxPages = 20000;
+constexpr qint64 MaxItemsPerPage = 1000000;
+constexpr qint64 MaxItems = 5000000;
+constexpr qint64 MaxPoints = 1000000;
+constexpr qint64 MaxStringBytes = 4 * 1024 * 1024;
+constexpr qint64 MaxImageBytes = 64 * 1024 * 1024;
+constexpr int MaxImageSide = 12000;
+constexpr int ImageAllocationLimitMB = 256;
+
+void writeString(QDataStream &out, const QString &s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    out << quint32(utf8.size());
+    out.writeRawData(utf8.constData(), int(utf8.size()));
+}
+
+void writeColor(QDataStream &out, const QColor &c)
+{
+    out << bool(c.isValid()) << quint32(c.isValid() ? c.rgba() : 0);
+}
+
+void writeRect(QDataStream &out, const QRectF &r)
+{
+    out << r.x() << r.y() << r.width() << r.height();
+}
+
+void writeFont(QDataStream &out, const QFont &f)
+{
+    writeString(out, f.family());
+    out << f.pointSizeF() << qint32(f.pixelSize()) << qint32(f.weight()) << f.italic() << f.underline()
+        << f.strikeOut();
+}
+
+struct DamagedFile
+{
+};
+
+class QrpReader
+{
+public:
+    QrpReader(QIODevice *device, qint64 size) : m_in(device), m_device(device), m_size(size)
+    {
+        m_in.setVersion(QDataStream::Qt_6_4);
+        m_in.setByteOrder(QDataStream::BigEndian);
+    }
+
+    qint64 remaining() const { return m_size - m_device->pos(); }
+    void check()
+    {
+        if (m_in.status() != QDataStream::Ok)
+            throw DamagedFile();
+    }
+    // A count that must not exceed its cap nor the bytes left for its entries.
+    qint64 count(qint64 cap, qint64 bytesPerEntry)
+    {
+        quint32 n = 0;
+        m_in >> n;
+        check();
+        if (qint64(n) > cap || qint64(n) * bytesPerEntry > remaining())
+            throw DamagedFile();
+        return qint64(n);
+    }
+    qint32 int32()
+    {
+        qint32 v = 0;
+        m_in >> v;
+        check();
+        return v;
+    }
+    qint32 int32In(qint32 low, qint32 high)
+    {
+        const qint32 v = int32();
+        if (v < low || v > high)
+            throw DamagedFile();
+        return v;
+    }
+    bool boolean()
+    {
+        quint8 v = 0;
+        m_in >> v;
+        check();
+        if (v > 1)
+            throw DamagedFile();
+        return v == 1;
+    }
+    double real()
+    {
+        double v = 0;
+        m_in >> v;
+        check();
+        if (!std::isfinite(v) || std::fabs(v) > 1e9)
+            throw DamagedFile();
+        return v;
+    }
+    QByteArray bytes(qint64 cap)
+    {
+        const qint64 n = count(cap, 1);
+        QByteArray b(n, Qt::Uninitialized);
+        if (n > 0 && m_in.readRawData(b.data(), int(n)) != int(n))
+            throw DamagedFile();
+        return b;
+    }
+    QString string() { return QString::fromUtf8(bytes(MaxStringBytes)); }
+    QRectF rect()
+    {
+        const double x = real(), y = real(), w = real(), h = real();
+        return QRectF(x, y, w, h);
+    }
+    QLineF line()
+    {
+        const double x1 = real(), y1 = real(), x2 = real(), y2 = real();
+        return QLineF(x1, y1, x2, y2);
+    }
+    QColor color()
+    {
+        const bool valid = boolean();
+        quint32 rgba = 0;
+        m_in >> rgba;
+        check();
+        return valid ? QColor::fromRgba(rgba) : QColor();
+    }
+    QFont font()
+    {
+        QFont f(string());
+        const double pt = real();
+        const qint32 px = int32In(-1, 10000);
+        const qint32 weight = int32In(1, 1000);
+        if (pt > 0 && pt <= 2000)
+            f.setPointSizeF(pt);
+        else if (px > 0)
+            f.setPixelSize(px);
+        else
+            throw DamagedFile();
+        f.setWeight(QFont::Weight(weight));
+        f.setItalic(boolean());
+        f.setUnderline(boolean());
+        f.setStrikeOut(boolean());
+        return f;
+    }
+    static std::shared_ptr<const QImage> image(const QByteArray &data)
+    {
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "png");
+        reader.setAllocationLimit(ImageAllocationLimitMB);
+        const QSize size = reader.size();
+        if (!size.isValid() || size.width() > MaxImageSide || size.height() > MaxImageSide)
+            throw DamagedFile();
+        QImage img;
+        if (!reader.read(&img) || img.isNull())
+            throw DamagedFile();
+        return std::make_shared<const QImage>(std::move(img));
+    }
+
+private:
+    QDataStream m_in;
+    QIODevice *m_device;
+    qint64 m_size;
+};
 
 } // namespace
 
@@ -494,15 +662,35 @@ void QRSavePages(const TQRPageList &pages, const QString &fileName)
         throw EInOutError(QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, file.errorString()));
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_6_4);
-    out << QrpMagic << QrpVersion << qint32(pages.size());
+    out.setByteOrder(QDataStream::BigEndian);
+    out << QrpMagic << QrpVersion << quint32(pages.size());
     for (const auto &page : pages) {
-        out << page->SizeMM() << qint32(page->Items().size());
+        out << page->SizeMM().width() << page->SizeMM().height() << quint32(page->Items().size());
         for (const TQRPageItem &it : page->Items()) {
-            out << qint32(it.kind) << it.rect << it.line << it.points << it.text << qint32(it.flags) << it.font
-                << it.textColor << it.angle << it.penColor << it.penWidth << qint32(it.penStyle) << it.brushColor
-                << qint32(it.brushStyle) << it.radius << it.clip << bool(it.image);
-            if (it.image)
-                out << *it.image;
+            out << qint32(it.kind);
+            writeRect(out, it.rect);
+            out << it.line.x1() << it.line.y1() << it.line.x2() << it.line.y2();
+            out << quint32(it.points.size());
+            for (const QPointF &pt : it.points)
+                out << pt.x() << pt.y();
+            writeString(out, it.text);
+            out << qint32(it.flags);
+            writeFont(out, it.font);
+            writeColor(out, it.textColor);
+            out << it.angle;
+            writeColor(out, it.penColor);
+            out << it.penWidth << qint32(it.penStyle);
+            writeColor(out, it.brushColor);
+            out << qint32(it.brushStyle) << it.radius;
+            writeRect(out, it.clip);
+            QByteArray png;
+            if (it.image && !it.image->isNull()) {
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                it.image->save(&buffer, "PNG");
+            }
+            out << quint32(png.size());
+            out.writeRawData(png.constData(), int(png.size()));
         }
     }
     if (out.status() != QDataStream::Ok || !file.commit())
@@ -514,40 +702,72 @@ TQRPageList QRLoadPages(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("File does not exist"));
-    QDataStream in(&file);
-    in.setVersion(QDataStream::Qt_6_4);
-    quint32 magic = 0, version = 0;
-    qint32 count = 0;
-    in >> magic >> version >> count;
-    if (magic != QrpMagic || version != QrpVersion || count < 0)
-        throw EInOutError(QStringLiteral("\"%1\" is no saved report").arg(fileName));
+    const QString damaged = QStringLiteral("\"%1\" is damaged").arg(fileName);
+    QrpReader in(&file, file.size());
     TQRPageList pages;
-    for (qint32 p = 0; p < count && in.status() == QDataStream::Ok; ++p) {
-        QSizeF size;
-        qint32 items = 0;
-        in >> size >> items;
-        auto page = std::make_shared<TQRPage>(size);
-        for (qint32 i = 0; i < items && in.status() == QDataStream::Ok; ++i) {
-            TQRPageItem it;
-            qint32 kind = 0, flags = 0, penStyle = 0, brushStyle = 0;
-            bool hasImage = false;
-            in >> kind >> it.rect >> it.line >> it.points >> it.text >> flags >> it.font >> it.textColor >> it.angle
-                >> it.penColor >> it.penWidth >> penStyle >> it.brushColor >> brushStyle >> it.radius >> it.clip
-                >> hasImage;
-            it.kind = TQRPageItem::Kind(kind);
-            it.flags = flags;
-            it.penStyle = Qt::PenStyle(penStyle);
-            it.brushStyle = Qt::BrushStyle(brushStyle);
-            if (hasImage) {
-                QImage img;
-                in >> img;
-                it.image = std::make_shared<const QImage>(img);
-            }
-            page->Add(std::move(it));
+    try {
+        quint32 magic = 0, version = 0;
+        {
+            QDataStream head(&file);
+            head.setByteOrder(QDataStream::BigEndian);
+            head >> magic >> version;
         }
-        pages << page;
+        if (magic != QrpMagic)
+            throw EInOutError(QStringLiteral("\"%1\" is no saved report").arg(fileName));
+        if (version != QrpVersion)
+            throw EInOutError(QStringLiteral("\"%1\" was saved in another version of the report format").arg(fileName));
+        // The smallest item a page can hold, for the count checks.
+        // kind, rect, line, point count, text length, flags, font (23), text colour,
+        // angle, pen colour, width and style, brush colour and style, radius, clip, picture length
+        constexpr qint64 MinItemBytes = 4 + 32 + 32 + 4 + 4 + 4 + 23 + 5 + 8 + 5 + 8 + 4 + 5 + 4 + 8 + 32 + 4;
+        const qint64 pageCount = in.count(MaxPages, 20);
+        qint64 total = 0;
+        for (qint64 p = 0; p < pageCount; ++p) {
+            const double w = in.real(), h = in.real();
+            if (!(w >= 1 && w <= 10000 && h >= 1 && h <= 10000))
+                throw DamagedFile();
+            const qint64 items = in.count(MaxItemsPerPage, MinItemBytes);
+            total += items;
+            if (total > MaxItems)
+                throw DamagedFile();
+            auto page = std::make_shared<TQRPage>(QSizeF(w, h));
+            page->Items().reserve(size_t(items));
+            for (qint64 i = 0; i < items; ++i) {
+                TQRPageItem it;
+                it.kind = TQRPageItem::Kind(in.int32In(TQRPageItem::Text, TQRPageItem::RichText));
+                it.rect = in.rect();
+                it.line = in.line();
+                const qint64 points = in.count(MaxPoints, 16);
+                it.points.reserve(points);
+                for (qint64 k = 0; k < points; ++k) {
+                    const double x = in.real(), y = in.real();
+                    it.points << QPointF(x, y);
+                }
+                it.text = in.string();
+                it.flags = in.int32();
+                it.font = in.font();
+                it.textColor = in.color();
+                it.angle = in.real();
+                it.penColor = in.color();
+                it.penWidth = in.real();
+                it.penStyle = Qt::PenStyle(in.int32In(Qt::NoPen, Qt::CustomDashLine));
+                it.brushColor = in.color();
+                it.brushStyle = Qt::BrushStyle(in.int32In(Qt::NoBrush, Qt::TexturePattern));
+                it.radius = in.real();
+                it.clip = in.rect();
+                const QByteArray png = in.bytes(MaxImageBytes);
+                if (!png.isEmpty())
+                    it.image = QrpReader::image(png);
+                page->Add(std::move(it));
+            }
+            pages << page;
+        }
+        if (in.remaining() != 0)
+            throw DamagedFile();
+    } catch (const DamagedFile &) {
+        throw EInOutError(damaged);
+    } catch (const std::bad_alloc &) {
+        throw EInOutError(damaged);
     }
-    if (in.status() != QDataStream::Ok)
-        throw EInOutError(QStringLiteral("\"%1\" is damaged").arg(fileName));
     return pages;
 }

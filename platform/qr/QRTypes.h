@@ -83,3 +83,13 @@ struct TQRFrame
 
 // The font every control starts with.
 QFont QRDefaultFont();
+
+// Reports are designed in the Windows fonts (Arial, Times New Roman, Courier
+// New and their variants). The engine measures and draws them in their
+// metric-compatible Liberation fonts, named explicitly, so that a report lays
+// out alike on every machine whatever other fonts it has: left to the font
+// configuration, "Arial" becomes whichever sans font happens to be installed.
+// Other families are left as they are.
+QString QRMetricFamily(const QString &family);
+// The designed font with its family (and fallback families) mapped.
+QFont QRPrintFont(const QFont &designed);

@@ -10,6 +10,7 @@
 #include "common/utlStdReport.h"
 #include "common/utlTranslReport.h"
 #include "common/utlTranslatorTQR.h"
+#include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
 #include "platform/data/ADODB.h"
@@ -22,6 +23,9 @@
 #include "platform/qr/QROutput.h"
 #include "platform/qr/QRReport.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/Messages.h"
+#include "common2/core/utlAbstractDBProcedures.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +36,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
@@ -189,6 +195,89 @@ TEST_F(ReportsTest, RunnerLocksAndReleasesDataSetAndMainWindow)
     EXPECT_EQ(mainEnabled, (QList<bool>{false, true}));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+// A main window that keeps the messages posted to it.
+class RecordingMainWindow : public QWidget
+{
+public:
+    QList<std::tuple<int, qintptr, qintptr>> messages;
+    bool event(QEvent *e) override
+    {
+        if (e->type() == TMessageEvent::EventType()) {
+            auto *m = static_cast<TMessageEvent *>(e);
+            messages.append({m->Msg, m->WParam, m->LParam});
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+TEST_F(ReportsTest, EndReportShowsTheMainWindowAndPostsTheReportEndMessage)
+{
+    RecordingMainWindow main;
+    Application::SetMainForm(&main);
+    struct Case { quint8 flags; bool shown; } cases[] = {{1, true}, {8 | 1, false}, {16, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.flags));
+        main.hide();
+        main.messages.clear();
+        QObject *report = nullptr;
+        ASSERT_TRUE(BeginReport(ReportClassOf<TWeldListReport>(), report, nullptr, nullptr, c.flags, 0));
+        EndReport(report);
+        QApplication::processEvents();
+        EXPECT_EQ(main.isVisible(), c.shown);
+        if (c.shown)
+            EXPECT_EQ(main.messages, (QList<std::tuple<int, qintptr, qintptr>>{{2441, 0, 0}}));
+        else
+            EXPECT_TRUE(main.messages.isEmpty());
+    }
+    Application::SetMainForm(nullptr);
+}
+
+TEST_F(ReportsTest, EndReportWithAnotherVariableLeavesBothObjectsAlone)
+{
+    QObject *report = nullptr;
+    ASSERT_TRUE(BeginReport(ReportClassOf<TWeldListReport>(), report, nullptr, nullptr, 1, 0));
+    QPointer<QObject> running(report);
+    auto *other = new QObject(&owner);
+    QPointer<QObject> otherAlive(other);
+    QObject *wrong = other;
+    QStringList log;
+    FrameworkGlobals.WriteLogProc = [&](const QString &text, TDebugOptions, int) {
+        log << text;
+        return true;
+    };
+    EndReport(wrong);
+    FrameworkGlobals.WriteLogProc = nullptr;
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log.first().contains(QStringLiteral("not the running report")));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(otherAlive.isNull());
+    EXPECT_EQ(wrong, other);
+    EXPECT_FALSE(running.isNull());
+    EXPECT_TRUE(ReportState().Running);
+    EXPECT_FALSE(ReportState().Releasing);
+    EXPECT_EQ(mainEnabled, QList<bool>{false});   // the main window stays locked for the running report
+    EndReport(report);
+    EXPECT_FALSE(ReportState().Running);
+    EXPECT_EQ(mainEnabled, (QList<bool>{false, true}));
+}
+
+TEST_F(ReportsTest, RestoredPreviewComesBackWithoutStayingOnTop)
+{
+    QObject *report = nullptr;
+    ASSERT_TRUE(BeginReport(ReportClassOf<TWeldListReport>(), report, nullptr, nullptr, 1, 0));
+    QWidget preview;
+    preview.show();
+    preview.showMinimized();
+    SetReportPreviewForm(&preview);
+    RestoreReportPreview();
+    EXPECT_FALSE(preview.isMinimized());
+    EXPECT_TRUE(preview.isVisible());
+    EXPECT_FALSE(preview.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    SetReportPreviewForm(nullptr);
+    EndReport(report);
 }
 
 TEST_F(ReportsTest, LanguageFlagsAndPlainReportWindows)
@@ -480,6 +569,29 @@ TEST_F(ReportsTest, PictureFilesPerPage)
     EXPECT_EQ(QImageReader(one + QStringLiteral("_P1.bmp")).read().depth(), 8);
 }
 
+TEST_F(ReportsTest, AnEmptyReportWrittenToAFileSaysSo)
+{
+    TQuickRep empty;
+    (new TQRLabel(new TQRBand(&empty, rbTitle)))->Caption = QStringLiteral("nie");
+    empty.BeforePrint = [](TQuickRep *, bool &print) { print = false; };
+    const QString base = temp.file(QStringLiteral("empty"));
+    for (int fileType : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(fileType);
+        ScriptedMessageBoxes boxes({mbOK});
+        ShowReportEx(&empty, nullptr, fileType, [&](QString &n) { n = base; }, true, 0);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().type, mtInformation);
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("keine Seiten"))) << boxes.last().text.toStdString();
+    }
+    EXPECT_TRUE(files(QStringLiteral("empty*")).isEmpty());
+    // A report with pages says nothing.
+    makeForm();
+    ScriptedMessageBoxes none;
+    ShowReportEx(form->rep, nullptr, 5, [&](QString &n) { n = base; }, true, 0);
+    EXPECT_EQ(none.count(), 0);
+    EXPECT_EQ(files(QStringLiteral("empty*")), QStringList{"empty.pdf"});
+}
+
 TEST_F(ReportsTest, PdfFileAndPerRecordFileSets)
 {
     makeForm();
@@ -621,6 +733,106 @@ TEST_F(PreviewTest, PagesThumbnailsKeysAndSearch)
     EXPECT_FALSE(p->SearchResults()->isEnabled());
     p->close();
     EXPECT_EQ(ReportPreviewForm(), nullptr);
+}
+
+TEST_F(PreviewTest, PrintWithoutAPrinterShowsTheErrorAndThePreviewGoesOn)
+{
+    // Through the runner: the report is begun, previewed and ended by its caller.
+    utlQRPrevDlg_Initialize();
+    delete form;
+    form = nullptr;
+    QObject *report = nullptr;
+    ASSERT_TRUE(BeginReport(ReportClassOf<TWeldListReport>(), report, nullptr, nullptr, 1, 0));
+    auto *f = static_cast<TWeldListReport *>(report);
+    f->rep->DataSet = QRDataSourceOf(query);
+    f->text->DataSet = f->rep->DataSet;
+    ScriptedMessageBoxes boxes({mbOK, mbOK});
+    int pageAfterError = 0;
+    bool exitEnabled = false;
+    std::function<void()> drive = [&]() {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == QLatin1String("kvcQRStandardPreview")) {
+                auto *p = static_cast<TkvcQRStandardPreview *>(w);
+                p->Button(QStringLiteral("Print"))->click();
+                p->Button(QStringLiteral("nextPage"))->click();
+                pageAfterError = p->PreviewControl()->PageNumber();
+                exitEnabled = p->Button(QStringLiteral("ExitButton"))->isEnabled();
+                p->Button(QStringLiteral("ExitButton"))->click();
+                return;
+            }
+        QTimer::singleShot(10, drive);
+    };
+    QTimer::singleShot(0, drive);
+    try {
+        ShowReport(f->rep, 0);
+    } catch (...) {
+        ADD_FAILURE() << "an error of the preview's print button left the preview";
+    }
+    EndReport(report);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().type, mtError);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("printer"), Qt::CaseInsensitive)) << boxes.last().text.toStdString();
+    EXPECT_EQ(pageAfterError, 2);
+    EXPECT_TRUE(exitEnabled);
+    EXPECT_EQ(ReportPreviewForm(), nullptr);
+}
+
+TEST_F(PreviewTest, HiddenButtonsStayHiddenWhenTheWindowIsResized)
+{
+    AbstractDBProcedures.IsActionAllowedProc = [](QWidget *, TDataSet *, quint8 action, quint8) { return action != 19; };
+    auto p = open();
+    AbstractDBProcedures.IsActionAllowedProc = nullptr;
+    for (const QSize &size : {QSize(300, 300), QSize(1400, 900), QSize(700, 500)}) {
+        p->resize(size);
+        QApplication::processEvents();
+        for (const char *b : {"PrintSetup", "Print", "SaveReport", "LoadReport"}) {
+            EXPECT_FALSE(p->ButtonVisible(QLatin1String(b))) << b;
+            EXPECT_FALSE(p->Button(QLatin1String(b))->isVisible()) << b << " at " << size.width();
+        }
+        EXPECT_TRUE(p->Button(QStringLiteral("nextPage"))->isVisible() || size.width() < 400);
+    }
+}
+
+TEST_F(PreviewTest, ButtonsHavePicturesProgressEndsAndThumbnailsFollowThePane)
+{
+    auto p = open();
+    p->resize(1000, 700);
+    QApplication::processEvents();
+    // Every button has a picture of its own.
+    QList<qint64> keys;
+    for (const char *b : {"b_viewthumbs", "ZoomFit", "ZoomToWidth", "Zoom100", "FirstPage", "PreviousPage", "nextPage",
+                          "LastPage", "GotoPageButton", "FindButton", "PrintSetup", "Print", "SaveReport", "LoadReport",
+                          "ExitButton"}) {
+        const QIcon icon = p->Button(QLatin1String(b))->icon();
+        ASSERT_FALSE(icon.isNull()) << b;
+        const QImage img = icon.pixmap(24, 24).toImage();
+        EXPECT_GT(std::count_if(reinterpret_cast<const QRgb *>(img.constBits()),
+                                reinterpret_cast<const QRgb *>(img.constBits()) + img.width() * img.height(),
+                                [](QRgb c) { return qAlpha(c) > 0; }),
+                  20)
+            << b;
+        keys << icon.cacheKey();
+    }
+    // The pages are complete: the progress panel is empty, not "0%".
+    EXPECT_EQ(p->StatusText(0), QString());
+    p->ShowProgress(3);
+    EXPECT_EQ(p->StatusText(0), QString());
+    p->ShowProgress(7);
+    EXPECT_EQ(p->StatusText(0), QStringLiteral("7%"));
+    p->ShowProgress(10);
+    EXPECT_EQ(p->StatusText(0), QStringLiteral("7%"));
+    p->ShowProgress(12);
+    EXPECT_EQ(p->StatusText(0), QStringLiteral("12%"));
+    p->ShowProgress(100);
+    EXPECT_EQ(p->StatusText(0), QString());
+    // The thumbnail column is as wide as its pane allows, also after the pane grows.
+    auto *split = qobject_cast<QSplitter *>(p->LeftPane()->parentWidget());
+    ASSERT_NE(split, nullptr);
+    for (int width : {200, 380}) {
+        split->setSizes({width, 1000 - width});
+        QApplication::processEvents();
+        EXPECT_EQ(p->Thumbs()->columnWidth(0), p->Thumbs()->viewport()->width() - 4) << width;
+    }
 }
 
 TEST_F(PreviewTest, ThumbSettingAndEnglishHints)

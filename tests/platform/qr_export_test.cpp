@@ -6,6 +6,7 @@
 #include "support/TempFolder.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -185,3 +186,80 @@ TEST_F(ExportTest, SavedReportLoadsBackPageForPage)
 }
 
 } // namespace
+
+namespace {
+
+// A page of one line per case: the text as the report printed it, bold or not.
+TQRPageList sheetPage(const QList<QPair<QString, bool>> &cells)
+{
+    auto page = std::make_shared<TQRPage>(QSizeF(210, 297));
+    TQRCanvas canvas(page.get());
+    double y = 50;
+    for (const auto &cell : cells) {
+        canvas.Font.setBold(cell.second);
+        canvas.TextOut(100, y, cell.first);
+        y += 60;
+    }
+    return {page};
+}
+
+// The cells of the first column as a spreadsheet reader sees them: type, value, number format, bold.
+QStringList readColumn(const QString &file)
+{
+    const QString python = QStringLiteral("/usr/bin/python3");
+    QProcess proc;
+    proc.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, openpyxl, datetime
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for (c,) in ws.iter_rows(min_col=1, max_col=1):
+    v = c.value
+    kind = 'date' if isinstance(v, datetime.datetime) else type(v).__name__
+    if isinstance(v, datetime.datetime): v = v.strftime('%Y-%m-%d')
+    print('%s|%s|%s|%s' % (kind, v, c.number_format, 'bold' if c.font.b else ''))
+)"), file});
+    if (!proc.waitForFinished(30000) || proc.exitCode() != 0)
+        return {QStringLiteral("reader failed: ") + QString::fromUtf8(proc.readAllStandardError())};
+    return QString::fromUtf8(proc.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST(SpreadsheetFilter, NumbersAndDatesGoInAsSuchAndBoldStaysBold)
+{
+    TempFolder tmp;
+    TQRExcelFilter xlsx;
+    const TQRPageList pages = sheetPage({{"Schweißnähte", true},
+                                         {"1.234,5", false},
+                                         {"12", true},
+                                         {"-3,25", false},
+                                         {"0815", false},
+                                         {"19.12.2026", false},
+                                         {"31.02.2026", false},
+                                         {"1.2.3", false},
+                                         {"12,5 mm", false}});
+    xlsx.Export(pages, tmp.file("s.xlsx"), QStringLiteral("Liste"));
+    EXPECT_EQ(readColumn(tmp.file("s.xlsx")), (QStringList{"str|Schweißnähte|General|bold",
+                                                          "float|1234.5|#,##0.0|",
+                                                          "int|12|0|bold",
+                                                          "float|-3.25|0.00|",
+                                                          "str|0815|General|",
+                                                          "date|2026-12-19|dd.mm.yyyy|",
+                                                          "str|31.02.2026|General|",
+                                                          "str|1.2.3|General|",
+                                                          "str|12,5 mm|General|"}));
+    // A report written with a decimal point reads alike.
+    xlsx.FormatSettings.DecimalSeparator = QLatin1Char('.');
+    xlsx.FormatSettings.ThousandSeparator = QLatin1Char(',');
+    xlsx.Export(sheetPage({{"1,234.5", false}, {"7.25", false}}), tmp.file("p.xlsx"), QString());
+    EXPECT_EQ(readColumn(tmp.file("p.xlsx")), (QStringList{"float|1234.5|#,##0.0|", "float|7.25|0.00|"}));
+}
+
+TEST(MetafileFilter, TextsAreWrittenInCodePage1252)
+{
+    TQRPage page(QSizeF(100, 50));
+    TQRCanvas canvas(&page);
+    canvas.TextOut(10, 10, QStringLiteral("€ – „Naht“ Ø ü ∑"));
+    const QByteArray wmf = TQRWMFFilter::PageMetafile(page);
+    const QByteArray expected("\x80 \x96 \x84Naht\x93 \xD8 \xFC ?");
+    EXPECT_TRUE(wmf.contains(expected)) << wmf.toHex().toStdString();
+}

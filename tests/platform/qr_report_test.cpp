@@ -3,6 +3,9 @@
 #include "platform/qr/QRControls.h"
 #include "platform/qr/QRReport.h"
 
+#include <QFontMetricsF>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -355,7 +358,12 @@ TEST_F(ReportTest, StretchingLabelGrowsTheBand)
     ASSERT_TRUE(r1 && r2);
     const double rowHeight = r2->rect.top() - r1->rect.top();
     EXPECT_GT(rowHeight, QRPixelsToPageUnits(Row) + 1);
-    EXPECT_NEAR(rowHeight, QRTextHeight(memo->Font) * 6, QRPixelsToPageUnits(1) + 0.01);
+    // Six lines as they are laid out (six line spacings), rounded up to whole design pixels.
+    QImage pageUnits(4, 4, QImage::Format_RGB32);
+    pageUnits.setDotsPerMeterX(10000);
+    pageUnits.setDotsPerMeterY(10000);
+    const QFontMetricsF fm(QRPrintFont(memo->Font), &pageUnits);
+    EXPECT_NEAR(rowHeight, 6 * fm.lineSpacing(), QRPixelsToPageUnits(2) + 0.01);
 }
 
 TEST_F(ReportTest, NewPageRequestedFromAHandler)

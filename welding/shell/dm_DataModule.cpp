@@ -65,11 +65,20 @@ void setSketchTexts(TDataSet *ds, const QString &category, const char *numberFie
 
 QString DeploymentKeyFile(const QString &programDir)
 {
-    // A writable program folder is a portable install: its key lies beside the program.
+    // A key beside the program is a portable install's. Without one, the
+    // machine-wide key serves; only when there is neither does a writable
+    // program folder count as portable (where the build puts its key). The
+    // writability alone decides nothing for root, who may write everywhere.
+    const QString beside = programDir.isEmpty() ? QString() : QDir(programDir).filePath(kKeyFileName);
+    const QString machine = QDir(KeyStore::MachineFolder()).filePath(kKeyFileName);
+    if (!beside.isEmpty() && QFileInfo::exists(beside))
+        return beside;
+    if (QFileInfo::exists(machine))
+        return machine;
     const QFileInfo dir(programDir);
     if (!programDir.isEmpty() && dir.isDir() && dir.isWritable())
-        return QDir(programDir).filePath(kKeyFileName);
-    return QDir(KeyStore::MachineFolder()).filePath(kKeyFileName);
+        return beside;
+    return machine;
 }
 
 QString ReadDeploymentKey(const QString &programDir)
@@ -83,6 +92,66 @@ QString ReadDeploymentKey(const QString &programDir)
 QString ExtractDataSource(const QString &connectionString)
 {
     return JetConnectionString::parse(connectionString).dataSource;
+}
+
+namespace {
+
+bool isPasswordItem(const QString &name)
+{
+    return name.compare(QLatin1String("Jet OLEDB:Database Password"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0;
+}
+
+QString quotedValue(const QString &value)
+{
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\''))
+        && value.trimmed() == value)
+        return value;
+    QString v = value;
+    v.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + v + QLatin1Char('"');
+}
+
+QString joinItems(const QList<QPair<QString, QString>> &items)
+{
+    QStringList parts;
+    for (const auto &item : items)
+        parts << item.first + QLatin1Char('=') + quotedValue(item.second);
+    return parts.join(QLatin1Char(';'));
+}
+
+} // namespace
+
+QString ConnectionStringWithKey(const QString &text, const QString &key, TConnectionStringSource source,
+                                bool *ignoredPassword)
+{
+    if (ignoredPassword)
+        *ignoredPassword = false;
+    const JetConnectionString cs = JetConnectionString::parse(text);
+    if (source == cssCommandLine && !cs.password.isEmpty())
+        return text;
+    QList<QPair<QString, QString>> items;
+    for (const auto &item : cs.items) {
+        if (isPasswordItem(item.first)) {
+            if (!item.second.isEmpty() && ignoredPassword)
+                *ignoredPassword = true;
+            continue;
+        }
+        items.append(item);
+    }
+    if (!key.isEmpty())
+        items.append({QStringLiteral("Jet OLEDB:Database Password"), key});
+    return joinItems(items);
+}
+
+QString ConnectionStringWithoutPassword(const QString &text)
+{
+    QList<QPair<QString, QString>> items;
+    for (const auto &item : JetConnectionString::parse(text).items)
+        if (!isPasswordItem(item.first))
+            items.append(item);
+    return joinItems(items);
 }
 
 QString CommandLineConnectionString(const QStringList &arguments)
@@ -310,13 +379,23 @@ void TDataMod::dm_QuistoCreate(const QStringList &arguments, const QString &prog
 {
     kvcDBFramework->SetDatabaseVendor(dvMSJet);
     const QString programDir = QFileInfo(programFile).absolutePath();
-    db_ADO->SetConnectionString(BuildConnectionString(programFile, ReadDeploymentKey(programDir)));
+    const QString key = ReadDeploymentKey(programDir);
+    // The string beside the program holds no password: whatever password the
+    // settings add is theirs, and only the deployment key opens the database.
+    db_ADO->SetConnectionString(BuildConnectionString(programFile, QString()));
     try {
         const QString given = CommandLineConnectionString(arguments);
-        if (!given.isEmpty())
-            db_ADO->SetConnectionString(given);
-        else
+        if (!given.isEmpty()) {
+            db_ADO->SetConnectionString(ConnectionStringWithKey(given, key, cssCommandLine));
+        } else {
             InitConnection(db_ADO);
+            bool ignored = false;
+            db_ADO->SetConnectionString(ConnectionStringWithKey(db_ADO->ConnectionString(), key, cssSettings, &ignored));
+            if (ignored)
+                WriteLog(QStringLiteral("The connection string of the settings holds a password; it is ignored, "
+                                        "the database is opened with the deployment key"),
+                         1);
+        }
         if (!InitDatabase(db_ADO))
             return;   // the framework has shown the connection error
         pumpMessages();

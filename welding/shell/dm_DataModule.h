@@ -17,8 +17,9 @@ class TkvcDBFramework;
 class TmmADOQuery;
 
 // The file that holds the database key of this installation: beside the
-// program when the program's folder is writable (a portable install),
-// otherwise in the machine-wide settings folder. It is readable only by the
+// program when it is there (a portable install), else in the machine-wide
+// settings folder when it is there; with neither, beside a program whose
+// folder is writable, else the machine-wide one. It is readable only by the
 // program's users; the key is never compiled in, shown, logged or written to
 // the user's settings.
 QString DeploymentKeyFile(const QString &programDir);
@@ -29,6 +30,19 @@ QString ReadDeploymentKey(const QString &programDir);
 // ";", trimmed); empty when there is none. Nothing else of the text, which
 // may hold the password, is ever shown.
 QString ExtractDataSource(const QString &connectionString);
+
+// Where a connection string came from, for ConnectionStringWithKey.
+enum TConnectionStringSource { cssCommandLine, cssSettings };
+
+// The connection string the program opens: the items of `text` with the
+// deployment key as the database password. A string given on the command
+// line that holds a password of its own keeps it; a string read from the
+// settings never supplies the key: a password found in it is dropped (and
+// `ignoredPassword` set, so the caller can log that it was ignored).
+QString ConnectionStringWithKey(const QString &text, const QString &key, TConnectionStringSource source,
+                                bool *ignoredPassword = nullptr);
+// The connection string without any password item (what may be kept or read back).
+QString ConnectionStringWithoutPassword(const QString &text);
 
 // The value of the command-line switch `cs`: "-cs<text>", "/cs<text>" or
 // "-cs <text>"; empty when none is given.

@@ -1,7 +1,15 @@
 #include "welding/shell/m_qs_main.h"
 
+#include "welding/calculators/w_delong_diagram.h"
+#include "welding/calculators/w_schaeffler_diagram2.h"
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/m_qs_images.h"
+
+#include "welding/calculators/calc.h"
+#include "welding/calculators/w_mag_schweissen.h"
+#include "welding/calculators/w_qs_sntest.h"
+#include "welding/calculators/w_schwzeit_masseber.h"
+#include "welding/calculators/w_vorwaermtemp.h"
 
 #include "common/utlBitMap.h"
 #include "common/utlChmHelp.h"
@@ -21,7 +29,11 @@
 #include "platform/widgets/Messages.h"
 #include "platform/win/MessageBoxService.h"
 
+#include <functional>
+
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -78,6 +90,15 @@ const CommandItem kEditItems[] = {
 
 const char *const kWindowItems[] = {"mnu_Window_Cascade", "mnu_Window_TileHorz", "mnu_Window_TileVert",
                                     "mnu_Window_Arrange", "mnu_Window_MinimizeAll"};
+
+// The help menu's web pages and the settings ("HKEY_KVC_LM\\Web") that hold their addresses.
+struct WebPage { const char *item, *caption, *setting; };
+const WebPage kWebPages[] = {
+    {"mnu_Help_Web_Publisher", "Herausgeber - Homepage", "Publisher"},
+    {"mnu_Help_Web_Kavlin", "Kavlin - Homepage", "Kavlin"},
+    {"mnu_Help_Web_Tessaro", "Tessaro - Homepage ", "Tessaro"},
+    {"mnu_Help_Web_Forum", "&Online-Support Forum", "SupportForum"},
+};
 
 bool shownSetting(const QString &ident)
 {
@@ -402,6 +423,41 @@ void TMainForm::buildModuleBar()
     QToolButton *categories = m_buttons.value(QStringLiteral("lob_ManKategorien"));
     categories->setEnabled(true);
     connect(categories, &QToolButton::clicked, this, [this] { showCategories(QString()); });
+
+    // The calculators and constitution diagrams of the accessory page.
+    const struct { const char *button; std::function<void()> open; } calculators[] = {
+        {"lob_rechner_szw", ShowSntestForm},
+        {"lob_mag_schweissen", ShowMagSchweissenForm},
+        {"lob_worwaermtemp", ShowVorwaermtempForm},
+        {"lob_schwzeit_masseber", ShowSchwzeitMasseberForm},
+        {"lob_schaeffler", [] { ShowSchaefflerDiagramForm(); }},
+        {"lob_delong", [] { ShowDeLongDiagramForm(); }},
+        {"lob_ManEinheiten", [this] { showUnitConverter(); }},
+    };
+    for (const auto &c : calculators) {
+        QToolButton *b = m_buttons.value(QLatin1String(c.button));
+        b->setEnabled(true);
+        connect(b, &QToolButton::clicked, this, c.open);
+    }
+}
+
+void TMainForm::showUnitConverter()
+{
+    // One converter for the whole run: a window of its own that stays on top
+    // of the others, made the first time and shown again later. (No update
+    // lock of the main window here: a window made under it would inherit the
+    // lock, and lifting it does not reach windows of their own.)
+    if (!calc_form) {
+        calc_form = CreateForm<Tcalc_form>(this);
+        calc_form->setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+        if (calc_form->Language() != GetCurrentLanguage())
+            calc_form->SetLanguage(GetCurrentLanguage());
+        calc_form->adjustSize();
+        calc_form->move(geometry().center() - calc_form->rect().center());
+    }
+    calc_form->show();
+    calc_form->raise();
+    calc_form->activateWindow();
 }
 
 void TMainForm::showCategories(const QString &category)
@@ -466,7 +522,8 @@ void TMainForm::buildMenus()
             [this] { ShowPermissionForm(this); });
     connect(addItem(m_mnuView, "mnu_View_KeyTable", QStringLiteral("Schlüsseltabelle aktualisieren")),
             &QAction::triggered, this, [] {
-                if (DataMod)
+                // Rewrites the key table: for the administrator only, as the other maintenance items.
+                if (DataMod && AdministratorLoggedIn())
                     DataMod->CheckKeySvTable();
             });
     connect(m_mnuView, &QMenu::aboutToShow, this, [this] {
@@ -497,17 +554,19 @@ void TMainForm::buildMenus()
     bar->addMenu(window);
     connect(addItem(window, kWindowItems[0], QStringLiteral("Ü&berlappend")), &QAction::triggered, MDIClient,
             &QMdiArea::cascadeSubWindows);
-    connect(addItem(window, kWindowItems[1], QStringLiteral("Hori&zontal anordnen")), &QAction::triggered,
-            MDIClient, &QMdiArea::tileSubWindows);
-    connect(addItem(window, kWindowItems[2], QStringLiteral("&Vertikal anordnen")), &QAction::triggered, MDIClient,
-            &QMdiArea::tileSubWindows);
-    connect(addItem(window, kWindowItems[3], QStringLiteral("&Symbole anordnen")), &QAction::triggered, MDIClient,
-            &QMdiArea::tileSubWindows);
+    connect(addItem(window, kWindowItems[1], QStringLiteral("Hori&zontal anordnen")), &QAction::triggered, this,
+            [this] { ArrangeDocumentWindows(waTileHorizontal); });
+    connect(addItem(window, kWindowItems[2], QStringLiteral("&Vertikal anordnen")), &QAction::triggered, this,
+            [this] { ArrangeDocumentWindows(waTileVertical); });
+    connect(addItem(window, kWindowItems[3], QStringLiteral("&Symbole anordnen")), &QAction::triggered, this,
+            [this] { ArrangeDocumentWindows(waArrangeIcons); });
     connect(addItem(window, kWindowItems[4], QStringLiteral("&Alle verkleinern")), &QAction::triggered, this, [this] {
         const QList<QMdiSubWindow *> list = MDIClient->subWindowList();
         for (int i = list.size() - 1; i >= 0; --i)
             list[i]->showMinimized();
     });
+    // The open windows follow the items, the active one checked.
+    connect(window, &QMenu::aboutToShow, this, [this, window] { listOpenWindows(window); });
 
     QMenu *help = addMenu(nullptr, "mnu_Help", QStringLiteral("&Hilfe"));
     bar->addMenu(help);
@@ -515,7 +574,21 @@ void TMainForm::buildMenus()
             [] { HtmlHelpShowTopic(TopicToPath(QStringLiteral("Willkommen"))); });
     connect(addItem(help, "mnu_Help_Search", QStringLiteral("&Suchen...")), &QAction::triggered, this,
             [] { HtmlHelpShowIndex(); });
-    // The web pages and the about box are not part of the program yet.
+    // The web pages: their addresses are settings of the deployment; an item
+    // whose address is not set (or is no web address) stays disabled.
+    QMenu *web = addMenu(help, "mnu_Help_Web", QStringLiteral("Tessaro im &Web"));
+    for (const WebPage &page : kWebPages) {
+        QAction *a = addItem(web, page.item, QString::fromUtf8(page.caption));
+        const QString value = QLatin1String(page.setting);
+        connect(a, &QAction::triggered, this, [value] {
+            const QUrl url = WebPageAddress(value);
+            if (url.isValid())
+                QDesktopServices::openUrl(url);
+        });
+    }
+    connect(help, &QMenu::aboutToShow, this, [this] { updateWebItems(); });
+    updateWebItems();
+    // The about box is not part of the program yet.
     addItem(help, "mnu_Help_Info", QStringLiteral("&Info..."))->setEnabled(false);
 
     PopupLang = new QMenu(this);
@@ -526,6 +599,116 @@ void TMainForm::buildMenus()
         connect(a, &QAction::triggered, this, [this, a] { SwitchLanguage(a->data().toInt()); });
     }
     connect(cmdFlag, &QToolButton::clicked, this, [this] { showFlagPopup(); });
+}
+
+QUrl WebPageAddress(const QString &settingName)
+{
+    QString value;
+    if (!ReadPrgStateStr(QStringLiteral("HKEY_KVC_LM\\Web"), settingName, value))
+        return QUrl();
+    const QUrl url(value.trimmed(), QUrl::StrictMode);
+    // Only web pages: a setting must not be able to open a local program or file.
+    if (!url.isValid() || url.host().isEmpty()
+        || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        return QUrl();
+    return url;
+}
+
+bool AdministratorLoggedIn()
+{
+    QString user;
+    const int state = GetLoginState(user);
+    if (state == lsAdministrator)
+        return true;
+    // Another user steps aside for the administrator's login and comes back when it fails.
+    SetCurrentUserName(QString());
+    if (GetFormRights(kLoginFormName) != 0 && GetLoginState(user) == lsAdministrator)
+        return true;
+    SetCurrentUserName(state == lsUser ? user : QString());
+    return false;
+}
+
+void TMainForm::updateWebItems()
+{
+    for (const WebPage &page : kWebPages)
+        if (QAction *a = m_actions.value(QLatin1String(page.item)))
+            a->setEnabled(WebPageAddress(QLatin1String(page.setting)).isValid());
+}
+
+void TMainForm::ArrangeDocumentWindows(TWindowArrangement arrangement)
+{
+    const QRect area = MDIClient->viewport()->rect();
+    QList<QMdiSubWindow *> open, iconic;
+    for (QMdiSubWindow *w : MDIClient->subWindowList(QMdiArea::CreationOrder)) {
+        if (!w->isVisible())
+            continue;
+        (w->isMinimized() ? iconic : open) << w;
+    }
+    // Minimised windows go side by side along the bottom; the others share the rest.
+    int iconRows = 0;
+    if (!iconic.isEmpty()) {
+        const QSize icon = iconic.first()->size();
+        const int perRow = qMax(1, area.width() / qMax(1, icon.width()));
+        iconRows = int((iconic.size() + perRow - 1) / perRow);
+        for (int i = 0; i < iconic.size(); ++i)
+            iconic[i]->move(area.left() + (i % perRow) * icon.width(),
+                            area.bottom() + 1 - (i / perRow + 1) * icon.height());
+    }
+    if (arrangement == waArrangeIcons || open.isEmpty())
+        return;
+    const int iconHeight = iconic.isEmpty() ? 0 : iconRows * iconic.first()->height();
+    const QRect free(area.left(), area.top(), area.width(), qMax(1, area.height() - iconHeight));
+    const int n = int(open.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow *w = open[i];
+        if (w->isMaximized())
+            w->showNormal();
+        QRect r;
+        if (arrangement == waTileHorizontal) {
+            // One above the other, each the full width.
+            const int top = free.top() + i * free.height() / n, bottom = free.top() + (i + 1) * free.height() / n;
+            r = QRect(free.left(), top, free.width(), bottom - top);
+        } else {
+            // Side by side, each the full height.
+            const int left = free.left() + i * free.width() / n, right = free.left() + (i + 1) * free.width() / n;
+            r = QRect(left, free.top(), right - left, free.height());
+        }
+        w->setGeometry(r);
+    }
+}
+
+void TMainForm::listOpenWindows(QMenu *menu)
+{
+    for (QAction *a : menu->actions())
+        if (a->property("openWindowItem").toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    const QList<QMdiSubWindow *> list = MDIClient->subWindowList(QMdiArea::CreationOrder);
+    int n = 0;
+    for (QMdiSubWindow *w : list) {
+        if (!w->isVisible() || !w->widget())
+            continue;
+        if (n == 0) {
+            QAction *sep = menu->addSeparator();
+            sep->setProperty("openWindowItem", true);
+        }
+        ++n;
+        const QString caption = w->widget()->windowTitle().isEmpty() ? w->windowTitle() : w->widget()->windowTitle();
+        QAction *a = menu->addAction((n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n)) + caption);
+        a->setObjectName(QStringLiteral("mnu_Window_Open%1").arg(n));
+        a->setProperty("openWindowItem", true);
+        a->setCheckable(true);
+        a->setChecked(w == MDIClient->activeSubWindow());
+        QPointer<QMdiSubWindow> target(w);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            MDIClient->setActiveSubWindow(target);
+        });
+    }
 }
 
 void TMainForm::FormCreate()
@@ -762,6 +945,9 @@ void TMainForm::kvcFramework1TranslateFormProc(QWidget *form, quint16, quint16, 
 void TMainForm::SetLanguage(quint16 language)
 {
     TkvcMainForm::SetLanguage(language);
+    // The unit converter is no document window: the switch reaches it from here.
+    if (calc_form)
+        calc_form->SetLanguage(language);
     // The shared popup menu is no window of its own: the switch of the
     // windows does not reach it.
     TranslateStdPopupMenu();

@@ -11,6 +11,7 @@
 #include <QHash>
 
 class QAction;
+class QUrl;
 class QMdiArea;
 class QMenu;
 class QStatusBar;
@@ -21,6 +22,16 @@ class TImageList;
 
 // The interface language read from "~\desktop" "Language" ("de" when absent).
 QString SavedLanguageCode();
+
+// The address of one of the help menu's web pages, from the deployment's
+// settings ("HKEY_KVC_LM\\Web", the value named); invalid when it is not set
+// or is no http(s) address.
+QUrl WebPageAddress(const QString &settingName);
+// True when the administrator is logged in, after asking for the
+// administrator's login when needed (another user's login stays when it fails).
+bool AdministratorLoggedIn();
+
+enum TWindowArrangement { waTileHorizontal, waTileVertical, waArrangeIcons };
 // Unit start: takes the saved interface language when there is one.
 void m_qs_mainInitialise();
 
@@ -28,6 +39,8 @@ class TMainForm : public TkvcMainForm
 {
     Q_OBJECT
 public:
+    // "Horizontal anordnen", "Vertikal anordnen", "Symbole anordnen" of the window menu.
+    void ArrangeDocumentWindows(TWindowArrangement arrangement);
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
@@ -104,6 +117,9 @@ private:
     void buildImageLists();
     void unhookApplication();
     void showCategories(const QString &category);
+    void updateWebItems();
+    void listOpenWindows(QMenu *menu);
+    void showUnitConverter();
 
     QMetaObject::Connection m_activeFormHook;
     QHash<QString, QAction *> m_actions;

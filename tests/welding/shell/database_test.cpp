@@ -129,6 +129,53 @@ TEST_F(DeliveredDb, DeliversTheKeyTableTheSampleOrderAndTheProcesses)
     EXPECT_EQ(users.int64(0), 0);
 }
 
+TEST_F(DeliveredDb, DeliversThePickListsTheProgramReliesOn)
+{
+    auto term = [this](const char *category, const char *language, const char *begriff) {
+        JetStatement st = db.prepare(QStringLiteral("SELECT uebersetzung FROM qs_kateg WHERE kategorie = '%1' "
+                                                    "AND sprache = '%2' AND begriff = '%3'")
+                                         .arg(QLatin1String(category), QLatin1String(language), QString::fromUtf8(begriff)));
+        return st.step() ? st.text(0) : QStringLiteral("<none>");
+    };
+    // The languages of the category maintenance's language list, named in both languages.
+    struct Case { const char *category, *language, *begriff, *uebersetzung; } cases[] = {
+        {"K_SPRACHE", "DE", "DE", "Deutsch"},      {"K_SPRACHE", "EN", "DE", "German"},
+        {"K_SPRACHE", "DE", "EN", "Englisch"},     {"K_SPRACHE", "EN", "EN", "English"},
+        {"K_SPRACHE", "DE", "EN287", "Kurzzeichen der Normen (EN 287)"},
+        // Product forms with the codes the range-of-qualification calculation tests.
+        {"K_CERT_HALBZEUG", "EN287", "Blech", "P"}, {"K_CERT_HALBZEUG", "EN287", "Rohr", "T"},
+        {"K_CERT_HALBZEUG", "EN", "Rohr", "Pipe"},  {"K_CERT_HALBZEUG_PA", "EN287", "Blech", "P"},
+        {"K_CERT_NAHTAUSF_BW", "DE", "ss nb", "ss nb"}, {"K_CERT_NAHTAUSF_FW", "DE", "ml", "ml"},
+        {"K_SCHWEISSPOSITION", "DE", "H-L045", "H-L045"}, {"K_PROZESS", "EN287", "MIG-Schweißen mit Fülldraht", "137"},
+        {"K_WST_GRUPPE_STAHL", "DE", "9.1", "9.1"}, {"K_WST_GRUPPE_ALU", "DE", "22.4", "22.4"},
+        {"K_WST_GRUPPE_EN2004", "DE", "11.2", "11.2"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(term(c.category, c.language, c.begriff), QString::fromUtf8(c.uebersetzung))
+            << c.category << " " << c.language << " " << c.begriff;
+    auto count = [this](const QString &sql) {
+        JetStatement st = db.prepare(sql);
+        return st.step() ? st.int64(0) : -1;
+    };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qs_kateg WHERE kategorie = 'K_WST_GRUPPE_STAHL' AND sprache = 'DE'"), 41);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qs_kateg WHERE kategorie = 'K_WST_GRUPPE_ALU' AND sprache = 'DE'"), 14);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qs_kateg WHERE kategorie = 'K_WST_GRUPPE_KUPFER' AND sprache = 'DE'"), 6);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qs_kateg WHERE kategorie = 'K_WST_GRUPPE_NICKEL' AND sprache = 'DE'"), 12);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qs_kateg WHERE kategorie = 'K_WST_GRUPPE_TITAN' AND sprache = 'DE'"), 6);
+    EXPECT_EQ(term("K_UMHUELLUNGSTYP", "DE", "RB"), QStringLiteral("RB"));
+    // Every allowed process has its number for the standards.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qs_kateg WHERE kategorie = 'K_PROZESS' AND sprache = 'EN287' AND "
+                    "uebersetzung IN ('111','114','121','125','131','135','136','137','141','15','311')"),
+              11);
+    // Every translated term has its German master row; the standards' codes
+    // (language EN287) also translate the codes a joint text begins with.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qs_kateg t WHERE t.sprache NOT IN ('DE', 'EN287') AND NOT EXISTS (SELECT 1 "
+                    "FROM qs_kateg d WHERE d.kategorie = t.kategorie AND d.begriff = t.begriff AND d.sprache = 'DE')"),
+              0);
+    EXPECT_EQ(term("K_CERT_HALBZEUG", "EN287", "P"), QStringLiteral("P"));
+    EXPECT_EQ(term("K_CERT_HALBZEUG", "EN287", "T"), QStringLiteral("T"));
+}
+
 TEST_F(DeliveredDb, TextColumnsKeepTheirLengthsAndCompareWithoutCase)
 {
     QHash<QString, QString> types;

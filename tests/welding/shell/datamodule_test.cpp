@@ -7,13 +7,24 @@
 
 #include "welding/shell/TableCatalogue.h"
 #include "welding/shell/dm_DataModule.h"
+#include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlLocalize.h"
+#include "common2/core/utlPrgState.h"
 #include "common2/db/utlRestrictDelete.h"
 #include "common2/db/utlStdDB.h"
 
 #include "common2/adodb/mmADOQuery.h"
 #include "platform/data/ADODB.h"
 #include "platform/jet/JetEngine.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sys/stat.h>
+
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +158,173 @@ TEST_F(DataModule, MissingDatabaseShowsTheConnectionErrorOnce)
     TDataMod dm(nullptr, {"Tessaro"}, delivered.folder() + "/nothing/Tessaro");
     EXPECT_FALSE(dm.Connected());
     EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST(DataModuleText, ConnectionStringsGetTheDeploymentKeyOnly)
+{
+    const QString key = QStringLiteral("K3yK3yK3yK3");
+    bool ignored = true;
+    // From the command line: a string without a password gets the key, one with a password keeps it.
+    EXPECT_EQ(ConnectionStringWithKey("Data Source=/d/a.mdb", key, cssCommandLine, &ignored),
+              "Data Source=/d/a.mdb;Jet OLEDB:Database Password=" + key);
+    EXPECT_FALSE(ignored);
+    EXPECT_EQ(ConnectionStringWithKey("Data Source=/d/a.mdb;Jet OLEDB:Database Password=own", key, cssCommandLine),
+              "Data Source=/d/a.mdb;Jet OLEDB:Database Password=own");
+    // From the settings: every item but the password, and the key.
+    const QString fromSettings = ConnectionStringWithKey(
+        "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=\"/d/b;c.mdb\";Password=set;Mode=Read", key, cssSettings, &ignored);
+    EXPECT_TRUE(ignored);
+    const JetConnectionString cs = JetConnectionString::parse(fromSettings);
+    EXPECT_EQ(cs.dataSource, "/d/b;c.mdb");
+    EXPECT_EQ(cs.password, key);
+    EXPECT_TRUE(cs.readOnly);
+    EXPECT_FALSE(fromSettings.contains("set;"));
+    EXPECT_EQ(ConnectionStringWithKey("Data Source=x.mdb;Jet OLEDB:Database Password=", key, cssSettings, &ignored),
+              "Data Source=x.mdb;Jet OLEDB:Database Password=" + key);
+    EXPECT_FALSE(ignored);
+    EXPECT_EQ(ConnectionStringWithoutPassword("Data Source=x.mdb;Pwd=p;Mode=Read"), "Data Source=x.mdb;Mode=Read");
+}
+
+// The key store folders of one test: the user's and the machine-wide one.
+class KeyStoreFolders
+{
+public:
+    KeyStoreFolders(const QString &user, const QString &machine)
+    {
+        qputenv("TESSARO_KEYSTORE_DIR", QFile::encodeName(user));
+        qputenv("TESSARO_KEYSTORE_MACHINE_DIR", QFile::encodeName(machine));
+    }
+    ~KeyStoreFolders()
+    {
+        qunsetenv("TESSARO_KEYSTORE_DIR");
+        qunsetenv("TESSARO_KEYSTORE_MACHINE_DIR");
+    }
+};
+
+TEST_F(DataModule, CommandLineStringWithoutPasswordOpensWithTheDeploymentKey)
+{
+    TempFolder stores;
+    KeyStoreFolders folders(stores.file("user"), stores.file("machine"));
+    delivered.writeKeyFile();
+    ScriptedMessageBoxes boxes;
+    TDataMod dm(nullptr, {"Tessaro", "-cs", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + delivered.fileName()},
+                delivered.programFile());
+    EXPECT_TRUE(dm.Connected());
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(DataModule, CommandLineStringWithItsOwnPasswordUsesIt)
+{
+    TempFolder stores;
+    KeyStoreFolders folders(stores.file("user"), stores.file("machine"));
+    delivered.writeKeyFile();   // the right key is there, but the given password wins
+    ScriptedMessageBoxes boxes({mbOK});
+    TDataMod dm(nullptr,
+                {"Tessaro", "-cs",
+                 "Data Source=" + delivered.fileName() + ";Jet OLEDB:Database Password=Wr0ngKey123"},
+                delivered.programFile());
+    EXPECT_FALSE(dm.Connected());
+    EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST_F(DataModule, ASettingsStringNeverSuppliesTheKeyAndItsPasswordIsLoggedAsIgnored)
+{
+    TempFolder stores;
+    KeyStoreFolders folders(stores.file("user"), stores.file("machine"));
+    delivered.writeKeyFile();
+    // The database lies elsewhere; the setting names it, with a password of its own.
+    const QString moved = stores.file("Daten.mdb");
+    ASSERT_TRUE(QFile::rename(delivered.fileName(), moved));
+    ASSERT_TRUE(WritePrgStateStr(QStringLiteral("HKEY_KVC_LM\\MSJet"), QStringLiteral("ConnectionString"),
+                                 "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + moved
+                                     + ";Jet OLEDB:Database Password=S3ttingsPw1"));
+    QStringList log;
+    FrameworkGlobals.WriteLogProc = [&](const QString &text, TDebugOptions, int) {
+        log << text;
+        return true;
+    };
+    ScriptedMessageBoxes boxes;
+    {
+        TDataMod dm(nullptr, {"Tessaro"}, delivered.programFile());
+        EXPECT_TRUE(dm.Connected());
+        EXPECT_EQ(dm.db_ADO->DataSourceName(), moved);
+        // Read back once connected, the string holds no key; a reopen still works.
+        EXPECT_FALSE(dm.db_ADO->ConnectionString().contains(delivered.key()));
+        EXPECT_FALSE(dm.db_ADO->ConnectionString().contains("Password", Qt::CaseInsensitive));
+        dm.db_ADO->Close();
+        dm.db_ADO->Open();
+        EXPECT_TRUE(dm.db_ADO->Connected());
+    }
+    FrameworkGlobals.WriteLogProc = nullptr;
+    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_EQ(log.filter("ignored").size(), 1) << log.join("\n").toStdString();
+    EXPECT_FALSE(log.join("\n").contains("S3ttingsPw1"));
+    EXPECT_FALSE(log.join("\n").contains(delivered.key()));
+}
+
+// The README's machine-wide set-up, installed by its script into a private
+// root: the program without key or database beside it, the database in its
+// data folder, the key readable by the group only, and the machine-wide
+// setting naming the database. The program connects from there.
+TEST_F(DataModule, MachineWideInstallConnects)
+{
+    const QString tool = QStringLiteral(PRGSTATE_TOOL);
+    ASSERT_TRUE(QFileInfo(tool).isExecutable()) << "build the prgstate tool: " << tool.toStdString();
+    delivered.writeKeyFile();
+    {
+        QFile program(delivered.programFile());
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\n");
+    }
+    ASSERT_TRUE(QFile::copy(tool, delivered.folder() + "/prgstate"));
+    TempFolder root;
+    QProcess gid;
+    gid.start("id", {"-gn"});
+    ASSERT_TRUE(gid.waitForFinished(5000));
+    const QString group = QString::fromUtf8(gid.readAllStandardOutput()).trimmed();
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start("bash", {SourceFile("scripts/install-machine-wide.sh"), "--from", delivered.folder(), "--prefix",
+                           root.file("opt/tessaro"), "--data", root.file("var/lib/tessaro"), "--etc",
+                           root.file("etc/xdg/Tessaro"), "--group", group});
+    ASSERT_TRUE(install.waitForFinished(30000));
+    const QString output = QString::fromUtf8(install.readAll());
+    ASSERT_EQ(install.exitCode(), 0) << output.toStdString();
+
+    const QFileInfo key(root.file("etc/xdg/Tessaro/Tessaro.key"));
+    ASSERT_TRUE(key.exists());
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(key.filePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(key.group(), group);
+    EXPECT_TRUE(QFileInfo::exists(root.file("var/lib/tessaro/Tessaro.mdb")));
+    EXPECT_FALSE(QFileInfo::exists(root.file("opt/tessaro/Tessaro.key")));
+    EXPECT_FALSE(QFileInfo::exists(root.file("opt/tessaro/Tessaro.mdb")));
+    QFile setting(root.file("etc/xdg/Tessaro/HKEY_LOCAL_MACHINE.json"));
+    ASSERT_TRUE(setting.open(QIODevice::ReadOnly));
+    const QByteArray json = setting.readAll();
+    EXPECT_TRUE(json.contains("ConnectionString")) << json.toStdString();
+    EXPECT_FALSE(json.contains(delivered.key().toUtf8()));
+    ASSERT_TRUE(QFile::remove(delivered.fileName()));   // only the installed database is left
+
+    KeyStoreFolders folders(root.file("home/.config/Tessaro"), root.file("etc/xdg/Tessaro"));
+    // The settings are the installed program's, as when it starts.
+    struct RestoreSettings
+    {
+        QString file = PrgStateXMLFile, key = PrgStateRegKey;
+        ~RestoreSettings()
+        {
+            PrgStateXMLFile = file;
+            PrgStateRegKey = key;
+        }
+    } restore;
+    InitializePrgStateFor(root.file("opt/tessaro/Tessaro"));
+    ScriptedMessageBoxes boxes;
+    TDataMod dm(nullptr, {"Tessaro"}, root.file("opt/tessaro/Tessaro"));
+    EXPECT_TRUE(dm.Connected());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(dm.db_ADO->DataSourceName(), root.file("var/lib/tessaro/Tessaro.mdb"));
+    EXPECT_TRUE(dm.wqry_man_werkstoff->Active());
 }
 
 TEST_F(DataModule, AnswersKeyColumnsFromTheCatalogue)

@@ -27,6 +27,11 @@
 #include <QMdiSubWindow>
 #include "platform/vcl/ImgList.h"
 #include "platform/widgets/Messages.h"
+#include "platform/jet/JetEngine.h"
+#include "platform/data/ADODB.h"
+#include "support/TempFolder.h"
+#include <QFile>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -202,9 +207,7 @@ TEST_F(MainWindow, WindowsThatComeLaterArePresentButDisabled)
     open();
     for (const char *name : {"lob_WpsStandard", "lob_WpsCustomer", "lob_SchwAufgaben", "lob_CertPersonal", "lob_Pqr",
                              "lob_ManSkizze", "lob_ManWerkstoff", "lob_ManLogo", "lob_ManGas", "lob_ManPulver",
-                             "lob_ManSZW", "lob_ManNormblatt", "lob_ManFirma", "lob_ManEinheiten", "lob_rechner_szw",
-                             "lob_schaeffler", "lob_mag_schweissen", "lob_worwaermtemp", "lob_schwzeit_masseber",
-                             "lob_delong"}) {
+                             "lob_ManSZW", "lob_ManNormblatt", "lob_ManFirma"}) {
         QToolButton *b = form->ModuleButton(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
         EXPECT_FALSE(b->isEnabled()) << name;
@@ -213,6 +216,9 @@ TEST_F(MainWindow, WindowsThatComeLaterArePresentButDisabled)
     for (const char *name : {"mnu_File_Import", "mnu_View_Config", "mnu_Help_Info"})
         EXPECT_FALSE(form->Action(QLatin1String(name))->isEnabled()) << name;
     EXPECT_TRUE(form->ModuleButton("lob_ManKategorien")->isEnabled());
+    for (const char *name : {"lob_ManEinheiten", "lob_rechner_szw", "lob_mag_schweissen", "lob_worwaermtemp",
+                             "lob_schwzeit_masseber"})
+        EXPECT_TRUE(form->ModuleButton(QLatin1String(name))->isEnabled()) << name;
     for (const char *name : {"mnu_View_Permissions", "mnu_View_KeyTable", "mnu_Help_Content", "mnu_Help_Search"})
         EXPECT_TRUE(form->Action(QLatin1String(name))->isEnabled()) << name;
 }
@@ -313,6 +319,139 @@ TEST_F(MainWindow, UsersAndRightsWindowOpensFromTheViewMenu)
     EXPECT_TRUE(shown);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w_com_perm_form.isNull());
+}
+
+TEST_F(MainWindow, KeyTableUpdateAsksForTheAdministrator)
+{
+    {
+        JetDatabase db;
+        db.open(delivered.fileName(), delivered.key(), false);
+        db.execute("INSERT INTO qs_stoff (werkstoff_id, bezeichnung) VALUES (7, 'S355')");
+    }
+    auto maxid = [this]() -> qint64 {
+        JetStatement st = dm->db_ADO->Engine().prepare("SELECT maxid FROM qs_keysv WHERE table_name = 'qs_stoff'");
+        return st.step() ? st.int64(0) : -1;
+    };
+    ScriptedMessageBoxes boxes;
+    open();
+    // Nobody logged in: the administrator's login comes first; cancelled, nothing changes.
+    int asked = 0;
+    WhenModalShown(QStringLiteral("KvcLoginDlg"), [&asked](QWidget *login) {
+        ++asked;
+        login->findChild<QPushButton *>(QStringLiteral("CancelBtn"))->click();
+    });
+    form->Action("mnu_View_KeyTable")->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_NE(maxid(), 7);
+    // Another user is asked for the administrator too, and stays logged in when that fails.
+    SetCurrentUserName(QStringLiteral("Schweißer"));
+    WhenModalShown(QStringLiteral("KvcLoginDlg"), [&asked](QWidget *login) {
+        ++asked;
+        login->findChild<QPushButton *>(QStringLiteral("CancelBtn"))->click();
+    });
+    form->Action("mnu_View_KeyTable")->trigger();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(CurrentUserName(), QStringLiteral("Schweißer"));
+    EXPECT_NE(maxid(), 7);
+    // The administrator: no question, the table follows the keys in use.
+    SetCurrentUserName(kAdministratorName);
+    form->Action("mnu_View_KeyTable")->trigger();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(maxid(), 7);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(MainWindow, WindowMenuArrangesEachItsOwnWayAndListsTheOpenWindows)
+{
+    ScriptedMessageBoxes boxes;
+    open();
+    form->resize(1200, 900);
+    QList<QPointer<TestDocument>> docs;
+    for (int i = 0; i < 3; ++i) {
+        testDocument.clear();
+        ShowMDIChild(testDocument);
+        ASSERT_FALSE(testDocument.isNull());
+        testDocument->SetCaption(QStringLiteral("Fenster %1").arg(i + 1));
+        docs << testDocument;
+    }
+    QApplication::processEvents();
+    const QRect area = form->MDIClient->viewport()->rect();
+    auto geometry = [&](int i) { return docs[i]->MDISubWindow()->geometry(); };
+
+    form->Action("mnu_Window_TileHorz")->trigger();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(geometry(i).width(), area.width()) << i;
+        EXPECT_NEAR(geometry(i).height(), area.height() / 3, 1) << i;
+    }
+    EXPECT_LT(geometry(0).top(), geometry(1).top());
+    EXPECT_LT(geometry(1).top(), geometry(2).top());
+
+    form->Action("mnu_Window_TileVert")->trigger();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(geometry(i).height(), area.height()) << i;
+        EXPECT_NEAR(geometry(i).width(), area.width() / 3, 1) << i;
+    }
+    EXPECT_LT(geometry(0).left(), geometry(1).left());
+
+    // Symbols: the minimised windows along the bottom, the open one left as it is.
+    docs[0]->MDISubWindow()->showMinimized();
+    docs[2]->MDISubWindow()->showMinimized();
+    QApplication::processEvents();
+    const QRect open1 = geometry(1);
+    form->Action("mnu_Window_Arrange")->trigger();
+    EXPECT_EQ(geometry(1), open1);
+    EXPECT_EQ(geometry(0).bottom(), area.bottom());
+    EXPECT_EQ(geometry(2).bottom(), area.bottom());
+    EXPECT_EQ(geometry(0).left(), area.left());
+    EXPECT_EQ(geometry(2).left(), geometry(0).right() + 1);
+
+    // The menu lists the open windows; choosing one brings it to the front.
+    QMenu *menu = form->findChild<QMenu *>(QStringLiteral("mnu_Window"));
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QStringList listed;
+    for (QAction *a : menu->actions())
+        if (a->objectName().startsWith(QLatin1String("mnu_Window_Open")))
+            listed << a->text();
+    EXPECT_EQ(listed, (QStringList{"&1 Fenster 1", "&2 Fenster 2", "&3 Fenster 3"}));
+    emit menu->aboutToShow();   // listed again, not twice
+    int items = 0;
+    for (QAction *a : menu->actions())
+        items += a->objectName().startsWith(QLatin1String("mnu_Window_Open"));
+    EXPECT_EQ(items, 3);
+    form->findChild<QAction *>(QStringLiteral("mnu_Window_Open3"))->trigger();
+    EXPECT_EQ(form->MDIClient->activeSubWindow(), docs[2]->MDISubWindow());
+    EXPECT_FALSE(docs[2]->MDISubWindow()->isMinimized());
+    for (auto &d : docs)
+        delete d->MDISubWindow();
+}
+
+TEST_F(MainWindow, HelpMenuWebPagesFollowTheirSettings)
+{
+    TempFolder stores;
+    qputenv("TESSARO_KEYSTORE_MACHINE_DIR", QFile::encodeName(stores.file("machine")));
+    open();
+    QMenu *web = form->findChild<QMenu *>(QStringLiteral("mnu_Help_Web"));
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->title(), QStringLiteral("Tessaro im &Web"));
+    const char *items[] = {"mnu_Help_Web_Publisher", "mnu_Help_Web_Kavlin", "mnu_Help_Web_Tessaro", "mnu_Help_Web_Forum"};
+    for (const char *item : items)
+        EXPECT_FALSE(form->Action(QLatin1String(item))->isEnabled()) << item;
+    ASSERT_TRUE(WritePrgStateStr(QStringLiteral("HKEY_KVC_LM\\Web"), QStringLiteral("Tessaro"),
+                                 QStringLiteral("https://tessaro.example/")));
+    ASSERT_TRUE(WritePrgStateStr(QStringLiteral("HKEY_KVC_LM\\Web"), QStringLiteral("SupportForum"),
+                                 QStringLiteral("file:///bin/sh")));
+    emit form->findChild<QMenu *>(QStringLiteral("mnu_Help"))->aboutToShow();
+    EXPECT_TRUE(form->Action("mnu_Help_Web_Tessaro")->isEnabled());
+    EXPECT_FALSE(form->Action("mnu_Help_Web_Forum")->isEnabled());   // no web address
+    EXPECT_FALSE(form->Action("mnu_Help_Web_Kavlin")->isEnabled());
+    EXPECT_EQ(WebPageAddress(QStringLiteral("Tessaro")), QUrl(QStringLiteral("https://tessaro.example/")));
+    // The texts follow the language.
+    ScriptedMessageBoxes boxes({mbYes});
+    form->SwitchLanguage(9);
+    EXPECT_EQ(web->title(), QStringLiteral("Tessaro in Web"));
+    EXPECT_EQ(text(form.get(), "mnu_Help_Web_Forum"), QStringLiteral("Online-Support Forum"));
+    qunsetenv("TESSARO_KEYSTORE_MACHINE_DIR");
 }
 
 TEST_F(MainWindow, AWindowThatRefusesToCloseKeepsTheProgramWithoutTheQuestion)

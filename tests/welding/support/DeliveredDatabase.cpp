@@ -1,6 +1,8 @@
 #include "support/DeliveredDatabase.h"
 
 #include "welding/shell/kvcWeldingUnits.h"
+#include "common/kvcCommonUnits.h"
+#include "common2/core/utlPrgState.h"
 #include "platform/jet/JetEngine.h"
 
 #include <QDir>
@@ -51,6 +53,13 @@ void DeliveredDatabase::writeKeyFile() const
     f.write(m_key.toUtf8() + "\n");
 }
 
-WeldingUnits::WeldingUnits() { weldingInitialise(); }
+WeldingUnits::WeldingUnits() : m_settings(std::make_unique<TempFolder>())
+{
+    // The settings file of the test lies in its own folder, not beside the test
+    // program: set between the framework's units and the application's, which read it.
+    commonInitialise();
+    PrgStateXMLFile = m_settings->file(QStringLiteral("Tessaro.cfg.xml"));
+    weldingInitialise();
+}
 
 WeldingUnits::~WeldingUnits() { weldingFinalise(); }

@@ -32,4 +32,7 @@ class WeldingUnits
 public:
     WeldingUnits();
     ~WeldingUnits();
+
+private:
+    std::unique_ptr<TempFolder> m_settings;
 };

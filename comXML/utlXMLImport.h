@@ -1,0 +1,49 @@
+#pragma once
+// Turns one XML element into the pieces of the SQL statements that write it
+// into a table: a match condition, the SET list of an UPDATE, and the column
+// and value lists of an INSERT. What is read from where is not coded per
+// table: the persistent fields of a describing query name the column
+// (FieldName), the XML name (Origin), the type (the field's class) and the
+// role (Tag bits, see utlXMLclasses.h); the document description supplies the
+// namespace prefix.
+//
+// Every value taken from the element is written as a literal of its column's
+// type: texts quoted with the database's escaping, dates as the database's
+// date literals, and numbers only when the text reads as a number; a text
+// that does not throws EConvertError, so no element can change what a
+// statement does. So does a key date that is no date: matching it with the
+// rows without a date would pick the wrong record.
+#include <QDomElement>
+#include <QString>
+
+#include <functional>
+
+class TDataSet;
+class TField;
+class TXMLDocClass;
+
+// May rewrite the text of a value (already a literal) before it is written.
+using TXMLValueConverter = std::function<void(TField *field, QString &text)>;
+// True: the returned text is the value (an empty text writes nothing for the
+// field); False: the element is read as usual.
+using TXMLValueSource = std::function<bool(TField *field, const QDomElement &fieldElement, QString &text)>;
+
+// The field's XML name: the Origin, with the document's namespace prefix and
+// ":" before it for name kind 1; empty when the field has no Origin.
+QString XMLNameOfField(const TField *field, const TXMLDocClass *document);
+
+// The match condition of the element: the ID field alone when the element
+// has it, else the key fields the element has, joined by " AND "; empty when
+// nothing applies.
+void BuildXMLKeyCondition(const TXMLDocClass *document, TDataSet *query, const QDomElement &element,
+                          QString &condition);
+// "col=value,..." of the fields that are neither excluded nor keys and that
+// the element has; True when the list is not empty.
+bool BuildXMLUpdateList(const TXMLDocClass *document, TDataSet *query, const QDomElement &element,
+                        const TXMLValueConverter &converter, QString &setList);
+// ",value..." and ",col..." of every field that is not excluded and that the
+// element has (keys included); True when the column list is not empty. The
+// caller writes its own leading columns before them.
+bool BuildXMLInsertLists(const TXMLDocClass *document, TDataSet *query, const QDomElement &element,
+                         const TXMLValueSource &source, const TXMLValueConverter &converter, QString &valueList,
+                         QString &columnList);

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Installs the built program machine-wide (as root):
+#   the program            PREFIX/Tessaro                    (default /opt/tessaro)
+#   the database           DATA/Tessaro.mdb, group GROUP, 0660 (default /var/lib/tessaro)
+#   the deployment key     ETC/Tessaro.key, root:GROUP, 0640 (default /etc/xdg/Tessaro)
+#   the machine-wide setting "ConnectionString" of the sub key MSJet in
+#                          ETC/HKEY_LOCAL_MACHINE.json, naming the database only:
+#                          the key is never written into a setting.
+# The program's users are the members of GROUP (created when missing).
+#
+#   scripts/install-machine-wide.sh [--from BUILD_BIN] [--prefix DIR] [--data DIR] [--etc DIR] [--group NAME]
+#
+# An existing database is never replaced; an existing key is kept with it.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+from="${BUILD_DIR:-$root/build}/bin"
+prefix=/opt/tessaro
+data=/var/lib/tessaro
+etc=/etc/xdg/Tessaro
+group=tessaro
+
+usage() {
+  sed -n '2,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  exit 2
+}
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --from) from="$2"; shift 2 ;;
+    --prefix) prefix="$2"; shift 2 ;;
+    --data) data="$2"; shift 2 ;;
+    --etc) etc="$2"; shift 2 ;;
+    --group) group="$2"; shift 2 ;;
+    -h|--help) usage ;;
+    *) echo "unknown option: $1" >&2; usage ;;
+  esac
+done
+
+for f in Tessaro Tessaro.mdb Tessaro.key prgstate; do
+  if [ ! -e "$from/$f" ]; then
+    echo "missing $from/$f: build first (scripts/build.sh)" >&2
+    exit 1
+  fi
+done
+if ! getent group "$group" >/dev/null; then
+  groupadd --system "$group"
+fi
+owner="$(id -un)"
+
+# The program; no key and no database lie beside it.
+install -d -m 0755 "$prefix"
+install -m 0755 "$from/Tessaro" "$prefix/Tessaro"
+rm -f "$prefix/Tessaro.key" "$prefix/Tessaro.mdb"
+
+# The database, writable by the group (the folder too: the engine writes its journal beside the file).
+install -d -m 2770 -o "$owner" -g "$group" "$data"
+if [ ! -e "$data/Tessaro.mdb" ]; then
+  install -m 0660 -o "$owner" -g "$group" "$from/Tessaro.mdb" "$data/Tessaro.mdb"
+  new_database=1
+else
+  new_database=0
+fi
+
+# The key, readable by the group only.
+install -d -m 0755 "$etc"
+if [ "$new_database" = 1 ] || [ ! -e "$etc/Tessaro.key" ]; then
+  install -m 0640 -o "$owner" -g "$group" "$from/Tessaro.key" "$etc/Tessaro.key"
+fi
+
+# The machine-wide setting names the database, nothing else.
+TESSARO_KEYSTORE_MACHINE_DIR="$etc" "$from/prgstate" --program "$prefix/Tessaro" \
+  set 'HKEY_KVC_LM\MSJet' ConnectionString \
+  "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=$data/Tessaro.mdb;Persist Security Info=False;Jet OLEDB:Encrypt Database=True"
+chmod 0644 "$etc/HKEY_LOCAL_MACHINE.json"
+
+echo "Installed: $prefix/Tessaro, database $data/Tessaro.mdb, key $etc/Tessaro.key (group $group)."
+echo "Add the program's users to the group: usermod -aG $group USER"

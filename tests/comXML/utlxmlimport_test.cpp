@@ -1,0 +1,235 @@
+// Writing XML elements into tables: the match condition, the SET list and the
+// INSERT lists built from a describing query, and the statements they make
+// run on a real database file with hostile values in the element.
+#include "comXML/utlOpenXML.h"
+#include "comXML/utlXMLImport.h"
+#include "comXML/utlXMLclasses.h"
+#include "platform/data/DB.h"
+#include "platform/jet/JetEngine.h"
+#include "platform/vcl/SysUtils.h"
+#include "support/TempFolder.h"
+
+#include <QDomDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Without a database framework the date literals take their plain ISO form.
+class XMLImport : public ::testing::Test
+{
+protected:
+    XMLImport() : doc(4, QStringLiteral("WeldData"), QStringLiteral("weld_data"), QStringLiteral("d"), nullptr)
+    {
+        doc.NamespacePrefix = QStringLiteral("vorlane");
+        query = new TDataSet(&owner);
+    }
+    template <class F>
+    F *add(const char *column, const char *origin, int tag)
+    {
+        auto *f = new F(&owner);
+        f->SetFieldName(QString::fromUtf8(column));
+        f->SetOrigin(QString::fromUtf8(origin));
+        f->SetTag(tag);
+        f->SetDataSet(query);
+        return f;
+    }
+    QDomElement element(const char *xml)
+    {
+        QString error;
+        EXPECT_TRUE(ParseXMLDocument(QByteArray(xml), dom, &error)) << error.toStdString();
+        return dom.documentElement();
+    }
+
+    QObject owner;
+    TXMLDocClass doc;
+    TDataSet *query;
+    QDomDocument dom;
+};
+
+} // namespace
+
+TEST_F(XMLImport, NameOfFieldTakesThePrefixForNameKindOne)
+{
+    auto *plain = add<TStringField>("ort", "ort", 0);
+    auto *prefixed = add<TStringField>("ort2", "ort", 1 << xftNameKindShift);
+    auto *none = add<TStringField>("x", "", 0);
+    EXPECT_EQ(XMLNameOfField(plain, &doc), "ort");
+    EXPECT_EQ(XMLNameOfField(prefixed, &doc), "vorlane:ort");
+    EXPECT_EQ(XMLNameOfField(none, &doc), "");
+
+    // A prefixed field is read from the child element of that full name.
+    QString set;
+    ASSERT_TRUE(BuildXMLUpdateList(&doc, query, element("<w><vorlane:ort>Kiel</vorlane:ort><ort>Ulm</ort></w>"),
+                                   nullptr, set));
+    EXPECT_EQ(set.toStdString(), "ort='Ulm',ort2='Kiel'");
+}
+
+TEST_F(XMLImport, KeyCondition)
+{
+    add<TIntegerField>("persn_id", "id", xftID);
+    add<TStringField>("name", "name", xftKey);
+    add<TDateTimeField>("geb", "geb", xftKey);
+    add<TIntegerField>("nr", "nr", xftKey);
+    add<TStringField>("ex", "ex", xftKey | xftExcluded);
+    struct Case { const char *xml; const char *condition; };
+    const Case cases[] = {
+        // The ID alone, even with keys present.
+        {"<w><id>7</id><name>Max</name></w>", "persn_id=7"},
+        {"<w><name>O'Neil</name><nr>3</nr><ex>x</ex></w>", "name='O''Neil' AND nr=3"},
+        {"<w><name></name></w>", "(name IS NULL OR name='')"},
+        {"<w><nr></nr></w>", "nr IS NULL"},
+        {"<w><geb>2004-06-15</geb></w>", "geb='2004-06-15 00:00:00'"},
+        {"<w><other>1</other></w>", ""},
+    };
+    for (const Case &c : cases) {
+        QString cond;
+        BuildXMLKeyCondition(&doc, query, element(c.xml), cond);
+        EXPECT_EQ(cond.toStdString(), c.condition) << c.xml;
+    }
+}
+
+TEST_F(XMLImport, UpdateListByType)
+{
+    add<TIntegerField>("id", "id", xftID);
+    add<TStringField>("name", "name", xftKey);   // keys are not updated
+    add<TStringField>("ort", "ort", 0);
+    add<TFloatField>("dicke", "dicke", 0);
+    add<TIntegerField>("anzahl", "anzahl", 0);
+    add<TDateField>("datum", "datum", 0);
+    add<TBooleanField>("aktiv", "aktiv", 0);
+    add<TStringField>("geheim", "geheim", xftExcluded);
+    struct Case { const char *xml; const char *set; };
+    const Case cases[] = {
+        {"<w><name>a</name><ort>Köln</ort><dicke>12.5</dicke><anzahl>-3</anzahl></w>",
+         "ort='Köln',dicke=12.5,anzahl=-3"},
+        {"<w><dicke/><anzahl/><ort/></w>", "ort='',dicke=NULL,anzahl=NULL"},
+        {"<w><datum>2004-06-15</datum><aktiv>Yes</aktiv></w>", "datum='2004-06-15',aktiv=1"},
+        {"<w><datum>15.06.2004</datum><aktiv>nein</aktiv></w>", "datum=NULL,aktiv=0"},
+        {"<w><geheim>x</geheim></w>", ""},
+    };
+    for (const Case &c : cases) {
+        QString set;
+        EXPECT_EQ(BuildXMLUpdateList(&doc, query, element(c.xml), nullptr, set), *c.set != 0) << c.xml;
+        EXPECT_EQ(set.toStdString(), c.set) << c.xml;
+    }
+
+    // The converter sees each literal but not the NULL of a missing date.
+    QStringList seen;
+    QString set;
+    BuildXMLUpdateList(&doc, query, element("<w><ort>x</ort><datum></datum></w>"),
+                       [&](TField *f, QString &text) { seen << f->FieldName() + "=" + text; text = "'y'"; }, set);
+    EXPECT_EQ(seen, QStringList{"ort='x'"});
+    EXPECT_EQ(set.toStdString(), "ort='y',datum=NULL");
+}
+
+TEST_F(XMLImport, InsertListsByType)
+{
+    add<TIntegerField>("id", "id", xftKey);
+    add<TStringField>("ort", "ort", 0);
+    add<TFloatField>("dicke", "dicke", 0);
+    add<TDateTimeField>("zeit", "zeit", 0);
+    add<TBooleanField>("aktiv", "aktiv", 0);
+    add<TMemoField>("notiz", "notiz", 0);
+    add<TStringField>("aus", "aus", xftExcluded);
+    struct Case { const char *xml; const char *values; const char *columns; };
+    const Case cases[] = {
+        {"<w><id>5</id><ort>Ulm</ort><dicke>1e1</dicke><zeit>2004-06-15 10:20:30</zeit><aktiv>TRUE</aktiv>"
+         "<notiz>a\"b</notiz><aus>1</aus></w>",
+         ",5,'Ulm',10,'2004-06-15 10:20:30',1,'a\"b'", ",id,ort,dicke,zeit,aktiv,notiz"},
+        // Empty numbers and texts are left out; an empty date is NULL and an empty flag 0.
+        {"<w><dicke/><ort/><zeit/><aktiv/></w>", ",NULL,0", ",zeit,aktiv"},
+        {"<w><zeit>kein Datum</zeit></w>", ",NULL", ",zeit"},
+    };
+    for (const Case &c : cases) {
+        QString values, columns;
+        EXPECT_TRUE(BuildXMLInsertLists(&doc, query, element(c.xml), nullptr, nullptr, values, columns)) << c.xml;
+        EXPECT_EQ(values.toStdString(), c.values) << c.xml;
+        EXPECT_EQ(columns.toStdString(), c.columns) << c.xml;
+    }
+
+    // A value source answers for a field; an empty answer writes nothing.
+    QString values, columns;
+    BuildXMLInsertLists(&doc, query, element("<w><id>1</id><ort>Ulm</ort></w>"),
+                        [](TField *f, const QDomElement &e, QString &text) {
+                            if (f->FieldName() == "ort") {
+                                text = "'" + e.text().toUpper() + "'";
+                                return true;
+                            }
+                            if (f->FieldName() == "id") {
+                                text.clear();
+                                return true;
+                            }
+                            return false;
+                        },
+                        nullptr, values, columns);
+    EXPECT_EQ(values.toStdString(), ",'ULM'");
+    EXPECT_EQ(columns.toStdString(), ",ort");
+}
+
+TEST_F(XMLImport, AllFieldsExcludedGivesNothing)
+{
+    add<TStringField>("a", "a", xftExcluded);
+    add<TIntegerField>("b", "b", xftExcluded | xftKey);
+    const QDomElement e = element("<w><a>1</a><b>2</b></w>");
+    QString set, values, columns, cond;
+    EXPECT_FALSE(BuildXMLUpdateList(&doc, query, e, nullptr, set));
+    EXPECT_FALSE(BuildXMLInsertLists(&doc, query, e, nullptr, nullptr, values, columns));
+    BuildXMLKeyCondition(&doc, query, e, cond);
+    EXPECT_EQ(cond, "");
+    EXPECT_THROW(BuildXMLInsertLists(&doc, query, QDomElement(), nullptr, nullptr, values, columns),
+                 EAssertionFailed);
+}
+
+TEST_F(XMLImport, NumbersAndKeyDatesThatAreNoneAreRefused)
+{
+    add<TIntegerField>("nr", "nr", xftKey);
+    add<TFloatField>("dicke", "dicke", 0);
+    add<TDateTimeField>("geb", "geb", xftKey);
+    // A key date that is no date must not match the rows without a date either.
+    for (const char *xml : {"<w><geb>2004-13-01</geb></w>", "<w><nr>0 OR 1=1</nr></w>", "<w><dicke>1;DROP TABLE x</dicke></w>",
+                            "<w><dicke>1,5</dicke></w>", "<w><nr>1e400</nr></w>", "<w><dicke>1e400</dicke></w>"}) {
+        const QDomElement e = element(xml);
+        QString out, values, columns;
+        EXPECT_THROW(
+            {
+                BuildXMLKeyCondition(&doc, query, e, out);
+                BuildXMLUpdateList(&doc, query, e, nullptr, out);
+                BuildXMLInsertLists(&doc, query, e, nullptr, nullptr, values, columns);
+            },
+            EConvertError)
+            << xml;
+    }
+}
+
+TEST_F(XMLImport, StatementsRunOnARealFileWithHostileTexts)
+{
+    TempFolder tmp;
+    JetDatabase db;
+    db.open(tmp.file("import.mdb"), QString(), true);
+    db.executeNative(QStringLiteral("CREATE TABLE qs_x (x_id INTEGER PRIMARY KEY, name TEXT(50), dicke REAL, "
+                                    "datum DATETIME, aktiv INTEGER);"));
+    add<TStringField>("name", "name", xftKey);
+    add<TFloatField>("dicke", "dicke", 0);
+    add<TDateTimeField>("datum", "datum", 0);
+    add<TBooleanField>("aktiv", "aktiv", 0);
+    const char *xml = "<w><name>O'Brien'); DELETE FROM qs_x; -- €`x</name><dicke>2.25</dicke>"
+                      "<datum>2004-06-15</datum><aktiv>yes</aktiv></w>";
+    const QDomElement e = element(xml);
+    QString values, columns;
+    ASSERT_TRUE(BuildXMLInsertLists(&doc, query, e, nullptr, nullptr, values, columns));
+    db.prepare(QStringLiteral("INSERT INTO kv.qs_x (x_id") + columns + QStringLiteral(") VALUES (1") + values + ")")
+        .execute();
+
+    QString cond, set;
+    BuildXMLKeyCondition(&doc, query, e, cond);
+    ASSERT_TRUE(BuildXMLUpdateList(&doc, query, element("<w><dicke>3.5</dicke></w>"), nullptr, set));
+    EXPECT_EQ(db.prepare(QStringLiteral("UPDATE kv.qs_x SET ") + set + QStringLiteral(" WHERE ") + cond).execute(), 1);
+
+    JetStatement st = db.prepare(QStringLiteral("SELECT name, dicke, aktiv, COUNT(*) FROM qs_x"));
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.text(0), QString::fromUtf8("O'Brien'); DELETE FROM qs_x; -- €`x"));
+    EXPECT_DOUBLE_EQ(st.text(1).toDouble(), 3.5);
+    EXPECT_EQ(st.text(2), "1");
+    EXPECT_EQ(st.text(3), "1");
+}

@@ -1,0 +1,216 @@
+#include "welding/calculators/w_delong_diagram.h"
+
+#include "ui_w_delong_diagram.h"
+#include "welding/calculators/r_delong_diagram.h"
+
+#include "common/utlStdReport.h"
+#include "common2/core/kvcCommonComp.h"
+#include "common2/core/utlPrgState.h"
+#include "common2/diagram/kvcGraph.h"
+#include "common2/diagram/kvcQRGraph.h"
+#include "platform/qr/QRReport.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+QPointer<Tw_delong_diagram_form> w_delong_diagram_form;
+
+namespace {
+
+enum { eC, eSi, eMn, eCr, eMo, eNi, eNb, eN, kElements };
+const char *const kElementNames[kElements] = {"C", "Si", "Mn", "Cr", "Mo", "Ni", "Nb", "N"};
+
+// The design texts per element: actual, minimum, maximum.
+const TDiagramDefault kDefaults[kElements][3] = {
+    {{0.021, 3}, {0, 0}, {0.03, 2}},  {{0.342, 3}, {0, 0}, {1, 0}},   {{1.16, 2}, {0, 0}, {2, 0}},
+    {{17.71, 2}, {17.5, 1}, {19.5, 1}}, {{0.407, 3}, {0, 0}, {0, 0}}, {{8.05, 2}, {8, 0}, {10, 0}},
+    {{0.02, 2}, {0, 0}, {0, 0}},      {{0.05, 2}, {0, 0}, {0.110, 3}},
+};
+const char *const kSettingsValues[3] = {"Current", "Min", "Max"};
+
+QString settingsKey(int element) { return QStringLiteral("~\\De Long\\") + QLatin1String(kElementNames[element]); }
+
+} // namespace
+
+static void initResources() { Q_INIT_RESOURCE(w_diagrams); }
+
+Tw_delong_diagram_form::Tw_delong_diagram_form(QWidget *parent)
+    : TkvcForm(parent), ui(std::make_unique<Ui::Tw_delong_diagram_form>())
+{
+    initResources();
+    OldCreateOrder = true;
+    SetWindowState(wsMaximized);
+}
+
+Tw_delong_diagram_form::~Tw_delong_diagram_form()
+{
+    if (Initialised())
+        saveSettings();
+    if (w_delong_diagram_form == this)
+        w_delong_diagram_form = nullptr;
+}
+
+QLineEdit *Tw_delong_diagram_form::Entry(int element, int column) const
+{
+    static const char *const suffix[3] = {"", "_min", "_max"};
+    return findChild<QLineEdit *>(QStringLiteral("e_") + QLatin1String(kElementNames[element])
+                                  + QLatin1String(suffix[column]));
+}
+
+void Tw_delong_diagram_form::LoadResource()
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("w_delong_diagram_form"));
+    SetUpDiagramBars(this, ui->DBNavigator, ui->mnu_Extras_PrintDetail, QStringLiteral("De Long Diagramm drucken"),
+                     [this] { PrintDiagram(); });
+    for (int e = 0; e < kElements; ++e)
+        for (int c = 0; c < 3; ++c)
+            Entry(e, c)->setText(DiagramDefaultText(kDefaults[e][c]));
+    for (QLineEdit *r : {ui->e_ne, ui->e_ne_min, ui->e_ne_max, ui->e_ce, ui->e_ce_min, ui->e_ce_max}) {
+        QPalette pal = r->palette();
+        pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+        r->setPalette(pal);
+    }
+
+    TkvcGraph *g = ui->kvcGraph1;
+    g->SetkvcOptions(TkvcGraphOptions(kgoGridLines | kgoShowRuller | kgoXAutosize | kgoYAutosize | kgoXmarginproc
+                                      | kgoYmarginproc | kgoValues | kgoXGridLines | kgoYGridLines));
+    g->SetXMin(16);
+    g->SetXMax(27);
+    g->SetYMin(10);
+    g->SetYMax(21);
+    g->SetMargins(20, 8, 8, 20);
+    g->SetColorOfGraph(clWindow);
+    g->SetColorOfAxis(clBlack);
+    g->SetColorOfBackground(kDiagramBackgroundColor);
+    g->SetColorOfRuler(kDiagramRulerColor);
+    g->SetColorOfGrid(clBlack);
+    QFont text(QStringLiteral("Courier New"));
+    text.setPixelSize(13);
+    g->SetFontOfText(text);
+    QFont descr(QStringLiteral("Arial"));
+    descr.setPixelSize(11);
+    g->SetFontOfDescr(descr);
+    g->OnPaint = [this](QObject *, IkvcCanvas &canvas) { PaintDeLongDiagram(canvas, m_values); };
+    InstallDiagramFontRule(g);
+}
+
+void Tw_delong_diagram_form::FormCreate()
+{
+    SetWindowState(wsMaximized);
+    m_values = TDiagramEquivalents();
+    loadSettings();
+    for (int e = 0; e < kElements; ++e)
+        for (int c = 0; c < 3; ++c)
+            connect(Entry(e, c), &QLineEdit::textChanged, this, [this] { Recalculate(); });
+    Recalculate();
+}
+
+void Tw_delong_diagram_form::loadSettings()
+{
+    for (int e = 0; e < kElements; ++e)
+        for (int c = 0; c < 3; ++c) {
+            QString value;
+            if (ReadPrgStateStr(settingsKey(e), QLatin1String(kSettingsValues[c]), value))
+                Entry(e, c)->setText(value);
+        }
+}
+
+void Tw_delong_diagram_form::saveSettings()
+{
+    for (int e = 0; e < kElements; ++e)
+        for (int c = 0; c < 3; ++c)
+            WritePrgStateStr(settingsKey(e), QLatin1String(kSettingsValues[c]), Entry(e, c)->text());
+}
+
+void Tw_delong_diagram_form::Recalculate()
+{
+    TDiagramAnalysis col[3];
+    for (int c = 0; c < 3; ++c) {
+        double v[kElements];
+        for (int e = 0; e < kElements; ++e)
+            v[e] = ReadDiagramEdit(Entry(e, c));
+        col[c].C = v[eC];
+        col[c].Si = v[eSi];
+        col[c].Mn = v[eMn];
+        col[c].Cr = v[eCr];
+        col[c].Mo = v[eMo];
+        col[c].Ni = v[eNi];
+        col[c].Nb = v[eNb];
+        col[c].N = v[eN];
+    }
+    m_values.NiAct = DeLongNickelEquivalent(col[0]);
+    m_values.NiMin = DeLongNickelEquivalent(col[1]);
+    m_values.NiMax = DeLongNickelEquivalent(col[2]);
+    m_values.CrAct = DeLongChromiumEquivalent(col[0]);
+    m_values.CrMin = DeLongChromiumEquivalent(col[1]);
+    m_values.CrMax = DeLongChromiumEquivalent(col[2]);
+    ui->e_ne->setText(FormatDiagramNumber(m_values.NiAct, 2));
+    ui->e_ne_min->setText(FormatDiagramNumber(m_values.NiMin, 2));
+    ui->e_ne_max->setText(FormatDiagramNumber(m_values.NiMax, 2));
+    ui->e_ce->setText(FormatDiagramNumber(m_values.CrAct, 2));
+    ui->e_ce_min->setText(FormatDiagramNumber(m_values.CrMin, 2));
+    ui->e_ce_max->setText(FormatDiagramNumber(m_values.CrMax, 2));
+    ui->kvcGraph1->update();
+}
+
+void Tw_delong_diagram_form::PrintDiagram()
+{
+    try {
+        if (BeginReport(ReportClassOf<Tr_delong_diagram_form>(), r_delong_diagram_form, nullptr, this, 1, 0)) {
+            auto *report = qobject_cast<Tr_delong_diagram_form *>(r_delong_diagram_form);
+            report->kvcQRGraph1->OnPaint = ui->kvcGraph1->OnPaint;
+            ShowReport(report->qr_delong_diagram, 0);
+        }
+    } catch (const std::exception &e) {
+        HandleReportException(e);
+    }
+    try {
+        EndReport(r_delong_diagram_form);
+    } catch (const std::exception &e) {
+        HandleReportException(e);
+    }
+}
+
+void Tw_delong_diagram_form::SetLanguage(quint16 language)
+{
+    TkvcForm::SetLanguage(language);
+    if (ui->kvcGraph1)
+        ui->kvcGraph1->update();
+}
+
+void Tw_delong_diagram_form::closeEvent(QCloseEvent *event)
+{
+    if (!CanCloseReportOwner(this)) {
+        event->ignore();
+        return;
+    }
+    TkvcForm::closeEvent(event);
+    if (event->isAccepted()) {
+        if (QMdiSubWindow *frame = MDISubWindow())
+            frame->deleteLater();
+        else
+            deleteLater();
+    }
+}
+
+Tw_delong_diagram_form *ShowDeLongDiagramForm()
+{
+    if (!w_delong_diagram_form) {
+        try {
+            w_delong_diagram_form = CreateForm<Tw_delong_diagram_form>();
+        } catch (const std::exception &e) {
+            HandleFrameworkException(e, QStringLiteral("w_delong_diagram_form"), QString(), 0);
+            return nullptr;
+        }
+    }
+    Tw_delong_diagram_form *form = w_delong_diagram_form;
+    form->show();
+    if (QMdiSubWindow *frame = form->MDISubWindow()) {
+        frame->raise();
+        if (QMdiArea *area = frame->mdiArea())
+            area->setActiveSubWindow(frame);
+    }
+    return form;
+}

@@ -1,0 +1,773 @@
+#include "welding/qualification/m_qs_xml_cert.h"
+
+#include "comXML/utlOpenXML.h"
+#include "comXML/utlXMLImport.h"
+#include "comXML/utlXMLclasses.h"
+#include "common2/core/kvcCommonComp.h"
+#include "common2/core/utlLocalize.h"
+#include "common2/core/utlPrgState.h"
+#include "common2/db/utlAbstractDB.h"
+#include "common2/db/utlStdDB.h"
+#include "common2/db/utlStdDBText.h"
+#include "platform/data/DB.h"
+#include "platform/vcl/SysUtils.h"
+#include "platform/win/MessageBoxService.h"
+#include "welding/qualification/d_mr_cert_import.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kUnit = QStringLiteral("m_qs_xml_cert");
+const QString kNoCompany = QStringLiteral("ohne Angabe");
+const QString kNamespaceURI = QStringLiteral("urn:tessaro:vorlane:weld-cert-data");
+// A certificate file is a few megabytes at most; anything far larger is refused
+// before it is read, so that a hostile file cannot exhaust memory.
+constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+
+constexpr int K = xftKey;
+constexpr int P = 1 << xftNameKindShift;
+
+// One persistent field of a description: column, element (Origin), type
+// ('s' text, 'i' integer, 'f' number, 'd' date and time), column width, role.
+struct FieldDescr
+{
+    const char *column;
+    const char *origin;
+    char type;
+    int size;
+    int tag;
+};
+
+const FieldDescr kOrganization[] = {
+    {"name", "Employer", 's', 70, K},
+    {"ort", "ort", 's', 40, P}, {"land", "land", 's', 5, P}, {"plz", "plz", 's', 10, P},
+    {"strasse", "strasse", 's', 40, P}, {"telefon", "telefon", 's', 20, P}, {"telefax", "telefax", 's', 20, P},
+    {"bemerkung", "bemerkung", 's', 100, P},
+};
+
+const FieldDescr kPerson[] = {
+    {"vorname", "FirstName", 's', 20, K}, {"nachname", "SurName", 's', 20, K},
+    {"geburtsdatum", "DateOfBirth", 'd', 0, K}, {"geburtsort", "PlaceOfBirth", 's', 40, K},
+    {"schweisser_nr", "schweisser_nr", 's', 10, P}, {"personal_nr", "personal_nr", 's', 10, P},
+    {"schwr_status", "schwr_status", 's', 20, P}, {"abteilung", "abteilung", 's', 20, P},
+    {"kostenstelle", "kostenstelle", 's', 10, P}, {"beschaeftigt", "beschaeftigt", 's', 100, P},
+    {"schwaufsicht_jn", "schwaufsicht_jn", 'i', 0, P}, {"einsatz_ort", "einsatz_ort", 's', 50, P},
+    {"wohnort", "wohnort", 's', 40, P}, {"plz", "plz", 's', 10, P}, {"telefon", "telefon", 's', 20, P},
+    {"telefax", "telefax", 's', 20, P}, {"mobiltelefon", "mobiltelefon", 's', 20, P},
+    {"strasse", "strasse", 's', 40, P}, {"bemerkung", "bemerkung", 's', 100, P},
+};
+
+const FieldDescr kCertificate[] = {
+    {"zeugnis_nr", "Designation", 's', 20, K}, {"pruef_nr", "TestNumber", 's', 50, K},
+    {"schwanw_nr", "WPSNumber", 's', 40, 0}, {"pruefstelle", "Authority", 's', 100, 0},
+    {"beleg_nr", "ReferenceNumber", 's', 20, 0}, {"zeug_regelwerk", "Standard", 's', 40, 0},
+    {"fachpruefung", "Knowledge", 's', 20, 0},
+    {"sichtprf_jn", "VisualInspection", 'i', 0, 0}, {"dp_jn", "Radiography", 'i', 0, 0},
+    {"mp_jn", "MagneticInspection", 'i', 0, 0}, {"fe_jn", "PenetrantInspection", 'i', 0, 0},
+    {"makroschliff_jn", "MacroSection", 'i', 0, 0}, {"bruchprf_jn", "FractureTest", 'i', 0, 0},
+    {"biegeprf_jn", "BendTest", 'i', 0, 0}, {"zusatzprf_jn", "AdditionalTest", 'i', 0, 0},
+    {"ort", "Location", 's', 20, 0}, {"pruefdatum", "DateOfTest", 'd', 0, 0},
+    {"gueltig_max", "ValidityUntil", 'd', 0, 0}, {"gueltig_ab", "DateIssue", 'd', 0, 0},
+    {"pruefer", "Signature", 's', 40, 0}, {"zusatzbemerkung", "Comments", 's', 250, 0},
+    {"werkstoff_1", "w", 'i', 0, 0},
+    {"gueltig_aktuell", "gueltig_aktuell", 'd', 0, P}, {"ausgabedatum", "ausgabedatum", 'd', 0, P},
+    {"int_zg_kennung", "int_zg_kennung", 's', 10, P}, {"kontrollzeichen", "kontrollzeichen", 's', 10, P},
+    {"schwanw_herst", "schwanw_herst", 's', 20, P}, {"aktenzeichen", "aktenzeichen", 's', 20, P},
+    {"halbzeug", "halbzeug", 's', 10, P},
+    {"mikroschliff_jn", "mikroschliff", 'i', 0, P}, {"kerbschlag_jn", "kerbschlag", 'i', 0, P},
+    {"muster_jn", "muster_jn", 'i', 0, P},
+};
+
+const FieldDescr kTestValues[] = {
+    {"prozess", "Process", 's', 20, 0}, {"zeugnis_nahtart", "Joint", 's', 10, 0},
+    {"szw_1", "szw_1", 'i', 0, 0}, {"dicke", "Thickness", 'f', 0, 0}, {"durchmesser", "PipeDiameter", 'f', 0, 0},
+    {"schwposition", "Position", 's', 20, 0}, {"badsicherung", "Backing", 's', 20, 0},
+    {"zeugnis_bez", "zeugnis_bez", 's', 60, P}, {"hinweis", "hinweis", 's', 100, P},
+    {"dicke_max", "dicke_max", 'f', 0, P}, {"stromart", "stromart", 's', 2, P},
+    {"lagenaufbau", "lagenaufbau", 's', 2, P},
+    {"szw_gruppe", "FillerMetal\\Type", 's', 10, 0},
+};
+
+const FieldDescr kQualifiedRange[] = {
+    {"gb_halbzeug", "QPlateOrTube", 's', 20, 0}, {"gb_nahtart", "QJoint", 's', 20, 0},
+    {"gb_werkstoffgr", "QMetalGroup", 's', 50, 0}, {"gb_szw_1", "QFillerMetal", 's', 50, 0},
+    {"gb_schutzgas", "QGas", 's', 50, 0}, {"gb_hilfsstoff", "QAuxiliaries", 's', 50, 0},
+    {"gb_schwposition", "QPosition", 's', 50, 0}, {"gb_badsicherung", "QBacking", 's', 50, 0},
+    {"gb_prozess", "QProcess", 's', 20, 0},
+    {"gb_dicke_von", "gb_dicke_von", 'f', 0, 0}, {"gb_durchm_von", "gb_durchm_von", 'f', 0, 0},
+    {"gb_pulver", "gb_pulver", 's', 50, P}, {"gb_durchm2_von", "gb_durchm2_von", 'f', 0, P},
+    {"gb_durchm2_bis", "gb_durchm2_bis", 'f', 0, P}, {"gb_durchm_rem", "gb_durchm_rem", 's', 20, P},
+    {"gb_durchm2_rem", "gb_durchm2_rem", 's', 20, P}, {"gb_dicke_rem", "gb_dicke_rem", 's', 20, P},
+};
+
+const FieldDescr kProlongationEmployer[] = {
+    {"bestaetig_am", "DateProlongation", 'd', 0, 0}, {"bestaetiger", "SignatureProlongation", 's', 20, 0},
+    {"dienststellung", "TitleProlongation", 's', 20, 0},
+    {"beleg_nr", "beleg_nr", 's', 20, P}, {"kommission", "kommission", 's', 20, P},
+    {"auftrags_nr", "auftrags_nr", 's', 20, P}, {"kennwort", "kennwort", 's', 20, P},
+    {"zeichnung_nr", "zeichnung_nr", 's', 20, P}, {"naht_nr", "naht_nr", 's', 10, P},
+    {"schweissdatum", "schweissdatum", 'd', 0, P}, {"abmessung", "abmessung", 's', 20, P},
+    {"verlaengert_um", "verlaengert_um", 'i', 0, P}, {"gueltig_von", "gueltig_von", 'd', 0, P},
+    {"gueltig_bis", "gueltig_bis", 'd', 0, P}, {"einsatz_von", "einsatz_von", 'd', 0, P},
+    {"einsatz_bis", "einsatz_bis", 'd', 0, P}, {"ort", "ort", 's', 20, P},
+    {"handfertig_jn", "handfertig_jn", 'i', 0, P}, {"druckteile_jn", "druckteile_jn", 'i', 0, P},
+    {"bemerkung", "bemerkung", 's', 100, P},
+};
+
+const FieldDescr kProlongationAuthority[] = {
+    {"bestaetigt_am", "DateProlongation", 'd', 0, 0}, {"bestaetiger", "SignatureProlongation", 's', 20, 0},
+    {"verlaengert_um", "TitleProlongation", 'i', 0, 0},
+    {"verlaengert_von", "verlaengert_von", 'd', 0, P}, {"verlaengert_bis", "verlaengert_bis", 'd', 0, P},
+    {"pruefstelle", "pruefstelle", 's', 20, P}, {"beleg_nr", "beleg_nr", 's', 20, P},
+    {"bemerkung", "bemerkung", 's', 100, P},
+};
+
+// Master data the format can carry; described for completeness, not read.
+const FieldDescr kMaterial[] = {{"werkstoff_nr", "werkstoff_nr", 's', 20, K}, {"bezeichnung", "bezeichnung", 's', 40, 0}};
+const FieldDescr kFiller[] = {{"bezeichnung", "bezeichnung", 's', 40, K}};
+const FieldDescr kGas[] = {{"kurzbezeichnung", "kurzbezeichnung", 's', 20, K}};
+const FieldDescr kFlux[] = {{"herstellerbez", "herstellerbez", 's', 40, K}};
+const FieldDescr kStandard[] = {{"bezeichnung", "bezeichnung", 's', 40, K}};
+
+template <size_t N>
+TDataSet *describe(QObject *owner, const char *name, const FieldDescr (&fields)[N])
+{
+    auto *ds = new TDataSet(owner);
+    ds->setObjectName(QString::fromLatin1(name));
+    for (const FieldDescr &d : fields) {
+        TField *f = nullptr;
+        switch (d.type) {
+        case 'i': f = new TIntegerField(owner); break;
+        case 'f': f = new TFloatField(owner); break;
+        case 'd': f = new TDateTimeField(owner); break;
+        default: {
+            auto *s = new TWideStringField(owner);
+            s->SetSize(d.size);
+            f = s;
+            break;
+        }
+        }
+        f->setObjectName(QString::fromLatin1(name) + QString::fromLatin1(d.column));
+        f->SetFieldName(QString::fromLatin1(d.column));
+        f->SetOrigin(QString::fromLatin1(d.origin));
+        f->SetTag(d.tag);
+        f->SetDataSet(ds);
+    }
+    return ds;
+}
+
+// Texts longer than their column would be cut by the database or refused
+// statement by statement; the import refuses the file as a whole instead.
+void checkWidth(const TField *f, const QString &text)
+{
+    if (f->DataType() != ftWideString && f->DataType() != ftString)
+        return;
+    if (f->Size() > 0 && text.size() > f->Size())
+        throw EConvertError(LangText(QStringLiteral("Der Text für %1 ist länger als %2 Zeichen: \"%3...\""),
+                                     QStringLiteral("The text for %1 is longer than %2 characters: \"%3...\""))
+                                .arg(f->FieldName())
+                                .arg(f->Size())
+                                .arg(text.left(30)));
+}
+
+// The value source every insert uses: widths are checked; further answers
+// may come from `more`.
+TXMLValueSource widthChecked(const TXMLValueSource &more = {})
+{
+    return [more](TField *f, const QDomElement &e, QString &text) {
+        if (more && more(f, e, text))
+            return true;
+        checkWidth(f, GetElementText(e));
+        return false;
+    };
+}
+
+QString text(const QDomElement &element, const QString &path)
+{
+    QString value;
+    ReadXMLPath(element, path, value);
+    return value;
+}
+
+QDomElement child(const QDomElement &element, const QString &path)
+{
+    QDomElement result;
+    FindXMLPath(element, path, result, QLatin1Char('\\'), false);
+    return result;
+}
+
+QList<QDomElement> childElements(const QDomElement &parent, const QString &name)
+{
+    QList<QDomElement> list;
+    for (QDomElement e = parent.firstChildElement(name); !e.isNull(); e = e.nextSiblingElement(name))
+        list << e;
+    return list;
+}
+
+
+bool existsKey(const QString &sql, int &key)
+{
+    key = 0;
+    return GetSQLInteger(sql, key, scoReraise) && key != 0;
+}
+
+void exec(const QString &sql)
+{
+    ExecSQLEx(sql, sqlInsertExec, kooReraise);
+}
+
+// Appends a column and its literal to the insert lists.
+void addColumn(QString &columns, QString &values, const QString &column, const QString &literal)
+{
+    columns += QLatin1Char(',') + column;
+    values += QLatin1Char(',') + literal;
+}
+
+[[noreturn]] void notFound(const QString &what)
+{
+    throw EAssertionFailed(QStringLiteral("element not found: ") + what + QStringLiteral(" (") + kUnit
+                           + QLatin1Char(')'));
+}
+
+} // namespace
+
+Tm_qs_xml_cert_dm::Tm_qs_xml_cert_dm(QObject *owner, TCardXMLImport &root, bool applyOnly)
+    : QObject(owner), m_root(root), m_applyOnly(applyOnly)
+{
+    setObjectName(QStringLiteral("m_qs_xml_cert_dm"));
+    wqry_organization = describe(this, "wqry_organization", kOrganization);
+    wqry_person = describe(this, "wqry_person", kPerson);
+    wqry_certificate287 = describe(this, "wqry_certificate287", kCertificate);
+    wqry_testvalues = describe(this, "wqry_testvalues", kTestValues);
+    wqry_qualifiedrange = describe(this, "wqry_qualifiedrange", kQualifiedRange);
+    wqry_prolongationemployer = describe(this, "wqry_prolongationemployer", kProlongationEmployer);
+    wqry_prolongationauthority = describe(this, "wqry_prolongationauthority", kProlongationAuthority);
+    wqry_qs_stoff = describe(this, "wqry_qs_stoff", kMaterial);
+    wqry_qs_szw = describe(this, "wqry_qs_szw", kFiller);
+    wqry_qs_gas = describe(this, "wqry_qs_gas", kGas);
+    wqry_qs_pulvr = describe(this, "wqry_qs_pulvr", kFlux);
+    wqry_qs_blatt = describe(this, "wqry_qs_blatt", kStandard);
+}
+
+Tm_qs_xml_cert_dm::~Tm_qs_xml_cert_dm() = default;
+
+void Tm_qs_xml_cert_dm::SelectAndImport()
+{
+    QString last;
+    ReadPrgStateStr(QStringLiteral("~\\CertWizard"), QStringLiteral("ImportXML"), last);
+    QFileDialog dlg(DialogOwner, QApplication::applicationDisplayName(), QFileInfo(last).absolutePath(),
+                    QStringLiteral("XML (*.xml)"));
+    dlg.setObjectName(QStringLiteral("dlg_import_xml"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setDefaultSuffix(QStringLiteral("xml"));
+    dlg.setSizeGripEnabled(true);
+    if (!last.isEmpty())
+        dlg.selectFile(last);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return;
+    const QString name = dlg.selectedFiles().first();
+    if (name.isEmpty())
+        return;
+    ImportFile(name);
+    WritePrgStateStr(QStringLiteral("~\\CertWizard"), QStringLiteral("ImportXML"), name);
+}
+
+bool Tm_qs_xml_cert_dm::ImportFile(const QString &fileName)
+{
+    m_description = std::make_unique<TXMLDocClass>(4, QStringLiteral("weld-cert-data"), QStringLiteral("weld_data"),
+                                                   QStringLiteral("WeldData"), nullptr);
+    m_description->DateFormat = QStringLiteral("yyyy-mm-dd");
+    m_description->DecimalSeparator = QStringLiteral(".");
+    m_description->ThousandSeparator.clear();
+    m_description->NamespacePrefix = QStringLiteral("vorlane");
+    m_description->NamespaceURI = kNamespaceURI;
+
+    // The file: readable, of a sane size, well-formed XML without external
+    // entities (the parser never loads them), with companies in it.
+    QFile file(fileName);
+    const auto refuse = [&](const QString &german, const QString &english) {
+        MessageDlg(LangText(german, english).arg(QFileInfo(fileName).fileName()), mtError, {mbOK});
+        return false;
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("Die Datei %1 kann nicht gelesen werden."),
+                      QStringLiteral("The file %1 cannot be read."));
+    if (file.size() > kMaxFileSize)
+        return refuse(QStringLiteral("Die Datei %1 ist zu groß für eine Zeugnisdatei."),
+                      QStringLiteral("The file %1 is too large for a certificate file."));
+    QString parseError;
+    if (!ParseXMLDocument(file.readAll(), m_document, &parseError))
+        return refuse(QStringLiteral("Die Datei %1 ist keine lesbare XML-Datei."),
+                      QStringLiteral("The file %1 is no readable XML file."));
+    const QDomElement root = m_document.documentElement();
+    if (root.firstChildElement(QStringLiteral("Organization")).isNull())
+        return refuse(QStringLiteral("Die Datei %1 enthält keine Firma (Organization) mit Zeugnissen."),
+                      QStringLiteral("The file %1 holds no company (Organization) with certificates."));
+
+    try {
+        if (!m_applyOnly) {
+            for (const QDomElement &org : childElements(root, QStringLiteral("Organization")))
+                readCompany(org);
+            if (m_root.companies.empty())
+                return false;
+            InitImportActions(m_root);
+            GetImportSummary(m_root, m_root.summary);
+            int mode = 0, numberSource = 0;
+            QWidget *owner = DialogOwner ? DialogOwner : QApplication::activeWindow();
+            if (!ShowCertImportDlg(owner, m_root, 0, mode, numberSource))
+                return false;
+        }
+        // All or nothing: one write transaction over the whole apply step.
+        TAbstractDBComponets *services = GetDefaultDBComponents();
+        const TCardXMLImport before = m_root;
+        try {
+            if (services)
+                services->RunInWriteTransaction([this] { apply(); });
+            else
+                apply();
+        } catch (...) {
+            // The tree says what was written; nothing was.
+            m_root = before;
+            throw;
+        }
+        GetImportSummary(m_root, m_root.summary);
+        return true;
+    } catch (const EAbort &) {
+        return false;
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("Zeugnisimport abgebrochen: ") + QString::fromUtf8(e.what()), lcException);
+        try {
+            HandleFrameworkException(e, kUnit + QStringLiteral(".ImportFile"), QFileInfo(fileName).fileName(),
+                                     hfeDisableReraise);
+        } catch (const EAbort &) {
+        }
+        return false;
+    }
+}
+
+// --- reading ---------------------------------------------------------------------------
+
+void Tm_qs_xml_cert_dm::readCompany(const QDomElement &organization)
+{
+    TCardFirm company;
+    company.element = organization;
+    company.name = text(organization, QStringLiteral("Employer"));
+    if (company.name.trimmed().compare(kNoCompany, Qt::CaseInsensitive) == 0) {
+        company.state = cstNoCompany;
+        company.firma_id = 0;
+        m_root.found |= cffNoCompany;
+    } else {
+        QString cond;
+        BuildXMLKeyCondition(m_description.get(), wqry_organization, organization, cond);
+        int key = 0;
+        if (!cond.isEmpty() && existsKey(QStringLiteral("SELECT firma_id FROM kv.qs_firma WHERE ") + cond, key)) {
+            company.state = cstFound;
+            company.firma_id = key;
+            m_root.found |= cffCompany;
+        } else {
+            company.state = cstNew;
+        }
+    }
+    m_root.companies.push_back(company);
+    TCardFirm &stored = m_root.companies.back();
+    for (const QDomElement &person : childElements(organization, QStringLiteral("Person")))
+        readWelder(stored, person);
+}
+
+void Tm_qs_xml_cert_dm::readWelder(TCardFirm &company, const QDomElement &person)
+{
+    TCardWelder welder;
+    welder.element = person;
+    welder.name = (text(person, QStringLiteral("SurName")) + QLatin1Char(' ') + text(person, QStringLiteral("FirstName")))
+                      .trimmed();
+    if (company.state & cstNew) {
+        welder.state = cstNew;   // a new company has no welders yet
+    } else {
+        QString cond;
+        BuildXMLKeyCondition(m_description.get(), wqry_person, person, cond);
+        const QString where = CombineConditions(SQLCondInt(company.firma_id, QStringLiteral("firma_id")), cond);
+        int key = 0;
+        if (!cond.isEmpty() && existsKey(QStringLiteral("SELECT schweisser_id FROM kv.qs_persn WHERE ") + where, key)) {
+            welder.state = cstFound;
+            welder.schweisser_id = key;
+            m_root.found |= cffWelder;
+        } else {
+            welder.state = cstNew;
+        }
+    }
+    company.welders.push_back(welder);
+    TCardWelder &stored = company.welders.back();
+    for (const QDomElement &cert :
+         childElements(child(person, QStringLiteral("Qualification\\Welding")), QStringLiteral("Certificate287")))
+        readCertificate(stored, cert);
+}
+
+void Tm_qs_xml_cert_dm::readCertificate(TCardWelder &welder, const QDomElement &certificate)
+{
+    TCardCertificate cert;
+    cert.element = certificate;
+    cert.testNumber = text(certificate, QStringLiteral("TestNumber"));
+    cert.standard = text(certificate, QStringLiteral("Standard"));
+    const bool typed = certificate.hasAttribute(QStringLiteral("vorlane:type"));
+    if (typed)
+        cert.certType = certificate.attribute(QStringLiteral("vorlane:type")).trimmed();
+    else
+        cert.certType = certificate.firstChildElement(QStringLiteral("CertificationTask")).isNull()
+                            ? QStringLiteral("CERT")
+                            : QStringLiteral("DGR");
+    // The type names the kind of certificate; only known kinds are stored.
+    static const QStringList kTypes = {QStringLiteral("CERT"), QStringLiteral("CERT2004"), QStringLiteral("PLAN"),
+                                       QStringLiteral("PLAN2004"), QStringLiteral("DGR"), QStringLiteral("DGR2004"),
+                                       QStringLiteral("OPER"), QStringLiteral("OPER2004")};
+    if (!kTypes.contains(cert.certType, Qt::CaseInsensitive))
+        throw EConvertError(LangText(QStringLiteral("Unbekannte Zeugnisart \"%1\" beim Zeugnis %2."),
+                                     QStringLiteral("Unknown certificate type \"%1\" of certificate %2."))
+                                .arg(cert.certType.left(20), cert.testNumber.left(50)));
+    cert.certType = kTypes[kTypes.indexOf(cert.certType.toUpper())];
+
+    cert.state = cstNew;
+    if (welder.schweisser_id != 0) {
+        // The test number is matched apart: an imported certificate whose number
+        // was taken already was stored with "_1", "_2", ... appended, and must be
+        // found again by the number the file gives.
+        TField *testNumber = wqry_certificate287->FieldByName(QStringLiteral("pruef_nr"));
+        const int tag = testNumber->Tag();
+        testNumber->SetTag(tag & ~xftKey);
+        QString cond;
+        try {
+            BuildXMLKeyCondition(m_description.get(), wqry_certificate287, certificate, cond);
+        } catch (...) {
+            testNumber->SetTag(tag);
+            throw;
+        }
+        testNumber->SetTag(tag);
+        QString number;
+        const bool hasNumber = ReadXMLPath(certificate, QStringLiteral("TestNumber"), number);
+        QString where = QStringLiteral("schweisser_id=") + QString::number(welder.schweisser_id);
+        if (typed)
+            where += QStringLiteral(" AND cert_type=") + SQLStr(cert.certType);
+        where = CombineConditions(where, cond);
+        if (!cond.isEmpty() || hasNumber) {
+            TDataSet *rows = nullptr;
+            if (OpenNewQuery(rows, this,
+                             QStringLiteral("SELECT zeugnis_id, pruef_nr, cert_type FROM kv.qs_z_287 WHERE ") + where
+                                 + QStringLiteral(" ORDER BY zeugnis_id"),
+                             nullptr, kooReraise)) {
+                std::unique_ptr<TDataSet> owned(rows);
+                const QRegularExpression suffixed(QStringLiteral("^") + QRegularExpression::escape(number)
+                                                  + QStringLiteral("_[0-9]+$"));
+                for (rows->First(); !rows->Eof(); rows->Next()) {
+                    const QString stored = rows->FieldByName(QStringLiteral("pruef_nr"))->AsString();
+                    if (hasNumber && stored != number && !(number.isEmpty() ? stored.isEmpty() : suffixed.match(stored).hasMatch()))
+                        continue;
+                    cert.state = cstFound;
+                    cert.zeugnis_id = rows->FieldByName(QStringLiteral("zeugnis_id"))->AsInteger();
+                    m_root.found |= cffCertificate;
+                    const QString storedType = rows->FieldByName(QStringLiteral("cert_type"))->AsString();
+                    if (!typed && !storedType.isEmpty())
+                        cert.certType = storedType;
+                    break;
+                }
+            }
+        }
+    }
+    welder.certificates.push_back(cert);
+}
+
+// --- applying ---------------------------------------------------------------------------
+
+void Tm_qs_xml_cert_dm::apply()
+{
+    for (TCardFirm &company : m_root.companies)
+        applyCompany(company);
+}
+
+void Tm_qs_xml_cert_dm::applyCompany(TCardFirm &company)
+{
+    if (company.element.isNull()) {
+        company.element = m_document.documentElement().firstChildElement(QStringLiteral("Organization"));
+        if (company.element.isNull())
+            notFound(QStringLiteral("Organization"));
+    }
+    if (!(company.state & cstNoCompany)) {
+        if (company.action & cacUpdate) {
+            QString set;
+            if (BuildXMLUpdateList(m_description.get(), wqry_organization, company.element, nullptr, set))
+                exec(QStringLiteral("UPDATE kv.qs_firma SET ") + set + QStringLiteral(" WHERE firma_id=")
+                     + QString::number(company.firma_id));
+            company.state |= cstUpdated;
+        }
+        if (company.action & cacInsert) {
+            QString values, columns;
+            if (!BuildXMLInsertLists(m_description.get(), wqry_organization, company.element, widthChecked(), nullptr,
+                                     values, columns))
+                return;   // nothing to write: the company and its welders are skipped
+            company.firma_id = GetPrimaryKey(QStringLiteral("kv.qs_firma"));
+            exec(QStringLiteral("INSERT INTO kv.qs_firma (firma_id") + columns + QStringLiteral(") VALUES (")
+                 + QString::number(company.firma_id) + values + QLatin1Char(')'));
+            m_root.companyInserted = true;
+            company.state |= cstInserted;
+        }
+    }
+    for (TCardWelder &welder : company.welders)
+        applyWelder(company, welder);
+}
+
+void Tm_qs_xml_cert_dm::applyWelder(TCardFirm &company, TCardWelder &welder)
+{
+    if (welder.element.isNull()) {
+        welder.element = company.element.firstChildElement(QStringLiteral("Person"));
+        if (welder.element.isNull())
+            notFound(QStringLiteral("Person"));
+    }
+    // A welder under a company that was to be inserted but was not has no company to go to.
+    if ((company.state & cstNew) && !(company.state & cstInserted)) {
+        welder.action = cacNothing;
+        for (TCardCertificate &c : welder.certificates)
+            c.action = cacNothing;
+        return;
+    }
+    if (welder.action & cacUpdate) {
+        QString set;
+        if (BuildXMLUpdateList(m_description.get(), wqry_person, welder.element, nullptr, set))
+            exec(QStringLiteral("UPDATE kv.qs_persn SET ") + set + QStringLiteral(" WHERE schweisser_id=")
+                 + QString::number(welder.schweisser_id));
+        welder.state |= cstUpdated;
+    }
+    if (welder.action & cacInsert) {
+        QString values, columns;
+        if (!BuildXMLInsertLists(m_description.get(), wqry_person, welder.element, widthChecked(), nullptr, values,
+                                 columns))
+            return;
+        welder.schweisser_id = GetPrimaryKey(QStringLiteral("kv.qs_persn"));
+        const QDomElement first = child(welder.element, QStringLiteral("Qualification\\Welding\\Certificate287"));
+        const auto addText = [&](const char *column, const QString &value, int width) {
+            if (value.isEmpty())
+                return;
+            if (value.size() > width)
+                throw EConvertError(LangText(QStringLiteral("Der Text für %1 ist länger als %2 Zeichen."),
+                                             QStringLiteral("The text for %1 is longer than %2 characters."))
+                                        .arg(QLatin1String(column))
+                                        .arg(width));
+            addColumn(columns, values, QLatin1String(column), SQLStr(value));
+        };
+        addText("legitimation_nr", text(first, QStringLiteral("Identification")), 20);
+        addText("legitimationart", text(first, QStringLiteral("MethodIdentification")), 30);
+        if (child(welder.element, QStringLiteral("vorlane:schweisser_nr")).isNull())
+            addText("schweisser_nr", text(first, QStringLiteral("Stamp")), 10);
+        if (!(company.state & cstNoCompany))
+            addColumn(columns, values, QStringLiteral("firma_id"), QString::number(company.firma_id));
+        exec(QStringLiteral("INSERT INTO kv.qs_persn (schweisser_id") + columns + QStringLiteral(") VALUES (")
+             + QString::number(welder.schweisser_id) + values + QLatin1Char(')'));
+        m_root.welderInserted = true;
+        welder.state |= cstInserted;
+    }
+    for (TCardCertificate &cert : welder.certificates)
+        applyCertificate(welder, cert);
+}
+
+void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &cert)
+{
+    if (cert.element.isNull()) {
+        for (const QDomElement &e :
+             childElements(child(welder.element, QStringLiteral("Qualification\\Welding")), QStringLiteral("Certificate287")))
+            if (text(e, QStringLiteral("TestNumber")) == cert.testNumber) {
+                cert.element = e;
+                break;
+            }
+        if (cert.element.isNull())
+            notFound(QStringLiteral("Certificate287 ") + cert.testNumber);
+    }
+    if (cert.action & cacUpdate) {
+        AddImportedCertType(m_root, cert);
+        return;
+    }
+    if (!(cert.action & cacInsert))
+        return;
+    // A certificate of a welder that was not written has nowhere to go.
+    if (welder.schweisser_id == 0)
+        return;
+
+    const QDomElement &e = cert.element;
+    // The examiner of the task (of the certification task for pressure-equipment
+    // certificates) wins over a plain signature.
+    const bool dgr = cert.certType.contains(QLatin1String("DGR"), Qt::CaseInsensitive);
+    const QString signature = text(e, dgr ? QStringLiteral("CertificationTask\\Signature")
+                                          : QStringLiteral("ExaminingTask\\Signature"));
+    const TXMLValueSource certificateSource = [signature](TField *f, const QDomElement &fieldElement, QString &value) {
+        const QString name = f->FieldName();
+        if (name == QLatin1String("pruefer") && !signature.isEmpty()) {
+            value = SQLStr(signature);
+            return true;
+        }
+        if (name == QLatin1String("fachpruefung")) {
+            QString v = fieldElement.attribute(QStringLiteral("vorlane:value"));
+            if (v.isEmpty())
+                v = GetElementText(fieldElement);
+            if (v == QLatin1String("true"))
+                v = QStringLiteral("bestanden");
+            else if (v == QLatin1String("false"))
+                v = QString::fromUtf8("nicht geprüft");
+            checkWidth(f, v);
+            value = v.isEmpty() ? QString() : SQLStr(v);
+            return true;
+        }
+        if (name == QLatin1String("pruef_nr")) {
+            QString v = GetElementText(fieldElement);
+            checkWidth(f, v);
+            if (v.isEmpty())
+                return true;
+            if (!MakeUniqueValue(QStringLiteral("FROM kv.qs_z_287 WHERE pruef_nr='%s'"), v, QStringLiteral("_0"), 50))
+                throw EDatabaseError(QStringLiteral("no free test number for ") + v.left(50));
+            value = SQLStr(v);
+            return true;
+        }
+        // Yes/no columns hold 1 for "X" and 0 for any other text.
+        if (f->DataType() == ftInteger && name.contains(QLatin1String("_jn"))) {
+            const QString v = GetElementText(fieldElement).trimmed();
+            if (v.isEmpty())
+                return false;
+            value = v == QLatin1String("X") ? QStringLiteral("1") : QStringLiteral("0");
+            return true;
+        }
+        return false;
+    };
+    QString values, columns;
+    if (!BuildXMLInsertLists(m_description.get(), wqry_certificate287, e, widthChecked(certificateSource), nullptr,
+                             values, columns))
+        return;
+    cert.zeugnis_id = GetPrimaryKey(QStringLiteral("kv.qs_z_287"));
+    if (!signature.isEmpty() && !(columns + QLatin1Char(',')).contains(QLatin1String(",pruefer,"))) {
+        checkWidth(wqry_certificate287->FieldByName(QStringLiteral("pruefer")), signature);
+        addColumn(columns, values, QStringLiteral("pruefer"), SQLStr(signature));
+    }
+    const QString group = text(e.firstChildElement(QStringLiteral("TestValues")), QStringLiteral("ParentMetal\\Group"));
+    if (!group.isEmpty()) {
+        if (group.size() > 10)
+            throw EConvertError(LangText(QStringLiteral("Die Werkstoffgruppe \"%1\" ist zu lang."),
+                                         QStringLiteral("The material group \"%1\" is too long."))
+                                    .arg(group.left(20)));
+        addColumn(columns, values, QStringLiteral("werkstoff_gruppe"), SQLStr(group));
+    }
+    exec(QStringLiteral("INSERT INTO kv.qs_z_287 (zeugnis_id,schweisser_id,cert_type") + columns
+         + QStringLiteral(") VALUES (") + QString::number(cert.zeugnis_id) + QLatin1Char(',')
+         + QString::number(welder.schweisser_id) + QLatin1Char(',') + SQLStr(cert.certType) + values
+         + QLatin1Char(')'));
+
+    // Test pieces, each with its range of qualification.
+    const QStringList hints = text(e, QStringLiteral("AddInform")).split(QLatin1Char('|'));
+    int n = 0;
+    for (const QDomElement &piece : childElements(e, QStringLiteral("TestValues"))) {
+        ++n;
+        QString pv, pc;
+        BuildXMLInsertLists(m_description.get(), wqry_testvalues, piece, widthChecked(), nullptr, pv, pc);
+        const QDomElement range = piece.firstChildElement(QStringLiteral("QualifiedRange"));
+        if (!range.isNull()) {
+            // The Min/Max elements, where given, stand for the plain lower bounds.
+            const TXMLValueSource rangeSource = [](TField *f, const QDomElement &fe, QString &value) {
+                const QDomElement parent = fe.parentNode().toElement();
+                if (f->FieldName() == QLatin1String("gb_dicke_von")
+                    && !child(parent, QStringLiteral("QThickness\\Min")).isNull()) {
+                    value.clear();
+                    return true;
+                }
+                if (f->FieldName() == QLatin1String("gb_durchm_von")
+                    && !child(parent, QStringLiteral("QPipeDiameter\\Min")).isNull()) {
+                    value.clear();
+                    return true;
+                }
+                return false;
+            };
+            QString rv, rc;
+            if (BuildXMLInsertLists(m_description.get(), wqry_qualifiedrange, range, widthChecked(rangeSource),
+                                    nullptr, rv, rc)) {
+                pv += rv;
+                pc += rc;
+                static const char *const kBounds[][2] = {{"QThickness\\Min", "gb_dicke_von"},
+                                                         {"QThickness\\Max", "gb_dicke_bis"},
+                                                         {"QPipeDiameter\\Min", "gb_durchm_von"},
+                                                         {"QPipeDiameter\\Max", "gb_durchm_bis"}};
+                for (const auto &b : kBounds) {
+                    QString v;
+                    if (!ReadXMLPath(range, QLatin1String(b[0]), v) || v.trimmed().isEmpty())
+                        continue;
+                    v = v.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+                    bool ok = false;
+                    const double d = v.toDouble(&ok);
+                    if (!ok || !qIsFinite(d))
+                        throw EConvertError(LangText(QStringLiteral("Der Wert \"%1\" für %2 ist keine Zahl."),
+                                                     QStringLiteral("The value \"%1\" for %2 is not a number."))
+                                                .arg(v.left(40), QLatin1String(b[1])));
+                    addColumn(pc, pv, QLatin1String(b[1]), FloatToSQLStr(15, 15, nullptr, d));
+                }
+            }
+        }
+        if (child(piece, QStringLiteral("vorlane:hinweis")).isNull() && n <= hints.size()) {
+            const QString hint = hints[n - 1].trimmed();
+            if (!hint.isEmpty() && n <= 2) {
+                checkWidth(wqry_testvalues->FieldByName(QStringLiteral("hinweis")), hint);
+                addColumn(pc, pv, QStringLiteral("hinweis"), SQLStr(hint));
+            }
+        }
+        if (pc.isEmpty())
+            continue;
+        exec(QStringLiteral("INSERT INTO kv.qs_z_prf (zeugnis_id,zeugnis_teil_nr") + pc + QStringLiteral(") VALUES (")
+             + QString::number(cert.zeugnis_id) + QLatin1Char(',') + QString::number(n) + pv + QLatin1Char(')'));
+    }
+
+    // Prolongations by the employer and by the authority.
+    const TXMLValueSource titleAsNumber = [](TField *f, const QDomElement &fe, QString &value) {
+        // A title that is no number has no place in the integer column: it is left out.
+        if (f->FieldName() == QLatin1String("verlaengert_um") && fe.tagName() == QLatin1String("TitleProlongation")) {
+            bool ok = false;
+            const int v = GetElementText(fe).trimmed().toInt(&ok);
+            value = ok ? QString::number(v) : QString();
+            return true;
+        }
+        return false;
+    };
+    for (const QDomElement &p : childElements(e, QStringLiteral("ProlongationEmployer"))) {
+        QString v, c;
+        if (!BuildXMLInsertLists(m_description.get(), wqry_prolongationemployer, p, widthChecked(), nullptr, v, c))
+            continue;
+        exec(QStringLiteral("INSERT INTO kv.qs_z_tat (taetigkeit_id,zeugnis_id") + c + QStringLiteral(") VALUES (")
+             + QString::number(GetPrimaryKey(QStringLiteral("kv.qs_z_tat"))) + QLatin1Char(',')
+             + QString::number(cert.zeugnis_id) + v + QLatin1Char(')'));
+    }
+    for (const QDomElement &p : childElements(e, QStringLiteral("ProlongationAuthority"))) {
+        QString v, c;
+        if (!BuildXMLInsertLists(m_description.get(), wqry_prolongationauthority, p, widthChecked(titleAsNumber),
+                                 nullptr, v, c))
+            continue;
+        exec(QStringLiteral("INSERT INTO kv.qs_z_vrl (verlaeng_id,zeugnis_id") + c + QStringLiteral(") VALUES (")
+             + QString::number(GetPrimaryKey(QStringLiteral("kv.qs_z_vrl"))) + QLatin1Char(',')
+             + QString::number(cert.zeugnis_id) + v + QLatin1Char(')'));
+    }
+    cert.state |= cstInserted;
+    AddImportedCertType(m_root, cert);
+}
+
+bool ImportCertificatesXML(QWidget *owner, const QString &certType, TCardXMLImport *prepared, quint8 options,
+                           const QString &fileName, QStringList &types)
+{
+    TCardXMLImport fresh;
+    TCardXMLImport &root = prepared ? *prepared : fresh;
+    const bool applyOnly = prepared && !(options & ciShowDialogForPrepared);
+    root.requestedType = certType;
+    root.options = options;
+    Tm_qs_xml_cert_dm dm(nullptr, root, applyOnly);
+    dm.DialogOwner = owner;
+    if (fileName.isEmpty())
+        dm.SelectAndImport();
+    else
+        dm.ImportFile(fileName);
+    types = root.importedTypes;
+    return !types.isEmpty();
+}
