@@ -10,6 +10,8 @@
 #include "welding/calculators/w_qs_sntest.h"
 #include "welding/calculators/w_schwzeit_masseber.h"
 #include "welding/calculators/w_vorwaermtemp.h"
+#include "welding/wps/w_qs_wps_electric.h"
+#include "common2/core/utlGuardedSlot.h"
 
 #include "common/utlBitMap.h"
 #include "common/utlChmHelp.h"
@@ -423,6 +425,11 @@ void TMainForm::buildModuleBar()
     QToolButton *categories = m_buttons.value(QStringLiteral("lob_ManKategorien"));
     categories->setEnabled(true);
     connect(categories, &QToolButton::clicked, this, [this] { showCategories(QString()); });
+
+    QToolButton *standardWps = m_buttons.value(QStringLiteral("lob_WpsStandard"));
+    standardWps->setEnabled(true);
+    connect(standardWps, &QToolButton::clicked, this,
+            GuardedSlot(objectName(), [] { ShowWpsForm(kWpsStandard, kSampleOrderId); }));
 
     // The calculators and constitution diagrams of the accessory page.
     const struct { const char *button; std::function<void()> open; } calculators[] = {
