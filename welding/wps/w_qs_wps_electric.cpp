@@ -86,7 +86,7 @@ const QString kPassLine = QStringLiteral("qs_wpsfl,Kv_qs_wpsfl,wps_swfolge_id");
 // The list grid's columns: field, width in characters, title.
 const QStringList kListColumns = {
     QStringLiteral("wps_nr\t20\tWPS-Nr."), QStringLiteral("dokument_nr\t16\tDokumenten-Nr."),
-    QStringLiteral("revision\t5\tIndex"), QStringLiteral("verwendung\t16\tVerwendung"),
+    QStringLiteral("revision\t5\tIndex"), QStringLiteral("verwendung\t24\tVerwendung"),
     QStringLiteral("markiert_jn\t3\tM"), QStringLiteral("Lookup_werkstoff_1\t20\tWerkstoff 1"),
     QStringLiteral("durchmesser_1\t8\tDurchm. 1"), QStringLiteral("wanddicke_1\t8\tWanddicke 1"),
     QStringLiteral("plattierung_1\t8\tPlattierung 1"), QStringLiteral("Lookup_werkstoff_2\t20\tWerkstoff 2"),
@@ -169,6 +169,21 @@ bool readNumber(const QString &text, double &value)
 
 TField *field(TDataSet *ds, const char *name) { return ds->FieldByName(QLatin1String(name)); }
 
+// Column lines whose width keeps the title readable (the longest title line).
+QStringList fitTitles(const QStringList &lines)
+{
+    QStringList fitted;
+    for (const QString &line : lines) {
+        QStringList parts = line.split(QLatin1Char('\t'));
+        int longest = 0;
+        for (const QString &word : parts.value(2).split(QLatin1Char('~')))
+            longest = std::max(longest, int(word.size()));
+        parts[1] = QString::number(std::max(parts[1].toInt(), longest + 2));
+        fitted << parts.join(QLatin1Char('\t'));
+    }
+    return fitted;
+}
+
 } // namespace
 
 QString BuildWpsSearchCondition(const TWpsSearchMask &mask)
@@ -226,7 +241,7 @@ void Tw_qs_wps_electric_form::LoadResource()
 {
     ui = std::make_unique<Ui::Tw_qs_wps_electric_form>();
     ui->setupUi(this);
-    SetCaption(QStringLiteral("Muster-Schweißanweisungen"));
+    SetCaption(InitialCaption.isEmpty() ? QStringLiteral("Muster-Schweißanweisungen") : InitialCaption);
     buildDataSets();
     buildMenus();
     bindControls();
@@ -449,10 +464,10 @@ void Tw_qs_wps_electric_form::bindControls()
         }
     }
     ui->wwDBGrid1->SetUseTFields(false);
-    ui->wwDBGrid1->SetSelected(kListColumns);
+    ui->wwDBGrid1->SetSelected(fitTitles(kListColumns));
     ui->wwDBGrid1->SetDataSource(wds_wps);
     ui->wdgr_folgen->SetUseTFields(false);
-    ui->wdgr_folgen->SetSelected(kSequenceColumns);
+    ui->wdgr_folgen->SetSelected(fitTitles(kSequenceColumns));
     ui->wdgr_folgen->SetDataSource(wds_folgen);
     // All alternatives of the current layer stand out.
     ui->wdgr_folgen->OnCalcCellColors = [this](QObject *, TField *, TGridDrawState, bool, TBrush &brush, TFont &font) {
@@ -1003,15 +1018,22 @@ Tw_qs_wps_electric_form *ShowWpsForm(const QString &mode, int orderId)
     QPointer<Tw_qs_wps_electric_form> &form = mode == kWpsCustomer ? w_qs_wps_customer_form
                                               : mode == kWpsPqr    ? w_qs_wps_pqr_form
                                                                    : w_qs_wps_standard_form;
-    const bool created = ShowMDIChild(form);
+    const QString caption = mode == kWpsCustomer ? LangText(QStringLiteral("Kunden WPS"), QStringLiteral("Customer WPS"))
+                            : mode == kWpsPqr    ? QStringLiteral("WPS zur Verfahrensprüfung pWPS")
+                                                 : QStringLiteral("Standard WPS");
+    QPointer<TForm> frame(form.data());
+    const bool created = ShowMDIChild(
+        [&caption](QObject *) -> TForm * {
+            auto *f = new Tw_qs_wps_electric_form(nullptr);
+            f->InitialCaption = caption;
+            return f;
+        },
+        frame);
+    form = qobject_cast<Tw_qs_wps_electric_form *>(frame.data());
     if (!form)
         return nullptr;
-    if (created) {
+    if (created)
         form->GlobalReference = &form;
-        form->SetCaption(mode == kWpsCustomer ? LangText(QStringLiteral("Kunden WPS"), QStringLiteral("Customer WPS"))
-                         : mode == kWpsPqr    ? QStringLiteral("WPS zur Verfahrensprüfung pWPS")
-                                              : QStringLiteral("Standard WPS"));
-    }
     form->SetMode(mode, orderId);
     if (QMdiSubWindow *frame = form->MDISubWindow())
         frame->showMaximized();

@@ -81,6 +81,8 @@ public:
     void CopyAlternativeSequence();
     void CopySequenceRow();
 
+    // The caption the opener gives before the window is built.
+    QString InitialCaption;
     // The opener's variable; cleared when the window goes.
     QPointer<Tw_qs_wps_electric_form> *GlobalReference = nullptr;
 
