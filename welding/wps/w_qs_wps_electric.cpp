@@ -7,6 +7,8 @@
 
 #include "common/utlNavButtons.h"
 #include "common/utlStdDataSets.h"
+#include "common/utlOleBlob.h"
+#include "common/ww/kvcImageLookupCDlg.h"
 #include "common/ww/kvcLookupCDlg.h"
 #include "common/ww/wwCateg.h"
 #include "common2/adodb/mmADOQuery.h"
@@ -15,6 +17,7 @@
 #include "common2/core/utlLocalize.h"
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "common2/db/utlAbstractDB.h"
+#include "common2/db/utlKvcQueryExtra.h"
 #include "common2/db/utlOrder.h"
 #include "common2/db/utlStdDB.h"
 #include "common2/db/utlStdDBText.h"
@@ -22,6 +25,7 @@
 #include "platform/data/Provider.h"
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/DBNavigator.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Messages.h"
 #include "platform/win/MessageBoxService.h"
 
@@ -314,6 +318,22 @@ void Tw_qs_wps_electric_form::buildDataSets()
 void Tw_qs_wps_electric_form::buildMenus()
 {
     AddNavButtons(ui->DBNavigator, kDataWindowNavButtons);
+    static const TkvcNavButtonDef own[] = {
+        {nbsCustom, "navb_Separator_wps", ""},
+        {nbsCustom, "navb_PrintDetail", "Druckvorschau WPS Rev.01 "},
+        {nbsCustom, "navb_PrintList", "Druckvorschau der WPS-Liste"},
+        {nbsCustom, "navb_CopyWPS", "Muster-WPS kopieren"},
+        {nbsCustom, "navb_CalcSZW", "Rechner für Zusatzwerkstoffe"},
+    };
+    AddNavButtons(ui->DBNavigator, own);
+    // The prints and the copy dialog are not part of the program yet.
+    for (const char *name : {"navb_PrintDetail", "navb_PrintList", "navb_CopyWPS"})
+        if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QLatin1String(name)))
+            b->setEnabled(false);
+    if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_CalcSZW"))) {
+        b->setText(QStringLiteral("SZW"));
+        b->OnClick = [](QObject *) { RunGuarded(kUnit, [] { ShowSntestForm(); }); };
+    }
     ui->DBNavigator->SetDataSource(ActiveDataSource);
     if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_CloseWindow")))
         b->OnClick = [this](QObject *) { close(); };
@@ -463,6 +483,39 @@ void Tw_qs_wps_electric_form::bindControls()
             }
         }
     }
+    if (DataMod) {
+        const struct { TkvcImageLookupCDlg *control; TDataSet *blobs; const char *key; } pictures[] = {
+            {ui->lcd_skizze_1_id, DataMod->wtbl_blob_skizze, "skizze_id"},
+            {ui->lcd_sklage_id, DataMod->wtbl_blob_sklage, "sklage_id"}};
+        for (const auto &p : pictures) {
+            p.control->kvcBlobTable = p.blobs;
+            p.control->kvcBlobFieldName = QStringLiteral("bild");
+            p.control->kvcLookupTableIdFieldName = QLatin1String(p.key);
+            p.control->kvcBlobTableIdFieldName = QLatin1String(p.key);
+            p.control->SetkvcOptions(lcdRefreshIf | lcdDisableInsertToLookupTable);
+        }
+        ui->lcd_skizze_1_id->kvcBeforeLookupDropDown = [this](TkvcLookupCDlg *, TkvcBeforeLookupAction &, QString &) {
+            if (TField *f = wqry_wps->FindField(QStringLiteral("skizze_1_id")))
+                m_sketchBeforeDropDown = f->AsVariant();
+        };
+        ui->lcd_skizze_1_id->kvcAfterLookupCloseUp = [this](TkvcLookupCDlg *) {
+            RunGuarded(kUnit, [this] { sketchChosen(); });
+        };
+        // While the build-up lookup is open it lists only the build-ups of the WPS's sketch.
+        ui->lcd_sklage_id->kvcModifyLookupQuery = [this](TkvcLookupCDlg *, TDataSet *query, TkvcModifyLookupContext context) {
+            auto *extra = dynamic_cast<IKvcQueryExtra *>(query);
+            if (!extra || context == mlcInitialize)
+                return;
+            TField *sketch = wqry_wps->FindField(QStringLiteral("skizze_1_id"));
+            const QString where = context == mlcDropDown && sketch
+                ? QStringLiteral(" skizze_id = %1").arg(sketch->AsInteger()) : QString();
+            if (extra->GetWhere3() == where)
+                return;
+            query->Close();
+            extra->SetWhere3(where);
+            OpenDataSet(query, kooReraise);
+        };
+    }
     ui->wwDBGrid1->SetUseTFields(false);
     ui->wwDBGrid1->SetSelected(fitTitles(kListColumns));
     ui->wwDBGrid1->SetDataSource(wds_wps);
@@ -502,6 +555,8 @@ void Tw_qs_wps_electric_form::wireEvents()
     wqry_wps->AfterScroll = [this](TDataSet *) {
         if (ui->pc_main->currentWidget() == ui->tab_Folgen)
             RunGuarded(kUnit, [this] { OpenSequencesOfWps(); });
+        if (ui->pc_main->currentWidget() == ui->tab_Skizze)
+            RunGuarded(kUnit, [this] { ShowSketchPictures(); });
     };
     wqry_folgen->BeforeInsert = [this](TDataSet *ds) { sequenceBeforeInsert(ds); };
     wqry_folgen->OnNewRecord = [this](TDataSet *ds) { sequenceNewRecord(ds); };
@@ -528,6 +583,11 @@ void Tw_qs_wps_electric_form::wireEvents()
 
 void Tw_qs_wps_electric_form::FormCreate()
 {
+    if (DataMod)
+        for (TDataSet *ds : std::initializer_list<TDataSet *>{DataMod->wqry_man_skizze, DataMod->wtbl_blob_skizze,
+                                                              DataMod->wqry_man_sklage, DataMod->wtbl_blob_sklage})
+            if (ds && !ds->Active())
+                OpenDataSet(ds);
     TkvcFramework *framework = nullptr;
     if (GetKvcFramework(framework) && framework && framework->defaultImageList())
         ui->DBNavigator->SetImages(framework->defaultImageList());
@@ -623,6 +683,12 @@ void Tw_qs_wps_electric_form::wpsAfterOpen(TDataSet *ds)
                 CheckWpsRevision(ds->State() == dsInsert);
             UpdateExtrasState();
         };
+    for (const char *picture : {"skizze_1_id", "sklage_id"})
+        if (TField *f = ds->FindField(QLatin1String(picture)))
+            f->OnChange = [this](TField *) {
+                if (!m_creating)
+                    ShowSketchPictures();
+            };
     if (TField *rev = ds->FindField(QStringLiteral("revision")))
         rev->OnChange = [this, nullToZero](TField *f) {
             if (m_suppressRevisionCheck)
@@ -842,8 +908,60 @@ void Tw_qs_wps_electric_form::UpdateExtrasState()
 
 // --- the welding sequences ------------------------------------------------------------------------
 
+void Tw_qs_wps_electric_form::Activate()
+{
+    m_creating = false;
+    TkvcStdForm::Activate();
+}
+
+void Tw_qs_wps_electric_form::ShowSketchPictures()
+{
+    if (!DataMod || ui->pc_main->currentWidget() != ui->tab_Skizze || !wqry_wps->Active())
+        return;
+    const struct {
+        const char *field; TDataSet *blobs; const char *key; TOleContainer *ole; TImage *image; int &shownId; int &shown;
+    } pictures[] = {
+        {"skizze_1_id", DataMod->wtbl_blob_skizze, "skizze_id", ui->ole_skizze, ui->img_skizze, m_shownSketch,
+         m_sketchShown},
+        {"sklage_id", DataMod->wtbl_blob_sklage, "sklage_id", ui->ole_sklage, ui->img_sklage, m_shownBuildUp,
+         m_buildUpShown}};
+    for (const auto &p : pictures) {
+        if (!p.blobs || !p.blobs->Active())
+            continue;
+        TField *f = wqry_wps->FieldByName(QLatin1String(p.field));
+        const int id = f->IsNull() ? 0 : f->AsInteger();
+        if (id == p.shownId && p.shown > 0)
+            continue;
+        QString name;
+        p.image->clear();
+        p.ole->clear();
+        p.shown = id > 0 ? ShowBlobPicture(p.ole, p.image, p.blobs, QLatin1String(p.key), QStringLiteral("bild"), id, name)
+                         : 0;
+        p.shownId = id;
+    }
+}
+
+void Tw_qs_wps_electric_form::sketchChosen()
+{
+    // A newly chosen joint sketch brings its ten dimension texts, which the
+    // user then completes.
+    TField *sketch = wqry_wps->FindField(QStringLiteral("skizze_1_id"));
+    if (!DataMod || !sketch || sketch->IsNull() || sketch->AsVariant() == m_sketchBeforeDropDown)
+        return;
+    TDataSet *sketches = DataMod->wqry_man_skizze;
+    if (!sketches->Active() || !sketches->Locate(QStringLiteral("skizze_id"), sketch->AsInteger()))
+        return;
+    EditIfBrowsing(wqry_wps);
+    for (char c = 'a'; c <= 'j'; ++c) {
+        const QString name = QStringLiteral("abm_") + QLatin1Char(c);
+        wqry_wps->FieldByName(name)->SetAsVariant(sketches->FieldByName(name)->AsVariant());
+    }
+}
+
 void Tw_qs_wps_electric_form::pageChanged(int)
 {
+    if (ui->pc_main->currentWidget() == ui->tab_Skizze)
+        ShowSketchPictures();
     if (ui->pc_main->currentWidget() == ui->tab_Folgen) {
         OpenSequencesOfWps();
         NESetActiveDataSet(NE, wqry_folgen, QString(), TNEoptions(), TNEoptions());

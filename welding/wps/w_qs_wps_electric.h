@@ -80,6 +80,9 @@ public:
     void InsertAlternativeSequence();
     void CopyAlternativeSequence();
     void CopySequenceRow();
+    // The pictures of the WPS's joint sketch and layer build-up on the page
+    // "Skizzen", loaded only while that page shows and when the key changed.
+    void ShowSketchPictures();
 
     // The caption the opener gives before the window is built.
     QString InitialCaption;
@@ -103,6 +106,7 @@ protected:
     void LoadResource() override;
     void FormCreate() override;
     void closeEvent(QCloseEvent *event) override;
+    void Activate() override;
 
 private:
     void buildDataSets();
@@ -122,6 +126,7 @@ private:
     void sequenceBeforeDelete(TDataSet *ds);
     void pageChanged(int index);
     int currentWpsId() const;
+    void sketchChosen();
 
     QString m_mode = kWpsStandard;
     int m_orderId = kSampleOrderId;
@@ -140,6 +145,9 @@ private:
     bool m_renumbering = false;
     int m_postedBuildUp = 0;
     QPointer<QMenu> m_altMenu;
+    int m_shownSketch = -1, m_shownBuildUp = -1;
+    int m_sketchShown = 0, m_buildUpShown = 0;
+    QVariant m_sketchBeforeDropDown;
 };
 
 // The three windows (empty while closed).

@@ -11,10 +11,16 @@
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "common2/db/utlStdDB.h"
 #include "platform/jet/JetEngine.h"
+#include "common/ww/kvcImageLookupCDlg.h"
+#include "common2/adodb/mmADOQuery.h"
+#include "platform/data/ADODB.h"
 #include "platform/widgets/DBGrids.h"
+#include "platform/widgets/ExtCtrls.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -334,6 +340,48 @@ TEST_F(WpsWindow, LocateWpsMovesToTheRowOrStays)
     EXPECT_EQ(field(f, "wps_id"), first);
     f->LocateWps(987654);
     EXPECT_EQ(field(f, "wps_id"), first);
+}
+
+TEST_F(WpsWindow, AChosenSketchBringsItsDimensionsAndItsPictureShowsOnTheSketchPage)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "BMP");
+    {
+        JetDatabase engine;
+        engine.open(delivered.fileName(), delivered.key(), false);
+        engine.executeNative(QStringLiteral("INSERT INTO qs_skizz (skizze_id, bild_nr, abm_a, abm_b, abm_j)"
+                                            " VALUES (7, 'B-7', '60°', 's', 'j1')"));
+        JetStatement st = engine.prepareNative(QStringLiteral("INSERT INTO qs_skblb (skizze_id, bild) VALUES (7, ?)"));
+        st.bindBlob(0, bytes);
+        st.execute();
+    }
+    for (TDataSet *ds : {static_cast<TDataSet *>(dm->wqry_man_skizze), static_cast<TDataSet *>(dm->wtbl_blob_skizze)}) {
+        ds->Close();
+        OpenDataSet(ds);
+    }
+    Tw_qs_wps_electric_form *f = open(kWpsStandard);
+    addWps(f, QStringLiteral("K-1"));
+    auto *lookup = child<TkvcImageLookupCDlg>(f, "lcd_skizze_1_id");
+    TkvcBeforeLookupAction action = bldContinue;
+    QString message;
+    lookup->kvcBeforeLookupDropDown(lookup, action, message);
+    f->wqry_wps->Edit();
+    f->wqry_wps->FieldByName(QStringLiteral("skizze_1_id"))->SetAsInteger(7);
+    lookup->kvcAfterLookupCloseUp(lookup);
+    EXPECT_EQ(f->wqry_wps->FieldByName(QStringLiteral("abm_a"))->AsString(), QStringLiteral("60°"));
+    EXPECT_EQ(f->wqry_wps->FieldByName(QStringLiteral("abm_j"))->AsString(), QStringLiteral("j1"));
+    f->wqry_wps->Post();
+    EXPECT_EQ(text("SELECT abm_a || abm_b FROM qs_wps WHERE wps_nr = 'K-1'"), QStringLiteral("60°s"));
+
+    // The picture is loaded only once the sketch page shows.
+    auto *image = child<TImage>(f, "img_skizze");
+    EXPECT_TRUE(image->Picture().IsEmpty());
+    child<QTabWidget>(f, "pc_main")->setCurrentWidget(child<QWidget>(f, "tab_Skizze"));
+    EXPECT_FALSE(image->Picture().IsEmpty());
 }
 
 // --- welding sequences ---------------------------------------------------------------------------
