@@ -604,8 +604,13 @@ void Tw_qs_wps_electric_form::FormCreate()
             OpenDataSet(wqry_wps, kooReraise);
             return true;
         }
-        if (command == kcmCopy && ActiveDataSource->DataSet() == wqry_folgen) {
-            CopySequenceRow();
+        if (command == kcmCopy) {
+            // A WPS is copied by the copy routines, which keep the shared key
+            // and the revision rules; the controller's plain record copy
+            // would not. Until they are part of the program, copying the
+            // list does nothing.
+            if (ActiveDataSource->DataSet() == wqry_folgen)
+                CopySequenceRow();
             return true;
         }
         return false;

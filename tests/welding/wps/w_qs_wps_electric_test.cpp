@@ -21,7 +21,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -146,6 +148,8 @@ TEST_F(WpsWindow, ANewWpsAndItsSeamShareOneKey)
               QStringLiteral("000"));
     EXPECT_NE(text(QStringLiteral("SELECT eingabedatum FROM qs_naht WHERE naht_id = %1").arg(key)),
               QStringLiteral("<none>"));
+    // A date not yet given shows as no date.
+    EXPECT_TRUE(child<QDateTimeEdit>(f, "dtp_erstellt_am")->text().trimmed().isEmpty());
     addWps(f, QStringLiteral("W-101"));
     EXPECT_NE(field(f, "wps_id"), key);
 }
@@ -382,6 +386,28 @@ TEST_F(WpsWindow, AChosenSketchBringsItsDimensionsAndItsPictureShowsOnTheSketchP
     EXPECT_TRUE(image->Picture().IsEmpty());
     child<QTabWidget>(f, "pc_main")->setCurrentWidget(child<QWidget>(f, "tab_Skizze"));
     EXPECT_FALSE(image->Picture().IsEmpty());
+}
+
+TEST_F(WpsWindow, ItsTextsComeInEnglishFromItsTranslationTable)
+{
+    Tw_qs_wps_electric_form *f = open(kWpsStandard);
+    f->SetLanguage(9);
+    auto *pages = child<QTabWidget>(f, "pc_main");
+    EXPECT_EQ(pages->tabText(pages->indexOf(child<QWidget>(f, "tab_Folgen"))), QStringLiteral("Welding sequences"));
+    EXPECT_EQ(pages->tabText(pages->indexOf(child<QWidget>(f, "tab_WB"))), QStringLiteral("Heat treatment"));
+    EXPECT_EQ(child<QPushButton>(f, "btn_FilterApply")->text(), QStringLiteral("Apply filter"));
+    EXPECT_EQ(child<QAction>(f, "mnu_Extras_SetFlag")->text(), QStringLiteral("Set flag"));
+    f->SetLanguage(7);
+    EXPECT_EQ(child<QPushButton>(f, "btn_FilterApply")->text(), QStringLiteral("Filter anwenden"));
+}
+
+TEST_F(WpsWindow, CopyingAWpsRowLeavesTheListAsItWas)
+{
+    Tw_qs_wps_electric_form *f = open(kWpsStandard);
+    addWps(f, QStringLiteral("C-1"));
+    f->ExecuteCommand(kcmCopy, 0);
+    EXPECT_EQ(f->wqry_wps->State(), dsBrowse);
+    EXPECT_EQ(number("SELECT count(*) FROM qs_wps"), 1);
 }
 
 // --- welding sequences ---------------------------------------------------------------------------
