@@ -327,10 +327,15 @@ void Tw_qs_wps_electric_form::buildMenus()
     };
     AddNavButtons(ui->DBNavigator, own);
     // The prints and the copy dialog are not part of the program yet.
-    for (const char *name : {"navb_PrintDetail", "navb_PrintList", "navb_CopyWPS"})
-        if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QLatin1String(name)))
+    const struct { const char *name; int picture; } pictures[] = {
+        {"navb_PrintDetail", kpicPrint}, {"navb_PrintList", kpicPrintList}, {"navb_CopyWPS", kpicCopyRow}};
+    for (const auto &p : pictures)
+        if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QLatin1String(p.name))) {
+            b->SetImageIndex(p.picture);
             b->setEnabled(false);
+        }
     if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_CalcSZW"))) {
+        // No picture of the image list stands for the calculator: its short name does.
         b->setText(QStringLiteral("SZW"));
         b->OnClick = [](QObject *) { RunGuarded(kUnit, [] { ShowSntestForm(); }); };
     }
