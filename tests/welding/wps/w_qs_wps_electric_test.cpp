@@ -485,6 +485,44 @@ TEST_F(WpsSequences, AnAlternativePassSharesItsLayerAndDeletingTheLastPassTakesT
               0);
 }
 
+TEST_F(WpsSequences, ACopiedPassStartsALayerOfItsOwnAndAnAlternativeCopyStaysInItsLayer)
+{
+    addPass(QStringLiteral("Wurzel"));
+    addPass(QStringLiteral("Deck"));
+    ASSERT_TRUE(f->wqry_folgen->Locate(QStringLiteral("nahtaufbau"), QStringLiteral("Deck")));
+    f->wqry_folgen->Edit();
+    f->wqry_folgen->FieldByName(QStringLiteral("strom_von"))->SetAsInteger(120);
+    f->wqry_folgen->Post();
+    f->CopySequenceRow();
+    ASSERT_EQ(f->wqry_folgen->State(), dsInsert);
+    EXPECT_EQ(f->wqry_folgen->FieldByName(QStringLiteral("strom_von"))->AsInteger(), 120);
+    f->wqry_folgen->Post();
+    EXPECT_EQ(layers(), QStringLiteral("Wurzel=10,Deck=20,Deck=30"));
+
+    ASSERT_TRUE(f->wqry_folgen->Locate(QStringLiteral("nahtaufbau"), QStringLiteral("Wurzel")));
+    f->CopyAlternativeSequence();
+    ASSERT_EQ(f->wqry_folgen->State(), dsInsert);
+    f->wqry_folgen->Post();
+    EXPECT_EQ(layers(), QStringLiteral("Wurzel=10,Deck=20,Deck=30"));
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM qs_wpsfl F JOIN qs_wpsna N ON N.wps_nahtaufb_id ="
+                                    " F.wps_nahtaufb_id WHERE N.wps_id = %1 AND N.nahtaufbau = 'Wurzel'")
+                         .arg(wps)),
+              2);
+}
+
+TEST_F(WpsSequences, TheRowsOfTheCurrentLayerStandOut)
+{
+    addPass(QStringLiteral("Wurzel"));
+    addPass(QStringLiteral("Deck"));
+    ASSERT_TRUE(f->wqry_folgen->Locate(QStringLiteral("nahtaufbau"), QStringLiteral("Wurzel")));
+    auto *grid = child<TwwDBGrid>(f, "wdgr_folgen");
+    TBrush brush;
+    TFont font;
+    brush.Color = 0xFFFFFF;
+    grid->OnCalcCellColors(grid, nullptr, TGridDrawState(), false, brush, font);
+    EXPECT_EQ(brush.Color, 0xC0DFC0);
+}
+
 TEST_F(WpsSequences, DeletingAWpsLeavesNoBuildUpRowsOrPasses)
 {
     addPass(QStringLiteral("Wurzel"));
