@@ -413,6 +413,8 @@ TwwDBDateTimePicker::TwwDBDateTimePicker(QWidget *parent) : QDateTimeEdit(parent
 {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    // An empty field shows as the minimum; that shows as an empty text, not as a date.
+    setSpecialValueText(QStringLiteral(" "));
     m_link->Control = this;
     m_link->OnDataChange = [this](QObject *) { showField(); };
     m_link->OnActiveChange = [this](QObject *) { showField(); };

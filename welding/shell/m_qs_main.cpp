@@ -19,6 +19,8 @@
 #include "welding/calculators/w_qs_sntest.h"
 #include "welding/calculators/w_schwzeit_masseber.h"
 #include "welding/calculators/w_vorwaermtemp.h"
+#include "welding/wps/w_qs_wps_electric.h"
+#include "common2/core/utlGuardedSlot.h"
 
 #include "common/utlBitMap.h"
 #include "common/utlChmHelp.h"
@@ -444,8 +446,9 @@ void TMainForm::buildModuleBar()
     categories->setEnabled(true);
     connect(categories, &QToolButton::clicked, this, [this] { showCategories(QString()); });
 
-    // The master-data windows, the calculators and the constitution diagrams.
+    // The WPS window, the master-data windows, the calculators and the constitution diagrams.
     const struct { const char *button; std::function<void()> open; } windows[] = {
+        {"lob_WpsStandard", [] { ShowWpsForm(kWpsStandard, kSampleOrderId); }},
         {"lob_ManWerkstoff", [] { ShowMasterForm(w_qs_man_werkstoff_form); }},
         {"lob_ManGas", [] { ShowMasterForm(w_qs_man_gas_form); }},
         {"lob_ManPulver", [] { ShowMasterForm(w_qs_man_pulver_form); }},
@@ -463,7 +466,8 @@ void TMainForm::buildModuleBar()
     for (const auto &c : windows) {
         QToolButton *b = m_buttons.value(QLatin1String(c.button));
         b->setEnabled(true);
-        connect(b, &QToolButton::clicked, this, c.open);
+        // Opening a window reaches the database: a failure is reported, never let through.
+        connect(b, &QToolButton::clicked, this, GuardedSlot(objectName(), c.open));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/m_qs_main.h"
+#include "welding/wps/w_qs_wps_electric.h"
 
 #include "common/utlLoginDlg.h"
 #include "common/utlStdForm.h"
@@ -124,9 +125,9 @@ TEST_F(MainWindow, OpensOnTheDeliveredDatabaseWithItsModuleBarAndMenus)
     EXPECT_EQ(form->LookOut->tabText(0), "Planer");
     EXPECT_EQ(form->llLookOutIconName->text(), "Tessaro");
     // Windows that are not part of the program yet are offered but disabled.
-    QToolButton *wps = form->ModuleButton("lob_WpsStandard");
+    QToolButton *wps = form->ModuleButton("lob_WpsCustomer");
     ASSERT_NE(wps, nullptr);
-    EXPECT_EQ(wps->text(), "Standard WPS");
+    EXPECT_EQ(wps->text(), "Kunden WPS");
     EXPECT_FALSE(wps->isEnabled());
     EXPECT_FALSE(form->ModuleButton("lob_WpsForPqr")->isVisibleTo(form.get()));
     // Without a document window the record and edit menus are hidden and Close is disabled.
@@ -209,15 +210,15 @@ TEST_F(MainWindow, LanguageSwitchTranslatesTheWindowAndIsStored)
 TEST_F(MainWindow, WindowsThatComeLaterArePresentButDisabled)
 {
     open();
-    for (const char *name : {"lob_WpsStandard", "lob_WpsCustomer", "lob_SchwAufgaben", "lob_CertPersonal", "lob_Pqr",
-                             "lob_ManSkizze", "lob_ManLogo"}) {
+    for (const char *name : {"lob_WpsCustomer", "lob_SchwAufgaben", "lob_CertPersonal", "lob_Pqr", "lob_ManSkizze",
+                             "lob_ManLogo"}) {
         QToolButton *b = form->ModuleButton(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
         EXPECT_FALSE(b->isEnabled()) << name;
         EXPECT_FALSE(b->text().isEmpty()) << name;
     }
-    for (const char *name : {"lob_ManKategorien", "lob_ManWerkstoff", "lob_ManGas", "lob_ManPulver", "lob_ManSZW",
-                             "lob_ManNormblatt", "lob_ManFirma", "lob_ManEinheiten", "lob_rechner_szw",
+    for (const char *name : {"lob_ManKategorien", "lob_WpsStandard", "lob_ManWerkstoff", "lob_ManGas", "lob_ManPulver",
+                             "lob_ManSZW", "lob_ManNormblatt", "lob_ManFirma", "lob_ManEinheiten", "lob_rechner_szw",
                              "lob_mag_schweissen", "lob_worwaermtemp", "lob_schwzeit_masseber", "lob_schaeffler",
                              "lob_delong"})
         EXPECT_TRUE(form->ModuleButton(QLatin1String(name))->isEnabled()) << name;
@@ -262,6 +263,24 @@ TEST_F(MainWindow, CategoryMaintenanceOpensOnceAndASecondClickActivatesIt)
     EXPECT_EQ(form->ActiveDocumentForm(), first.data());
     EXPECT_EQ(boxes.count(), 0);
     delete testDocument->MDISubWindow();
+}
+
+TEST_F(MainWindow, StandardWpsOpensTheWpsWindowOnce)
+{
+    ScriptedMessageBoxes boxes;
+    open();
+    form->ModuleButton("lob_WpsStandard")->click();
+    ASSERT_FALSE(w_qs_wps_standard_form.isNull());
+    QPointer<Tw_qs_wps_electric_form> first = w_qs_wps_standard_form;
+    EXPECT_EQ(first->Caption(), "Standard WPS");
+    EXPECT_EQ(first->Mode(), kWpsStandard);
+    EXPECT_EQ(first->OrderId(), kSampleOrderId);
+    form->ModuleButton("lob_WpsStandard")->click();
+    EXPECT_EQ(w_qs_wps_standard_form.data(), first.data());
+    EXPECT_EQ(form->MDIClient->subWindowList().size(), 1);
+    EXPECT_EQ(boxes.count(), 0);
+    delete first->MDISubWindow();
+    EXPECT_TRUE(w_qs_wps_standard_form.isNull());
 }
 
 TEST_F(MainWindow, Message2423OpensTheCategoryWindowAtItsCategory)
