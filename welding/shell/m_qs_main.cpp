@@ -7,6 +7,7 @@
 
 #include "welding/calculators/calc.h"
 #include "welding/calculators/w_mag_schweissen.h"
+#include "welding/qualification/w_tuv_cert_personal.h"
 #include "welding/calculators/w_qs_sntest.h"
 #include "welding/calculators/w_schwzeit_masseber.h"
 #include "welding/calculators/w_vorwaermtemp.h"
@@ -441,6 +442,10 @@ void TMainForm::buildModuleBar()
         b->setEnabled(true);
         connect(b, &QToolButton::clicked, this, c.open);
     }
+
+    QToolButton *personnel = m_buttons.value(QStringLiteral("lob_CertPersonal"));
+    personnel->setEnabled(true);
+    connect(personnel, &QToolButton::clicked, this, ShowCertPersonalForm);
 }
 
 void TMainForm::showUnitConverter()
