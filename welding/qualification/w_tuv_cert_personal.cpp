@@ -144,16 +144,16 @@ void Tw_tuv_cert_personal_form::LoadResource()
         e->setDataSourceObject(e->objectName().startsWith(QLatin1String("dbe_c_")) ? wds_cert : wds_qs_persn);
 
     ui->wdgr_persn->SetUseTFields(false);
-    ui->wdgr_persn->SetSelected({QStringLiteral("schweisser_nr\t8\tSchweißer-Nr."),
+    ui->wdgr_persn->SetSelected({QStringLiteral("schweisser_nr\t11\tSchweißer-Nr."),
                                  QStringLiteral("nachname\t16\tNachname"), QStringLiteral("vorname\t14\tVorname"),
                                  QStringLiteral("schwr_status\t12\tSchweißerstatus")});
     ui->wdgr_persn->SetDataSource(wds_qs_persn);
     ui->DBGrid_Zeugnis->SetUseTFields(false);
     ui->DBGrid_Zeugnis->SetSelected({QStringLiteral("pruef_nr\t14\tPrüf-Nr."),
                                      QStringLiteral("zeugnis_bez\t36\tQualifikation"),
-                                     QStringLiteral("pruefdatum\t10\tPrüfdatum"),
-                                     QStringLiteral("gueltig_max\t10\tmax. gültig:"),
-                                     QStringLiteral("gueltig_aktuell\t10\taktuell gültig")});
+                                     QStringLiteral("pruefdatum\t11\tPrüfdatum"),
+                                     QStringLiteral("gueltig_max\t11\tmax. gültig:"),
+                                     QStringLiteral("gueltig_aktuell\t12\taktuell gültig")});
     ui->DBGrid_Zeugnis->SetDataSource(wds_cert);
     ui->spl_main->setStretchFactor(1, 3);
 
@@ -226,11 +226,19 @@ void Tw_tuv_cert_personal_form::FormCreate()
 {
     ui->pc_personal->setCurrentWidget(ui->ts_details);
     openWelders();
-    InitEditController(TNEoptions(), wds_qs_persn);
+    // The controller's source follows the active dataset; the welder list keeps its own.
+    InitEditController(TNEoptions(), ActiveDataSource);
     NESetActiveDataSet(NE, wqry_qs_persn, QString(), TNEoptions(), TNEoptions());
-    if (NE.MainSource) {
-        TNotifyEvent previous = NE.MainSource->OnStateChange;
-        NE.MainSource->OnStateChange = [this, previous](QObject *sender) {
+    // The controller reports every change of the editing state (toggle, rights, active dataset).
+    TNEChangeEvent previousChange = NE.OnChange;
+    NE.OnChange = [this, previousChange](TNEresources *resources, quint8 reason) {
+        if (previousChange)
+            previousChange(resources, reason);
+        updateEditCommands();
+    };
+    for (TDataSource *source : {ActiveDataSource, wds_qs_persn}) {
+        TNotifyEvent previous = source->OnStateChange;
+        source->OnStateChange = [this, previous](QObject *sender) {
             if (previous)
                 previous(sender);
             updateEditCommands();

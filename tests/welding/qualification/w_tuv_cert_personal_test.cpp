@@ -119,6 +119,9 @@ TEST_F(CertPersonalWindow, DoubleCertificateShowsTwoRowsColouredByItsValidity)
     EXPECT_EQ(colour(c<TwwDBGrid>("DBGrid_Zeugnis"), 0), clBlue);
     EXPECT_EQ(colour(c<TwwDBGrid>("DBGrid_Zeugnis"), 1), clBlue);
     EXPECT_EQ(colour(c<TwwDBGrid>("DBGrid_Zeugnis"), 2), clBlack);
+    // The welder list keeps showing the welders while the certificates are the active dataset.
+    TwwDBGrid *list = c<TwwDBGrid>("wdgr_persn");
+    EXPECT_EQ(s(list->model()->data(list->model()->index(0, 1), Qt::DisplayRole).toString()), "Albers");
 }
 
 TEST_F(CertPersonalWindow, WelderColoursByStatusAndEarliestValidity)
@@ -151,6 +154,18 @@ TEST_F(CertPersonalWindow, ValidityFilterListsWeldersAndCertificates)
     EXPECT_EQ(welders(), (QStringList{"Albers", "Claus", "Dahl"}));
     c<QPushButton>("btn_DeleteFilter")->click();
     EXPECT_EQ(welders().size(), 4);
+}
+
+TEST_F(CertPersonalWindow, CalculationAndImportFollowTheEditingState)
+{
+    auto *calc = c<QPushButton>("cmdCalcCert");
+    EXPECT_TRUE(calc->isEnabled());
+    form->SetEditingAllowed(false);
+    EXPECT_FALSE(calc->isEnabled());
+    EXPECT_FALSE(form->mnu_Extras_ImportXML->isEnabled());
+    form->SetEditingAllowed(true);
+    EXPECT_TRUE(calc->isEnabled());
+    EXPECT_TRUE(form->mnu_Extras_ImportXML->isEnabled());
 }
 
 TEST_F(CertPersonalWindow, CalculatedCertificateWritesItsRangesToItsOwnPiece)
