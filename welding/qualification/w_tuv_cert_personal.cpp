@@ -20,6 +20,8 @@
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/DBNavigator.h"
 
+#include "platform/win/MessageBoxService.h"
+
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
@@ -111,6 +113,9 @@ void Tw_tuv_cert_personal_form::LoadResource()
     extras->setObjectName(QStringLiteral("mnu_Extras"));
     mnu_Extras_ImportXML = extras->addAction(QStringLiteral("Zeugnisse aus der XML-Datei importieren"));
     mnu_Extras_ImportXML->setObjectName(QStringLiteral("mnu_Extras_ImportXML"));
+    mnu_Extras_DoubleCert = extras->addAction(QStringLiteral("Doppelzeugnis anlegen"));
+    mnu_Extras_DoubleCert->setObjectName(QStringLiteral("mnu_Extras_DoubleCert"));
+    mnu_Extras_DoubleCert->setVisible(false);
     ui->lay_main->setMenuBar(bar);
 
     TADOConnection *connection = DataMod ? DataMod->db_ADO : nullptr;
@@ -209,6 +214,7 @@ void Tw_tuv_cert_personal_form::LoadResource()
                     NESetActiveDataSet(NE, wqry_qs_persn, QString(), TNEoptions(), TNEoptions());
                 updateEditCommands();
             }));
+    connect(mnu_Extras_DoubleCert, &QAction::triggered, this, GuardedSlot(kUnit, [this] { CreateDoubleCert(); }));
     connect(mnu_Extras_ImportXML, &QAction::triggered, this, GuardedSlot(kUnit, [this] {
                 if (!NEQuerySave(NE, 0))
                     return;
@@ -229,6 +235,14 @@ void Tw_tuv_cert_personal_form::FormCreate()
     // The controller's source follows the active dataset; the welder list keeps its own.
     InitEditController(TNEoptions(), ActiveDataSource);
     NESetActiveDataSet(NE, wqry_qs_persn, QString(), TNEoptions(), TNEoptions());
+    // Every way of deleting a welder runs this check before the controller's own
+    // reference check and confirmation.
+    TDataSetNotifyEvent controllerDelete = wqry_qs_persn->BeforeDelete;
+    wqry_qs_persn->BeforeDelete = [this, controllerDelete](TDataSet *ds) {
+        CheckWelderDelete();
+        if (controllerDelete)
+            controllerDelete(ds);
+    };
     // The controller reports every change of the editing state (toggle, rights, active dataset).
     TNEChangeEvent previousChange = NE.OnChange;
     NE.OnChange = [this, previousChange](TNEresources *resources, quint8 reason) {
@@ -253,6 +267,80 @@ void Tw_tuv_cert_personal_form::updateEditCommands()
     const bool allowed = GetEditingAllowed();
     ui->cmdCalcCert->setEnabled(allowed);
     mnu_Extras_ImportXML->setEnabled(allowed);
+    mnu_Extras_DoubleCert->setEnabled(allowed);
+}
+
+int Tw_tuv_cert_personal_form::countRows(const QString &sql, const QVariant &key)
+{
+    TmmADOQuery q;
+    q.SetConnection(DataMod ? DataMod->db_ADO : nullptr);
+    q.SetSQLText(sql);
+    q.Parameters().ParamByName(QStringLiteral("id"))->SetValue(key);
+    q.Open();
+    return q.Fields()->Count() > 0 ? q.Fields()->Fields(0)->AsInteger() : 0;
+}
+
+void Tw_tuv_cert_personal_form::CheckWelderDelete()
+{
+    const QVariant welder = wqry_qs_persn->FieldByName(QStringLiteral("schweisser_id"))->Value();
+    if (countRows(QStringLiteral("SELECT COUNT(*) FROM kv.qs_z_287 WHERE schweisser_id = :id AND cert_type IN ")
+                      + kManualTypes,
+                  welder)
+        > 0) {
+        MessageDlg(LangText(QStringLiteral("Löschen Sie zuerst alle Zeugnisse"),
+                            QStringLiteral("Delete first all certificates")),
+                   mtError, mbOK, QString(), this);
+        Abort();
+    }
+    if (countRows(QStringLiteral("SELECT COUNT(*) FROM kv.qs_z_287 WHERE schweisser_id = :id AND cert_type IN "
+                                 "('MACHINE','MACH_DGR')"),
+                  welder)
+        > 0) {
+        MessageDlg(LangText(QStringLiteral("Löschen Sie zuerst alle Zeugnisse EN 1418"),
+                            QStringLiteral("Delete first all certificates EN 1418")),
+                   mtError, mbOK, QString(), this);
+        Abort();
+    }
+}
+
+void Tw_tuv_cert_personal_form::CreateDoubleCert()
+{
+    if (!wqry_cert->Active() || wqry_cert->IsEmpty())
+        return;
+    if (wqry_cert->State() != dsBrowse)
+        wqry_cert->Post();
+    const QVariant id = wqry_cert->FieldByName(QStringLiteral("zeugnis_id"))->Value();
+    if (wqry_cert->FieldByName(QStringLiteral("zeugnis_teil_nr"))->AsInteger() == 2
+        || countRows(QStringLiteral("SELECT COUNT(*) FROM kv.qs_z_prf WHERE zeugnis_id = :id AND zeugnis_teil_nr = 2"),
+                     id)
+               > 0) {
+        MessageDlg(LangText(QStringLiteral("Doppelzeugnis bereits vorhanden !"),
+                            QStringLiteral("Double certificate already exists !")),
+                   mtWarning, mbOK, QString(), this);
+        return;
+    }
+    // The second test piece starts as a copy of the stored first one; the
+    // certificate's header is the same row of qs_z_287.
+    const int piece = wqry_cert->FieldByName(QStringLiteral("zeugnis_teil_nr"))->AsInteger();
+    QStringList columns;
+    for (TField *f : *wqry_cert->Fields()) {
+        const QString name = f->FieldName();
+        if (QLatin1String(kCertColumns).contains(QStringLiteral("R.") + name + QLatin1Char(','))
+            || QLatin1String(kCertColumns).endsWith(QStringLiteral("R.") + name))
+            if (name != QLatin1String("zeugnis_teil_nr"))
+                columns << name;
+    }
+    TmmADOQuery q;
+    q.SetConnection(DataMod ? DataMod->db_ADO : nullptr);
+    q.SetSQLText(QStringLiteral("INSERT INTO kv.qs_z_prf (zeugnis_id, zeugnis_teil_nr, ") + columns.join(", ")
+                 + QStringLiteral(") SELECT zeugnis_id, 2, ") + columns.join(", ")
+                 + QStringLiteral(" FROM kv.qs_z_prf WHERE zeugnis_id = :id AND zeugnis_teil_nr = :piece"));
+    q.Parameters().ParamByName(QStringLiteral("id"))->SetValue(id);
+    q.Parameters().ParamByName(QStringLiteral("piece"))->SetValue(piece);
+    q.ExecSQL();
+    m_openCertWelder = QVariant();
+    RefreshPageData();
+    wqry_cert->Locate(QStringLiteral("zeugnis_id;zeugnis_teil_nr"), QVariantList{id, 2});
 }
 
 void Tw_tuv_cert_personal_form::SetLanguage(quint16 language)

@@ -43,6 +43,10 @@ public:
     void BuildSearchFilter();
     void ClearFilter();
     void RefreshPageData();
+    // Refuses (with its message) to delete a welder who still has certificates.
+    void CheckWelderDelete();
+    // Adds test piece 2 to the current certificate, unless it has one.
+    void CreateDoubleCert();
 
     // The date the colours and filters count from (the system date unless set).
     std::function<QDate()> Today = [] { return QDate::currentDate(); };
@@ -57,6 +61,7 @@ public:
     TDataSource *wds_cert = nullptr;
     TDataSource *ActiveDataSource = nullptr;
     QAction *mnu_Extras_ImportXML = nullptr;
+    QAction *mnu_Extras_DoubleCert = nullptr;   // present and hidden
 
 protected:
     void LoadResource() override;
@@ -64,6 +69,7 @@ protected:
 
 private:
     void openWelders();
+    static int countRows(const QString &sql, const QVariant &key);
     void loadEarliestValidity();
     void updateEditCommands();
     QString welderSql() const;

@@ -214,3 +214,46 @@ TEST_F(CertPersonalWindow, LocateCertBringsTheWelderAndTheCertificate)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CertPersonalWindow, WelderWithCertificatesIsNotDeleted)
+{
+    db.execute("INSERT INTO qs_persn (schweisser_id, schweisser_nr, nachname) VALUES (5, 'S-05', 'Ernst'), "
+               "(6, 'S-06', 'Frank')");
+    db.execute("INSERT INTO qs_z_287 (zeugnis_id, schweisser_id, cert_type) VALUES (50, 5, 'DGR'), (60, 6, 'MACH_DGR')");
+    form->ClearFilter();
+    struct Case { int welder; const char *message; };
+    for (const Case &cs : {Case{5, "Löschen Sie zuerst alle Zeugnisse"},
+                           Case{6, "Löschen Sie zuerst alle Zeugnisse EN 1418"}}) {
+        ASSERT_TRUE(form->wqry_qs_persn->Locate("schweisser_id", cs.welder));
+        boxes.answer(mbOK);
+        EXPECT_ANY_THROW(form->wqry_qs_persn->Delete());
+        EXPECT_EQ(s(boxes.last().text), cs.message);
+        EXPECT_EQ(boxes.last().type, mtError);
+        EXPECT_EQ(stored(QString("SELECT COUNT(*) FROM qs_persn WHERE schweisser_id = %1").arg(cs.welder)).toInt(), 1);
+    }
+}
+
+TEST_F(CertPersonalWindow, DoubleCertificateOnceOnly)
+{
+    showCerts(4);
+    ASSERT_EQ(form->wqry_cert->RecordCount(), 1);
+    form->mnu_Extras_DoubleCert->trigger();
+    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_EQ(form->wqry_cert->RecordCount(), 2);
+    EXPECT_EQ(form->wqry_cert->FieldByName("zeugnis_teil_nr")->AsInteger(), 2);
+    EXPECT_EQ(s(stored("SELECT schwposition FROM qs_z_prf WHERE zeugnis_id = 40 AND zeugnis_teil_nr = 2").toString()),
+              "PA");
+    // A second time, from either row: the warning and no third piece.
+    for (int row : {0, 1}) {
+        form->wqry_cert->First();
+        form->wqry_cert->MoveBy(row);
+        boxes.answer(mbOK);
+        form->mnu_Extras_DoubleCert->trigger();
+        EXPECT_EQ(s(boxes.last().text), "Doppelzeugnis bereits vorhanden !");
+    }
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM qs_z_prf WHERE zeugnis_id = 40").toInt(), 2);
+}
+
+} // namespace

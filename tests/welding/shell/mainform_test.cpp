@@ -205,7 +205,7 @@ TEST_F(MainWindow, LanguageSwitchTranslatesTheWindowAndIsStored)
 TEST_F(MainWindow, WindowsThatComeLaterArePresentButDisabled)
 {
     open();
-    for (const char *name : {"lob_WpsStandard", "lob_WpsCustomer", "lob_SchwAufgaben", "lob_CertPersonal", "lob_Pqr",
+    for (const char *name : {"lob_WpsStandard", "lob_WpsCustomer", "lob_SchwAufgaben", "lob_Pqr",
                              "lob_ManSkizze", "lob_ManWerkstoff", "lob_ManLogo", "lob_ManGas", "lob_ManPulver",
                              "lob_ManSZW", "lob_ManNormblatt", "lob_ManFirma"}) {
         QToolButton *b = form->ModuleButton(QLatin1String(name));
@@ -217,7 +217,7 @@ TEST_F(MainWindow, WindowsThatComeLaterArePresentButDisabled)
         EXPECT_FALSE(form->Action(QLatin1String(name))->isEnabled()) << name;
     EXPECT_TRUE(form->ModuleButton("lob_ManKategorien")->isEnabled());
     for (const char *name : {"lob_ManEinheiten", "lob_rechner_szw", "lob_mag_schweissen", "lob_worwaermtemp",
-                             "lob_schwzeit_masseber"})
+                             "lob_schwzeit_masseber", "lob_CertPersonal"})
         EXPECT_TRUE(form->ModuleButton(QLatin1String(name))->isEnabled()) << name;
     for (const char *name : {"mnu_View_Permissions", "mnu_View_KeyTable", "mnu_Help_Content", "mnu_Help_Search"})
         EXPECT_TRUE(form->Action(QLatin1String(name))->isEnabled()) << name;
