@@ -15,6 +15,7 @@
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlStdKvcProperties.h"
 #include "common2/db/kvcStdDBClientDataSet.h"
+#include "common2/db/utlStdDB.h"
 #include "platform/data/Provider.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/DBGrids.h"
@@ -199,6 +200,26 @@ void Tw_tuv_cert_personal_form::LoadResource()
     wqry_qs_persn->AfterScroll = [this](TDataSet *) {
         if (!m_destroying)
             RefreshPageData();
+    };
+    // New records get their keys from the key table and the defaults of their kind.
+    wqry_qs_persn->OnNewRecord = [this](TDataSet *ds) {
+        ds->FieldByName(QStringLiteral("schweisser_id"))->SetAsInteger(GetPrimaryKey(QStringLiteral("qs_persn"), ds));
+        ui->dbe_schweisser_nr->setFocus();
+    };
+    wqry_cert->BeforeInsert = [this](TDataSet *) {
+        if (wqry_qs_persn->State() == dsInsert)
+            wqry_qs_persn->Post();
+    };
+    wqry_cert->OnNewRecord = [this](TDataSet *ds) {
+        const int key = GetPrimaryKey(QStringLiteral("qs_z_287"), ds);
+        ds->FieldByName(QStringLiteral("zeugnis_id"))->SetAsInteger(key);
+        ds->FieldByName(QStringLiteral("zeugnis_id_1"))->SetAsInteger(key);
+        ds->FieldByName(QStringLiteral("schweisser_id"))
+            ->SetValue(wqry_qs_persn->FieldByName(QStringLiteral("schweisser_id"))->Value());
+        ds->FieldByName(QStringLiteral("cert_type"))->SetAsString(QStringLiteral("CERT2004"));
+        ds->FieldByName(QStringLiteral("zeugnis_teil_nr"))->SetAsInteger(1);
+        ds->FieldByName(QStringLiteral("zeug_regelwerk"))->SetAsString(QStringLiteral("EN 287-1"));
+        ds->FieldByName(QStringLiteral("pruefdatum"))->SetAsDateTime(QDateToDateTime(Today()));
     };
     wqry_cert->AfterPost = [](TDataSet *ds) { static_cast<TkvcStdDBClientDataSet *>(ds)->ApplyUpdates(0); };
     wqry_cert->AfterDelete = [](TDataSet *ds) { static_cast<TkvcStdDBClientDataSet *>(ds)->ApplyUpdates(0); };

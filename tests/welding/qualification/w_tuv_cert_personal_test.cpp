@@ -257,3 +257,27 @@ TEST_F(CertPersonalWindow, DoubleCertificateOnceOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CertPersonalWindow, NewCertificateIsStoredWithItsKeyAndDefaults)
+{
+    showCerts(3);
+    form->wqry_cert->Append();
+    const int key = form->wqry_cert->FieldByName("zeugnis_id")->AsInteger();
+    EXPECT_GT(key, 0);
+    form->wqry_cert->FieldByName("pruef_nr")->SetAsString("N-1");
+    form->wqry_cert->FieldByName("prozess")->SetAsString("WIG-Schweißen");
+    form->wqry_cert->Post();
+    EXPECT_EQ(s(stored(QString("SELECT cert_type || '/' || zeug_regelwerk || '/' || schweisser_id || '/' || pruef_nr "
+                               "FROM qs_z_287 WHERE zeugnis_id = %1").arg(key)).toString()),
+              "CERT2004/EN 287-1/3/N-1");
+    EXPECT_EQ(s(stored(QString("SELECT zeugnis_teil_nr || '/' || prozess FROM qs_z_prf WHERE zeugnis_id = %1")
+                           .arg(key)).toString()),
+              "1/WIG-Schweißen");
+    // The test date is today (the window's clock).
+    EXPECT_EQ(s(stored(QString("SELECT pruefdatum FROM qs_z_287 WHERE zeugnis_id = %1").arg(key)).toString().left(10)),
+              "2027-01-31");
+}
+
+} // namespace
