@@ -13,9 +13,11 @@
 #include "common2/adodb/mmADOQuery.h"
 #include "platform/jet/JetEngine.h"
 #include "platform/vcl/Colors.h"
+#include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/DBGrids.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -278,6 +280,21 @@ TEST_F(CertPersonalWindow, NewCertificateIsStoredWithItsKeyAndDefaults)
     // The test date is today (the window's clock).
     EXPECT_EQ(s(stored(QString("SELECT pruefdatum FROM qs_z_287 WHERE zeugnis_id = %1").arg(key)).toString().left(10)),
               "2027-01-31");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CertPersonalWindow, EnglishTextsAndTheEnglishFillerRange)
+{
+    form->SetLanguage(9);
+    EXPECT_EQ(s(c<QLabel>("lbl_nachname")->text()), "Surname:");
+    EXPECT_EQ(s(c<QPushButton>("cmdCalcCert")->text()), "Calc range of qual");
+    EXPECT_EQ(s(c<TDBEdit>("dbe_c_gb_szw_1")->dataField()), "gb_szw_1_en");
+    form->SetLanguage(7);
+    EXPECT_EQ(s(c<QLabel>("lbl_nachname")->text()), "Nachname:");
+    EXPECT_EQ(s(c<TDBEdit>("dbe_c_gb_szw_1")->dataField()), "gb_szw_1");
 }
 
 } // namespace
