@@ -16,6 +16,7 @@
 
 #include "welding/calculators/calc.h"
 #include "welding/calculators/w_mag_schweissen.h"
+#include "welding/qualification/w_tuv_cert_personal.h"
 #include "welding/calculators/w_qs_sntest.h"
 #include "welding/calculators/w_schwzeit_masseber.h"
 #include "welding/calculators/w_vorwaermtemp.h"
@@ -449,6 +450,7 @@ void TMainForm::buildModuleBar()
     // The WPS window, the master-data windows, the calculators and the constitution diagrams.
     const struct { const char *button; std::function<void()> open; } windows[] = {
         {"lob_WpsStandard", [] { ShowWpsForm(kWpsStandard, kSampleOrderId); }},
+        {"lob_CertPersonal", [] { ShowCertPersonalForm(); }},
         {"lob_ManWerkstoff", [] { ShowMasterForm(w_qs_man_werkstoff_form); }},
         {"lob_ManGas", [] { ShowMasterForm(w_qs_man_gas_form); }},
         {"lob_ManPulver", [] { ShowMasterForm(w_qs_man_pulver_form); }},
