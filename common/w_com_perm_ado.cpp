@@ -357,8 +357,13 @@ void Tw_com_perm_form::LoadResource()
     rlc_perm->setColumnCount(2);
     rlc_perm->setHeaderLabels({LangText(QStringLiteral("Benutzer"), QStringLiteral("User")),
                                QStringLiteral("Status")});
-    rlc_perm->header()->resizeSection(0, 200);
-    rlc_perm->header()->resizeSection(1, 100);
+    // The columns and with them the window grow with the font, so a larger
+    // font shows both columns whole rather than scrolled.
+    const int unit = rlc_perm->fontMetrics().averageCharWidth();
+    rlc_perm->header()->resizeSection(0, 30 * unit);
+    rlc_perm->header()->resizeSection(1, 15 * unit);
+    rlc_perm->setMinimumWidth(45 * unit + 2 * rlc_perm->frameWidth()
+                              + rlc_perm->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     rlc_perm->SetkvcKeyFieldName(QStringLiteral("Username"));
     rlc_perm->SetkvcCaptionFieldName(QStringLiteral("Username"));
     b_new->setText(LangText(QStringLiteral("Hinzufügen"), QStringLiteral("New")));
