@@ -2,6 +2,7 @@
 
 #include "common2/core/kvcCommonComp.h"
 #include "platform/win/MessageBoxService.h"
+#include "ui_utlLoginDlg.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -42,43 +43,29 @@ void TKvcLoginDlg::LoadResource()
 {
     static const bool resources = (initLoginResources(), true);
     Q_UNUSED(resources);
-    resize(368, 164);
-    auto label = [this](const char *name, const QString &text, QRect r) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setGeometry(r);
-        return l;
-    };
-    auto edit = [this](const char *name, QRect r, bool password) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setGeometry(r);
-        if (password)
-            e->setEchoMode(QLineEdit::Password);
-        connect(e, &QLineEdit::textChanged, this, [this] { EditChange(); });
-        return e;
-    };
-    AppIcon = label("AppIcon", QString(), QRect(8, 8, 32, 32));
-    KeyImage = label("KeyImage", QString(), QRect(8, 60, 32, 32));
-    KeyImage->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(32, 32));
-    AppTitleLabel = label("AppTitleLabel", QString(), QRect(56, 8, 220, 16));
-    HintLabel = label("HintLabel", QString(), QRect(56, 26, 220, 16));
-    Label1 = label("Label1", QStringLiteral("Benutzer"), QRect(56, 67, 80, 16));
-    l_password = label("l_password", QStringLiteral("Kennwort"), QRect(56, 99, 80, 16));
-    Label3 = label("Label3", QStringLiteral("Bestätigen"), QRect(56, 127, 80, 16));
-    UserNameEdit = edit("UserNameEdit", QRect(140, 62, 136, 21), false);
-    PasswordEdit = edit("PasswordEdit", QRect(140, 94, 136, 21), true);
-    Password2Edit = edit("Password2Edit", QRect(140, 122, 136, 21), true);
-    OkBtn = new QPushButton(QStringLiteral("OK"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setGeometry(284, 61, 75, 25);
-    OkBtn->setDefault(true);
+    ui = std::make_unique<Ui::KvcLoginDlg>();
+    ui->setupUi(this);
+    AppIcon = ui->AppIcon;
+    KeyImage = ui->KeyImage;
+    AppTitleLabel = ui->AppTitleLabel;
+    HintLabel = ui->HintLabel;
+    Label1 = ui->Label1;
+    l_password = ui->l_password;
+    Label3 = ui->Label3;
+    UserNameEdit = ui->UserNameEdit;
+    PasswordEdit = ui->PasswordEdit;
+    Password2Edit = ui->Password2Edit;
+    OkBtn = ui->OkBtn;
+    CancelBtn = ui->CancelBtn;
+    // The pictures follow the font: a larger font gets larger pictures.
+    const int iconSize = qMax(32, fontMetrics().height() * 2);
+    AppIcon->setMinimumSize(iconSize, iconSize);
+    KeyImage->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(iconSize, iconSize));
+    // An empty hint keeps its line, so the fields do not jump while typing.
+    HintLabel->setMinimumHeight(fontMetrics().height());
+    for (QLineEdit *edit : {UserNameEdit, PasswordEdit, Password2Edit})
+        connect(edit, &QLineEdit::textChanged, this, [this] { EditChange(); });
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
-    CancelBtn = new QPushButton(QStringLiteral("Abbrechen"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setGeometry(284, 93, 75, 25);
-    CancelBtn->setProperty("modalResult", int(mrCancel));
-    CancelBtn->setProperty("cancel", true);
     m_timer = new QTimer(this);
     m_timer->setInterval(kLoginTimerInterval);
     m_timer->setObjectName(QStringLiteral("Timer%1").arg(kLoginTimerId));
@@ -147,7 +134,8 @@ TKvcLoginDlg *TKvcLoginDlg::CreateEx(QWidget *owner, const QString &appTitle, co
     }
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(dlg->style()->standardIcon(QStyle::SP_DesktopIcon));
-    dlg->AppIcon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    const int iconSize = dlg->AppIcon->minimumWidth();
+    dlg->AppIcon->setPixmap(QApplication::windowIcon().pixmap(iconSize, iconSize));
     return dlg.release();
 }
 
@@ -191,21 +179,13 @@ void TKvcLoginDlg::SetHint(const QString &hint)
 
 void TKvcLoginDlg::ArrangeHint()
 {
+    // The hint keeps its lines as given: a longer line widens the dialog, more
+    // lines push the fields down. The layout's fixed-size constraint makes the
+    // dialog exactly as large as what it shows, the confirmation row included
+    // only while it is visible.
     HintLabel->setWordWrap(false);
-    HintLabel->adjustSize();
-    const int userTop = HintLabel->height() > 30 ? HintLabel->y() + HintLabel->height() + 6 : HintLabel->y() + 36;
-    UserNameEdit->move(UserNameEdit->x(), userTop);
-    PasswordEdit->move(PasswordEdit->x(), userTop + 32);
-    Password2Edit->move(Password2Edit->x(), PasswordEdit->y() + 28);
-    Label1->move(Label1->x(), UserNameEdit->y() + 5);
-    l_password->move(l_password->x(), PasswordEdit->y() + 5);
-    Label3->move(Label3->x(), Password2Edit->y() + 5);
-    const int w = HintLabel->width() <= 304 ? 376 : HintLabel->x() + HintLabel->width() + 10;
-    OkBtn->move(w - 8 - 75 - 8, UserNameEdit->y() - 1);
-    CancelBtn->move(OkBtn->x(), PasswordEdit->y() - 1);
-    const int h = (m_options & (ldoConfirm | ldoChange | ldoNewPassword)) ? Password2Edit->y() + 66
-                                                                          : PasswordEdit->y() + 66;
-    setFixedSize(w, h);
+    layout()->invalidate();
+    layout()->activate();
 }
 
 void TKvcLoginDlg::EditChange()

@@ -9,11 +9,13 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+namespace Ui { class KvcLoginDlg; }
 
 // True means: the input is not acceptable (OK disabled, or the dialog stays
 // open). In waiting mode the answer to code 6 is read as a number.
@@ -48,6 +50,7 @@ public:
                                   const QString &userName, const QString &password, const TLoginCheckEvent &callback,
                                   quint16 options);
 
+    // The widgets of the form (owned by it, laid out by its .ui file).
     QLabel *AppTitleLabel = nullptr;
     QLabel *HintLabel = nullptr;
     QLabel *Label1 = nullptr;
@@ -77,10 +80,12 @@ protected:
 
 private:
     void SetHint(const QString &hint);
+    // Fits the dialog to the hint and to the fields shown.
     void ArrangeHint();
     int Ask(QString &user, QString &password, QString &confirmation, QString &hint, quint8 code);
     QString ConfirmationText() const;
 
+    std::unique_ptr<Ui::KvcLoginDlg> ui;
     quint16 m_options = 0;
     TLoginCheckEvent m_callback;
     bool m_secondStep = false;

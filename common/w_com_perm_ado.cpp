@@ -15,6 +15,7 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/widgets/Forms.h"
 #include "platform/win/MessageBoxService.h"
+#include "ui_w_com_perm_ado.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -338,7 +339,12 @@ Tw_com_perm_form::~Tw_com_perm_form()
 
 void Tw_com_perm_form::LoadResource()
 {
-    resize(420, 300);
+    ui = std::make_unique<Ui::w_com_perm_form>();
+    ui->setupUi(this);
+    rlc_perm = ui->rlc_perm;
+    b_new = ui->b_new;
+    b_delete = ui->b_delete;
+    b_password = ui->b_password;
     SetCaption(LangText(QStringLiteral("Zugriffsrechte"), QStringLiteral("Access rights")));
     auto *large = new TImageList(this);
     auto *small = new TImageList(this);
@@ -346,29 +352,23 @@ void Tw_com_perm_form::LoadResource()
         list->Add(style()->standardIcon(QStyle::SP_ComputerIcon));
         list->Add(style()->standardIcon(QStyle::SP_FileIcon));
     }
-    rlc_perm = new TkvcDBListControl(this);
-    rlc_perm->setObjectName(QStringLiteral("rlc_perm"));
-    rlc_perm->setGeometry(8, 8, 310, 284);
     rlc_perm->SetLargeImages(large);
     rlc_perm->SetSmallImages(small);
     rlc_perm->setColumnCount(2);
     rlc_perm->setHeaderLabels({LangText(QStringLiteral("Benutzer"), QStringLiteral("User")),
                                QStringLiteral("Status")});
-    rlc_perm->header()->resizeSection(0, 200);
-    rlc_perm->header()->resizeSection(1, 100);
+    // The columns and with them the window grow with the font, so a larger
+    // font shows both columns whole rather than scrolled.
+    const int unit = rlc_perm->fontMetrics().averageCharWidth();
+    rlc_perm->header()->resizeSection(0, 30 * unit);
+    rlc_perm->header()->resizeSection(1, 15 * unit);
+    rlc_perm->setMinimumWidth(45 * unit + 2 * rlc_perm->frameWidth()
+                              + rlc_perm->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     rlc_perm->SetkvcKeyFieldName(QStringLiteral("Username"));
     rlc_perm->SetkvcCaptionFieldName(QStringLiteral("Username"));
-    auto button = [this](const char *name, const QString &text, int top) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(328, top, 84, 25);
-        return b;
-    };
-    b_new = button("b_new", LangText(QStringLiteral("Hinzufügen"), QStringLiteral("New")), 8);
-    b_delete = button("b_delete", LangText(QStringLiteral("Löschen"), QStringLiteral("Delete")), 40);
-    b_password = button("b_password", LangText(QStringLiteral("Kennwort"), QStringLiteral("Password")), 72);
-    b_delete->setEnabled(false);
-    b_password->setEnabled(false);
+    b_new->setText(LangText(QStringLiteral("Hinzufügen"), QStringLiteral("New")));
+    b_delete->setText(LangText(QStringLiteral("Löschen"), QStringLiteral("Delete")));
+    b_password->setText(LangText(QStringLiteral("Kennwort"), QStringLiteral("Password")));
     // A failing statement is reported, never let through the event loop.
     const QString context = QStringLiteral("w_com_perm_form");
     connect(b_new, &QPushButton::clicked, this, GuardedSlot(context, [this] { NewUser(); }));

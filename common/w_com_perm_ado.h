@@ -9,12 +9,14 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QPushButton;
 class TDataSet;
 class TDataSource;
 class TkvcDBFramework;
 class TkvcDBListControl;
+namespace Ui { class w_com_perm_form; }
 
 extern const QString kAdministratorName; // "Administrator"
 extern const QString kLoginFormName;     // "#login"
@@ -55,6 +57,7 @@ public:
     explicit Tw_com_perm_form(QWidget *parent = nullptr);
     ~Tw_com_perm_form() override;
 
+    // The widgets of the window (owned by it, laid out by its .ui file).
     TkvcDBListControl *rlc_perm = nullptr;
     QPushButton *b_new = nullptr;
     QPushButton *b_delete = nullptr;
@@ -88,6 +91,7 @@ private:
     bool AskNewUser(bool administrator, QString &userName, QString &password);
     void UpdateButtons();
 
+    std::unique_ptr<Ui::w_com_perm_form> ui;
     bool m_creatingAdmin = false;
     QString m_selectedHash;
 };

@@ -18,7 +18,9 @@
 #include "platform/win/MessageBoxService.h"
 #include "support/ScriptedMessageBoxes.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QTest>
 #include <QLineEdit>
@@ -302,20 +304,143 @@ TEST_F(LoginDialog, ChangeInTwoSteps)
     EXPECT_EQ(keptOld, QStringLiteral("alt"));
 }
 
-TEST_F(LoginDialog, HintLayoutPushesFieldsAndWidensTheDialog)
+namespace
+{
+// Every shown child lies wholly inside the window and no two overlap; a
+// label or button is at least as wide as its text, so nothing is cut.
+void expectLaidOutCleanly(QWidget *window, const QString &what)
+{
+    window->ensurePolished();
+    if (window->layout())
+        window->layout()->activate();
+    QList<QWidget *> shown;
+    for (QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->isVisibleTo(window) && !child->isWindow())
+            shown << child;
+    for (int i = 0; i < shown.size(); ++i) {
+        const QRect r = shown[i]->geometry();
+        const QString name = what + QLatin1Char(' ') + shown[i]->objectName();
+        EXPECT_TRUE(window->rect().contains(r)) << qPrintable(name);
+        for (int j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(r.intersects(shown[j]->geometry()))
+                << qPrintable(name) << " overlaps " << qPrintable(shown[j]->objectName());
+        if (auto *label = qobject_cast<QLabel *>(shown[i]); label && !label->text().isEmpty()) {
+            const QSize needed = label->fontMetrics().size(0, label->text());
+            EXPECT_GE(label->contentsRect().width(), needed.width()) << qPrintable(name);
+            EXPECT_GE(label->contentsRect().height(), needed.height()) << qPrintable(name);
+        }
+        if (auto *button = qobject_cast<QPushButton *>(shown[i])) {
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8)
+                << qPrintable(name);
+        }
+    }
+}
+
+// The next widget the Tab key reaches from `from` (skipping its own parts).
+QWidget *nextTabStop(QWidget *from)
+{
+    for (QWidget *w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !from->isAncestorOf(w) && w->isVisibleTo(from->window()))
+            return w;
+    return nullptr;
+}
+
+// A larger font for the scope of one case (the widgets made in it take it).
+struct ScopedFontSize
+{
+    QFont previous = QApplication::font();
+    explicit ScopedFontSize(int pointSize)
+    {
+        QFont f = previous;
+        f.setPointSize(pointSize);
+        QApplication::setFont(f);
+    }
+    ~ScopedFontSize() { QApplication::setFont(previous); }
+};
+}
+
+TEST_F(LoginDialog, TheHintPushesTheFieldsDownAndALongHintWidensTheDialog)
 {
     std::unique_ptr<TKvcLoginDlg> small(TKvcLoginDlg::CreateEx(nullptr, QString(), QStringLiteral("kurz"), QString(),
                                                                QString(), {}, 0));
-    EXPECT_EQ(small->width(), 376);
-    EXPECT_EQ(small->UserNameEdit->y(), small->HintLabel->y() + 36);
-    EXPECT_EQ(small->height(), small->PasswordEdit->y() + 66);
     std::unique_ptr<TKvcLoginDlg> big(TKvcLoginDlg::CreateEx(
         nullptr, QString(), QStringLiteral("eine sehr lange Zeile, die breiter ist als dreihundertvier Bildpunkte\n"
                                            "zweite Zeile\ndritte Zeile"),
         QString(), QString(), {}, ldoConfirm));
-    EXPECT_GT(big->width(), 376);
-    EXPECT_EQ(big->UserNameEdit->y(), big->HintLabel->y() + big->HintLabel->height() + 6);
-    EXPECT_EQ(big->height(), big->Password2Edit->y() + 66);
+    for (TKvcLoginDlg *dlg : {small.get(), big.get()}) {
+        EXPECT_GE(dlg->Label1->geometry().top(), dlg->HintLabel->geometry().bottom());
+        EXPECT_GE(dlg->UserNameEdit->geometry().top(), dlg->HintLabel->geometry().bottom());
+        EXPECT_GT(dlg->PasswordEdit->y(), dlg->UserNameEdit->y());
+        expectLaidOutCleanly(dlg, dlg->HintLabel->text().left(10));
+    }
+    EXPECT_GT(big->width(), small->width());
+    EXPECT_GT(big->UserNameEdit->y(), small->UserNameEdit->y());
+    EXPECT_TRUE(big->Password2Edit->isVisibleTo(big.get()));
+    EXPECT_GT(big->Password2Edit->y(), big->PasswordEdit->y());
+    EXPECT_FALSE(small->Password2Edit->isVisibleTo(small.get()));
+    // The window is exactly as large as what it shows: no empty confirmation row.
+    const auto marginBelow = [](QWidget *window) {
+        int bottom = 0;
+        for (QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->isVisibleTo(window))
+                bottom = qMax(bottom, child->geometry().bottom());
+        return window->height() - bottom;
+    };
+    EXPECT_EQ(marginBelow(small.get()), marginBelow(big.get()));
+}
+
+TEST_F(LoginDialog, AHintChangedWhileTypingRefitsTheDialog)
+{
+    QString next;
+    auto cb = [&](QString &, QString &, QString &, QString &hint, quint8 code) {
+        if (code == 2)
+            hint = next;
+        return 0;
+    };
+    std::unique_ptr<TKvcLoginDlg> dlg(TKvcLoginDlg::CreateEx(nullptr, QString(), QStringLiteral("kurz"), QString(),
+                                                             QString(), cb, 0));
+    const int shortWidth = dlg->width(), shortTop = dlg->UserNameEdit->y();
+    next = QStringLiteral("Benutzer \"ein ziemlich langer Benutzername\" existiert bereits\nund noch eine Zeile");
+    dlg->UserNameEdit->setText(QStringLiteral("a"));
+    EXPECT_GT(dlg->width(), shortWidth);
+    EXPECT_GT(dlg->UserNameEdit->y(), shortTop);
+    expectLaidOutCleanly(dlg.get(), QStringLiteral("long"));
+    // An emptied hint keeps its line: the fields stay where they were.
+    next.clear();
+    dlg->UserNameEdit->setText(QStringLiteral("ab"));
+    EXPECT_EQ(dlg->UserNameEdit->y(), shortTop);
+    EXPECT_EQ(dlg->width(), shortWidth);
+}
+
+TEST_F(LoginDialog, FitsItsTextsInBothLanguagesAndAtALargeFont)
+{
+    const quint16 options[] = {0, ldoConfirm, ldoChange | ldoUserDisabled};
+    for (const int pointSize : {9, 18}) {
+        const ScopedFontSize font(pointSize);
+        for (const quint16 language : {quint16(7), quint16(9)}) {
+            SetCurrentLanguage(language);
+            for (const quint16 option : options) {
+                std::unique_ptr<TKvcLoginDlg> dlg(TKvcLoginDlg::CreateEx(
+                    nullptr, QStringLiteral("Tessaro"), QStringLiteral("Enter user name and password"), QString(),
+                    QString(), {}, option));
+                expectLaidOutCleanly(dlg.get(), QStringLiteral("%1pt lang %2 options %3")
+                                                    .arg(pointSize)
+                                                    .arg(language)
+                                                    .arg(option));
+                // Larger type makes a larger dialog, never a squeezed one.
+                EXPECT_GE(dlg->UserNameEdit->height(), dlg->UserNameEdit->fontMetrics().height());
+            }
+        }
+    }
+}
+
+TEST_F(LoginDialog, KeyboardFocusGoesFromTheFieldsToTheButtons)
+{
+    std::unique_ptr<TKvcLoginDlg> dlg(TKvcLoginDlg::CreateEx(nullptr, QString(), QStringLiteral("H"), QString(),
+                                                             QString(), {}, ldoConfirm));
+    QWidget *expected[] = {dlg->UserNameEdit, dlg->PasswordEdit, dlg->Password2Edit, dlg->OkBtn, dlg->CancelBtn};
+    for (int i = 0; i + 1 < int(std::size(expected)); ++i)
+        EXPECT_EQ(nextTabStop(expected[i]), expected[i + 1]) << i;
 }
 
 // --- logins and rights on the table ----------------------------------------------------
@@ -562,4 +687,28 @@ TEST_F(LoginFixture, PasswordButtonChangesTheSelectedUsersPassword)
     EXPECT_TRUE(hashOf(QStringLiteral("Anna")).startsWith(QStringLiteral("$a2$")));
     EXPECT_TRUE(CheckUserPassword(QStringLiteral("Anna"), QStringLiteral("neu")));
     EXPECT_FALSE(CheckUserPassword(QStringLiteral("Anna"), QStringLiteral("alt")));
+}
+
+TEST_F(LoginFixture, TheUsersWindowFitsItsButtonsInBothLanguagesAndAtALargeFont)
+{
+    addUser(QStringLiteral("Administrator"), MakeLoginPasswordHash(QStringLiteral("admin")), 63);
+    SetCurrentUserName(QStringLiteral("Administrator"));
+    for (const int pointSize : {9, 18}) {
+        const ScopedFontSize font(pointSize);
+        for (const quint16 language : {quint16(7), quint16(9)}) {
+            SetCurrentLanguage(language);
+            Tw_com_perm_form form;
+            form.initialise();
+            form.resize(form.minimumSizeHint());
+            expectLaidOutCleanly(&form, QStringLiteral("%1pt lang %2").arg(pointSize).arg(language));
+            // The buttons stand in a column beside the list, in the order of the focus chain.
+            EXPECT_GE(form.b_new->x(), form.rlc_perm->geometry().right());
+            EXPECT_LT(form.b_new->y(), form.b_delete->y());
+            EXPECT_LT(form.b_delete->y(), form.b_password->y());
+            EXPECT_EQ(nextTabStop(form.rlc_perm), form.b_new);
+            EXPECT_EQ(nextTabStop(form.b_new), form.b_delete);
+            EXPECT_EQ(nextTabStop(form.b_delete), form.b_password);
+            EXPECT_EQ(form.b_new->text(), language == 9 ? QStringLiteral("New") : QStringLiteral("Hinzufügen"));
+        }
+    }
 }
