@@ -19,6 +19,8 @@
 #include "welding/qualification/CalcGeltungsbereich.h"
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/kvcWeldingUnits.h"
+#include "common/kvcCommonUnits.h"
+#include "common2/core/utlPrgState.h"
 
 #include "platform/data/ADODB.h"
 #include "platform/vcl/SysUtils.h"
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -157,6 +160,11 @@ int main(int argc, char **argv)
                      + QStringLiteral(";Jet OLEDB:Database Password=") + key;
 
     int status = 0;
+    // The tool keeps no settings of its own: the settings document lives in a
+    // folder of the run, never beside the tool or the program.
+    const QTemporaryDir settings;
+    commonInitialise();
+    PrgStateXMLFile = settings.filePath(QStringLiteral("geltung.cfg.xml"));
     weldingInitialise();
     {
         TDataMod dm(nullptr, {QStringLiteral("geltung"), QStringLiteral("-cs"), cs},
