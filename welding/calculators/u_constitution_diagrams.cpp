@@ -203,3 +203,27 @@ void InstallDiagramFontRule(TkvcGraph *graph)
         g->SetFontOfText(f);
     };
 }
+
+TDiagramEquivalents DiagramEquivalents(const TDiagramAnalysis (&columns)[3], TDiagramEquivalentFormula nickel,
+                                       TDiagramEquivalentFormula chromium)
+{
+    TDiagramEquivalents v;
+    v.NiAct = nickel(columns[0]);
+    v.NiMin = nickel(columns[1]);
+    v.NiMax = nickel(columns[2]);
+    v.CrAct = chromium(columns[0]);
+    v.CrMin = chromium(columns[1]);
+    v.CrMax = chromium(columns[2]);
+    return v;
+}
+
+void ShowDiagramEquivalents(const TDiagramEquivalents &v, QLineEdit *ne, QLineEdit *neMin, QLineEdit *neMax,
+                            QLineEdit *ce, QLineEdit *ceMin, QLineEdit *ceMax)
+{
+    ne->setText(FormatDiagramNumber(v.NiAct, 2));
+    neMin->setText(FormatDiagramNumber(v.NiMin, 2));
+    neMax->setText(FormatDiagramNumber(v.NiMax, 2));
+    ce->setText(FormatDiagramNumber(v.CrAct, 2));
+    ceMin->setText(FormatDiagramNumber(v.CrMin, 2));
+    ceMax->setText(FormatDiagramNumber(v.CrMax, 2));
+}

@@ -38,6 +38,14 @@ struct TDiagramEquivalents
     double CrMax = -1, NiMax = -1, CrMin = -1, NiMin = -1, CrAct = -1, NiAct = -1;
 };
 
+// The equivalents of the three columns (actual, minimum, maximum) by a
+// diagram's formulas, and the six result fields that show them.
+using TDiagramEquivalentFormula = double (*)(const TDiagramAnalysis &);
+TDiagramEquivalents DiagramEquivalents(const TDiagramAnalysis (&columns)[3], TDiagramEquivalentFormula nickel,
+                                       TDiagramEquivalentFormula chromium);
+void ShowDiagramEquivalents(const TDiagramEquivalents &v, QLineEdit *ne, QLineEdit *neMin, QLineEdit *neMax,
+                            QLineEdit *ce, QLineEdit *ceMin, QLineEdit *ceMax);
+
 void PaintSchaefflerDiagram(IkvcCanvas &canvas, const TDiagramEquivalents &values);
 void PaintDeLongDiagram(IkvcCanvas &canvas, const TDiagramEquivalents &values);
 

@@ -141,18 +141,8 @@ void Tw_delong_diagram_form::Recalculate()
         col[c].Nb = v[eNb];
         col[c].N = v[eN];
     }
-    m_values.NiAct = DeLongNickelEquivalent(col[0]);
-    m_values.NiMin = DeLongNickelEquivalent(col[1]);
-    m_values.NiMax = DeLongNickelEquivalent(col[2]);
-    m_values.CrAct = DeLongChromiumEquivalent(col[0]);
-    m_values.CrMin = DeLongChromiumEquivalent(col[1]);
-    m_values.CrMax = DeLongChromiumEquivalent(col[2]);
-    ui->e_ne->setText(FormatDiagramNumber(m_values.NiAct, 2));
-    ui->e_ne_min->setText(FormatDiagramNumber(m_values.NiMin, 2));
-    ui->e_ne_max->setText(FormatDiagramNumber(m_values.NiMax, 2));
-    ui->e_ce->setText(FormatDiagramNumber(m_values.CrAct, 2));
-    ui->e_ce_min->setText(FormatDiagramNumber(m_values.CrMin, 2));
-    ui->e_ce_max->setText(FormatDiagramNumber(m_values.CrMax, 2));
+    m_values = DiagramEquivalents(col, DeLongNickelEquivalent, DeLongChromiumEquivalent);
+    ShowDiagramEquivalents(m_values, ui->e_ne, ui->e_ne_min, ui->e_ne_max, ui->e_ce, ui->e_ce_min, ui->e_ce_max);
     ui->kvcGraph1->update();
 }
 

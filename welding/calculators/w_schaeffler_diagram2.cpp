@@ -174,18 +174,8 @@ void Tw_schaeffler_diagram_form::Recalculate(int page)
         col[c].Nb = v[eNb];
         col[c].Ti = v[eTi];
     }
-    m_values.NiAct = SchaefflerNickelEquivalent(col[0]);
-    m_values.NiMin = SchaefflerNickelEquivalent(col[1]);
-    m_values.NiMax = SchaefflerNickelEquivalent(col[2]);
-    m_values.CrAct = SchaefflerChromiumEquivalent(col[0]);
-    m_values.CrMin = SchaefflerChromiumEquivalent(col[1]);
-    m_values.CrMax = SchaefflerChromiumEquivalent(col[2]);
-    ui->e_ne->setText(FormatDiagramNumber(m_values.NiAct, 2));
-    ui->e_ne_min->setText(FormatDiagramNumber(m_values.NiMin, 2));
-    ui->e_ne_max->setText(FormatDiagramNumber(m_values.NiMax, 2));
-    ui->e_ce->setText(FormatDiagramNumber(m_values.CrAct, 2));
-    ui->e_ce_min->setText(FormatDiagramNumber(m_values.CrMin, 2));
-    ui->e_ce_max->setText(FormatDiagramNumber(m_values.CrMax, 2));
+    m_values = DiagramEquivalents(col, SchaefflerNickelEquivalent, SchaefflerChromiumEquivalent);
+    ShowDiagramEquivalents(m_values, ui->e_ne, ui->e_ne_min, ui->e_ne_max, ui->e_ce, ui->e_ce_min, ui->e_ce_max);
     ui->kvcGraph1->update();
 }
 
