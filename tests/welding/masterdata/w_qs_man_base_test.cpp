@@ -9,7 +9,9 @@
 
 #include "support/ModalWindows.h"
 
+#include "common/utlStdGrid.h"
 #include "common/utlStdReport.h"
+#include "common2/core/utlPrgState.h"
 #include "common/ww/kvcLookupCDlg.h"
 #include "common2/adodb/mmADOQuery.h"
 #include "platform/widgets/DBCtrls.h"
@@ -229,6 +231,60 @@ TEST_F(MasterWindows, TitleClickSortsAndMaterialsOpenInTheirOwnOrder)
     ASSERT_NE(w, nullptr);
     w->Query()->First();
     EXPECT_EQ(w->Query()->FieldByName(QLatin1String(c.Text))->AsString(), QStringLiteral("A-Zeile"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// The order chosen by a title click comes back when the window is opened
+// again, for each window that restores its grid's sort order.
+TEST_F(MasterWindows, TitleClickOrderComesBackOnReopening)
+{
+    ScriptedMessageBoxes boxes;
+    const auto texts = [](TMasterDataForm *w, const MasterCase &c) {
+        QStringList list;
+        TDataSet *q = w->Query();
+        for (q->First(); !q->Eof(); q->Next())
+            list << q->FieldByName(QLatin1String(c.Text))->AsString();
+        return list;
+    };
+    int key = 9100;
+    for (const MasterCase &c : MasterCases()) {
+        TMasterDataForm *w = open(c);
+        ASSERT_NE(w, nullptr);
+        if (!w->Def().RestoreSort && !w->Def().OpenedByController) {
+            c.Close();
+            continue;
+        }
+        SCOPED_TRACE(c.Name);
+        c.Close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        insertRow(c, key++, QStringLiteral("A-Zeile"));
+        insertRow(c, key++, QStringLiteral("B-Zeile"));
+        w = open(c);
+        ASSERT_NE(w, nullptr);
+        const QStringList own = texts(w, c);
+        // Descending by the text column: one or two clicks, after the query's own order.
+        // Kept under the window's own name, also while it sits in the MDI frame.
+        const QString settingsKey = GridSettingsKey(w->Grid());
+        EXPECT_EQ(settingsKey, QStringLiteral("~\\Grids\\") + w->objectName() + QLatin1Char('\\') + w->Grid()->objectName());
+        int order = -1;
+        for (int i = 0; i < 2 && order != 2; ++i) {
+            w->Grid()->OnTitleButtonClick(w->Grid(), QLatin1String(c.Text));
+            ReadPrgStateInt(settingsKey, QStringLiteral("ORDER"), order);
+        }
+        ASSERT_EQ(order, 2);
+        const QStringList sorted = texts(w, c);
+        ASSERT_NE(sorted, own);
+        ASSERT_LT(sorted.indexOf(QStringLiteral("B-Zeile")), sorted.indexOf(QStringLiteral("A-Zeile")));
+        c.Close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        w = open(c);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(GetGridFieldSortOrder(w->Grid(), w->Query()->FieldByName(QLatin1String(c.Text))), 2);
+        EXPECT_EQ(texts(w, c), sorted);
+        c.Close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     EXPECT_EQ(boxes.count(), 0);
 }
 
