@@ -40,21 +40,22 @@ struct Fixture
         out.open(QIODevice::WriteOnly);
         QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<WeldData xmlns:vorlane=\"urn:x\">\n";
         for (int c = 0; c < kCompanies; ++c) {
-            xml += "<Organization><Employer>Firma " + QByteArray::number(c) + "</Employer><vorlane:ort>Kiel</vorlane:ort>\n";
+            xml += "<Organization><Employer>Firma " + QByteArray::number(c)
+                   + "</Employer><vorlane:ort>Kiel</vorlane:ort>\n";
             for (int w = 0; w < kWelders; ++w) {
-                xml += "<Person><FirstName>Vorname" + QByteArray::number(w) + "</FirstName><SurName>Name" +
-                       QByteArray::number(c) + "</SurName><DateOfBirth>1980-01-" +
-                       QByteArray::number(10 + w).rightJustified(2, '0') + "</DateOfBirth><Qualification><Welding>\n";
+                xml += "<Person><FirstName>Vorname" + QByteArray::number(w) + "</FirstName><SurName>Name"
+                       + QByteArray::number(c) + "</SurName><DateOfBirth>1980-01-"
+                       + QByteArray::number(10 + w).rightJustified(2, '0') + "</DateOfBirth><Qualification><Welding>\n";
                 for (int z = 0; z < kCertificates; ++z) {
                     const QByteArray id = QByteArray::number((c * kWelders + w) * kCertificates + z);
-                    xml += "<Certificate287 vorlane:type=\"CERT2004\"><Designation>Z-" + id +
-                           "</Designation><TestNumber>P-" + id +
-                           "</TestNumber><Standard>EN 287-1</Standard><Knowledge>true</Knowledge>"
-                           "<VisualInspection>X</VisualInspection><DateOfTest>2024-05-02</DateOfTest>"
-                           "<ValidityUntil>2026-05-02</ValidityUntil><TestValues><Process>MAG</Process>"
-                           "<Joint>P BW</Joint><Thickness>10</Thickness><Position>PA</Position><QualifiedRange>"
-                           "<QMetalGroup>1.1, 1.2</QMetalGroup><QThickness><Min>3</Min><Max>20</Max></QThickness>"
-                           "</QualifiedRange></TestValues></Certificate287>\n";
+                    xml += "<Certificate287 vorlane:type=\"CERT2004\"><Designation>Z-" + id
+                           + "</Designation><TestNumber>P-" + id
+                           + "</TestNumber><Standard>EN 287-1</Standard><Knowledge>true</Knowledge>"
+                             "<VisualInspection>X</VisualInspection><DateOfTest>2024-05-02</DateOfTest>"
+                             "<ValidityUntil>2026-05-02</ValidityUntil><TestValues><Process>MAG</Process>"
+                             "<Joint>P BW</Joint><Thickness>10</Thickness><Position>PA</Position><QualifiedRange>"
+                             "<QMetalGroup>1.1, 1.2</QMetalGroup><QThickness><Min>3</Min><Max>20</Max></QThickness>"
+                             "</QualifiedRange></TestValues></Certificate287>\n";
                 }
                 xml += "</Welding></Qualification></Person>\n";
             }
@@ -65,7 +66,7 @@ struct Fixture
         out.close();
         weldingInitialise();
         const QString cs = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + db
-                         + QStringLiteral(";Jet OLEDB:Database Password=") + kKey;
+                           + QStringLiteral(";Jet OLEDB:Database Password=") + kKey;
         dm = new TDataMod(nullptr, {QStringLiteral("bench"), QStringLiteral("-cs"), cs}, dir.filePath("bench"));
     }
 
@@ -74,9 +75,9 @@ struct Fixture
     {
         JetDatabase jet;
         jet.open(db, kKey, false);
-        jet.executeNative(QStringLiteral(
-            "DELETE FROM qs_firma; DELETE FROM qs_persn; DELETE FROM qs_z_287; DELETE FROM qs_z_prf; "
-            "UPDATE qs_keysv SET maxid=0 WHERE table_name IN ('qs_firma','qs_persn','qs_z_287');"));
+        jet.executeNative(
+            QStringLiteral("DELETE FROM qs_firma; DELETE FROM qs_persn; DELETE FROM qs_z_287; DELETE FROM qs_z_prf; "
+                           "UPDATE qs_keysv SET maxid=0 WHERE table_name IN ('qs_firma','qs_persn','qs_z_287');"));
     }
 
     int import()
@@ -103,7 +104,8 @@ struct Fixture
         JetDatabase jet;
         jet.open(db, kKey, false);
         jet.beginImmediate();
-        JetStatement firm = jet.prepareNative(QStringLiteral("INSERT INTO qs_firma (firma_id, name, ort) VALUES (?,?,?)"));
+        JetStatement firm =
+            jet.prepareNative(QStringLiteral("INSERT INTO qs_firma (firma_id, name, ort) VALUES (?,?,?)"));
         JetStatement person = jet.prepareNative(QStringLiteral(
             "INSERT INTO qs_persn (schweisser_id, firma_id, vorname, nachname, geburtsdatum) VALUES (?,?,?,?,?)"));
         JetStatement cert = jet.prepareNative(QStringLiteral(
@@ -112,8 +114,9 @@ struct Fixture
         JetStatement piece = jet.prepareNative(QStringLiteral(
             "INSERT INTO qs_z_prf (zeugnis_id, zeugnis_teil_nr, prozess, zeugnis_nahtart, dicke, schwposition, "
             "gb_werkstoffgr, gb_dicke_von, gb_dicke_bis) VALUES (?,1,?,?,?,?,?,?,?)"));
-        static const QStringList kContainers = {"WeldData", "Organization", "Person", "Qualification", "Welding",
-                                                "Certificate287", "TestValues", "QualifiedRange", "QThickness"};
+        static const QStringList kContainers = {"WeldData",      "Organization",   "Person",
+                                                "Qualification", "Welding",        "Certificate287",
+                                                "TestValues",    "QualifiedRange", "QThickness"};
         int firmId = 0, personId = 0, certId = 0;
         bool firmPending = false;
         QHash<QString, QString> v;
@@ -152,7 +155,7 @@ struct Fixture
                 cert.bindText(4, v.value("TestNumber"));
                 cert.bindText(5, v.value("Standard"));
                 cert.bindText(6, v.value("Knowledge") == QLatin1String("true") ? QStringLiteral("bestanden")
-                                                                                : v.value("Knowledge"));
+                                                                               : v.value("Knowledge"));
                 cert.bindInt64(7, v.value("VisualInspection") == QLatin1String("X") ? 1 : 0);
                 cert.bindText(8, v.value("DateOfTest"));
                 cert.bindText(9, v.value("ValidityUntil"));
@@ -211,4 +214,7 @@ BENCHMARK(BM_ImportVsBareRatio)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
-int main(int argc, char **argv) { return RunBenchmarksWithQApplication(argc, argv); }
+int main(int argc, char **argv)
+{
+    return RunBenchmarksWithQApplication(argc, argv);
+}

@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-
 namespace {
 
 constexpr int kRows = 100000;
@@ -109,8 +108,8 @@ BENCHMARK(BM_SqliteStep)->Unit(benchmark::kMillisecond);
 void BM_DatasetVsSqliteRatio(benchmark::State &state)
 {
     const QString path = benchPath();
-    const BenchTimesInTurn t =
-        TimeInTurn(state, [&] { return readSqlite(path); }, [&] { return readDataset(path); });
+    const BenchTimesInTurn t = TimeInTurn(
+        state, [&] { return readSqlite(path); }, [&] { return readDataset(path); });
     state.counters["dataset_ms"] = benchmark::Counter(1000.0 * t.second);
     state.counters["sqlite_ms"] = benchmark::Counter(1000.0 * t.first);
     state.counters["ratio"] = benchmark::Counter(t.medianRatio());

@@ -120,8 +120,8 @@ BENCHMARK(BM_BareXlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_ExportVsBareRatio(benchmark::State &state)
 {
     const QString path = benchPath();
-    const BenchTimesInTurn t =
-        TimeInTurn(state, [&] { return exportBare(path); }, [&] { return exportDataset(path); });
+    const BenchTimesInTurn t = TimeInTurn(
+        state, [&] { return exportBare(path); }, [&] { return exportDataset(path); });
     state.counters["export_ms"] = benchmark::Counter(1000.0 * t.second);
     state.counters["bare_ms"] = benchmark::Counter(1000.0 * t.first);
     state.counters["ratio"] = benchmark::Counter(t.medianRatio());
@@ -131,4 +131,7 @@ BENCHMARK(BM_ExportVsBareRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
-int main(int argc, char **argv) { return RunBenchmarksWithQApplication(argc, argv); }
+int main(int argc, char **argv)
+{
+    return RunBenchmarksWithQApplication(argc, argv);
+}

@@ -36,7 +36,11 @@ struct CertificateDatabase
         db.open(path, kKey, true);
         db.executeNative(BenchSourceText(QStringLiteral("welding/shell/schema/tessaro.sql")));
         db.executeNative(BenchSourceText(QStringLiteral("welding/shell/schema/delivered.sql")));
-        struct Kind { const char *standard, *group, *process, *nahtart, *filler, *positions, *details; double t, d; };
+        struct Kind
+        {
+            const char *standard, *group, *process, *nahtart, *filler, *positions, *details;
+            double t, d;
+        };
         const Kind kinds[] = {
             {"EN 287-1", "1.2", "MAG-Schweißen", "P BW", "S", "PA/PF", "ss nb", 10, 0},
             {"EN 287-1", "8.1", "WIG-Schweißen", "T BW", "S", "PF/PC", "ss nb", 3.5, 60.3},
@@ -78,7 +82,7 @@ struct CertificateDatabase
     QString connectionString() const
     {
         return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path
-             + QStringLiteral(";Jet OLEDB:Database Password=") + kKey;
+               + QStringLiteral(";Jet OLEDB:Database Password=") + kKey;
     }
 };
 
@@ -100,8 +104,7 @@ TDataMod &dataModule()
 }
 
 // Walks every certificate row in one transaction, editing and posting each.
-template <typename PerRow>
-double walkCertificates(PerRow &&perRow)
+template <typename PerRow> double walkCertificates(PerRow &&perRow)
 {
     TDataMod &dm = dataModule();
     TADOQuery q;
@@ -123,10 +126,10 @@ double walkCertificates(PerRow &&perRow)
     return sum;
 }
 
-const char *const kInputs[] = {"zeug_regelwerk", "cert_type", "zeugnis_nahtart", "halbzeug", "prozess",
-                               "werkstoff_gruppe", "szw_gruppe", "schwposition", "badsicherung", "lagenaufbau",
-                               "stromart"};
-const char *const kTextOutputs[] = {"gb_werkstoffgr", "gb_halbzeug", "gb_nahtart", "gb_prozess", "gb_szw_1",
+const char *const kInputs[] = {"zeug_regelwerk", "cert_type",        "zeugnis_nahtart", "halbzeug",
+                               "prozess",        "werkstoff_gruppe", "szw_gruppe",      "schwposition",
+                               "badsicherung",   "lagenaufbau",      "stromart"};
+const char *const kTextOutputs[] = {"gb_werkstoffgr",  "gb_halbzeug",     "gb_nahtart",    "gb_prozess", "gb_szw_1",
                                     "gb_schwposition", "gb_badsicherung", "gb_durchm_rem", "zeugnis_bez"};
 const char *const kFloatOutputs[] = {"gb_dicke_von", "gb_dicke_bis", "gb_durchm_von", "gb_durchm_bis"};
 
@@ -173,8 +176,8 @@ BENCHMARK(BM_Recalculate)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_RecalculateVsBareRatio(benchmark::State &state)
 {
-    const BenchTimesInTurn t = TimeInTurn(state, [] { return walkCertificates(bareRow); },
-                                          [] { return walkCertificates(calculateRow); });
+    const BenchTimesInTurn t = TimeInTurn(
+        state, [] { return walkCertificates(bareRow); }, [] { return walkCertificates(calculateRow); });
     state.counters["bare_ms"] = benchmark::Counter(1000.0 * t.first);
     state.counters["calc_ms"] = benchmark::Counter(1000.0 * t.second);
     state.counters["ratio"] = benchmark::Counter(t.ratio());
@@ -183,4 +186,7 @@ BENCHMARK(BM_RecalculateVsBareRatio)->Unit(benchmark::kMillisecond)->Iterations(
 
 } // namespace
 
-int main(int argc, char **argv) { return RunBenchmarksWithQApplication(argc, argv); }
+int main(int argc, char **argv)
+{
+    return RunBenchmarksWithQApplication(argc, argv);
+}

@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-
 namespace {
 
 constexpr int kRows = 100000;
@@ -75,8 +74,8 @@ double bareLoop(const QString &path)
 void BM_GridOpenAndScrollToEnd(benchmark::State &state)
 {
     const QString path = benchPath();
-    const BenchTimesInTurn t =
-        TimeInTurn(state, [&] { return openAndScroll(path); }, [&] { return bareLoop(path); });
+    const BenchTimesInTurn t = TimeInTurn(
+        state, [&] { return openAndScroll(path); }, [&] { return bareLoop(path); });
     state.counters["grid_ms"] = 1000.0 * t.first;
     state.counters["bare_ms"] = 1000.0 * t.second;
     state.counters["ratio"] = t.second > 0 ? t.first / t.second : 0;
@@ -85,4 +84,7 @@ BENCHMARK(BM_GridOpenAndScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(
 
 } // namespace
 
-int main(int argc, char **argv) { return RunBenchmarksWithQApplication(argc, argv); }
+int main(int argc, char **argv)
+{
+    return RunBenchmarksWithQApplication(argc, argv);
+}

@@ -107,8 +107,8 @@ void BM_CursorVsBareRatio(benchmark::State &state)
 {
     JetDatabase db;
     db.open(benchPath(), QString(), false);
-    const BenchTimesInTurn t =
-        TimeInTurn(state, [&] { return bareRead(db.handle()); }, [&] { return cursorRead(db); });
+    const BenchTimesInTurn t = TimeInTurn(
+        state, [&] { return bareRead(db.handle()); }, [&] { return cursorRead(db); });
     state.counters["ratio"] = t.ratio();
 }
 BENCHMARK(BM_CursorVsBareRatio)->Unit(benchmark::kMillisecond);

@@ -20,9 +20,9 @@ void BM_KeyDraw(benchmark::State &state)
     {
         JetDatabase db;
         db.open(path, QString(), true);
-        db.executeNative(QStringLiteral(
-            "CREATE TABLE qs_keysv (table_name TEXT(50) COLLATE JETTEXT PRIMARY KEY, maxid INTEGER);"
-            "CREATE TABLE qs_wps (wps_id INTEGER PRIMARY KEY);"));
+        db.executeNative(
+            QStringLiteral("CREATE TABLE qs_keysv (table_name TEXT(50) COLLATE JETTEXT PRIMARY KEY, maxid INTEGER);"
+                           "CREATE TABLE qs_wps (wps_id INTEGER PRIMARY KEY);"));
     }
     adoUnitsInitialise();
     {
@@ -45,8 +45,7 @@ void BM_KeyDraw(benchmark::State &state)
 
         int last = 0;
         for (auto _ : state) {
-            last = GetKeySvPrimaryKey(QStringLiteral("kv.qs_wps"), QStringLiteral("kv.qs_keysv"),
-                                      QStringLiteral("kv"));
+            last = GetKeySvPrimaryKey(QStringLiteral("kv.qs_wps"), QStringLiteral("kv.qs_keysv"), QStringLiteral("kv"));
             benchmark::DoNotOptimize(last);
         }
         if (last != int(state.iterations()))
@@ -59,4 +58,7 @@ BENCHMARK(BM_KeyDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv) { return RunBenchmarksWithQApplication(argc, argv); }
+int main(int argc, char **argv)
+{
+    return RunBenchmarksWithQApplication(argc, argv);
+}

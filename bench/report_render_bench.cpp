@@ -178,4 +178,7 @@ BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
-int main(int argc, char **argv) { return RunBenchmarksWithQApplication(argc, argv); }
+int main(int argc, char **argv)
+{
+    return RunBenchmarksWithQApplication(argc, argv);
+}

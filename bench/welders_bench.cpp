@@ -43,7 +43,8 @@ struct Fixture
             "INSERT INTO qs_persn (schweisser_id, schweisser_nr, nachname, vorname, schwr_status) VALUES (?,?,?,?,?)"));
         JetStatement cert = jet.prepareNative(QStringLiteral(
             "INSERT INTO qs_z_287 (zeugnis_id, schweisser_id, cert_type, zeug_regelwerk, werkstoff_gruppe, "
-            "pruefdatum, gueltig_aktuell, pruef_nr) VALUES (?,?,'CERT2004','EN 287-1','1.2','2024-05-02 00:00:00',?,?)"));
+            "pruefdatum, gueltig_aktuell, pruef_nr) VALUES (?,?,'CERT2004','EN 287-1','1.2','2024-05-02 "
+            "00:00:00',?,?)"));
         JetStatement piece = jet.prepareNative(QStringLiteral(
             "INSERT INTO qs_z_prf (zeugnis_id, zeugnis_teil_nr, prozess, zeugnis_nahtart, dicke, schwposition, "
             "zeugnis_bez) VALUES (?,1,'MAG-Schweißen','P BW',10,'PA','EN 287-1 135 P BW 1.2 S t10 PA ss nb')"));
@@ -115,4 +116,7 @@ BENCHMARK(BM_OpenWindowOn100kCertificates)->Unit(benchmark::kMillisecond)->Itera
 
 } // namespace
 
-int main(int argc, char **argv) { return RunBenchmarksWithQApplication(argc, argv); }
+int main(int argc, char **argv)
+{
+    return RunBenchmarksWithQApplication(argc, argv);
+}

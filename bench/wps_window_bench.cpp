@@ -71,7 +71,7 @@ struct WpsDatabase
     QString connectionString() const
     {
         return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path
-             + QStringLiteral(";Jet OLEDB:Database Password=") + kKey;
+               + QStringLiteral(";Jet OLEDB:Database Password=") + kKey;
     }
 };
 
@@ -162,8 +162,8 @@ void BM_ScrollToLast(benchmark::State &state)
         }
     }
     state.counters["pages"] = benchmark::Counter(pages);
-    state.counters["ms_per_page"] =
-        benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_page"] = benchmark::Counter(double(pages) * state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     delete f;
 }
 BENCHMARK(BM_ScrollToLast)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -184,7 +184,8 @@ BENCHMARK(BM_WindowOpenToLast)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_WindowVsBareRatio(benchmark::State &state)
 {
-    const BenchTimesInTurn t = TimeInTurn(state, [] { return bareOpen(); }, [] { return windowOpen(); });
+    const BenchTimesInTurn t = TimeInTurn(
+        state, [] { return bareOpen(); }, [] { return windowOpen(); });
     state.counters["bare_ms"] = benchmark::Counter(1000.0 * t.first);
     state.counters["window_ms"] = benchmark::Counter(1000.0 * t.second);
     state.counters["ratio"] = benchmark::Counter(t.ratio());
@@ -193,4 +194,7 @@ BENCHMARK(BM_WindowVsBareRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-int main(int argc, char **argv) { return RunBenchmarksWithQApplication(argc, argv); }
+int main(int argc, char **argv)
+{
+    return RunBenchmarksWithQApplication(argc, argv);
+}

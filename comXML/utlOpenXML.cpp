@@ -22,17 +22,17 @@ std::function<bool(const QString &)> &beforeReplaceHook()
 
 bool isNameStartCode(uint c)
 {
-    return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z')
-        || (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF)
-        || (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D)
-        || (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF)
-        || (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+    return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6)
+           || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D)
+           || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F)
+           || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF)
+           || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
 bool isNameCode(uint c)
 {
     return isNameStartCode(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
-        || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+           || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
 // Does the XML reader the settings are read back with accept the code point
@@ -42,7 +42,7 @@ bool isNameCode(uint c)
 bool readerAcceptsCode(uint c, bool start)
 {
     if (c < 0x80)
-        return true;   // the ASCII rules are the same everywhere
+        return true; // the ASCII rules are the same everywhere
     static QMutex mutex;
     static QHash<quint64, bool> cache;
     const quint64 key = (quint64(c) << 1) | (start ? 1 : 0);
@@ -88,7 +88,7 @@ struct Segment
     bool byAttr = false;
     QString attrName;
     QString attrValue;
-    int index = 1;        // the N-th match, from 1
+    int index = 1; // the N-th match, from 1
     bool byText = false;
     QString text;
 };
@@ -190,11 +190,18 @@ bool decodeUtf16(const QByteArray &data, QString &text)
     const uchar b0 = uchar(data.at(0)), b1 = uchar(data.at(1));
     bool little;
     qsizetype skip = 0;
-    if (b0 == 0xFF && b1 == 0xFE) { little = true; skip = 2; }
-    else if (b0 == 0xFE && b1 == 0xFF) { little = false; skip = 2; }
-    else if (b0 == '<' && b1 == 0) little = true;
-    else if (b0 == 0 && b1 == '<') little = false;
-    else return false;
+    if (b0 == 0xFF && b1 == 0xFE) {
+        little = true;
+        skip = 2;
+    } else if (b0 == 0xFE && b1 == 0xFF) {
+        little = false;
+        skip = 2;
+    } else if (b0 == '<' && b1 == 0)
+        little = true;
+    else if (b0 == 0 && b1 == '<')
+        little = false;
+    else
+        return false;
     const qsizetype units = (data.size() - skip) / 2;
     text.resize(units);
     const auto *p = reinterpret_cast<const uchar *>(data.constData()) + skip;
@@ -271,9 +278,7 @@ bool ParseXMLDocument(const QByteArray &data, QDomDocument &document, QString *e
             }
             break;
         }
-        case QXmlStreamReader::Comment:
-            current.appendChild(doc.createComment(reader.text().toString()));
-            break;
+        case QXmlStreamReader::Comment: current.appendChild(doc.createComment(reader.text().toString())); break;
         case QXmlStreamReader::ProcessingInstruction:
             current.appendChild(doc.createProcessingInstruction(reader.processingInstructionTarget().toString(),
                                                                 reader.processingInstructionData().toString()));
@@ -359,8 +364,7 @@ bool ReadXMLPathW(const QDomElement &element, const QString &path, QString &valu
     return ReadXMLPath(element, path, value);
 }
 
-bool FindXMLPath(const QDomElement &element, const QString &path, QDomElement &result, QChar separator,
-                 bool create)
+bool FindXMLPath(const QDomElement &element, const QString &path, QDomElement &result, QChar separator, bool create)
 {
     result = QDomElement();
     if (element.isNull())
@@ -403,7 +407,13 @@ bool FindXMLPath(const QDomElement &element, const QString &path, QDomElement &r
     // Every element still missing must get a valid name before any is made,
     // so that a failed call leaves the document as it was and a saved file
     // always parses again.
-    struct Pending { QString name; QString attrName; QString attrValue; bool withAttr; };
+    struct Pending
+    {
+        QString name;
+        QString attrName;
+        QString attrValue;
+        bool withAttr;
+    };
     QList<Pending> pending;
     for (qsizetype j = i; j < parts.size(); ++j) {
         const QString &part = parts.at(j);
@@ -490,8 +500,8 @@ bool IsValidXMLName(const QString &name)
 bool IsValidXMLText(const QString &text)
 {
     for (uint c : codePoints(text)) {
-        const bool ok = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
-            || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+        const bool ok = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+                        || (c >= 0x10000 && c <= 0x10FFFF);
         if (!ok)
             return false;
     }
@@ -509,9 +519,12 @@ QString XMLHexEscape(uint code)
 int HexDigitValue(QChar c)
 {
     const ushort u = c.unicode();
-    if (u >= '0' && u <= '9') return u - '0';
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
     return -1;
 }
 
@@ -595,11 +608,16 @@ QString GetElementText(const QDomElement &element)
             text += n.toText().data();
         } else if (n.nodeType() == QDomNode::EntityReferenceNode) {
             const QString name = n.nodeName();
-            if (name == QLatin1String("lt")) text += QLatin1Char('<');
-            else if (name == QLatin1String("gt")) text += QLatin1Char('>');
-            else if (name == QLatin1String("amp")) text += QLatin1Char('&');
-            else if (name == QLatin1String("apos")) text += QLatin1Char('\'');
-            else text += QLatin1Char('"');
+            if (name == QLatin1String("lt"))
+                text += QLatin1Char('<');
+            else if (name == QLatin1String("gt"))
+                text += QLatin1Char('>');
+            else if (name == QLatin1String("amp"))
+                text += QLatin1Char('&');
+            else if (name == QLatin1String("apos"))
+                text += QLatin1Char('\'');
+            else
+                text += QLatin1Char('"');
         } else {
             break;
         }

@@ -26,10 +26,10 @@
 class QIODevice;
 
 // Save flags.
-constexpr quint8 xsfUTF16 = 0x01;      // write UTF-16 code units (no byte-order mark)
-constexpr quint8 xsfAlways = 0x02;     // write even when nothing changed
-constexpr quint8 xsfAutoSave = 0x10;   // (automatic save flags) save when destroyed
-constexpr quint8 xsfStream = 0x20;     // the document writes itself to the file
+constexpr quint8 xsfUTF16 = 0x01;    // write UTF-16 code units (no byte-order mark)
+constexpr quint8 xsfAlways = 0x02;   // write even when nothing changed
+constexpr quint8 xsfAutoSave = 0x10; // (automatic save flags) save when destroyed
+constexpr quint8 xsfStream = 0x20;   // the document writes itself to the file
 
 class TutlOpenXML : public QObject
 {

@@ -20,26 +20,45 @@ enum class Kind { DateTime, Integer, Float, String, Boolean, Other };
 Kind kindOf(const TField *f)
 {
     switch (f->DataType()) {
-    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
-        return Kind::DateTime;
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
-        return Kind::Integer;
-    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
-        return Kind::Float;
-    case ftString: case ftWideString: case ftFixedChar: case ftFixedWideChar: case ftGuid:
-    case ftMemo: case ftWideMemo: case ftFmtMemo:
-        return Kind::String;
-    case ftBoolean:
-        return Kind::Boolean;
-    default:
-        return Kind::Other;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: return Kind::DateTime;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint: return Kind::Integer;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: return Kind::Float;
+    case ftString:
+    case ftWideString:
+    case ftFixedChar:
+    case ftFixedWideChar:
+    case ftGuid:
+    case ftMemo:
+    case ftWideMemo:
+    case ftFmtMemo: return Kind::String;
+    case ftBoolean: return Kind::Boolean;
+    default: return Kind::Other;
     }
 }
 
-bool withTime(const TField *f) { return f->DataType() == ftDateTime || f->DataType() == ftTimeStamp; }
+bool withTime(const TField *f)
+{
+    return f->DataType() == ftDateTime || f->DataType() == ftTimeStamp;
+}
 
-bool isExcluded(const TField *f) { return f->Tag() & xftExcluded; }
-bool isKey(const TField *f) { return f->Tag() & xftKey; }
+bool isExcluded(const TField *f)
+{
+    return f->Tag() & xftExcluded;
+}
+bool isKey(const TField *f)
+{
+    return f->Tag() & xftKey;
+}
 
 // The field's text in the element; False when the element lacks it.
 bool readField(const TXMLDocClass *doc, const TField *f, const QDomElement &element, QString &text)
@@ -130,8 +149,7 @@ QString fieldCondition(const TXMLDocClass *doc, TDataSet *query, const TField *f
         if (text.trimmed().isEmpty())
             return column + QStringLiteral(" IS NULL");
         return column + QLatin1Char('=') + (IsYesText(text.trimmed()) ? QStringLiteral("1") : QStringLiteral("0"));
-    default:
-        return SQLCondStr(text, column);
+    default: return SQLCondStr(text, column);
     }
 }
 
@@ -146,8 +164,7 @@ QString XMLNameOfField(const TField *field, const TXMLDocClass *document)
     return field->Origin();
 }
 
-void BuildXMLKeyCondition(const TXMLDocClass *document, TDataSet *query, const QDomElement &element,
-                          QString &condition)
+void BuildXMLKeyCondition(const TXMLDocClass *document, TDataSet *query, const QDomElement &element, QString &condition)
 {
     condition.clear();
     if (!query || element.isNull())
@@ -160,7 +177,7 @@ void BuildXMLKeyCondition(const TXMLDocClass *document, TDataSet *query, const Q
             condition = fieldCondition(document, query, f, text);
             return;
         }
-        break;   // only the first ID field counts
+        break; // only the first ID field counts
     }
     for (TField *f : *query->Fields()) {
         if (isExcluded(f) || !isKey(f) || !readField(document, f, element, text))
@@ -187,7 +204,7 @@ bool BuildXMLUpdateList(const TXMLDocClass *document, TDataSet *query, const QDo
         case Kind::DateTime: {
             TDateTime date = 0;
             if (empty || !StrToDateISO(text.trimmed(), date, false)) {
-                value = QStringLiteral("NULL");   // not handed to the converter
+                value = QStringLiteral("NULL"); // not handed to the converter
             } else {
                 value = dateLiteral(query, f, date);
                 convert(converter, f, value);
@@ -204,7 +221,8 @@ bool BuildXMLUpdateList(const TXMLDocClass *document, TDataSet *query, const QDo
             convert(converter, f, value);
             break;
         case Kind::Boolean:
-            value = empty ? QStringLiteral("NULL") : (IsYesText(text.trimmed()) ? QStringLiteral("1") : QStringLiteral("0"));
+            value = empty ? QStringLiteral("NULL")
+                          : (IsYesText(text.trimmed()) ? QStringLiteral("1") : QStringLiteral("0"));
             convert(converter, f, value);
             break;
         case Kind::Other:
@@ -258,9 +276,7 @@ bool BuildXMLInsertLists(const TXMLDocClass *document, TDataSet *query, const QD
                 add(QStringLiteral("NULL"));
             break;
         }
-        case Kind::Boolean:
-            add(!empty && IsYesText(text.trimmed()) ? QStringLiteral("1") : QStringLiteral("0"));
-            break;
+        case Kind::Boolean: add(!empty && IsYesText(text.trimmed()) ? QStringLiteral("1") : QStringLiteral("0")); break;
         case Kind::Integer:
         case Kind::Float:
             if (!empty)

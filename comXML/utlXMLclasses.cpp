@@ -12,24 +12,44 @@ const QString kCRLF = QStringLiteral("\r\n");
 
 // --- field roles -------------------------------------------------------------------------
 
-bool XMLFieldIsAttribute(const TField *field) { return field && (field->Tag() & xftAttribute); }
-bool XMLFieldIsID(const TField *field) { return field && (field->Tag() & xftID) == xftID; }
-int XMLFieldNameKind(const TField *field) { return field ? (field->Tag() >> xftNameKindShift) & 0xf : 0; }
+bool XMLFieldIsAttribute(const TField *field)
+{
+    return field && (field->Tag() & xftAttribute);
+}
+bool XMLFieldIsID(const TField *field)
+{
+    return field && (field->Tag() & xftID) == xftID;
+}
+int XMLFieldNameKind(const TField *field)
+{
+    return field ? (field->Tag() >> xftNameKindShift) & 0xf : 0;
+}
 
-static bool isHidden(const TField *field) { return field->Tag() & xftHidden; }
-static bool isLink(const TField *field) { return field->Tag() & xftLink; }
+static bool isHidden(const TField *field)
+{
+    return field->Tag() & xftHidden;
+}
+static bool isLink(const TField *field)
+{
+    return field->Tag() & xftLink;
+}
 
 QString XMLCellKind(const TField *field)
 {
     switch (field->DataType()) {
-    case ftString: case ftWideString: case ftFixedChar: case ftFixedWideChar: case ftGuid:
-        return QStringLiteral("str");
-    case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftFloat: case ftCurrency:
-        return QStringLiteral("int");
-    case ftBoolean:
-        return QStringLiteral("bool");
-    default:
-        return QStringLiteral("std");   // small integers and dates too
+    case ftString:
+    case ftWideString:
+    case ftFixedChar:
+    case ftFixedWideChar:
+    case ftGuid: return QStringLiteral("str");
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency: return QStringLiteral("int");
+    case ftBoolean: return QStringLiteral("bool");
+    default: return QStringLiteral("std"); // small integers and dates too
     }
 }
 
@@ -55,8 +75,7 @@ QString XMLEscapeHeading(const QString &text)
 
 TXMLWithChildrenClass::TXMLWithChildrenClass(TXMLNodeClass *parent, const QString &name)
     : TXMLPageClass(parent, name), m_css(std::make_unique<TXMLCss>())
-{
-}
+{}
 
 void TXMLWithChildrenClass::DoText(int position, QString &text)
 {
@@ -146,7 +165,8 @@ bool TXMLWithChildrenClass::ApplyCSS(const QString &text)
     static const char *const kRules[] = {"body", "data", "param", "val", "table", "th", "int"};
     for (const char *suffix : kRules) {
         const QString rule = QRegularExpression::escape(prefix + QLatin1Char('-') + QLatin1String(suffix));
-        const QRegularExpression re(QStringLiteral("(?:^|[\\s\\(\\[\\{])\\w*\\.?") + rule + QStringLiteral("\\s*\\{([^}]*)\\}"));
+        const QRegularExpression re(QStringLiteral("(?:^|[\\s\\(\\[\\{])\\w*\\.?") + rule
+                                    + QStringLiteral("\\s*\\{([^}]*)\\}"));
         const QRegularExpressionMatch m = re.match(text);
         if (m.hasMatch()) {
             static const QRegularExpression value(QStringLiteral("(background-color|color):\\s*=?\\s*\"([^\"]*)\""));
@@ -183,12 +203,12 @@ void TXMLWithChildrenClass::EndPage(QString &text)
     TXMLDocClass *doc = Document();
     if (doc)
         text += doc->Footer + kCRLF;
-    text += QStringLiteral("</body>") + kCRLF + QStringLiteral("</html>") + kCRLF
-            + QStringLiteral("</xsl:template>") + kCRLF;
+    text += QStringLiteral("</body>") + kCRLF + QStringLiteral("</html>") + kCRLF + QStringLiteral("</xsl:template>")
+            + kCRLF;
 }
 
-void TXMLWithChildrenClass::CssRule(QString &text, const QString &tag, const QString &cls, int textColor,
-                                    int backColor, int textIndex) const
+void TXMLWithChildrenClass::CssRule(QString &text, const QString &tag, const QString &cls, int textColor, int backColor,
+                                    int textIndex) const
 {
     text += tag + QLatin1Char('.') + cls + QStringLiteral(" {");
     if (textColor >= 0)
@@ -231,10 +251,12 @@ void TXMLWithChildrenClass::ChildDTDs(QString &text)
 
 TXMLDataSetClass::TXMLDataSetClass(TXMLNodeClass *parent, const QString &name, TDataSet *dataSet)
     : TXMLWithChildrenClass(parent, name), DataSet(dataSet)
-{
-}
+{}
 
-bool TXMLDataSetClass::IsMaster() const { return MasterDataSet() == this; }
+bool TXMLDataSetClass::IsMaster() const
+{
+    return MasterDataSet() == this;
+}
 
 TField *TXMLDataSetClass::LinkField() const
 {
@@ -264,8 +286,8 @@ void TXMLDataSetClass::HeadingCells(QString &text) const
     const bool master = IsMaster();
     TField *link = master ? LinkField() : nullptr;
     if (link)
-        text += QStringLiteral("<th class=\"") + Name + QStringLiteral("-th\">") + XMLEscapeHeading(link->DisplayLabel())
-                + QStringLiteral("</th>") + kCRLF;
+        text += QStringLiteral("<th class=\"") + Name + QStringLiteral("-th\">")
+                + XMLEscapeHeading(link->DisplayLabel()) + QStringLiteral("</th>") + kCRLF;
     for (const TField *f : FieldList) {
         if (XMLFieldIsID(f) || isLink(f) || isHidden(f))
             continue;
@@ -292,8 +314,9 @@ void TXMLDataSetClass::RowCells(QString &text) const
         if (XMLFieldIsID(f) || isLink(f) || isHidden(f))
             continue;
         text += QStringLiteral("<td class=\"") + Name + QLatin1Char('-') + XMLCellKind(f)
-                + QStringLiteral("\"><xsl:value-of select=\"") + (XMLFieldIsAttribute(f) ? QStringLiteral("@") : QString())
-                + f->FieldName() + QStringLiteral("\"/></td>") + kCRLF;
+                + QStringLiteral("\"><xsl:value-of select=\"")
+                + (XMLFieldIsAttribute(f) ? QStringLiteral("@") : QString()) + f->FieldName()
+                + QStringLiteral("\"/></td>") + kCRLF;
     }
     for (const TXMLNodeClass *c : Children())
         if (auto *ds = dynamic_cast<const TXMLDataSetClass *>(c); ds && IsChildShown(ds))
@@ -306,8 +329,9 @@ void TXMLDataSetClass::GetXSL(QString &text)
     BeginPage(text, Name, Name);
     if (Navigation) {
         text += QStringLiteral("<table><tr>") + kCRLF;
-        static const char *const kLinks[][2] = {
-            {"kvcparentdoc", "goback.gif"}, {"kvcprevdoc", "goprev.gif"}, {"kvcnextdoc", "gonext.gif"}};
+        static const char *const kLinks[][2] = {{"kvcparentdoc", "goback.gif"},
+                                                {"kvcprevdoc", "goprev.gif"},
+                                                {"kvcnextdoc", "gonext.gif"}};
         for (const auto &l : kLinks)
             text += QStringLiteral("<td class=\"") + Name
                     + QStringLiteral("-prevdoc\"><xsl:element name=\"a\"><xsl:attribute name=\"href\">"
@@ -357,8 +381,8 @@ void TXMLDataSetClass::GetXSL(QString &text)
             if (auto *ds = dynamic_cast<const TXMLDataSetClass *>(c); ds && IsChildShown(ds))
                 ds->HeadingCells(text);
         text += QStringLiteral("</tr>") + kCRLF;
-        text += QStringLiteral("<xsl:apply-templates select=\"//") + RecordNode()->Name + QStringLiteral("\"/>")
-                + kCRLF + QStringLiteral("</table></center>") + kCRLF;
+        text += QStringLiteral("<xsl:apply-templates select=\"//") + RecordNode()->Name + QStringLiteral("\"/>") + kCRLF
+                + QStringLiteral("</table></center>") + kCRLF;
     }
     EndPage(text);
     if (children) {
@@ -465,8 +489,8 @@ bool TXMLDataSetClass::ApplyDTD(const QString &text)
 
 // --- TXMLDocClass ------------------------------------------------------------------------
 
-TXMLDocClass::TXMLDocClass(int options, const QString &baseName, const QString &styleName,
-                           const QString &description, IXMLQueryValue *companion)
+TXMLDocClass::TXMLDocClass(int options, const QString &baseName, const QString &styleName, const QString &description,
+                           IXMLQueryValue *companion)
     : TXMLWithChildrenClass(nullptr, QString()), Description(description), Companion(companion)
 {
     Options = options;
@@ -477,9 +501,8 @@ TXMLDocClass::TXMLDocClass(int options, const QString &baseName, const QString &
     CssFile = styleName + QStringLiteral(".css");
     Encoding = QStringLiteral("ISO-8859-1");
     XslProlog = QStringLiteral("<?xml version=\"1.0\" encoding=\"") + Encoding + QStringLiteral("\"?>") + kCRLF
-                + QStringLiteral("<!DOCTYPE xsl:stylesheet [") + kCRLF
-                + QStringLiteral("<!ENTITY nbsp \"&#160;\">") + kCRLF + QStringLiteral("<!ENTITY reg \"&#174;\">")
-                + kCRLF + QStringLiteral("]>") + kCRLF
+                + QStringLiteral("<!DOCTYPE xsl:stylesheet [") + kCRLF + QStringLiteral("<!ENTITY nbsp \"&#160;\">")
+                + kCRLF + QStringLiteral("<!ENTITY reg \"&#174;\">") + kCRLF + QStringLiteral("]>") + kCRLF
                 + QStringLiteral("<xsl:stylesheet xmlns:xsl=\"http://www.w3.org/TR/WD-xsl\">") + kCRLF;
     HeaderImage = QStringLiteral("<img src=\"vorlane.jpg\"/>");
     Footer = QStringLiteral("<p class=\"") + BaseName + QStringLiteral("-body\">Tessaro&reg;</p>");
@@ -540,4 +563,7 @@ void TXMLDocClass::GetCSS(QString &text, bool begin)
     ChildCellRules(text);
 }
 
-bool TXMLDocClass::ApplyDTD(const QString &text) { return TXMLWithChildrenClass::ApplyDTD(text); }
+bool TXMLDocClass::ApplyDTD(const QString &text)
+{
+    return TXMLWithChildrenClass::ApplyDTD(text);
+}

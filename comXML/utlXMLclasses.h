@@ -27,7 +27,7 @@ class TXMLWithChildrenClass;
 // Field roles in TField::Tag.
 enum : int {
     xftAttribute = 0x0001,
-    xftID = 0x0003,        // both bits: an ID attribute
+    xftID = 0x0003, // both bits: an ID attribute
     xftExcluded = 0x0004,
     xftRequired = 0x0008,
     xftHidden = 0x0010,
@@ -47,8 +47,13 @@ QString XMLEscapeHeading(const QString &text);
 
 // Places in the output where the owner may add text through OnText.
 enum TXMLTextPosition {
-    xtpHeadEnd = 3, xtpNavigation = 4, xtpBodyStart = 5, xtpBodyEnd = 6,
-    xtpDTDContent = 7, xtpDTDAfterElement = 8, xtpCSSAfterRules = 9
+    xtpHeadEnd = 3,
+    xtpNavigation = 4,
+    xtpBodyStart = 5,
+    xtpBodyEnd = 6,
+    xtpDTDContent = 7,
+    xtpDTDAfterElement = 8,
+    xtpCSSAfterRules = 9
 };
 
 // Answers QueryValue when the node's own value event gives nothing.
@@ -160,7 +165,7 @@ public:
     void GetCSS(QString &text, bool begin) override;
     bool ApplyDTD(const QString &text) override;
 
-    QString BaseName;   // without a leading "!", at most 100 characters
+    QString BaseName; // without a leading "!", at most 100 characters
     QString XslFile, DtdFile, CssFile;
     QString Description;
     QString Encoding;

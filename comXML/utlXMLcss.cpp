@@ -45,7 +45,10 @@ TXMLCss::TXMLCss()
         Texts[i] = QString::fromUtf8(kTexts[i]);
 }
 
-const std::array<stdcolorstruct, TXMLCss::ColorCount> &TXMLCss::DefaultColors() { return kDefaults; }
+const std::array<stdcolorstruct, TXMLCss::ColorCount> &TXMLCss::DefaultColors()
+{
+    return kDefaults;
+}
 
 QString TXMLCss::ColorName(int index)
 {

@@ -12,8 +12,8 @@
 // One stored colour with its name, as the default table pairs them.
 struct stdcolorstruct
 {
-    const char *name;   // German name shown to the user
-    TColor color;       // platform colour (0x00BBGGRR)
+    const char *name; // German name shown to the user
+    TColor color;     // platform colour (0x00BBGGRR)
 };
 
 class TXMLCss
@@ -22,12 +22,30 @@ public:
     enum { ColorCount = 11, TextCount = 10 };
     // Indexes of the colours.
     enum Color {
-        cssBody, cssParamBack, cssParamText, cssValBack, cssValText, cssDataBack,
-        cssHeadBack, cssHeadText, cssCellBack, cssCellText, cssTableBack
+        cssBody,
+        cssParamBack,
+        cssParamText,
+        cssValBack,
+        cssValText,
+        cssDataBack,
+        cssHeadBack,
+        cssHeadText,
+        cssCellBack,
+        cssCellText,
+        cssTableBack
     };
     // Indexes of the texts.
     enum Text {
-        txtBody, txtData, txtParam, txtVal, txtTable, txtHead, txtIntCell, txtBoolCell, txtStdCell, txtStrCell
+        txtBody,
+        txtData,
+        txtParam,
+        txtVal,
+        txtTable,
+        txtHead,
+        txtIntCell,
+        txtBoolCell,
+        txtStdCell,
+        txtStrCell
     };
 
     TXMLCss();

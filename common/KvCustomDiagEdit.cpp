@@ -3,24 +3,24 @@
 #include "platform/win/MessageBoxService.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QKeyEvent>
 #include <QToolButton>
 
 QChar SymbolCodeToUnicode(uchar code)
 {
     switch (code) {
-    case 128: return QChar(0x2300);   // diameter
-    case 129: return QChar(0x2220);   // angle
-    case 160: return QChar(0x2264);   // less or equal
-    case 161: return QChar(0x2265);   // greater or equal
-    case 172: return QChar(0x00D7);   // times
-    case 176: return QChar(0x00B0);   // degree
-    case 177: return QChar(0x00B1);   // plus-minus
-    case 206: return QChar(0x03B1);   // alpha
-    case 207: return QChar(0x03B2);   // beta
+    case 128: return QChar(0x2300); // diameter
+    case 129: return QChar(0x2220); // angle
+    case 160: return QChar(0x2264); // less or equal
+    case 161: return QChar(0x2265); // greater or equal
+    case 172: return QChar(0x00D7); // times
+    case 176: return QChar(0x00B0); // degree
+    case 177: return QChar(0x00B1); // plus-minus
+    case 206: return QChar(0x03B1); // alpha
+    case 207: return QChar(0x03B2); // beta
     default: return QChar(code);
     }
 }
@@ -47,10 +47,12 @@ QFont SymbolFont(int size)
     return f;
 }
 
-namespace
-{
+namespace {
 // Rounds as the platform's integer scaling does.
-int scaled(int value, int numerator, int denominator) { return (value * numerator + denominator / 2) / denominator; }
+int scaled(int value, int numerator, int denominator)
+{
+    return (value * numerator + denominator / 2) / denominator;
+}
 
 void applySymbolFont(QWidget *w, int size)
 {
@@ -120,9 +122,9 @@ void TPopupDiag::DiagButtonClick(QToolButton *button)
     const QString caption = button->text();
     const QChar first = caption.isEmpty() ? QChar() : caption.at(0);
     if (caption.size() > 1 && first == QLatin1Char('L'))
-        m_value.clear();   // "Löschen"
+        m_value.clear(); // "Löschen"
     else if (caption.size() > 1 && first == QLatin1Char('E'))
-        m_value.chop(1);   // "Entf"
+        m_value.chop(1); // "Entf"
     else if (first == QChar(27))
         m_value.clear();
     else
@@ -132,7 +134,10 @@ void TPopupDiag::DiagButtonClick(QToolButton *button)
 }
 
 // The picture of the drop-down button lives in the library's resources.
-static void initDiagEditResources() { Q_INIT_RESOURCE(KvCustomDiagEdit); }
+static void initDiagEditResources()
+{
+    Q_INIT_RESOURCE(KvCustomDiagEdit);
+}
 
 QIcon DiagEditButtonIcon()
 {

@@ -2,8 +2,7 @@
 
 #include <QDate>
 
-namespace
-{
+namespace {
 struct Scanner
 {
     const QString &text;
@@ -77,9 +76,21 @@ bool ScanDateText(const QString &text, int &year, int &month, int &day, const TF
         if (!s.number(n3))
             return false;
         switch (order) {
-        case MDY: month = n1; day = n2; year = n3; break;
-        case DMY: day = n1; month = n2; year = n3; break;
-        case YMD: year = n1; month = n2; day = n3; break;
+        case MDY:
+            month = n1;
+            day = n2;
+            year = n3;
+            break;
+        case DMY:
+            day = n1;
+            month = n2;
+            year = n3;
+            break;
+        case YMD:
+            year = n1;
+            month = n2;
+            day = n3;
+            break;
         }
         if (year < 100)
             year += 1900;
@@ -110,7 +121,9 @@ bool ScanTimeText(const QString &text, int &hour, int &minute, int &second, cons
     const QString rest = text.mid(s.pos).trimmed();
     if (!rest.isEmpty()) {
         int add = -1;
-        auto is = [&](const QString &marker) { return !marker.isEmpty() && rest.compare(marker, Qt::CaseInsensitive) == 0; };
+        auto is = [&](const QString &marker) {
+            return !marker.isEmpty() && rest.compare(marker, Qt::CaseInsensitive) == 0;
+        };
         if (is(fs.TimeAMString) || is(QStringLiteral("AM")))
             add = 0;
         else if (is(fs.TimePMString) || is(QStringLiteral("PM")))

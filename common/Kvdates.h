@@ -8,8 +8,7 @@
 double TextToNumber(const QString &text, const TFormatSettings &fs = TFormatSettings());
 // A date after the order of the settings' short date format: "d.m.y" or "d.m"
 // (the current year). True when the whole text is a valid date.
-bool ScanDateText(const QString &text, int &year, int &month, int &day,
-                  const TFormatSettings &fs = TFormatSettings());
+bool ScanDateText(const QString &text, int &year, int &month, int &day, const TFormatSettings &fs = TFormatSettings());
 // "h:m", "h:m:s", optionally followed by the morning or afternoon marker.
 bool ScanTimeText(const QString &text, int &hour, int &minute, int &second,
                   const TFormatSettings &fs = TFormatSettings());

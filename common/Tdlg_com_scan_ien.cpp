@@ -27,14 +27,12 @@
 #include <QScreen>
 #include <QToolButton>
 
-namespace
-{
+namespace {
 QPointer<Tdlg_com_scan_ien> g_dialog;
 
 const QString kTextNew = QStringLiteral("Neues Dokument scannen");
 const QString kTextReplace = QStringLiteral("Neues Dokument scannen und aktuelles ersetzen");
-const QString kTextAppend =
-    QStringLiteral("Neues Dokument scannen und als neue Seite an aktuelles Dokument anhängen");
+const QString kTextAppend = QStringLiteral("Neues Dokument scannen und als neue Seite an aktuelles Dokument anhängen");
 
 void ReportFailure(const QString &what, const std::exception &e, QWidget *parent)
 {
@@ -175,9 +173,8 @@ void Tdlg_com_scan_ien::ToggleNoBorder()
 }
 
 void Tdlg_com_scan_ien::SetupScanDialog(TDataSet *dataSet, const QString &titleField, const QString &numberField,
-                                        const QString &pathField, const QString &dataFolder,
-                                        const QString &caption, quint16 options,
-                                        TScanNewFileNameEvent newFileName, double monitorSize,
+                                        const QString &pathField, const QString &dataFolder, const QString &caption,
+                                        quint16 options, TScanNewFileNameEvent newFileName, double monitorSize,
                                         TkvcGetKnownTypeFile knownType, TScanFileMappingEvent fileMapping,
                                         TScanDocumentEvent documentEvent)
 {
@@ -204,12 +201,12 @@ void Tdlg_com_scan_ien::SetupScanDialog(TDataSet *dataSet, const QString &titleF
         {
             const char *name;
             int index;
-        } glyphs[] = {{"navb_First", kpicFirst},         {"navb_PriorPage", kpicPriorPage},
-                      {"navb_Prior", kpicPrior},         {"navb_Next", kpicNext},
-                      {"navb_NextPage", kpicNextPage},   {"navb_Last", kpicLast},
-                      {"navb_noborder", kpicNoBorder},   {"navb_printsetup", kpicPrintSetup},
-                      {"navb_print", kpicPrint},         {"navb_saveas", kpicSaveAs},
-                      {"navb_scan", kpicScan},           {"navb_close", kpicClose}};
+        } glyphs[] = {{"navb_First", kpicFirst},       {"navb_PriorPage", kpicPriorPage},
+                      {"navb_Prior", kpicPrior},       {"navb_Next", kpicNext},
+                      {"navb_NextPage", kpicNextPage}, {"navb_Last", kpicLast},
+                      {"navb_noborder", kpicNoBorder}, {"navb_printsetup", kpicPrintSetup},
+                      {"navb_print", kpicPrint},       {"navb_saveas", kpicSaveAs},
+                      {"navb_scan", kpicScan},         {"navb_close", kpicClose}};
         for (const auto &g : glyphs) {
             TwwNavButton *b = nav->ButtonByName(QString::fromLatin1(g.name));
             if (!b)
@@ -381,8 +378,7 @@ void Tdlg_com_scan_ien::fireDocumentEvent(int kind)
         m_documentEvent(ui->rfe_filename->GetFieldFileName(), ui->f_viewer->LoadedFileName(), kind);
 }
 
-namespace
-{
+namespace {
 // A scan that failed leaves no empty file behind that was made for it.
 void RemoveUnusedScanFile(const QString &name)
 {
@@ -428,9 +424,10 @@ bool Tdlg_com_scan_ien::ScanReplaceDocument()
         return false;
     const QString current = ui->rfe_filename->GetFieldFileName();
     if (!current.isEmpty()) {
-        const QString text = QFileInfo::exists(current)
-                                 ? QStringLiteral(" current document \"%1\" has linked file \"%2\"\r\nDiscard it?")
-                                 : QStringLiteral(" current document \"%1\" has linked unrecognized file \"%2\"\r\nDiscard it?");
+        const QString text =
+            QFileInfo::exists(current)
+                ? QStringLiteral(" current document \"%1\" has linked file \"%2\"\r\nDiscard it?")
+                : QStringLiteral(" current document \"%1\" has linked unrecognized file \"%2\"\r\nDiscard it?");
         if (MessageDlg(text.arg(ui->wde_titel->text(), current), mtWarning, mbYesNo, QString(), this) != mrYes)
             return false;
     }
@@ -485,9 +482,8 @@ void Tdlg_com_scan_ien::closeEvent(QCloseEvent *e)
 
 void ShowScanDialog(QWidget *owner, TDataSet *dataSet, const QString & /*keyField*/, const QString &titleField,
                     const QString &numberField, const QString &pathField, const QString &dataFolder,
-                    const QString &caption, quint16 options, TScanNewFileNameEvent newFileName,
-                    double monitorSize, TkvcGetKnownTypeFile knownType, TScanFileMappingEvent fileMapping,
-                    TScanDocumentEvent documentEvent)
+                    const QString &caption, quint16 options, TScanNewFileNameEvent newFileName, double monitorSize,
+                    TkvcGetKnownTypeFile knownType, TScanFileMappingEvent fileMapping, TScanDocumentEvent documentEvent)
 {
     TBookmark bookmark;
     if (dataSet && dataSet->Active())

@@ -16,23 +16,22 @@ class TImageList;
 class TwwDBNavigator;
 class TwwNavButton;
 
-namespace Ui
-{
+namespace Ui {
 class Tdlg_com_scan_ien;
 }
 
 // Options word of the dialog.
 enum TScanDialogOption : quint16 {
-    sdoRedirectDir = 1,        // paths stored with the folder macros below the data folder
-    sdoEditable = 4,           // the edits accept input, scanning possible, the viewer may save
-    sdoShowCurrent = 8,        // the current record's document shown as soon as the dialog runs
+    sdoRedirectDir = 1, // paths stored with the folder macros below the data folder
+    sdoEditable = 4,    // the edits accept input, scanning possible, the viewer may save
+    sdoShowCurrent = 8, // the current record's document shown as soon as the dialog runs
     sdoUseRxViewX = 16,
     sdoUseRxHighX = 32,
     sdoPreferRxHighX = 64,
-    sdoDefaultImages = 128,    // the navigator uses the framework's default image list
-    sdoHidePageButtons = 256,  // prior page and next page hidden
-    sdoHideNavigation = 512,   // all six navigation buttons hidden
-    sdoNoReplace = 1024,       // the entry that replaces the current document stays disabled
+    sdoDefaultImages = 128,   // the navigator uses the framework's default image list
+    sdoHidePageButtons = 256, // prior page and next page hidden
+    sdoHideNavigation = 512,  // all six navigation buttons hidden
+    sdoNoReplace = 1024,      // the entry that replaces the current document stays disabled
 };
 
 // (extension, var file name): the name of a new scan.
@@ -53,10 +52,9 @@ public:
     ~Tdlg_com_scan_ien() override;
 
     void SetupScanDialog(TDataSet *dataSet, const QString &titleField, const QString &numberField,
-                         const QString &pathField, const QString &dataFolder, const QString &caption,
-                         quint16 options, TScanNewFileNameEvent newFileName, double monitorSize,
-                         TkvcGetKnownTypeFile knownType, TScanFileMappingEvent fileMapping,
-                         TScanDocumentEvent documentEvent);
+                         const QString &pathField, const QString &dataFolder, const QString &caption, quint16 options,
+                         TScanNewFileNameEvent newFileName, double monitorSize, TkvcGetKnownTypeFile knownType,
+                         TScanFileMappingEvent fileMapping, TScanDocumentEvent documentEvent);
     void SetScanEditable(bool editable);
     bool ScanEditable() const { return m_editable; }
     void ShowCurrentDocument();
@@ -124,6 +122,6 @@ private:
 // used. The dataset returns to its current record afterwards.
 void ShowScanDialog(QWidget *owner, TDataSet *dataSet, const QString &keyField, const QString &titleField,
                     const QString &numberField, const QString &pathField, const QString &dataFolder,
-                    const QString &caption, quint16 options, TScanNewFileNameEvent newFileName,
-                    double monitorSize, TkvcGetKnownTypeFile knownType, TScanFileMappingEvent fileMapping,
+                    const QString &caption, quint16 options, TScanNewFileNameEvent newFileName, double monitorSize,
+                    TkvcGetKnownTypeFile knownType, TScanFileMappingEvent fileMapping,
                     TScanDocumentEvent documentEvent);

@@ -16,34 +16,34 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialogButtonBox>
-#include <QDragEnterEvent>
-#include <QFormLayout>
-#include <QListWidget>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QPrintDialog>
-#include <QRubberBand>
-#include <QScrollBar>
-#include <QStringDecoder>
-#include <QVBoxLayout>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
 #include <QPdfView>
-#include <QPushButton>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRubberBand>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStringDecoder>
 #include <QSvgRenderer>
 #include <QSvgWidget>
 #include <QTextEdit>
 #include <QTransform>
+#include <QVBoxLayout>
 #include <cmath>
 
 // The DXF drawing, scaled to the widget and then by the zoom.
@@ -72,8 +72,7 @@ public:
     double scale = 1;
 };
 
-namespace
-{
+namespace {
 const TkvcViewerDocTypes kDefaultTypes = DocTypeBit(kvdStd) | DocTypeBit(kvdMulti) | DocTypeBit(kvdText)
                                          | DocTypeBit(kvdHTML) | DocTypeBit(kvdDXF) | DocTypeBit(kvdSVG)
                                          | DocTypeBit(kvdPDF) | DocTypeBit(kvdRTF) | DocTypeBit(kvdXLS);
@@ -141,8 +140,8 @@ bool AskPrintRange(QPrinter &printer, TPrintRange &range, QWidget *parent)
     dialog.setOptions(options);
     printer.setFromTo(range.FromPage, range.ToPage);
     printer.setPrintRange(range.Range == prkSelection && (range.Options & proSelection) ? QPrinter::CurrentPage
-                          : range.Range == prkPageNums                             ? QPrinter::PageRange
-                                                                                   : QPrinter::AllPages);
+                          : range.Range == prkPageNums                                  ? QPrinter::PageRange
+                                                                                        : QPrinter::AllPages);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     switch (printer.printRange()) {
@@ -589,9 +588,7 @@ void Tf_com_viewer_frame::LoadFile(const QString &fileName)
                     }
                     break;
                 case kvdHTML:
-                case kvdXLS:
-                    showInBrowser(fileName);
-                    break;
+                case kvdXLS: showInBrowser(fileName); break;
                 case kvdText:
                     loadText(fileName);
                     m_loadedFile = fileName;
@@ -606,9 +603,7 @@ void Tf_com_viewer_frame::LoadFile(const QString &fileName)
                         m_docType = kvdRTF;
                     }
                     break;
-                default:
-                    m_docType = kvdUnknownType;
-                    break;
+                default: m_docType = kvdUnknownType; break;
                 }
             }
         }
@@ -663,11 +658,9 @@ void Tf_com_viewer_frame::showInBrowser(const QString &file)
     m_docType = kvdHTML;
 }
 
-namespace
-{
+namespace {
 // The viewers of the rarer kinds are made on first use and then kept.
-template <class W>
-bool MakeViewer(W *&viewer, QWidget *area, QGridLayout *layout, const QString &name)
+template <class W> bool MakeViewer(W *&viewer, QWidget *area, QGridLayout *layout, const QString &name)
 {
     if (viewer)
         return false;
@@ -809,7 +802,8 @@ void Tf_com_viewer_frame::zoomChosen(int index)
     case 4: applyZoom(100); break;
     default: {
         const QString text = ui->cob_scale->itemText(index);
-        if ((text.size() == 5 || text.size() == 6) && text.startsWith(QLatin1String("  ")) && text.endsWith(QLatin1Char('%'))) {
+        if ((text.size() == 5 || text.size() == 6) && text.startsWith(QLatin1String("  "))
+            && text.endsWith(QLatin1Char('%'))) {
             ui->cob_scale->setEditText(text);
             zoomTextEntered();
         }
@@ -1061,7 +1055,8 @@ bool Tf_com_viewer_frame::writeImages(const QString &fileName, const QList<QImag
             // A JPEG keeps the quality it had: saving it again must not make it worse.
             const bool jpeg = ext == QLatin1String("jpg") || ext == QLatin1String("jpeg");
             const int quality = jpeg && m_jpegQuality > 0 ? m_jpegQuality : -1;
-            if (!out.open(QIODevice::WriteOnly) || !pages.first().save(&out, format.constData(), quality) || !out.commit())
+            if (!out.open(QIODevice::WriteOnly) || !pages.first().save(&out, format.constData(), quality)
+                || !out.commit())
                 throw EInOutError(QStringLiteral("Cannot write \"%1\"").arg(fileName));
         }
         return true;
@@ -1079,9 +1074,12 @@ bool Tf_com_viewer_frame::copyUnedited(const QString &fileName, bool wholeDocume
         return false;
     const auto kind = [](const QString &name) {
         const QString ext = QFileInfo(name).suffix().toLower();
-        return ext == QLatin1String("jpg") ? QStringLiteral("jpeg") : ext == QLatin1String("tif") ? QStringLiteral("tiff") : ext;
+        return ext == QLatin1String("jpg")   ? QStringLiteral("jpeg")
+               : ext == QLatin1String("tif") ? QStringLiteral("tiff")
+                                             : ext;
     };
-    if (kind(fileName) != kind(m_loadedFile) || QFileInfo(fileName).absoluteFilePath() == QFileInfo(m_loadedFile).absoluteFilePath())
+    if (kind(fileName) != kind(m_loadedFile)
+        || QFileInfo(fileName).absoluteFilePath() == QFileInfo(m_loadedFile).absoluteFilePath())
         return false;
     QFile in(m_loadedFile);
     QSaveFile out(fileName);
@@ -1113,8 +1111,9 @@ bool Tf_com_viewer_frame::SaveImageAs(const QString &fileName, bool wholeDocumen
     if (m_pages.isEmpty() || fileName.isEmpty())
         return false;
     if (QFileInfo::exists(fileName)
-        && MessageDlg(QStringLiteral("\"%1\" existiert bereits. Ersetzen? / \"%1\" already exists. Replace it?").arg(fileName),
-                      mtConfirmation, mbYesNo, QString(), this)
+        && MessageDlg(
+               QStringLiteral("\"%1\" existiert bereits. Ersetzen? / \"%1\" already exists. Replace it?").arg(fileName),
+               mtConfirmation, mbYesNo, QString(), this)
                != mrYes)
         return false;
     if (copyUnedited(fileName, wholeDocument))
@@ -1141,7 +1140,7 @@ bool Tf_com_viewer_frame::SaveDocumentAs(bool multi)
     dialog.DefaultExt = loaded.suffix();
     // The document's own kind is offered first.
     const QString own = loaded.suffix().toLower();
-    const QString kind = own == QLatin1String("tif") ? QStringLiteral("tiff")
+    const QString kind = own == QLatin1String("tif")   ? QStringLiteral("tiff")
                          : own == QLatin1String("jpg") ? QStringLiteral("jpeg")
                                                        : own;
     for (int i = 1; !TSaveDialog::FilterExtension(dialog.Filter, i).isEmpty(); ++i)
@@ -1351,8 +1350,9 @@ bool Tf_com_viewer_frame::SelectAcquireSource()
     try {
         names = SaneDeviceNames();
     } catch (const std::exception &e) {
-        MessageDlg(QStringLiteral("Das Scannen ist fehlgeschlagen / Scanning failed:\n%1").arg(QString::fromUtf8(e.what())),
-                   mtError, mbOK, QString(), this);
+        MessageDlg(
+            QStringLiteral("Das Scannen ist fehlgeschlagen / Scanning failed:\n%1").arg(QString::fromUtf8(e.what())),
+            mtError, mbOK, QString(), this);
         return false;
     }
     QDialog dialog(this);
@@ -1413,8 +1413,7 @@ bool Tf_com_viewer_frame::InitAcquire()
     }
 }
 
-namespace
-{
+namespace {
 QImage scanPage(const TAcquireParams &params)
 {
     TSaneScanSettings settings;
@@ -1448,8 +1447,9 @@ bool Tf_com_viewer_frame::AcquireDocument(const QString &fileName)
         ok = true;
     } catch (const EAbort &) {
     } catch (const std::exception &e) {
-        MessageDlg(QStringLiteral("Das Scannen ist fehlgeschlagen / Scanning failed:\n%1").arg(QString::fromUtf8(e.what())),
-                   mtError, mbOK, QString(), this);
+        MessageDlg(
+            QStringLiteral("Das Scannen ist fehlgeschlagen / Scanning failed:\n%1").arg(QString::fromUtf8(e.what())),
+            mtError, mbOK, QString(), this);
     }
     if (ok) {
         LoadFile(fileName);
@@ -1483,8 +1483,9 @@ bool Tf_com_viewer_frame::AcquireNextPage()
         return false;
     } catch (const std::exception &e) {
         // The document stays as it was.
-        MessageDlg(QStringLiteral("Das Scannen ist fehlgeschlagen / Scanning failed:\n%1").arg(QString::fromUtf8(e.what())),
-                   mtError, mbOK, QString(), this);
+        MessageDlg(
+            QStringLiteral("Das Scannen ist fehlgeschlagen / Scanning failed:\n%1").arg(QString::fromUtf8(e.what())),
+            mtError, mbOK, QString(), this);
         return false;
     }
     const int last = m_pages.size();

@@ -26,20 +26,37 @@ class QRubberBand;
 class QSlider;
 class DxfView;
 
-namespace Ui
-{
+namespace Ui {
 class Tf_com_viewer_frame;
 }
 
 enum TkvcViewerDocType {
-    kvdNone, kvdNotFound, kvdUnknownType, kvdStd, kvdMulti, kvdText, kvdHTML, kvdDXF, kvdSVG, kvdPDF,
-    kvdRTF, kvdRxHighX, kvdRxViewX, kvdXLS
+    kvdNone,
+    kvdNotFound,
+    kvdUnknownType,
+    kvdStd,
+    kvdMulti,
+    kvdText,
+    kvdHTML,
+    kvdDXF,
+    kvdSVG,
+    kvdPDF,
+    kvdRTF,
+    kvdRxHighX,
+    kvdRxViewX,
+    kvdXLS
 };
 using TkvcViewerDocTypes = quint32; // bit = 1 << TkvcViewerDocType
-constexpr TkvcViewerDocTypes DocTypeBit(TkvcViewerDocType t) { return 1u << t; }
+constexpr TkvcViewerDocTypes DocTypeBit(TkvcViewerDocType t)
+{
+    return 1u << t;
+}
 
 enum TkvcViewerOption {
-    kvoUseRxViewX = 1, kvoUseRxHighX = 2, kvoPreferRxHighX = 4, kvoDestroyRxHighXOnLoad = 8,
+    kvoUseRxViewX = 1,
+    kvoUseRxHighX = 2,
+    kvoPreferRxHighX = 4,
+    kvoDestroyRxHighXOnLoad = 8,
     kvoPdfByWebBrowser = 16
 };
 using TkvcViewerOptions = int;
@@ -107,8 +124,8 @@ private:
 
 class Tf_com_viewer_frame;
 using TOnSetFilename = std::function<void(Tf_com_viewer_frame *, const QString &, TkvcViewerDocType, quint16)>;
-using TkvcGetKnownTypeFile = std::function<bool(QObject *, const QString &, TkvcGetKnownTypeFileFunContext,
-                                                QString &, QString &)>;
+using TkvcGetKnownTypeFile =
+    std::function<bool(QObject *, const QString &, TkvcGetKnownTypeFileFunContext, QString &, QString &)>;
 
 class Tf_com_viewer_frame : public QFrame,
                             public IKvcDropFilesTarget,

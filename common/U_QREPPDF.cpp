@@ -92,9 +92,15 @@ QString FindGhostscript()
     return *ghostscriptFound();
 }
 
-void ResetGhostscriptSearch() { ghostscriptFound().reset(); }
+void ResetGhostscriptSearch()
+{
+    ghostscriptFound().reset();
+}
 
-bool GhostscriptPdfAvailable() { return !FindGhostscript().isEmpty(); }
+bool GhostscriptPdfAvailable()
+{
+    return !FindGhostscript().isEmpty();
+}
 
 void TellGhostscriptMissing()
 {
@@ -142,10 +148,14 @@ void WritePostScriptPages(const TQRPageList &pages, const QString &fileName, con
         pageHead += "%%PageBoundingBox: 0 0 " + QByteArray::number(w) + ' ' + QByteArray::number(h) + "\n";
         pageHead += "%%BeginPageSetup\n<< /PageSize [" + QByteArray::number(w) + ' ' + QByteArray::number(h)
                     + "] >> setpagedevice\n%%EndPageSetup\n";
-        pageHead += "gsave\n" + QByteArray::number(w) + ' ' + QByteArray::number(h) + " scale\n/DeviceRGB setcolorspace\n";
-        pageHead += "<< /ImageType 1 /Width " + iw + " /Height " + ih + " /BitsPerComponent 8 /Decode [0 1 0 1 0 1]"
-                    " /ImageMatrix [" + iw + " 0 0 -" + ih + " 0 " + ih + "]"
-                    " /DataSource currentfile /ASCII85Decode filter /FlateDecode filter >> image\n";
+        pageHead +=
+            "gsave\n" + QByteArray::number(w) + ' ' + QByteArray::number(h) + " scale\n/DeviceRGB setcolorspace\n";
+        pageHead += "<< /ImageType 1 /Width " + iw + " /Height " + ih
+                    + " /BitsPerComponent 8 /Decode [0 1 0 1 0 1]"
+                      " /ImageMatrix ["
+                    + iw + " 0 0 -" + ih + " 0 " + ih
+                    + "]"
+                      " /DataSource currentfile /ASCII85Decode filter /FlateDecode filter >> image\n";
         file.write(pageHead);
         file.write(ascii85(zlib));
         file.write("grestore\nshowpage\n");
@@ -197,11 +207,18 @@ void WritePdfThroughGhostscript(const TQRPageList &pages, const QString &pdfFile
     // temporary name is ours and has none; the file is moved into place after.
     QString output = outFile;
     output.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    exec.ExeParams = {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                      QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pdfwrite"),
-                      QStringLiteral("-dDEVICEXRESOLUTION=300"), QStringLiteral("-dDEVICEYRESOLUTION=300"),
-                      QStringLiteral("-sOutputFile=") + output, QStringLiteral("-dCompatibilityLevel=1.2"),
-                      QStringLiteral("-dNOPLATFONTS"), QStringLiteral("-f"), psFile};
+    exec.ExeParams = {QStringLiteral("-q"),
+                      QStringLiteral("-dNOPAUSE"),
+                      QStringLiteral("-dBATCH"),
+                      QStringLiteral("-dSAFER"),
+                      QStringLiteral("-sDEVICE=pdfwrite"),
+                      QStringLiteral("-dDEVICEXRESOLUTION=300"),
+                      QStringLiteral("-dDEVICEYRESOLUTION=300"),
+                      QStringLiteral("-sOutputFile=") + output,
+                      QStringLiteral("-dCompatibilityLevel=1.2"),
+                      QStringLiteral("-dNOPLATFONTS"),
+                      QStringLiteral("-f"),
+                      psFile};
     exec.Execute();
 
     QFile result(outFile);

@@ -18,18 +18,30 @@ QString TAppExec::ErrNoText(int errNo)
     case 0: return QStringLiteral("System was out of memory, executable file was corrupt, or relocations were invalid");
     case 2: return QStringLiteral("File was not found");
     case 3: return QStringLiteral("Path was not found");
-    case 5: return QStringLiteral("Attempt was made to dynamically link to a task, or there was a sharing or network-protection error");
+    case 5:
+        return QStringLiteral(
+            "Attempt was made to dynamically link to a task, or there was a sharing or network-protection error");
     case 6: return QStringLiteral("Library required separate data segments for each task");
     case 8: return QStringLiteral("There was insufficient memory to start the application");
     case 10: return QStringLiteral("Windows version was incorrect");
-    case 11: return QStringLiteral("Executable file was invalid. Either it was not a Windows application or there was an error in the .EXE image");
+    case 11:
+        return QStringLiteral("Executable file was invalid. Either it was not a Windows application or there was an "
+                              "error in the .EXE image");
     case 12: return QStringLiteral("Application was designed for a different operating system");
     case 13: return QStringLiteral("Application was designed for MS-DOS 4.0");
     case 14: return QStringLiteral("Type of executable file was unknown");
-    case 15: return QStringLiteral("Attempt was made to load a real-mode application (developed for an earlier version of Windows)");
-    case 16: return QStringLiteral("Attempt to load second instance of an executable containing multiple data segments not marked read-only");
-    case 19: return QStringLiteral("Attempt was made to load a compressed executable file. The file must be decompressed before it can be loaded");
-    case 20: return QStringLiteral("Dynamic-link library (DLL) file was invalid. One of the DLLs required to run this application was corrupt");
+    case 15:
+        return QStringLiteral(
+            "Attempt was made to load a real-mode application (developed for an earlier version of Windows)");
+    case 16:
+        return QStringLiteral(
+            "Attempt to load second instance of an executable containing multiple data segments not marked read-only");
+    case 19:
+        return QStringLiteral("Attempt was made to load a compressed executable file. The file must be decompressed "
+                              "before it can be loaded");
+    case 20:
+        return QStringLiteral("Dynamic-link library (DLL) file was invalid. One of the DLLs required to run this "
+                              "application was corrupt");
     case 21: return QStringLiteral("Application requires 32-bit extensions");
     default: return errNo >= 32 ? QStringLiteral("No error") : QString();
     }

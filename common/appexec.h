@@ -22,12 +22,12 @@ public:
     explicit TAppExec(QObject *owner = nullptr) : QObject(owner) {}
 
     QString ExeName;
-    QStringList ExeParams;          // each one argument, passed as it stands
-    bool ChangeDir = true;          // run in ExePath (the program's own folder stays)
+    QStringList ExeParams; // each one argument, passed as it stands
+    bool ChangeDir = true; // run in ExePath (the program's own folder stays)
     bool Wait = false;
     // How long a waited run may take; 0 waits without limit.
     int TimeoutMs = 120000;
-    TAppExecWindowState WindowState = aewNormal;   // no meaning for programs without windows
+    TAppExecWindowState WindowState = aewNormal; // no meaning for programs without windows
 
     QString ExePath() const { return m_exePath; }
     // One trailing separator is removed unless the path is the root alone.

@@ -13,11 +13,19 @@
 #include <cmath>
 #include <limits>
 
-namespace
+namespace {
+bool isDateFormat(TFormat f)
 {
-bool isDateFormat(TFormat f) { return f == foDate || f == foFullDate; }
-bool isTimeFormat(TFormat f) { return f == foTime || f == foMTime; }
-bool isNumericFormat(TFormat f) { return f >= foReal && f <= foPctNS; }
+    return f == foDate || f == foFullDate;
+}
+bool isTimeFormat(TFormat f)
+{
+    return f == foTime || f == foMTime;
+}
+bool isNumericFormat(TFormat f)
+{
+    return f >= foReal && f <= foPctNS;
+}
 
 QString qtLiteral(QChar c)
 {
@@ -60,7 +68,7 @@ QString EditMaskToInputMask(const QString &editMask, const TFormatSettings &fs)
         switch (c.unicode()) {
         case '!':
             if (i == 0)
-                continue;   // trim leading blanks: no Qt counterpart needed
+                continue; // trim leading blanks: no Qt counterpart needed
             out += qtLiteral(c);
             break;
         case '\\':
@@ -135,7 +143,7 @@ void TkvSuperEdit::setTextQuiet(const QString &text)
     const bool blocked = m_quiet ? blockSignals(true) : signalsBlocked();
     setText(text);
     blockSignals(blocked);
-    UpdateTypedViews();   // a window-text change recomputes the views
+    UpdateTypedViews(); // a window-text change recomputes the views
 }
 
 void TkvSuperEdit::SetAlignment(Qt::Alignment alignment)
@@ -163,8 +171,7 @@ void TkvSuperEdit::SetFormat(TFormat format)
 {
     m_format = format;
     m_numeric = isNumericFormat(format);
-    if ((m_numeric && !m_showZero && m_value == 0)
-        || ((isDateFormat(format) || isTimeFormat(format)) && m_value == 0))
+    if ((m_numeric && !m_showZero && m_value == 0) || ((isDateFormat(format) || isTimeFormat(format)) && m_value == 0))
         setTextQuiet(QString());
     setEditFormatMask();
     ApplyEditText();
@@ -203,11 +210,35 @@ void TkvSuperEdit::SetMaxValue(double v)
     SetValue(m_value);
 }
 
-void TkvSuperEdit::SetRoundValue(bool v) { m_roundValue = v; UpdateDisplayText(); emptyZero(); }
-void TkvSuperEdit::SetDecimals(int v) { m_decimals = v; UpdateDisplayText(); emptyZero(); }
-void TkvSuperEdit::SetDigits(int v) { m_digits = v; UpdateDisplayText(); emptyZero(); }
-void TkvSuperEdit::SetShowZero(bool v) { m_showZero = v; UpdateDisplayText(); emptyZero(); }
-void TkvSuperEdit::SetShowGray(bool v) { m_showGray = v; update(); }
+void TkvSuperEdit::SetRoundValue(bool v)
+{
+    m_roundValue = v;
+    UpdateDisplayText();
+    emptyZero();
+}
+void TkvSuperEdit::SetDecimals(int v)
+{
+    m_decimals = v;
+    UpdateDisplayText();
+    emptyZero();
+}
+void TkvSuperEdit::SetDigits(int v)
+{
+    m_digits = v;
+    UpdateDisplayText();
+    emptyZero();
+}
+void TkvSuperEdit::SetShowZero(bool v)
+{
+    m_showZero = v;
+    UpdateDisplayText();
+    emptyZero();
+}
+void TkvSuperEdit::SetShowGray(bool v)
+{
+    m_showGray = v;
+    update();
+}
 
 void TkvSuperEdit::SetCustomMask(const QString &mask)
 {
@@ -303,8 +334,7 @@ void TkvSuperEdit::UpdateDisplayText()
     setPalette(pal);
 }
 
-namespace
-{
+namespace {
 // A typed number in the edit's locale. Group separators count only in the
 // integer part between groups of three digits ("1.234,5"); anything else
 // ("2.5" in German) is no number rather than a number read differently.
@@ -318,8 +348,8 @@ bool readNumberText(const QString &text, double &number, const TFormatSettings &
     const qsizetype decimal = text.indexOf(fs.DecimalSeparator);
     QString integer = decimal < 0 ? text : text.left(decimal);
     const QString fraction = decimal < 0 ? QString() : text.mid(decimal);
-    const QRegularExpression grouped(QStringLiteral("^-?[0-9]{1,3}(%1[0-9]{3})+$")
-                                         .arg(QRegularExpression::escape(QString(group))));
+    const QRegularExpression grouped(
+        QStringLiteral("^-?[0-9]{1,3}(%1[0-9]{3})+$").arg(QRegularExpression::escape(QString(group))));
     if (fraction.contains(group) || !grouped.match(integer).hasMatch())
         return false;
     integer.remove(group);
@@ -403,7 +433,7 @@ void TkvSuperEdit::UpdateTypedViews()
     if (!m_numeric && !dated)
         return;
     const double v = m_value;
-    const double even = std::nearbyint(v);   // a half goes to the even neighbour
+    const double even = std::nearbyint(v); // a half goes to the even neighbour
     if (v > -128 && v < 127)
         m_shortInt = qint8(even);
     if (v > -32768 && v < 32767)
@@ -435,8 +465,10 @@ void TkvSuperEdit::focusInEvent(QFocusEvent *event)
         applyBackground(m_locColor);
     if (m_numeric && !m_invalidText) {
         // The plain value to edit; leaving it as it stands keeps the value.
-        const QString plain = (m_value == 0 && !m_showZero) ? QString() : plainNumber(
-            (m_format == foPercent || m_format == foPctNS) ? m_value * 100 : m_value);
+        const QString plain =
+            (m_value == 0 && !m_showZero)
+                ? QString()
+                : plainNumber((m_format == foPercent || m_format == foPctNS) ? m_value * 100 : m_value);
         setTextQuiet(plain);
         m_shownText = plain;
     }
@@ -468,8 +500,8 @@ void TkvSuperEdit::keyPressEvent(QKeyEvent *event)
     if (m_numeric && !event->text().isEmpty() && event->key() != Qt::Key_Backspace
         && !(event->modifiers() & Qt::ControlModifier)) {
         const QChar c = event->text().at(0);
-        const bool allowed = c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('-')
-                             || c == QLatin1Char('.') || c == QChar(8);
+        const bool allowed =
+            c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QChar(8);
         if (!allowed && c.isPrint()) {
             event->accept();
             return;

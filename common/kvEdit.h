@@ -9,8 +9,21 @@
 #include <QLineEdit>
 
 enum TFormat {
-    foText, foReal, foInteger, foDollar, foPercent, foPctNS, foDate, foFullDate, foTime, foMTime,
-    foPhone, foSocial, foZipCode, foPhoneExt, foCustom
+    foText,
+    foReal,
+    foInteger,
+    foDollar,
+    foPercent,
+    foPctNS,
+    foDate,
+    foFullDate,
+    foTime,
+    foMTime,
+    foPhone,
+    foSocial,
+    foZipCode,
+    foPhoneExt,
+    foCustom
 };
 enum TLocator { loNone, loFill };
 
@@ -52,7 +65,11 @@ public:
     bool ShowGray() const { return m_showGray; }
     void SetShowGray(bool v);
     int Epoch() const { return m_epoch; }
-    void SetEpoch(int v) { m_epoch = v; UpdateTypedViews(); }
+    void SetEpoch(int v)
+    {
+        m_epoch = v;
+        UpdateTypedViews();
+    }
     TLocator Locator() const { return m_locator; }
     void SetLocator(TLocator v) { m_locator = v; }
     TColor LocColor() const { return m_locColor; }

@@ -9,8 +9,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 
-namespace
-{
+namespace {
 TkvcDBFilenameEdit::DialogHandler &dialogHandler()
 {
     static TkvcDBFilenameEdit::DialogHandler handler;
@@ -47,7 +46,10 @@ TkvcDBFilenameEdit::TkvcDBFilenameEdit(QWidget *parent) : QLineEdit(parent), m_l
 
 TkvcDBFilenameEdit::~TkvcDBFilenameEdit() = default;
 
-TDataSource *TkvcDBFilenameEdit::DataSource() const { return m_link->DataSource(); }
+TDataSource *TkvcDBFilenameEdit::DataSource() const
+{
+    return m_link->DataSource();
+}
 
 void TkvcDBFilenameEdit::SetDataSource(TDataSource *source)
 {
@@ -59,7 +61,10 @@ void TkvcDBFilenameEdit::SetDataSource(TDataSource *source)
     updateReadOnly();
 }
 
-QString TkvcDBFilenameEdit::DataField() const { return m_link->FieldName(); }
+QString TkvcDBFilenameEdit::DataField() const
+{
+    return m_link->FieldName();
+}
 
 void TkvcDBFilenameEdit::SetDataField(const QString &name)
 {
@@ -91,7 +96,10 @@ void TkvcDBFilenameEdit::updateReadOnly()
     setReadOnly(!(IsFileNameEditable() && m_enableEditText));
 }
 
-TDataSource *TkvcDBFilenameEdit::GetDataSource() { return m_link->DataSource(); }
+TDataSource *TkvcDBFilenameEdit::GetDataSource()
+{
+    return m_link->DataSource();
+}
 
 void TkvcDBFilenameEdit::SetEditable(bool editable)
 {
@@ -99,7 +107,10 @@ void TkvcDBFilenameEdit::SetEditable(bool editable)
     updateReadOnly();
 }
 
-TField *TkvcDBFilenameEdit::GetField() { return m_link->Field(); }
+TField *TkvcDBFilenameEdit::GetField()
+{
+    return m_link->Field();
+}
 
 TField *TkvcDBFilenameEdit::field() const
 {
@@ -128,7 +139,11 @@ void TkvcDBFilenameEdit::SetFieldFileName(const QString &path)
         PathToDirMacro(kvcDataDirectory, path, value);
     if (f->AsString() != value) {
         m_writing = true;
-        struct Reset { bool &flag; ~Reset() { flag = false; } } reset{m_writing};
+        struct Reset
+        {
+            bool &flag;
+            ~Reset() { flag = false; }
+        } reset{m_writing};
         m_link->Edit();
         f->SetAsString(value);
     }
@@ -168,7 +183,11 @@ void TkvcDBFilenameEdit::userEdited(const QString &text)
     if (m_showing)
         return;
     m_writing = true;
-    struct Reset { bool &flag; ~Reset() { flag = false; } } reset{m_writing};
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_writing};
     m_link->Edit();
     SetFieldFileName(text);
     m_pending = true;
@@ -178,7 +197,11 @@ void TkvcDBFilenameEdit::commit()
 {
     {
         m_writing = true;
-        struct Reset { bool &flag; ~Reset() { flag = false; } } reset{m_writing};
+        struct Reset
+        {
+            bool &flag;
+            ~Reset() { flag = false; }
+        } reset{m_writing};
         SetFieldFileName(text());
     }
     m_pending = false;

@@ -1,9 +1,9 @@
 #include "kvcDBListControl.h"
 
+#include "common/utlDropFiles.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlStdLib.h"
 #include "common2/db/utlStdDB.h"
-#include "common/utlDropFiles.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/MessageBoxService.h"
@@ -11,11 +11,11 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
-#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -35,7 +35,7 @@ class TkvcLCItem : public QTreeWidgetItem
 public:
     TkvcLCItem() : QTreeWidgetItem(QTreeWidgetItem::UserType) {}
     TkvcLCDataExtra extra;
-    QString caption;   // the caption as last set or seen, to tell edits apart
+    QString caption; // the caption as last set or seen, to tell edits apart
     int imageIndex = -1;
 };
 
@@ -94,14 +94,20 @@ void ListItemClearSubItems(TListItem *item)
     item->setData(0, Qt::UserRole + 7, 0);
 }
 
-int ViewStyleToInteger(TViewStyle style) { return int(style); }
+int ViewStyleToInteger(TViewStyle style)
+{
+    return int(style);
+}
 
 TViewStyle IntegerToViewStyle(int value)
 {
     return value >= 0 && value <= 3 ? TViewStyle(value) : vsIcon;
 }
 
-void SetOpenFilesDialogHandler(TOpenFilesDialogHandler handler) { openFilesHandler() = std::move(handler); }
+void SetOpenFilesDialogHandler(TOpenFilesDialogHandler handler)
+{
+    openFilesHandler() = std::move(handler);
+}
 
 // --- icons ---------------------------------------------------------------------------------
 
@@ -109,7 +115,8 @@ QIcon FileTypeIcon(const QString &fileName)
 {
     static QMimeDatabase db;
     const QFileInfo info(fileName);
-    const QMimeType type = info.exists() ? db.mimeTypeForFile(info) : db.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    const QMimeType type =
+        info.exists() ? db.mimeTypeForFile(info) : db.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull())
         icon = QIcon::fromTheme(type.genericIconName());
@@ -258,7 +265,10 @@ void TkvcDBListControl::SetkvcCaptionFieldName(const QString &name)
         BindFields();
 }
 
-void TkvcDBListControl::SetkvcAssociatedIcons(TkvcAssociatedIconsList *icons) { m_icons = icons; }
+void TkvcDBListControl::SetkvcAssociatedIcons(TkvcAssociatedIconsList *icons)
+{
+    m_icons = icons;
+}
 
 void TkvcDBListControl::SetkvcFlags(TkvcDBLCFlags flags)
 {
@@ -338,7 +348,10 @@ void TkvcDBListControl::Loaded()
     RefreshItems();
 }
 
-bool TkvcDBListControl::acceptsInput() const { return m_editable; }
+bool TkvcDBListControl::acceptsInput() const
+{
+    return m_editable;
+}
 
 bool TkvcDBListControl::acceptsFileDrops() const
 {
@@ -581,7 +594,7 @@ void TkvcDBListControl::onItemChanged(TListItem *item, int column)
         return;
     auto *lc = static_cast<TkvcLCItem *>(item);
     if (lc->caption == item->text(0))
-        return;   // an icon or colour, not the caption
+        return; // an icon or colour, not the caption
     const QString oldCaption = lc->caption;
     lc->caption = item->text(0);
     if (!(m_flags & dblEnableUpdateLCDS) || !kvcAddListControlItemProc || !m_dataSet)
@@ -898,10 +911,22 @@ void TkvcDBListControl::ActiveChanged()
     RefreshItems();
 }
 
-void TkvcDBListControl::DataSetChanged() { RefreshItems(); }
-void TkvcDBListControl::LayoutChanged() { RefreshItems(); }
-void TkvcDBListControl::DataSetScrolled(int) { SyncToCurrentRecord(); }
-void TkvcDBListControl::RecordChanged(TField *) { SyncToCurrentRecord(); }
+void TkvcDBListControl::DataSetChanged()
+{
+    RefreshItems();
+}
+void TkvcDBListControl::LayoutChanged()
+{
+    RefreshItems();
+}
+void TkvcDBListControl::DataSetScrolled(int)
+{
+    SyncToCurrentRecord();
+}
+void TkvcDBListControl::RecordChanged(TField *)
+{
+    SyncToCurrentRecord();
+}
 
 // --- keys, menu, mouse, drops ------------------------------------------------------------------
 
@@ -910,9 +935,7 @@ void TkvcDBListControl::keyPressEvent(QKeyEvent *event)
     try {
         switch (event->key()) {
         case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            event->accept();
-            return;
+        case Qt::Key_Backtab: event->accept(); return;
         case Qt::Key_Insert:
             if ((m_flags & (dblOpenFileDlgOnInsert | dblInsertItemOnInsert)) && m_editable) {
                 InsertItems();
@@ -932,8 +955,7 @@ void TkvcDBListControl::keyPressEvent(QKeyEvent *event)
                 return;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     } catch (const Exception &e) {
         MessageDlg(e.Message(), mtError, mbOK, QString(), this);
@@ -991,9 +1013,15 @@ QMenu *TkvcDBListControl::SharedListPopupMenu()
     {
         const char *german, *english;
         int tag;
-    } entries[] = {{"Große Icons", "Large icons", 0}, {"Kleine Icons", "Small icons", 1}, {"Liste", "List", 2},
-                   {"Details", "Details", 3},        {"-", "-", -1},                       {"Öffnen", "Open", 5},
-                   {"Einfügen", "Insert", 6},        {"Löschen", "Delete", 7},             {"Drucken", "Print", 8},
+    } entries[] = {{"Große Icons", "Large icons", 0},
+                   {"Kleine Icons", "Small icons", 1},
+                   {"Liste", "List", 2},
+                   {"Details", "Details", 3},
+                   {"-", "-", -1},
+                   {"Öffnen", "Open", 5},
+                   {"Einfügen", "Insert", 6},
+                   {"Löschen", "Delete", 7},
+                   {"Drucken", "Print", 8},
                    {"Email", "E-mail", 9}};
     for (const auto &entry : entries) {
         if (entry.tag < 0) {
@@ -1009,7 +1037,10 @@ QMenu *TkvcDBListControl::SharedListPopupMenu()
                 return;
             try {
                 switch (tag) {
-                case 0: case 1: case 2: case 3: list->SetViewStyle(TViewStyle(tag)); break;
+                case 0:
+                case 1:
+                case 2:
+                case 3: list->SetViewStyle(TViewStyle(tag)); break;
                 case 5: list->OpenFocusedItem(); break;
                 case 6: list->InsertItems(); break;
                 case 7: list->DeleteFocusedItem(); break;

@@ -23,11 +23,17 @@ class TkvcDBListControl;
 
 using TListItem = QTreeWidgetItem;
 
-enum TAddListControlItemProcContext { alcDBEnum = 0, alcDropFiles = 1, alcInsert = 2, alcUpdateLC = 3, alcUpdateDS = 4 };
+enum TAddListControlItemProcContext {
+    alcDBEnum = 0,
+    alcDropFiles = 1,
+    alcInsert = 2,
+    alcUpdateLC = 3,
+    alcUpdateDS = 4
+};
 enum TBeforeDeleteLCItemAction { bdiDelete = 0, bdiNone = 1, bdiMessage = 2 };
 
-using TAddListControlItemProc =
-    std::function<void(TListItem *a_lvi, TDataSet *a_ds, TAddListControlItemProcContext a_context, QString &a_filename)>;
+using TAddListControlItemProc = std::function<void(TListItem *a_lvi, TDataSet *a_ds,
+                                                   TAddListControlItemProcContext a_context, QString &a_filename)>;
 using TBeforeDeleteListControlItemProc =
     std::function<void(TListItem *a_lvi, TDataSet *a_ds, TBeforeDeleteLCItemAction &action, QString &msg)>;
 using TkvcDBLCPrintProc = std::function<void(TListItem *a_lvi, TDataSet *a_ds)>;
@@ -69,7 +75,7 @@ struct TkvcLCDataExtra
     qint32 intKey = 0;
     QString strKey;
     QString fileName;
-    quint8 fileState = 0;   // the codes of GetPathKind
+    quint8 fileState = 0; // the codes of GetPathKind
     bool fileStateKnown = false;
 };
 
@@ -183,7 +189,6 @@ public:
     TField *GetField() override { return nullptr; }
     quint8 GetKind() override { return 7; }
     void SetEditableFields(bool editable, const QStringList &, const QStringList &) override { SetEditable(editable); }
-
 
     // The shared popup menu of all lists (created on first use).
     static QMenu *SharedListPopupMenu();

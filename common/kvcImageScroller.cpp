@@ -155,8 +155,8 @@ void TkvcImageScroller::paintButton(QPainter &painter, int button)
     const QImage &image = m_images.at(glyph);
     if (m_down[button])
         r.translate(1, 1);
-    QRect g((r.width() - image.width()) / 2 + r.left(), (r.height() - image.height()) / 2 + r.top(),
-            image.width(), image.height());
+    QRect g((r.width() - image.width()) / 2 + r.left(), (r.height() - image.height()) / 2 + r.top(), image.width(),
+            image.height());
     g.translate(0, 1);
     if (g.width() % 2 == 1)
         g.translate(1, 0);

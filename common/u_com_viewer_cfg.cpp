@@ -8,8 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace
-{
+namespace {
 const QString kScanDirKey = QStringLiteral("KV_DOKUSCANDIR");
 const QString kScaleKey = QStringLiteral("~\\Viewer\\Scale");
 const QString kScaleIdent = QStringLiteral("start");
@@ -71,18 +70,10 @@ bool SetViewerStartScale(TScaleKind kind)
 {
     QString value;
     switch (kind) {
-    case sk100:
-        value = QStringLiteral("1:1");
-        break;
-    case skHorizontally:
-        value = QStringLiteral("Horicontally");
-        break;
-    case skVertically:
-        value = QStringLiteral("Vertically");
-        break;
-    default:
-        value = QStringLiteral("ToFrame");
-        break;
+    case sk100: value = QStringLiteral("1:1"); break;
+    case skHorizontally: value = QStringLiteral("Horicontally"); break;
+    case skVertically: value = QStringLiteral("Vertically"); break;
+    default: value = QStringLiteral("ToFrame"); break;
     }
     return WritePrgStateStr(kScaleKey, kScaleIdent, value);
 }

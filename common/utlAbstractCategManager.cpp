@@ -9,8 +9,7 @@
 
 TCategManagerClass CategManagerClass;
 
-namespace
-{
+namespace {
 std::unique_ptr<TAbstractCategManager> g_manager;
 
 void reloadControls(QObject *component, const QString &category)
@@ -26,7 +25,10 @@ void reloadControls(QObject *component, const QString &category)
 }
 }
 
-bool TAbstractCategManager::GetDisplayText(QObject *, TDataSet *, QString &) { return false; }
+bool TAbstractCategManager::GetDisplayText(QObject *, TDataSet *, QString &)
+{
+    return false;
+}
 
 TAbstractCategManager2::~TAbstractCategManager2() = default;
 

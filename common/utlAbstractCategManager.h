@@ -17,20 +17,20 @@ class TField;
 
 // Request flags a control builds for its manager (a 16-bit word).
 enum TkvcCategRequestFlag : quint16 {
-    crfCodeFirst        = 0x0001,   // the stored value is a term's code: code is the first column
-    crfCodeAfterSort    = 0x0002,   // code selected after sort_nr
-    crfFavorites        = 0x0004,   // favourites enabled: keep a fav column
-    crfPrivateFavorites = 0x0008,   // favourites under the user's profile
-    crfUseNumbers       = 0x0010,   // code selected
-    crfDecimal          = 0x0020,   // decimal category: German rows only
-    crfTranslate        = 0x0040,   // compare and display by uebersetzung
-    crfShowTranslation  = 0x0080,   // passed on, read by no manager
-    crfShowNumber       = 0x0100,   // the number itself is shown: compare by code
-    crfFavEditText      = 0x0200,   // favourites-only still lists the term of the edit text
-    crfFavStoredValue   = 0x0400,   // favourites-only still lists the term of the stored value
-    crfSearchByCode     = 0x0800,   // compare by code
-    crfNotDropDown      = 0x1000,   // not for the open drop-down list: list every term
-    crfCloseFirst       = 0x2000,   // close the dataset before refilling
+    crfCodeFirst = 0x0001,        // the stored value is a term's code: code is the first column
+    crfCodeAfterSort = 0x0002,    // code selected after sort_nr
+    crfFavorites = 0x0004,        // favourites enabled: keep a fav column
+    crfPrivateFavorites = 0x0008, // favourites under the user's profile
+    crfUseNumbers = 0x0010,       // code selected
+    crfDecimal = 0x0020,          // decimal category: German rows only
+    crfTranslate = 0x0040,        // compare and display by uebersetzung
+    crfShowTranslation = 0x0080,  // passed on, read by no manager
+    crfShowNumber = 0x0100,       // the number itself is shown: compare by code
+    crfFavEditText = 0x0200,      // favourites-only still lists the term of the edit text
+    crfFavStoredValue = 0x0400,   // favourites-only still lists the term of the stored value
+    crfSearchByCode = 0x0800,     // compare by code
+    crfNotDropDown = 0x1000,      // not for the open drop-down list: list every term
+    crfCloseFirst = 0x2000,       // close the dataset before refilling
 };
 
 // What a manager asks of a category combo box.

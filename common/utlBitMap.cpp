@@ -92,7 +92,10 @@ TkvcQRPDFFilter *programPdfFilter()
     return filter;
 }
 
-bool isComposite(QObject *report) { return qobject_cast<TQRCompositeReport *>(report) != nullptr; }
+bool isComposite(QObject *report)
+{
+    return qobject_cast<TQRCompositeReport *>(report) != nullptr;
+}
 
 // Prepares a report or composite and gives its pages (a composite's come from its first member).
 // Pages the writers of the current output found (an empty report writes no file).
@@ -113,7 +116,10 @@ TQRPageList preparedPages(QObject *report)
     throw Exception(QStringLiteral("Not a report: %1").arg(report ? report->objectName() : QString()));
 }
 
-QString reportTitle(QObject *report) { return report ? report->property("ReportTitle").toString() : QString(); }
+QString reportTitle(QObject *report)
+{
+    return report ? report->property("ReportTitle").toString() : QString();
+}
 
 void saveImage(const QImage &image, const QString &fileName, const char *format)
 {
@@ -140,9 +146,17 @@ void writePictures(QObject *report, Pic pic, bool mono, const QString &fileName,
     QString ending;
     QString base;
     switch (pic) {
-    case Pic::Bmp: base = baseAndEnding(fileName, {QStringLiteral("bmp")}, QStringLiteral(".bmp"), ending); ending = QStringLiteral(".bmp"); break;
-    case Pic::Jpeg: base = baseAndEnding(fileName, {QStringLiteral("jpg"), QStringLiteral("jpeg")}, QStringLiteral(".jpg"), ending); break;
-    case Pic::Gif: base = baseAndEnding(fileName, {QStringLiteral("gif")}, QStringLiteral(".gif"), ending); ending = QStringLiteral(".gif"); break;
+    case Pic::Bmp:
+        base = baseAndEnding(fileName, {QStringLiteral("bmp")}, QStringLiteral(".bmp"), ending);
+        ending = QStringLiteral(".bmp");
+        break;
+    case Pic::Jpeg:
+        base = baseAndEnding(fileName, {QStringLiteral("jpg"), QStringLiteral("jpeg")}, QStringLiteral(".jpg"), ending);
+        break;
+    case Pic::Gif:
+        base = baseAndEnding(fileName, {QStringLiteral("gif")}, QStringLiteral(".gif"), ending);
+        ending = QStringLiteral(".gif");
+        break;
     }
     const TQRPageList pages = preparedPages(report);
     for (int p = 0; p < pages.size(); ++p) {
@@ -156,12 +170,8 @@ void writePictures(QObject *report, Pic pic, bool mono, const QString &fileName,
                 image = image.convertToFormat(QImage::Format_Indexed8);
             saveImage(image, name, "bmp");
             break;
-        case Pic::Jpeg:
-            saveImage(mono ? image.convertToFormat(QImage::Format_Grayscale8) : image, name, "jpeg");
-            break;
-        case Pic::Gif:
-            WriteGif(image, name);
-            break;
+        case Pic::Jpeg: saveImage(mono ? image.convertToFormat(QImage::Format_Grayscale8) : image, name, "jpeg"); break;
+        case Pic::Gif: WriteGif(image, name); break;
         }
     }
 }
@@ -170,7 +180,8 @@ void writePictures(QObject *report, Pic pic, bool mono, const QString &fileName,
 void writeTiff(QObject *report, const QString &fileName)
 {
     QString ending;
-    const QString base = baseAndEnding(fileName, {QStringLiteral("tif"), QStringLiteral("tiff")}, QStringLiteral(".tif"), ending);
+    const QString base =
+        baseAndEnding(fileName, {QStringLiteral("tif"), QStringLiteral("tiff")}, QStringLiteral(".tif"), ending);
     const TQRPageList pages = preparedPages(report);
     if (pages.isEmpty())
         return;
@@ -238,16 +249,27 @@ QStringList kindExtensions(quint8 kind)
     case rokJpeg: return {QStringLiteral("jpg"), QStringLiteral("jpeg")};
     case rokGif: return {QStringLiteral("gif")};
     case rokTiff: return {QStringLiteral("tif"), QStringLiteral("tiff")};
-    case rokPdfGs: case rokPdfPs: case rokPdfWp: return {QStringLiteral("pdf")};
+    case rokPdfGs:
+    case rokPdfPs:
+    case rokPdfWp: return {QStringLiteral("pdf")};
     default: return {};
     }
 }
 
 } // namespace
 
-void SetReportNormalOutput(bool normal) { g_normalOutput = normal; }
-void SetReportGraphicOutput(bool on) { g_normalOutput = !on; }
-bool IsReportGraphicOutput() { return !g_normalOutput; }
+void SetReportNormalOutput(bool normal)
+{
+    g_normalOutput = normal;
+}
+void SetReportGraphicOutput(bool on)
+{
+    g_normalOutput = !on;
+}
+bool IsReportGraphicOutput()
+{
+    return !g_normalOutput;
+}
 
 void CreateExportFilterModule()
 {
@@ -255,9 +277,15 @@ void CreateExportFilterModule()
         filterModule() = std::make_unique<Tdm_com_qr4_datamod>();
 }
 
-void utlBitMap_Initialize() { g_normalOutput = true; }
+void utlBitMap_Initialize()
+{
+    g_normalOutput = true;
+}
 
-void utlBitMap_Finalize() { filterModule().reset(); }
+void utlBitMap_Finalize()
+{
+    filterModule().reset();
+}
 
 void GetReportFileFilter(quint8 kind, QString &filter)
 {
@@ -266,7 +294,9 @@ void GetReportFileFilter(quint8 kind, QString &filter)
     case rokJpeg: filter = QStringLiteral("JPG Files|*.jpg"); break;
     case rokGif: filter = QStringLiteral("GIF Files|*.gif"); break;
     case rokTiff: filter = QStringLiteral("TIFF Files|*.tif"); break;
-    case rokPdfGs: case rokPdfPs: case rokPdfWp: filter = QStringLiteral("PDF Files|*.pdf"); break;
+    case rokPdfGs:
+    case rokPdfPs:
+    case rokPdfWp: filter = QStringLiteral("PDF Files|*.pdf"); break;
     default: filter.clear();
     }
 }
@@ -323,17 +353,50 @@ void PrepareReportOutputKinds(QObject *report, quint16 &allowed, quint8 &kind)
         allowed &= quint16(~(1u << 8));
 }
 
-void ExportReportBmp(TQuickRep *r, bool mono, const QString &f) { writePictures(r, Pic::Bmp, mono, f, true); }
-void ExportReportJpeg(TQuickRep *r, bool mono, const QString &f) { writePictures(r, Pic::Jpeg, mono, f, true); }
-void ExportReportGif(TQuickRep *r, bool mono, const QString &f) { writePictures(r, Pic::Gif, mono, f, false); }
-void ExportReportTiff(TQuickRep *r, const QString &f) { writeTiff(r, f); }
-void ExportReportPdfPs(TQuickRep *r, const QString &f) { writePdf(r, f); }
-void ExportReportPdfWp(TQuickRep *r, const QString &f) { writeEncryptedPdf(r, f); }
-void ExportCompositeBmp(TQRCompositeReport *r, bool mono, const QString &f) { writePictures(r, Pic::Bmp, mono, f, true); }
-void ExportCompositeJpeg(TQRCompositeReport *r, bool mono, const QString &f) { writePictures(r, Pic::Jpeg, mono, f, true); }
-void ExportCompositeGif(TQRCompositeReport *r, bool mono, const QString &f) { writePictures(r, Pic::Gif, mono, f, true); }
-void ExportCompositeTiff(TQRCompositeReport *r, const QString &f) { writeTiff(r, f); }
-void ExportCompositePdfWp(TQRCompositeReport *r, const QString &f) { writeEncryptedPdf(r, f); }
+void ExportReportBmp(TQuickRep *r, bool mono, const QString &f)
+{
+    writePictures(r, Pic::Bmp, mono, f, true);
+}
+void ExportReportJpeg(TQuickRep *r, bool mono, const QString &f)
+{
+    writePictures(r, Pic::Jpeg, mono, f, true);
+}
+void ExportReportGif(TQuickRep *r, bool mono, const QString &f)
+{
+    writePictures(r, Pic::Gif, mono, f, false);
+}
+void ExportReportTiff(TQuickRep *r, const QString &f)
+{
+    writeTiff(r, f);
+}
+void ExportReportPdfPs(TQuickRep *r, const QString &f)
+{
+    writePdf(r, f);
+}
+void ExportReportPdfWp(TQuickRep *r, const QString &f)
+{
+    writeEncryptedPdf(r, f);
+}
+void ExportCompositeBmp(TQRCompositeReport *r, bool mono, const QString &f)
+{
+    writePictures(r, Pic::Bmp, mono, f, true);
+}
+void ExportCompositeJpeg(TQRCompositeReport *r, bool mono, const QString &f)
+{
+    writePictures(r, Pic::Jpeg, mono, f, true);
+}
+void ExportCompositeGif(TQRCompositeReport *r, bool mono, const QString &f)
+{
+    writePictures(r, Pic::Gif, mono, f, true);
+}
+void ExportCompositeTiff(TQRCompositeReport *r, const QString &f)
+{
+    writeTiff(r, f);
+}
+void ExportCompositePdfWp(TQRCompositeReport *r, const QString &f)
+{
+    writeEncryptedPdf(r, f);
+}
 
 void ExportCompositePdfPs(TQRCompositeReport *report, const QString &fileName)
 {
@@ -429,8 +492,8 @@ void dispatchReportFile(QObject *report, quint8 kind, quint8 flags, const QStrin
 
 } // namespace
 
-void OutputReport(QObject *report, quint16 allowed, quint8 kind, quint8 flags,
-                  const TReportFileNameProc &fileNameProc, TDataSet *dataSet)
+void OutputReport(QObject *report, quint16 allowed, quint8 kind, quint8 flags, const TReportFileNameProc &fileNameProc,
+                  TDataSet *dataSet)
 {
     CreateExportFilterModule();
     if (kind == rokNone && g_normalOutput)
@@ -465,7 +528,8 @@ void OutputReport(QObject *report, quint16 allowed, quint8 kind, quint8 flags,
             QString filter;
             GetReportFileFilter(kind, filter);
             const QStringList parts = filter.split(QLatin1Char('|'));
-            const QString qtFilter = parts.size() == 2 ? parts.at(0) + QStringLiteral(" (") + parts.at(1) + QLatin1Char(')') : QString();
+            const QString qtFilter =
+                parts.size() == 2 ? parts.at(0) + QStringLiteral(" (") + parts.at(1) + QLatin1Char(')') : QString();
             fileName = QFileDialog::getSaveFileName(nullptr, QString(), QString(), qtFilter);
             if (fileName.isEmpty())
                 return;
@@ -536,7 +600,10 @@ TSetBitMapForm::TSetBitMapForm(quint16 allowed, QWidget *parent) : TkvcEachForm(
         group->addButton(b);
         FormatItems.append(b);
         Kinds.append(kind);
-        connect(b, &QRadioButton::toggled, this, [this](bool on) { if (on) updateFilter(); });
+        connect(b, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                updateFilter();
+        });
     };
     addItem(QStringLiteral("BMP"), rokBmp);
     addItem(QStringLiteral("TIF"), rokTiff);
@@ -573,7 +640,8 @@ TSetBitMapForm::TSetBitMapForm(quint16 allowed, QWidget *parent) : TkvcEachForm(
     connect(print, &QPushButton::clicked, this, [this]() { Print(); });
     connect(browse, &QToolButton::clicked, this, [this]() {
         const QStringList parts = m_filter.split(QLatin1Char('|'));
-        const QString qtFilter = parts.size() == 2 ? parts.at(0) + QStringLiteral(" (") + parts.at(1) + QLatin1Char(')') : QString();
+        const QString qtFilter =
+            parts.size() == 2 ? parts.at(0) + QStringLiteral(" (") + parts.at(1) + QLatin1Char(')') : QString();
         const QString name = QFileDialog::getSaveFileName(this, QString(), fne->text(), qtFilter);
         if (!name.isEmpty())
             fne->setText(name);
@@ -591,7 +659,8 @@ quint8 TSetBitMapForm::SelectedKind() const
 void TSetBitMapForm::SelectFormat(const QString &format)
 {
     int index = 0;
-    const QStringList pictures = {QStringLiteral("BMP"), QStringLiteral("TIF"), QStringLiteral("GIF"), QStringLiteral("JPEG")};
+    const QStringList pictures = {QStringLiteral("BMP"), QStringLiteral("TIF"), QStringLiteral("GIF"),
+                                  QStringLiteral("JPEG")};
     if (pictures.contains(format)) {
         index = int(pictures.indexOf(format));
     } else if (format == QLatin1String("PDF")) {
@@ -615,7 +684,10 @@ void TSetBitMapForm::Print()
     SetModalResult(mrOk);
 }
 
-void TSetBitMapForm::updateFilter() { GetReportFileFilter(SelectedKind(), m_filter); }
+void TSetBitMapForm::updateFilter()
+{
+    GetReportFileFilter(SelectedKind(), m_filter);
+}
 
 void TSetBitMapForm::dragEnterEvent(QDragEnterEvent *event)
 {
@@ -639,7 +711,8 @@ bool AskGraphicOutput(quint16 allowed, quint8 &kind, QString &fileName, quint8 &
     ReadPrgStateStr(QStringLiteral("Print"), QStringLiteral("PicturesDirectory"), folder);
     ReadPrgStateStr(QStringLiteral("Print"), QStringLiteral("PicturesName"), name);
     ReadPrgStateStr(QStringLiteral("Print"), QStringLiteral("PictureFormat"), format);
-    fileName = folder.isEmpty() ? QString() : folder + QLatin1Char('/') + (name.isEmpty() ? QStringLiteral("report") : name);
+    fileName =
+        folder.isEmpty() ? QString() : folder + QLatin1Char('/') + (name.isEmpty() ? QStringLiteral("report") : name);
     form.fne->setText(QDir::toNativeSeparators(fileName));
     form.SelectFormat(format.isEmpty() ? QStringLiteral("BMP") : format);
     (flags & rofMonochrome ? form.rbMono : form.rbColor)->setChecked(true);

@@ -18,8 +18,16 @@ class QLineEdit;
 
 // Output kinds.
 enum : quint8 {
-    rokNone = 0, rokPreview = 1, rokPdf = 2, rokBmp = 3, rokJpeg = 4, rokGif = 5, rokTiff = 6,
-    rokPdfGs = 8, rokPdfPs = 9, rokPdfWp = 10
+    rokNone = 0,
+    rokPreview = 1,
+    rokPdf = 2,
+    rokBmp = 3,
+    rokJpeg = 4,
+    rokGif = 5,
+    rokTiff = 6,
+    rokPdfGs = 8,
+    rokPdfPs = 9,
+    rokPdfWp = 10
 };
 // Output flags.
 enum : quint8 { rofDisableControls = 2, rofMonochrome = 4, rofPerRecord = 8 };
@@ -74,7 +82,7 @@ public:
     // The kind of the selected item, 1 when none is selected.
     quint8 SelectedKind() const;
     void SelectFormat(const QString &format);
-    void Print();   // "&Drucken": clears the selection and closes with OK
+    void Print(); // "&Drucken": clears the selection and closes with OK
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -14,8 +14,7 @@
 #include <QUrl>
 #include <memory>
 
-namespace
-{
+namespace {
 std::unique_ptr<TkvcChmHelpViewer> g_viewer;
 
 // The window help is asked for: the form holding the focus, else the active
@@ -113,24 +112,60 @@ QString HelpFolderOf(const QString &helpFile)
     return QDir(info.absolutePath()).filePath(info.completeBaseName());
 }
 
-int HtmlHelpShowFile() { return showPage(QString()); }
-int HtmlHelpShowTopic(const QString &path) { return showPage(path); }
-int HtmlHelpShowIndex() { return showPage(QString()); }
+int HtmlHelpShowFile()
+{
+    return showPage(QString());
+}
+int HtmlHelpShowTopic(const QString &path)
+{
+    return showPage(path);
+}
+int HtmlHelpShowIndex()
+{
+    return showPage(QString());
+}
 
 TkvcChmHelpViewer::TkvcChmHelpViewer() = default;
 TkvcChmHelpViewer::~TkvcChmHelpViewer() = default;
 
-QString TkvcChmHelpViewer::GetViewerName() { return QStringLiteral("Html Help Viewer"); }
-int TkvcChmHelpViewer::UnderstandsKeyword(const QString &) { return 1; }
-QStringList TkvcChmHelpViewer::GetHelpStrings(const QString &) { return {GetViewerName()}; }
-bool TkvcChmHelpViewer::CanShowTableOfContents() { return true; }
-void TkvcChmHelpViewer::ShowTableOfContents() { HtmlHelpShowIndex(); }
-void TkvcChmHelpViewer::ShowHelp(const QString &) { HtmlHelpShowFile(); }
-void TkvcChmHelpViewer::NotifyID(int viewerId) { m_viewerId = viewerId; }
+QString TkvcChmHelpViewer::GetViewerName()
+{
+    return QStringLiteral("Html Help Viewer");
+}
+int TkvcChmHelpViewer::UnderstandsKeyword(const QString &)
+{
+    return 1;
+}
+QStringList TkvcChmHelpViewer::GetHelpStrings(const QString &)
+{
+    return {GetViewerName()};
+}
+bool TkvcChmHelpViewer::CanShowTableOfContents()
+{
+    return true;
+}
+void TkvcChmHelpViewer::ShowTableOfContents()
+{
+    HtmlHelpShowIndex();
+}
+void TkvcChmHelpViewer::ShowHelp(const QString &)
+{
+    HtmlHelpShowFile();
+}
+void TkvcChmHelpViewer::NotifyID(int viewerId)
+{
+    m_viewerId = viewerId;
+}
 void TkvcChmHelpViewer::SoftShutDown() {}
 void TkvcChmHelpViewer::ShutDown() {}
-bool TkvcChmHelpViewer::UnderstandsTopic(const QString &) { return true; }
-bool TkvcChmHelpViewer::UnderstandsContext(int, const QString &) { return KvcFramework() != nullptr; }
+bool TkvcChmHelpViewer::UnderstandsTopic(const QString &)
+{
+    return true;
+}
+bool TkvcChmHelpViewer::UnderstandsContext(int, const QString &)
+{
+    return KvcFramework() != nullptr;
+}
 
 void TkvcChmHelpViewer::DisplayTopic(const QString &topic)
 {
@@ -172,7 +207,10 @@ void TkvcChmHelpViewer::DisplayHelpByContext(int contextId, const QString &)
     HtmlHelpShowTopic(TopicToPath(topic));
 }
 
-TkvcChmHelpViewer *ChmHelpViewer() { return g_viewer.get(); }
+TkvcChmHelpViewer *ChmHelpViewer()
+{
+    return g_viewer.get();
+}
 
 bool FindHelpTopic(QWidget *form, QObject *control, const THelpTopicEntry *table, int count, QString &topic)
 {

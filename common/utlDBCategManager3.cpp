@@ -72,15 +72,15 @@ void TDBCategManager3::ReleaseLookupDataSet(QObject *control, TDataSet *dataSet)
 }
 
 QString TDBCategManager3::BuildCategorySelect(QObject *control, TDataSet *, const QString &category,
-                                              const QString &language, const QString &sortField,
-                                              quint16 flags, bool withTypedValues)
+                                              const QString &language, const QString &sortField, quint16 flags,
+                                              bool withTypedValues)
 {
     const QString t = TableOfCategory(control, category);
     const QString cat = SQLStr(category, true, control);
     const QString lang = SQLStr(language, true, control);
     if (flags & crfDecimal)
-        return QStringLiteral("SELECT begriff,sprache,kategorie,sort_nr FROM ") + t + QStringLiteral(" WHERE sprache='DE'")
-               + QStringLiteral(" AND kategorie=") + cat;
+        return QStringLiteral("SELECT begriff,sprache,kategorie,sort_nr FROM ") + t
+               + QStringLiteral(" WHERE sprache='DE'") + QStringLiteral(" AND kategorie=") + cat;
     const bool withCode = flags & (crfShowNumber | crfCodeFirst | crfCodeAfterSort | crfUseNumbers);
     if (IsGermanLanguage(language)) {
         QString columns;
@@ -103,12 +103,11 @@ QString TDBCategManager3::BuildCategorySelect(QObject *control, TDataSet *, cons
                     sql += QStringLiteral("SELECT %1 AS begriff,'DE' AS sprache,%2 AS kategorie,%3 AS uebersetzung,"
                                           "1 AS sort_nr,1 AS typed%4\r\nUNION ALL\r\n")
                                .arg(SQLStr(term, true, control), SQLStr(category, true, control),
-                                    SQLStr(text, true, control),
-                                    oracle ? QStringLiteral(" FROM DUAL") : QString());
+                                    SQLStr(text, true, control), oracle ? QStringLiteral(" FROM DUAL") : QString());
                 }
-                sql += QStringLiteral("SELECT begriff,sprache,kategorie,uebersetzung,sort_nr,0 AS typed") +
-                       QStringLiteral(" FROM ") + t + QStringLiteral(" WHERE sprache=") + lang +
-                       QStringLiteral(" AND kategorie=") + cat;
+                sql += QStringLiteral("SELECT begriff,sprache,kategorie,uebersetzung,sort_nr,0 AS typed")
+                       + QStringLiteral(" FROM ") + t + QStringLiteral(" WHERE sprache=") + lang
+                       + QStringLiteral(" AND kategorie=") + cat;
                 if (sortField.compare(QStringLiteral("uebersetzung"), Qt::CaseInsensitive) == 0)
                     sql += QStringLiteral(" ORDER BY 4");
                 else if (sortField.compare(QStringLiteral("begriff"), Qt::CaseInsensitive) == 0)
@@ -119,17 +118,16 @@ QString TDBCategManager3::BuildCategorySelect(QObject *control, TDataSet *, cons
             }
             columns = QStringLiteral("SELECT begriff,sprache,kategorie,uebersetzung,sort_nr");
         }
-        return columns + QStringLiteral(" FROM ") + t + QStringLiteral(" WHERE sprache=") + lang +
-               QStringLiteral(" AND kategorie=") + cat +
-               QStringLiteral(" ORDER BY ") + sortField;
+        return columns + QStringLiteral(" FROM ") + t + QStringLiteral(" WHERE sprache=") + lang
+               + QStringLiteral(" AND kategorie=") + cat + QStringLiteral(" ORDER BY ") + sortField;
     }
-    return (withCode ? QStringLiteral("SELECT DE.code,") : QStringLiteral("SELECT ")) +
-           QStringLiteral("DE.begriff,DE.sprache,DE.kategorie") + QStringLiteral(",EN.uebersetzung AS U") + language +
-           QStringLiteral(",DE.uebersetzung AS Ude") + QStringLiteral(",DE.sort_nr") + QStringLiteral(" FROM ") + t +
-           QStringLiteral(" DE") + QStringLiteral(" LEFT OUTER JOIN ") + t + QStringLiteral(" EN") +
-           QStringLiteral(" ON (DE.kategorie=EN.kategorie AND DE.begriff=EN.begriff AND EN.sprache=") + lang +
-           QStringLiteral(")") + QStringLiteral(" WHERE DE.sprache='DE'") + QStringLiteral(" AND DE.kategorie=") +
-           cat + QStringLiteral(" ORDER BY DE.") + sortField;
+    return (withCode ? QStringLiteral("SELECT DE.code,") : QStringLiteral("SELECT "))
+           + QStringLiteral("DE.begriff,DE.sprache,DE.kategorie") + QStringLiteral(",EN.uebersetzung AS U") + language
+           + QStringLiteral(",DE.uebersetzung AS Ude") + QStringLiteral(",DE.sort_nr") + QStringLiteral(" FROM ") + t
+           + QStringLiteral(" DE") + QStringLiteral(" LEFT OUTER JOIN ") + t + QStringLiteral(" EN")
+           + QStringLiteral(" ON (DE.kategorie=EN.kategorie AND DE.begriff=EN.begriff AND EN.sprache=") + lang
+           + QStringLiteral(")") + QStringLiteral(" WHERE DE.sprache='DE'") + QStringLiteral(" AND DE.kategorie=") + cat
+           + QStringLiteral(" ORDER BY DE.") + sortField;
 }
 
 bool TDBCategManager3::OpenLookupDataSet(QObject *control, TDataSet *dataSet, quint16 flags)
@@ -189,8 +187,8 @@ bool TDBCategManager3::AddTerm(QObject *control, TDataSet *dataSet, const QStrin
                                   max, scoReraise, control))
                     sort = max + 1;
                 QString columns = QStringLiteral("begriff,sprache,kategorie,sort_nr");
-                QString values = SQLStr(term, true, control) + QStringLiteral(",") + lang + QStringLiteral(",") + cat +
-                                 QStringLiteral(",") + QString::number(sort);
+                QString values = SQLStr(term, true, control) + QStringLiteral(",") + lang + QStringLiteral(",") + cat
+                                 + QStringLiteral(",") + QString::number(sort);
                 if (hasText) {
                     columns += QStringLiteral(",uebersetzung");
                     values += QStringLiteral(",") + SQLStr(term, true, control);
@@ -199,8 +197,8 @@ bool TDBCategManager3::AddTerm(QObject *control, TDataSet *dataSet, const QStrin
                     columns += QStringLiteral(",code");
                     values += QStringLiteral(",") + QString::number(code);
                 }
-                ExecSQLEx(QStringLiteral("INSERT INTO ") + t + QStringLiteral("(") + columns + QStringLiteral(") VALUES (") +
-                              values + QStringLiteral(")"),
+                ExecSQLEx(QStringLiteral("INSERT INTO ") + t + QStringLiteral("(") + columns
+                              + QStringLiteral(") VALUES (") + values + QStringLiteral(")"),
                           sqlInsertExec, kooReraise, control);
             }
         };

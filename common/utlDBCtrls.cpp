@@ -7,10 +7,19 @@
 
 #include <QWidget>
 
-QString BooleanTrueText() { return QStringLiteral("Wahr"); }
-QString BooleanFalseText() { return QStringLiteral("Falsch"); }
+QString BooleanTrueText()
+{
+    return QStringLiteral("Wahr");
+}
+QString BooleanFalseText()
+{
+    return QStringLiteral("Falsch");
+}
 
-bool IsKvcIntegerField(const TField *field) { return field && InheritsFromClass(field, "TkvcIntegerField"); }
+bool IsKvcIntegerField(const TField *field)
+{
+    return field && InheritsFromClass(field, "TkvcIntegerField");
+}
 
 bool IsKvcBooleanIntegerField(const TField *field)
 {
@@ -91,8 +100,8 @@ struct Walk
         if (auto *ec = dynamic_cast<IKvcEditableControl *>(control)) {
             if (source && source != ec->GetDataSource())
                 return;
-            const bool state = perField ? IsFieldEditable(ec->GetField(), editable, editableFields, readOnlyFields)
-                                        : editable;
+            const bool state =
+                perField ? IsFieldEditable(ec->GetField(), editable, editableFields, readOnlyFields) : editable;
             ec->SetEditable(state);
             if (!perField && (options & dceColors) && !qobject_cast<TDBRadioGroup *>(control))
                 applyLook(control, state, options, true, false);
@@ -213,8 +222,7 @@ void SetDBControlsEditable(bool editable, QWidget *control, TDataSource *dataSou
 }
 
 void SetDBControlsEditableForFields(bool editable, QWidget *control, TDataSource *dataSource,
-                                    const QStringList &editableFields, const QStringList &readOnlyFields,
-                                    int options)
+                                    const QStringList &editableFields, const QStringList &readOnlyFields, int options)
 {
     Walk{editable, dataSource, options, true, editableFields, readOnlyFields}.walk(control);
 }
@@ -265,11 +273,15 @@ void SetGridCheckBoxValues(TwwDBGrid *grid)
                 grid->SetCheckBoxValues(f->FieldName(), QStringLiteral("1"), QStringLiteral("0"));
             } else {
                 switch (f->DataType()) {
-                case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftAutoInc: case ftLargeint:
+                case ftSmallint:
+                case ftInteger:
+                case ftWord:
+                case ftFloat:
+                case ftAutoInc:
+                case ftLargeint:
                     grid->SetCheckBoxValues(f->FieldName(), QStringLiteral("1"), QStringLiteral("0"));
                     break;
-                default:
-                    break;
+                default: break;
                 }
             }
         }
@@ -295,7 +307,7 @@ void SetRadioGroupValues(TDBRadioGroup *radioGroup)
         b->SetDisplayValues(t + QLatin1Char(';') + fa);
         radioGroup->SetValues(trueWord ? QStringList{t, fa} : falseWord ? QStringList{fa, t} : QStringList());
     } else if (IsIntegerFieldType(f->DataType())) {
-        radioGroup->SetValues(trueWord ? QStringList{QStringLiteral("1"), QStringLiteral("0")}
+        radioGroup->SetValues(trueWord    ? QStringList{QStringLiteral("1"), QStringLiteral("0")}
                               : falseWord ? QStringList{QStringLiteral("0"), QStringLiteral("1")}
                                           : QStringList());
     }

@@ -9,8 +9,7 @@
 #include "common2/db/utlStdDBText.h"
 #include "platform/data/DB.h"
 
-namespace
-{
+namespace {
 const char *const kLockedFields[] = {"begriff", "sprache", "kategorie", "uebersetzung", "sort_nr", "code"};
 
 void setFieldsReadOnly(TDataSet *table, bool readOnly)
@@ -62,7 +61,8 @@ bool openShared(TDataSet *&q, const QString &sql, QObject *context)
 // Matches a select row (shown as `shown`) against a text typed or stored in the control.
 bool rowMatchesText(TDataSet *q, const QString &shown, const QString &text, quint16 flags, bool byCodeOnlyForShowNumber)
 {
-    const quint16 codeFlags = byCodeOnlyForShowNumber ? quint16(crfShowNumber) : quint16(crfShowNumber | crfSearchByCode);
+    const quint16 codeFlags =
+        byCodeOnlyForShowNumber ? quint16(crfShowNumber) : quint16(crfShowNumber | crfSearchByCode);
     if (flags & codeFlags) {
         TField *code = q->FindField(QStringLiteral("code"));
         return code && !code->IsNull() && code->AsString() == text.trimmed();
@@ -75,8 +75,8 @@ bool rowMatchesText(TDataSet *q, const QString &shown, const QString &text, quin
 
 QString TDBwFavCategManager3::FavoritesKey(const QString &category, quint16 requestFlags)
 {
-    return ((requestFlags & crfPrivateFavorites) ? QStringLiteral("~\\Favorities\\") : QStringLiteral("Favorities\\")) +
-           category;
+    return ((requestFlags & crfPrivateFavorites) ? QStringLiteral("~\\Favorities\\") : QStringLiteral("Favorities\\"))
+           + category;
 }
 
 bool TDBwFavCategManager3::CreateLookupDataSet(QObject *control, TDataSet *&dataSet)
@@ -180,8 +180,9 @@ bool TDBwFavCategManager3::OpenLookupDataSet(QObject *control, TDataSet *table, 
             TField *rowCode = q->FindField(QStringLiteral("code"));
             bool favorite = true;
             if (flags & crfFavorites) {
-                const QString ident = (flags & crfShowNumber) && rowCode ? rowCode->AsString()
-                                                                          : q->FieldByName(QStringLiteral("begriff"))->AsString();
+                const QString ident = (flags & crfShowNumber) && rowCode
+                                          ? rowCode->AsString()
+                                          : q->FieldByName(QStringLiteral("begriff"))->AsString();
                 QString value;
                 if (ReadPrgStateStr(FavoritesKey(rowCategory, flags), ident, value))
                     favorite = IsYesText(value);
@@ -207,8 +208,10 @@ bool TDBwFavCategManager3::OpenLookupDataSet(QObject *control, TDataSet *table, 
             if (!take)
                 continue;
             table->Append();
-            table->FieldByName(QStringLiteral("begriff"))->SetAsString(q->FieldByName(QStringLiteral("begriff"))->AsString());
-            table->FieldByName(QStringLiteral("sprache"))->SetAsString(q->FieldByName(QStringLiteral("sprache"))->AsString());
+            table->FieldByName(QStringLiteral("begriff"))
+                ->SetAsString(q->FieldByName(QStringLiteral("begriff"))->AsString());
+            table->FieldByName(QStringLiteral("sprache"))
+                ->SetAsString(q->FieldByName(QStringLiteral("sprache"))->AsString());
             table->FieldByName(QStringLiteral("kategorie"))->SetAsString(category);
             table->FieldByName(QStringLiteral("uebersetzung"))->SetAsString(text);
             if (codeField && rowCode)
@@ -245,19 +248,19 @@ bool TDBwFavCategManager3::LocateValue(QObject *control, TDataSet *, const QStri
     }
     QString sql;
     if (IsGermanLanguage(language))
-        sql = QStringLiteral("SELECT count(*) FROM ") + t + QStringLiteral(" WHERE kategorie=") + cat +
-              QStringLiteral(" AND sprache=") + lang + QStringLiteral(" AND ") + condition;
+        sql = QStringLiteral("SELECT count(*) FROM ") + t + QStringLiteral(" WHERE kategorie=") + cat
+              + QStringLiteral(" AND sprache=") + lang + QStringLiteral(" AND ") + condition;
     else
-        sql = QStringLiteral("SELECT count( * ) FROM ") + t + QStringLiteral(" K WHERE kategorie=") + cat +
-              QStringLiteral(" AND (  (sprache=") + lang + QStringLiteral(")") +
-              QStringLiteral(" OR ((sprache='DE') AND NOT EXISTS (SELECT 1 FROM ") + t +
-              QStringLiteral(" EN WHERE EN.sprache=") + lang +
-              QStringLiteral(" AND EN.kategorie=K.kategorie AND EN.begriff=K.begriff))) AND ") + condition;
+        sql = QStringLiteral("SELECT count( * ) FROM ") + t + QStringLiteral(" K WHERE kategorie=") + cat
+              + QStringLiteral(" AND (  (sprache=") + lang + QStringLiteral(")")
+              + QStringLiteral(" OR ((sprache='DE') AND NOT EXISTS (SELECT 1 FROM ") + t
+              + QStringLiteral(" EN WHERE EN.sprache=") + lang
+              + QStringLiteral(" AND EN.kategorie=K.kategorie AND EN.begriff=K.begriff))) AND ") + condition;
     return GetSQLIntegerDef(sql, {}, control) == 1;
 }
 
-bool TDBwFavCategManager3::AddTerm(QObject *control, TDataSet *table, const QString &category,
-                                   const QString &language, const QString &term)
+bool TDBwFavCategManager3::AddTerm(QObject *control, TDataSet *table, const QString &category, const QString &language,
+                                   const QString &term)
 {
     auto *c = dynamic_cast<IKvcCategControl *>(control);
     if (!table)
@@ -299,16 +302,16 @@ bool TDBwFavCategManager3::AddTerm(QObject *control, TDataSet *table, const QStr
                 if (flags & crfShowNumber)
                     code = givenCode;
                 else
-                    code = GetSQLInteger(QStringLiteral("SELECT max(code) FROM %1 WHERE kategorie=%2").arg(t, cat),
-                                         max, scoReraise, control)
+                    code = GetSQLInteger(QStringLiteral("SELECT max(code) FROM %1 WHERE kategorie=%2").arg(t, cat), max,
+                                         scoReraise, control)
                                ? max + 1
                                : 1;
             }
             for (const QString &rowLanguage : languages) {
                 const QString lang = SQLStr(rowLanguage, true, control);
                 QString columns = QStringLiteral("begriff,sprache,kategorie,uebersetzung");
-                QString values = SQLStr(begriff, true, control) + QStringLiteral(",") + lang + QStringLiteral(",") +
-                                 cat + QStringLiteral(",") + SQLStr(begriff, true, control);
+                QString values = SQLStr(begriff, true, control) + QStringLiteral(",") + lang + QStringLiteral(",") + cat
+                                 + QStringLiteral(",") + SQLStr(begriff, true, control);
                 if (code.isValid()) {
                     columns += QStringLiteral(",code");
                     values += QStringLiteral(",") + QString::number(code.toLongLong());
@@ -322,8 +325,8 @@ bool TDBwFavCategManager3::AddTerm(QObject *control, TDataSet *table, const QStr
                                        max, scoReraise, control))
                     rowSort = max + 10;
                 values += QStringLiteral(",") + QString::number(rowSort);
-                ExecSQLEx(QStringLiteral("INSERT INTO ") + t + QStringLiteral("(") + columns + QStringLiteral(") VALUES (") +
-                              values + QStringLiteral(")"),
+                ExecSQLEx(QStringLiteral("INSERT INTO ") + t + QStringLiteral("(") + columns
+                              + QStringLiteral(") VALUES (") + values + QStringLiteral(")"),
                           sqlInsertExec, kooReraise, control);
             }
         };
@@ -369,12 +372,11 @@ bool TDBwFavCategManager3::GetDisplayText(QObject *control, TDataSet *, QString 
     if (IsGermanLanguage(language) || (flags & (crfShowNumber | crfSearchByCode)) || !(flags & crfTranslate))
         return false;
     const QString t = CategTableOf(control);
-    const QString head = QStringLiteral("SELECT uebersetzung FROM ") + t + QStringLiteral(" WHERE kategorie=") +
-                         SQLStr(categoryOf(c), true, control);
+    const QString head = QStringLiteral("SELECT uebersetzung FROM ") + t + QStringLiteral(" WHERE kategorie=")
+                         + SQLStr(categoryOf(c), true, control);
     const QString tail = QStringLiteral(" AND begriff=") + SQLStr(text, true, control);
     for (const QString &lang : {SQLStr(language, true, control), QStringLiteral("'DE'")})
-        if (TDataSet *q = nullptr;
-            openShared(q, head + QStringLiteral(" AND sprache=") + lang + tail, control)) {
+        if (TDataSet *q = nullptr; openShared(q, head + QStringLiteral(" AND sprache=") + lang + tail, control)) {
             q->First();
             text = q->Fields()->Fields(0)->AsString();
             q->Close();
@@ -396,8 +398,8 @@ bool TDBwFavCategManager3::SetFavorite(QObject *control, TField *favoriteField, 
     row->Edit();
     favoriteField->SetAsBoolean(value);
     TField *code = row->FindField(QStringLiteral("code"));
-    const QString ident = (flags & crfShowNumber) && code ? code->AsString()
-                                                          : row->FieldByName(QStringLiteral("begriff"))->AsString();
+    const QString ident =
+        (flags & crfShowNumber) && code ? code->AsString() : row->FieldByName(QStringLiteral("begriff"))->AsString();
     QString yesNo;
     BoolToYesNo(value, yesNo);
     WritePrgStateStr(FavoritesKey(category, flags), ident, yesNo);
@@ -415,7 +417,8 @@ void TDBwFavCategManager3::SaveFavoritesOnly(QObject *control, bool &value)
     const QString category = categoryOf(c);
     QString yesNo;
     BoolToYesNo(value, yesNo);
-    WritePrgStateStr(FavoritesKey(category, c->GetRequestFlags()) + QStringLiteral("\\show"), QStringLiteral("show"), yesNo);
+    WritePrgStateStr(FavoritesKey(category, c->GetRequestFlags()) + QStringLiteral("\\show"), QStringLiteral("show"),
+                     yesNo);
     CategoryChanged(nullptr, category, QString());
 }
 

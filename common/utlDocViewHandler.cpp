@@ -3,8 +3,7 @@
 #include <QFileInfo>
 #include <vector>
 
-namespace
-{
+namespace {
 struct ViewHandlerClassInf
 {
     QStringList extensions;

@@ -22,8 +22,7 @@ struct EmlMessage
     }
 };
 
-namespace
-{
+namespace {
 void ensureGMime()
 {
     static bool initialised = false;
@@ -218,8 +217,8 @@ bool TkvcEmlViewHandler::GetViewableFile(QString &fileName, QString &extension)
     if (!isText(GMIME_OBJECT(part)))
         return false;
     // Any other kind of text (enriched, calendar, CSV, ...) is shown as text.
-    const QString ext = type && g_mime_content_type_is_type(type, "text", "html") ? QStringLiteral("html")
-                                                                                  : QStringLiteral("txt");
+    const QString ext =
+        type && g_mime_content_type_is_type(type, "text", "html") ? QStringLiteral("html") : QStringLiteral("txt");
     QByteArray body;
     if (!decodeBody(part, true, body))
         return false;

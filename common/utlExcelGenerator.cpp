@@ -1,7 +1,7 @@
 #include "common/utlExcelGenerator.h"
 
-#include "common/utlExcelWizard.h"
 #include "comXML/utlOpenXML.h"
+#include "common/utlExcelWizard.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlAbstractDBProcedures.h"
 #include "common2/core/utlAbstractProgress.h"
@@ -24,8 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
+namespace {
 QString g_programFolder;
 QString g_userFolder;
 QString g_exportFolder;
@@ -94,19 +93,28 @@ QDomElement childOf(QDomElement &parent, const QString &name, bool create)
 }
 
 // Names stand in the file as they are; only one that XML cannot carry is escaped.
-QString xmlName(const QString &name) { return IsValidXMLName(name) ? name : EncodeXMLName(name); }
+QString xmlName(const QString &name)
+{
+    return IsValidXMLName(name) ? name : EncodeXMLName(name);
+}
 
-bool isFloatType(TFieldType t) { return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftFMTBcd; }
+bool isFloatType(TFieldType t)
+{
+    return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftFMTBcd;
+}
 bool isIntegerType(TFieldType t)
 {
     return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
 }
-bool isDateType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp; }
+bool isDateType(TFieldType t)
+{
+    return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp;
+}
 bool isStringType(TFieldType t)
 {
     // Memos are texts for the user too: their contents go into the sheet.
-    return t == ftString || t == ftWideString || t == ftFixedChar || t == ftFixedWideChar || t == ftGuid
-           || t == ftMemo || t == ftWideMemo || t == ftFmtMemo;
+    return t == ftString || t == ftWideString || t == ftFixedChar || t == ftFixedWideChar || t == ftGuid || t == ftMemo
+           || t == ftWideMemo || t == ftFmtMemo;
 }
 
 // One cell holds at most this many characters.
@@ -123,7 +131,10 @@ void SetExcelWizardFolders(const QString &programFolder, const QString &userFold
     g_userFolder = userFolder;
 }
 
-void SetExcelExportFolder(const QString &folder) { g_exportFolder = folder; }
+void SetExcelExportFolder(const QString &folder)
+{
+    g_exportFolder = folder;
+}
 
 QString GetExcelWizardFileName(bool forWriting)
 {
@@ -178,8 +189,7 @@ TutlSimplyGenerator::~TutlSimplyGenerator()
         EndExport();
 }
 
-void TutlSimplyGenerator::Setup(QWidget *form, TDataSet *dataSet, quint8 options, const QString &language,
-                                quint8 kind)
+void TutlSimplyGenerator::Setup(QWidget *form, TDataSet *dataSet, quint8 options, const QString &language, quint8 kind)
 {
     m_form = form;
     m_dataSet = dataSet;
@@ -263,7 +273,10 @@ QString TutlSimplyGenerator::Header(TField *field) const
     return m_headers.contains(field) ? m_headers.value(field) : (field ? field->DisplayName() : QString());
 }
 
-void TutlSimplyGenerator::SetHeader(TField *field, const QString &header) { m_headers.insert(field, header); }
+void TutlSimplyGenerator::SetHeader(TField *field, const QString &header)
+{
+    m_headers.insert(field, header);
+}
 
 void TutlSimplyGenerator::LoadFieldConfig(const QString &fileName)
 {
@@ -309,8 +322,8 @@ void TutlSimplyGenerator::LoadFieldConfig(const QString &fileName)
     for (const auto &p : keyed)
         SelectedFields.push_back(p.second);
     if (m_options & egoSaveToFile)
-        m_xml->ReadValue(ConfigPath() + (m_kind == egkWord ? QStringLiteral("\\lastWordDoc")
-                                                            : QStringLiteral("\\lastExcelDoc")),
+        m_xml->ReadValue(ConfigPath()
+                             + (m_kind == egkWord ? QStringLiteral("\\lastWordDoc") : QStringLiteral("\\lastExcelDoc")),
                          SaveFileName);
 }
 
@@ -329,9 +342,9 @@ void TutlSimplyGenerator::SaveFieldConfig(const QString &fileName)
     if (SelectedFields.empty() || !m_xml || !m_xml->HasDocument() || !m_dataSet)
         return;
     if (m_options & egoSaveToFile)
-        m_xml->WriteValue(ConfigPath() + (m_kind == egkWord ? QStringLiteral("\\lastWordDoc")
-                                                             : QStringLiteral("\\lastExcelDoc")),
-                          SaveFileName);
+        m_xml->WriteValue(
+            ConfigPath() + (m_kind == egkWord ? QStringLiteral("\\lastWordDoc") : QStringLiteral("\\lastExcelDoc")),
+            SaveFileName);
     QDomElement fields;
     // FindElement with creation answers True only for elements it made.
     const QString fieldsPath = ConfigPath() + QLatin1Char('\\') + kFields;
@@ -477,7 +490,8 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
     lxw_format *dateTimeFormat = workbook_add_format(book);
     format_set_num_format(dateTimeFormat, "dd.mm.yyyy hh:mm");
 
-    struct Column {
+    struct Column
+    {
         TField *field;
         TFieldType type;
         lxw_format *format = nullptr; // a caller's number format for the column
@@ -497,8 +511,7 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
     }
     for (size_t i = 0; i < columns.size(); ++i) {
         const QString header = Header(columns[i].field);
-        worksheet_write_string(sheet, 0, lxw_col_t(i), header.left(kMaxCellText).toUtf8().constData(),
-                               headerFormat);
+        worksheet_write_string(sheet, 0, lxw_col_t(i), header.left(kMaxCellText).toUtf8().constData(), headerFormat);
         columns[i].width = header.size() * 1.15 + 2;
     }
 
@@ -536,10 +549,10 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
                 const double v = f->AsFloat();
                 // Serial days since 30 Dec 1899 are the sheet's own; earlier days it cannot show.
                 if (v >= 61) {
-                    lxw_format *fmt = c.format ? c.format
-                                               : c.type == ftDate ? dateFormat
-                                               : c.type == ftTime ? timeFormat
-                                               : (v == std::floor(v) ? dateFormat : dateTimeFormat);
+                    lxw_format *fmt = c.format           ? c.format
+                                      : c.type == ftDate ? dateFormat
+                                      : c.type == ftTime ? timeFormat
+                                                         : (v == std::floor(v) ? dateFormat : dateTimeFormat);
                     worksheet_write_number(sheet, row, col, v, fmt);
                     width = fmt == dateTimeFormat ? 16 : 10;
                 } else {
@@ -548,8 +561,7 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
                     worksheet_write_string(sheet, row, col, utf8.constData(), textFormat);
                     width = text.size();
                 }
-            } else if (isStringType(c.type) || isFloatType(c.type) || isIntegerType(c.type)
-                       || c.type == ftBoolean) {
+            } else if (isStringType(c.type) || isFloatType(c.type) || isIntegerType(c.type) || c.type == ftBoolean) {
                 GetFieldText(f, text);
                 if (text.size() > kMaxCellText)
                     text.truncate(kMaxCellText);
@@ -569,8 +581,8 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
         m_dataSet->Next();
     }
     for (size_t i = 0; i < columns.size(); ++i)
-        worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i),
-                             std::clamp(columns[i].width, kMinWidth, kMaxWidth), nullptr);
+        worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), std::clamp(columns[i].width, kMinWidth, kMaxWidth),
+                             nullptr);
     if (OnAfterExport)
         OnAfterExport(this, m_dataSet, int(row) + 1);
     if (workbook_close(book) != LXW_NO_ERROR)

@@ -13,19 +13,27 @@
 #include <QMimeData>
 
 // The dialog's translation table, linked in from a static library.
-static void initExcelWizardResources() { Q_INIT_RESOURCE(utlExcelWizard); }
-
-namespace
+static void initExcelWizardResources()
 {
+    Q_INIT_RESOURCE(utlExcelWizard);
+}
+
+namespace {
 const QString kFieldMime = QStringLiteral("application/x-tessaro-excel-field");
 constexpr int kFieldRole = Qt::UserRole + 1;
 
-bool english() { return GetCurrentLanguage() == 9; }
+bool english()
+{
+    return GetCurrentLanguage() == 9;
+}
 } // namespace
 
 // --- wizard base ----------------------------------------------------------------------------------
 
-Tw_wiz_form::Tw_wiz_form(QWidget *parent) : TkvcEachForm(parent) { SetPosition(poMainFormCenter); }
+Tw_wiz_form::Tw_wiz_form(QWidget *parent) : TkvcEachForm(parent)
+{
+    SetPosition(poMainFormCenter);
+}
 
 Tw_wiz_form::~Tw_wiz_form() = default;
 
@@ -110,8 +118,14 @@ Tw_wiz_select_excel_field::Tw_wiz_select_excel_field(QWidget *parent) : Tw_wiz_f
 
 Tw_wiz_select_excel_field::~Tw_wiz_select_excel_field() = default;
 
-QTreeWidget *Tw_wiz_select_excel_field::SelectedList() const { return ui->lv_fields; }
-QTreeWidget *Tw_wiz_select_excel_field::RestList() const { return ui->lv_rest; }
+QTreeWidget *Tw_wiz_select_excel_field::SelectedList() const
+{
+    return ui->lv_fields;
+}
+QTreeWidget *Tw_wiz_select_excel_field::RestList() const
+{
+    return ui->lv_rest;
+}
 
 void Tw_wiz_select_excel_field::LoadResource()
 {
@@ -279,10 +293,22 @@ void Tw_wiz_select_excel_field::moveItems(QTreeWidget *from, QTreeWidget *to, bo
     }
 }
 
-void Tw_wiz_select_excel_field::AddCurrent() { moveItems(ui->lv_rest, ui->lv_fields, false); }
-void Tw_wiz_select_excel_field::AddAll() { moveItems(ui->lv_rest, ui->lv_fields, true); }
-void Tw_wiz_select_excel_field::RemoveAll() { moveItems(ui->lv_fields, ui->lv_rest, true); }
-void Tw_wiz_select_excel_field::RemoveCurrent() { moveItems(ui->lv_fields, ui->lv_rest, false); }
+void Tw_wiz_select_excel_field::AddCurrent()
+{
+    moveItems(ui->lv_rest, ui->lv_fields, false);
+}
+void Tw_wiz_select_excel_field::AddAll()
+{
+    moveItems(ui->lv_rest, ui->lv_fields, true);
+}
+void Tw_wiz_select_excel_field::RemoveAll()
+{
+    moveItems(ui->lv_fields, ui->lv_rest, true);
+}
+void Tw_wiz_select_excel_field::RemoveCurrent()
+{
+    moveItems(ui->lv_fields, ui->lv_rest, false);
+}
 
 void Tw_wiz_select_excel_field::DragStart(QTreeWidget *list, QTreeWidgetItem *item)
 {

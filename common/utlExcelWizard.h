@@ -19,7 +19,9 @@
 class TutlSimplyGenerator;
 class TField;
 class QMenu;
-namespace Ui { class w_wiz_select_excel_field; }
+namespace Ui {
+class w_wiz_select_excel_field;
+}
 
 class Tw_wiz_form : public TkvcEachForm
 {

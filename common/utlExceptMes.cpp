@@ -1,11 +1,10 @@
 #include "common/utlExceptMes.h"
 #include "common2/core/kvcCommonComp.h"
-#include "platform/win/MessageBoxService.h"
 #include "platform/widgets/Forms.h"
+#include "platform/win/MessageBoxService.h"
 #include "ui_utlExceptMes.h"
 
-namespace
-{
+namespace {
 QString messageOf(const std::exception &e)
 {
     if (const auto *x = dynamic_cast<const Exception *>(&e))
@@ -87,22 +86,17 @@ bool ShowExceptionDialog(const std::exception &e, const QString &text, const QSt
     const int result = form->ShowModal();
     form.reset();
     switch (result) {
-    case mrYes:
-        return true;
-    case mrOk:
-        Abort();
-    case mrAll:
-        Application::Terminate();
-        return false;
-    default:
-        return false;
+    case mrYes: return true;
+    case mrOk: Abort();
+    case mrAll: Application::Terminate(); return false;
+    default: return false;
     }
 }
 
 void utlExceptMes_Initialize()
 {
-    FrameworkGlobals.ExceptionMessageProc = [](const std::exception &e, const QString &context,
-                                               const QString &value, int flags) {
+    FrameworkGlobals.ExceptionMessageProc = [](const std::exception &e, const QString &context, const QString &value,
+                                               int flags) {
         // The memo shows the full text the framework's exception routine builds.
         return ShowExceptionDialog(e, FrameworkExceptionText(e, context, value), context, flags);
     };

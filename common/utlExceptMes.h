@@ -9,7 +9,9 @@
 #include <QList>
 #include <exception>
 
-namespace Ui { class utlExceptMesForm; }
+namespace Ui {
+class utlExceptMesForm;
+}
 
 // One error of the database engine's error stack.
 struct TDBEngineErrorItem
@@ -27,7 +29,8 @@ class EDBEngineError : public EDatabaseError
 {
 public:
     EDBEngineError(QString message, QList<TDBEngineErrorItem> errors)
-        : EDatabaseError(std::move(message)), m_errors(std::move(errors)) {}
+        : EDatabaseError(std::move(message)), m_errors(std::move(errors))
+    {}
     const QList<TDBEngineErrorItem> &Errors() const { return m_errors; }
     QString ClassName() const override { return QStringLiteral("EDBEngineError"); }
     Exception *Clone() const override { return new EDBEngineError(*this); }

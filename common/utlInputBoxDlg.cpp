@@ -4,8 +4,7 @@
 
 #include <QCloseEvent>
 
-namespace
-{
+namespace {
 // Height of one further prompt line.
 constexpr int kLineStep = 14;
 // The client height of the dialog is its outer height less the platform's
@@ -29,8 +28,8 @@ void TInputBoxExDlg::LoadResource()
 }
 
 TInputBoxExDlg *TInputBoxExDlg::CreateEx(QWidget *owner, const QString &caption, const QString &prompt,
-                                         const QString &value, int maxLength,
-                                         const TInputBoxExValidateEvent &validate, quint8 options)
+                                         const QString &value, int maxLength, const TInputBoxExValidateEvent &validate,
+                                         quint8 options)
 {
     std::unique_ptr<TInputBoxExDlg> dlg(new TInputBoxExDlg(owner));
     dlg->m_options = options;
@@ -61,8 +60,14 @@ TInputBoxExDlg *TInputBoxExDlg::CreateEx(QWidget *owner, const QString &caption,
     return dlg.release();
 }
 
-QString TInputBoxExDlg::Value() const { return ui->Edit1->text(); }
-QString TInputBoxExDlg::Prompt() const { return ui->Label1->text(); }
+QString TInputBoxExDlg::Value() const
+{
+    return ui->Edit1->text();
+}
+QString TInputBoxExDlg::Prompt() const
+{
+    return ui->Label1->text();
+}
 
 void TInputBoxExDlg::Arrange()
 {

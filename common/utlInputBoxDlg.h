@@ -5,7 +5,9 @@
 #include "common/utlStdForm.h"
 #include "common2/core/utlAbstractProcedures.h"
 
-namespace Ui { class InputBoxExDlg; }
+namespace Ui {
+class InputBoxExDlg;
+}
 
 constexpr quint8 ibCancel = 1;
 constexpr quint8 ibPassword = 2;
@@ -18,9 +20,8 @@ public:
     ~TInputBoxExDlg() override;
 
     // Builds the dialog for a caption, a prompt and a value (the platform's CreateEx).
-    static TInputBoxExDlg *CreateEx(QWidget *owner, const QString &caption, const QString &prompt,
-                                    const QString &value, int maxLength, const TInputBoxExValidateEvent &validate,
-                                    quint8 options);
+    static TInputBoxExDlg *CreateEx(QWidget *owner, const QString &caption, const QString &prompt, const QString &value,
+                                    int maxLength, const TInputBoxExValidateEvent &validate, quint8 options);
 
     QString Value() const;
     QString Prompt() const;

@@ -14,8 +14,7 @@
 #include <QStyle>
 #include <QTimer>
 
-namespace
-{
+namespace {
 QPointer<TKvcLoginDlg> g_loginDlg;
 
 void setReadOnlyFormColour(QLineEdit *edit)
@@ -28,9 +27,15 @@ void setReadOnlyFormColour(QLineEdit *edit)
 }
 
 // The dialog's translation table lives in the library's resources.
-static void initLoginResources() { Q_INIT_RESOURCE(utlLoginDlg); }
+static void initLoginResources()
+{
+    Q_INIT_RESOURCE(utlLoginDlg);
+}
 
-TKvcLoginDlg *CurrentLoginDlg() { return g_loginDlg; }
+TKvcLoginDlg *CurrentLoginDlg()
+{
+    return g_loginDlg;
+}
 
 TKvcLoginDlg::TKvcLoginDlg(QWidget *parent) : TkvcEachForm(parent)
 {
@@ -72,11 +77,14 @@ void TKvcLoginDlg::LoadResource()
     connect(m_timer, &QTimer::timeout, this, [this] { TimerTick(); });
 }
 
-bool TKvcLoginDlg::TimerActive() const { return m_timer && m_timer->isActive(); }
+bool TKvcLoginDlg::TimerActive() const
+{
+    return m_timer && m_timer->isActive();
+}
 
 TKvcLoginDlg *TKvcLoginDlg::CreateEx(QWidget *owner, const QString &appTitle, const QString &hint,
-                                     const QString &userName, const QString &password,
-                                     const TLoginCheckEvent &callback, quint16 options)
+                                     const QString &userName, const QString &password, const TLoginCheckEvent &callback,
+                                     quint16 options)
 {
     std::unique_ptr<TKvcLoginDlg> dlg(new TKvcLoginDlg(owner));
     dlg->m_options = options;
@@ -324,12 +332,12 @@ void TKvcLoginDlg::NotifyClosed()
     Ask(user, pass, conf, hint, ModalResult() == mrCancel ? 8 : 9);
 }
 
-bool ShowLoginDialog(QObject *owner, const QString &appTitle, const QString &hint, QString &userName,
-                     QString &password, int, int, const TLoginCheckEvent &callback, quint16 options)
+bool ShowLoginDialog(QObject *owner, const QString &appTitle, const QString &hint, QString &userName, QString &password,
+                     int, int, const TLoginCheckEvent &callback, quint16 options)
 {
     g_loginDlg = nullptr;
-    std::unique_ptr<TKvcLoginDlg> dlg(TKvcLoginDlg::CreateEx(qobject_cast<QWidget *>(owner), appTitle, hint,
-                                                             userName, password, callback, options));
+    std::unique_ptr<TKvcLoginDlg> dlg(
+        TKvcLoginDlg::CreateEx(qobject_cast<QWidget *>(owner), appTitle, hint, userName, password, callback, options));
     g_loginDlg = dlg.get();
     const int result = dlg->ShowModal();
     dlg->NotifyClosed();

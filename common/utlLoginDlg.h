@@ -15,7 +15,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
-namespace Ui { class KvcLoginDlg; }
+namespace Ui {
+class KvcLoginDlg;
+}
 
 // True means: the input is not acceptable (OK disabled, or the dialog stays
 // open). In waiting mode the answer to code 6 is read as a number.
@@ -46,9 +48,8 @@ public:
     explicit TKvcLoginDlg(QWidget *parent = nullptr);
     ~TKvcLoginDlg() override;
 
-    static TKvcLoginDlg *CreateEx(QWidget *owner, const QString &appTitle, const QString &hint,
-                                  const QString &userName, const QString &password, const TLoginCheckEvent &callback,
-                                  quint16 options);
+    static TKvcLoginDlg *CreateEx(QWidget *owner, const QString &appTitle, const QString &hint, const QString &userName,
+                                  const QString &password, const TLoginCheckEvent &callback, quint16 options);
 
     // The widgets of the form (owned by it, laid out by its .ui file).
     QLabel *AppTitleLabel = nullptr;
@@ -96,9 +97,8 @@ private:
 
 // Shows the dialog modally: True (both set to the fields' texts) on OK, else
 // False with both untouched. The reserved integers are not used.
-bool ShowLoginDialog(QObject *owner, const QString &appTitle, const QString &hint, QString &userName,
-                     QString &password, int reserved1, int reserved2, const TLoginCheckEvent &callback,
-                     quint16 options);
+bool ShowLoginDialog(QObject *owner, const QString &appTitle, const QString &hint, QString &userName, QString &password,
+                     int reserved1, int reserved2, const TLoginCheckEvent &callback, quint16 options);
 
 // The dialog being shown (nullptr when none).
 TKvcLoginDlg *CurrentLoginDlg();

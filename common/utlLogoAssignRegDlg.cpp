@@ -17,7 +17,10 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 
-static void initLogoAssignResources() { Q_INIT_RESOURCE(utlLogoAssignRegDlg); }
+static void initLogoAssignResources()
+{
+    Q_INIT_RESOURCE(utlLogoAssignRegDlg);
+}
 
 namespace {
 
@@ -32,7 +35,10 @@ const char *identOf(int which)
     }
 }
 
-QString keyOf(const QString &reportName) { return QStringLiteral("LOGOS\\") + reportName; }
+QString keyOf(const QString &reportName)
+{
+    return QStringLiteral("LOGOS\\") + reportName;
+}
 
 } // namespace
 
@@ -110,7 +116,10 @@ bool LoadReportLogo(TPicture *picture, const QString &reportName, int which, con
     return LoadLogoPicture(ReadReportLogoId(reportName, which), blobTableName, *picture);
 }
 
-Tw_com_logo_assign_form *LogoAssignForm() { return g_form; }
+Tw_com_logo_assign_form *LogoAssignForm()
+{
+    return g_form;
+}
 
 void ShowLogoAssignDialog(const QString &blobTableName, const QString &logoTableName, const QString &caption,
                           const QString &companyLabel, const QString &departmentLabel)
@@ -152,7 +161,10 @@ void Tw_com_logo_assign_form::LoadResource()
     connect(ui->ListView1, &QTreeWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
     connect(ui->wwDBcbLogo1, &QComboBox::activated, this, [this](int index) { ChooseLogo(rlCompany, index); });
     connect(ui->wwDBcbLogo2, &QComboBox::activated, this, [this](int index) { ChooseLogo(rlDepartment, index); });
-    connect(ui->btnClose, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); close(); });
+    connect(ui->btnClose, &QPushButton::clicked, this, [this] {
+        SetModalResult(mrOk);
+        close();
+    });
 }
 
 QComboBox *Tw_com_logo_assign_form::combo(int which) const
@@ -163,11 +175,13 @@ QLabel *Tw_com_logo_assign_form::label(int which) const
 {
     return which == rlCompany ? ui->rxllLogo1 : ui->rxllLogo2;
 }
-TImage *Tw_com_logo_assign_form::image(int which) const { return which == rlCompany ? ui->p_logo1 : ui->p_logo2; }
+TImage *Tw_com_logo_assign_form::image(int which) const
+{
+    return which == rlCompany ? ui->p_logo1 : ui->p_logo2;
+}
 
-void Tw_com_logo_assign_form::Init(const QString &blobTableName, const QString &logoTableName,
-                                   const QString &caption, const QString &companyLabel,
-                                   const QString &departmentLabel)
+void Tw_com_logo_assign_form::Init(const QString &blobTableName, const QString &logoTableName, const QString &caption,
+                                   const QString &companyLabel, const QString &departmentLabel)
 {
     m_blobTable = blobTableName;
     m_logoTable = logoTableName;

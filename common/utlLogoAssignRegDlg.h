@@ -21,7 +21,9 @@ class QTreeWidgetItem;
 class QComboBox;
 class QLabel;
 class TImage;
-namespace Ui { class Tw_com_logo_assign_form; }
+namespace Ui {
+class Tw_com_logo_assign_form;
+}
 
 // Which logo of a report.
 enum : int { rlCompany = 1, rlDepartment = 2 };

@@ -7,9 +7,9 @@
 #include "common/utlStdGrid.h"
 #include "common/utlStdPopupMenu.h"
 #include "common2/core/kvcCommonComp.h"
-#include "common2/core/utlAbstractDBTypes.h"
 #include "common2/core/kvcDBFramework.h"
 #include "common2/core/kvcFramework.h"
+#include "common2/core/utlAbstractDBTypes.h"
 #include "common2/core/utlKvcQueryState.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlStdLib.h"
@@ -28,8 +28,7 @@
 
 #include <QScopeGuard>
 
-namespace
-{
+namespace {
 constexpr int kVkDelete = 46;
 const TNEoptions kInsertRefused{neoReadOnly, neoFixedRecords, neoNoInsert, neoDisabled};
 const TNEoptions kCopyRefused{neoReadOnly, neoFixedRecords, neoNoCopy, neoDisabled};
@@ -37,8 +36,14 @@ const TNEoptions kDeleteRefused{neoReadOnly, neoFixedRecords, neoNoDelete, neoLo
 const TNEoptions kUpdateRefused{neoReadOnly, neoNoUpdate, neoLockExisting, neoDisabled};
 const TNEoptions kInsertModes{neoInsertOnInsert, neoAppendOnInsert};
 
-bool isEmptyDataSet(TDataSet *ds) { return ds->Bof() && ds->Eof() && ds->State() != dsInsert; }
-bool openAndNotEmpty(TDataSet *ds) { return ds && ds->Active() && !isEmptyDataSet(ds); }
+bool isEmptyDataSet(TDataSet *ds)
+{
+    return ds->Bof() && ds->Eof() && ds->State() != dsInsert;
+}
+bool openAndNotEmpty(TDataSet *ds)
+{
+    return ds && ds->Active() && !isEmptyDataSet(ds);
+}
 
 // Exclusion of the two insert modes: adding one removes the other.
 void excludeInsertModes(const TNEoptions &add, TNEoptions &remove)
@@ -83,7 +88,11 @@ bool filterHasCriteria(TDataSet *ds)
     return dialog && !dialog->FieldInfo().empty();
 }
 
-QString saveQuestionText() { return LangText(QStringLiteral("Änderungen in Datenbanken speichern?"), QStringLiteral("Save all edits in database?")); }
+QString saveQuestionText()
+{
+    return LangText(QStringLiteral("Änderungen in Datenbanken speichern?"),
+                    QStringLiteral("Save all edits in database?"));
+}
 
 TModalResult askSave(QWidget *parent, const QString &text, int buttons)
 {
@@ -243,33 +252,63 @@ void NEInit(QWidget *form, TNEresources &res, const TNEoptions &options, TDataSo
     const bool noPrint = options.Contains(neoNoPrint);
 
     // 3. The window's components by name and class.
-    struct PendingImage { QPointer<QObject> component; int index; };
+    struct PendingImage
+    {
+        QPointer<QObject> component;
+        int index;
+    };
     std::vector<PendingImage> images;
     for (QObject *c : ownedComponents(form)) {
         const QString name = c->objectName();
         if (auto *item = qobject_cast<TMenuItem *>(c)) {
-            if (name.compare(QLatin1String("mnu_Edit_InsertRow"), Qt::CaseInsensitive) == 0) res.InsertItem = item;
-            else if (name.compare(QLatin1String("mnu_Edit_CopyRow"), Qt::CaseInsensitive) == 0) res.CopyItem = item;
-            else if (name.compare(QLatin1String("mnu_Edit_DeleteRow"), Qt::CaseInsensitive) == 0) res.DeleteItem = item;
-            else if (name.compare(QLatin1String("mnu_Edit_EditRow"), Qt::CaseInsensitive) == 0) res.EditItem = item;
-            else if (!noPrint && name.compare(QLatin1String("mnu_Extras_PrintList"), Qt::CaseInsensitive) == 0) res.PrintListItem = item;
-            else if (!noPrint && name.compare(QLatin1String("mnu_Extras_Print"), Qt::CaseInsensitive) == 0) res.PrintItem = item;
+            if (name.compare(QLatin1String("mnu_Edit_InsertRow"), Qt::CaseInsensitive) == 0)
+                res.InsertItem = item;
+            else if (name.compare(QLatin1String("mnu_Edit_CopyRow"), Qt::CaseInsensitive) == 0)
+                res.CopyItem = item;
+            else if (name.compare(QLatin1String("mnu_Edit_DeleteRow"), Qt::CaseInsensitive) == 0)
+                res.DeleteItem = item;
+            else if (name.compare(QLatin1String("mnu_Edit_EditRow"), Qt::CaseInsensitive) == 0)
+                res.EditItem = item;
+            else if (!noPrint && name.compare(QLatin1String("mnu_Extras_PrintList"), Qt::CaseInsensitive) == 0)
+                res.PrintListItem = item;
+            else if (!noPrint && name.compare(QLatin1String("mnu_Extras_Print"), Qt::CaseInsensitive) == 0)
+                res.PrintItem = item;
         } else if (auto *b = qobject_cast<TwwNavButton *>(c)) {
             auto is = [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
-            if (is("navb_Insert")) { res.InsertButton = b; images.push_back({b, kpicInsert}); }
-            else if (is("navb_CopyRow")) { res.CopyButton = b; images.push_back({b, kpicCopyRow}); }
-            else if (is("navb_Delete")) { res.DeleteButton = b; images.push_back({b, kpicDelete}); }
-            else if (is("navb_Edit")) res.EditButton = b;
-            else if (is("navb_Post")) { res.PostButton = b; images.push_back({b, kpicPost}); }
-            else if (is("navb_Cancel")) { res.CancelButton = b; images.push_back({b, kpicCancel}); }
-            else if (is("navb_Refresh")) { res.RefreshButton = b; images.push_back({b, kpicRefresh}); }
-            else if (b->Style() == nbsFilterDialog) { res.FilterButton = b; images.push_back({b, kpicFilter}); }
-            else if (b->Style() == nbsPriorPage || b->Style() == nbsNextPage) {
+            if (is("navb_Insert")) {
+                res.InsertButton = b;
+                images.push_back({b, kpicInsert});
+            } else if (is("navb_CopyRow")) {
+                res.CopyButton = b;
+                images.push_back({b, kpicCopyRow});
+            } else if (is("navb_Delete")) {
+                res.DeleteButton = b;
+                images.push_back({b, kpicDelete});
+            } else if (is("navb_Edit"))
+                res.EditButton = b;
+            else if (is("navb_Post")) {
+                res.PostButton = b;
+                images.push_back({b, kpicPost});
+            } else if (is("navb_Cancel")) {
+                res.CancelButton = b;
+                images.push_back({b, kpicCancel});
+            } else if (is("navb_Refresh")) {
+                res.RefreshButton = b;
+                images.push_back({b, kpicRefresh});
+            } else if (b->Style() == nbsFilterDialog) {
+                res.FilterButton = b;
+                images.push_back({b, kpicFilter});
+            } else if (b->Style() == nbsPriorPage || b->Style() == nbsNextPage) {
                 images.push_back({b, b->Style() == nbsPriorPage ? kpicPriorPage : kpicNextPage});
                 if (hidePages)
                     b->setVisible(false);
-            } else if (!noPrint && is("navb_PrintList")) { res.PrintListButton = b; images.push_back({b, kpicPrintList}); }
-            else if (!noPrint && is("navb_Print")) { res.PrintButton = b; images.push_back({b, kpicPrint}); }
+            } else if (!noPrint && is("navb_PrintList")) {
+                res.PrintListButton = b;
+                images.push_back({b, kpicPrintList});
+            } else if (!noPrint && is("navb_Print")) {
+                res.PrintButton = b;
+                images.push_back({b, kpicPrint});
+            }
             // The print buttons are found before the moves take the standard pictures.
             else if (stdIcons) {
                 int index = -1;
@@ -305,7 +344,8 @@ void NEInit(QWidget *form, TNEresources &res, const TNEoptions &options, TDataSo
 
     // 4, 5. What every data window must have.
     if (!res.InsertButton || !res.DeleteButton || !res.EditButton)
-        throw EAssertionFailed(QStringLiteral("navigator buttons navb_Insert, navb_Delete and navb_Edit are required (utlNEdit, line 2657)"));
+        throw EAssertionFailed(QStringLiteral(
+            "navigator buttons navb_Insert, navb_Delete and navb_Edit are required (utlNEdit, line 2657)"));
     if (!res.MainSource && res.DataSources.size() == 1) {
         res.MainSource = res.DataSources.front();
         if (res.Navigator && !res.Navigator->DataSource())
@@ -641,9 +681,12 @@ void NEUpdateState(TNEresources &res, bool quiet)
     TDataSet *main = res.MainDataSet();
     res.Computing = true;
     quint16 states = res.States & ~quint16(nesInsert | nesCopy | nesDelete | nesToggle | nesEditing | nesPrint);
-    if (NECanInsert(res, main)) states |= nesInsert;
-    if (NECanCopy(res, main)) states |= nesCopy;
-    if (NECanDelete(res, main)) states |= nesDelete;
+    if (NECanInsert(res, main))
+        states |= nesInsert;
+    if (NECanCopy(res, main))
+        states |= nesCopy;
+    if (NECanDelete(res, main))
+        states |= nesDelete;
     res.Computing = false;
     if (res.OnCheck)
         res.OnCheck(main, states & (nesInsert | nesCopy | nesDelete), states);
@@ -671,13 +714,19 @@ void NEUpdateState(TNEresources &res, bool quiet)
     if (res.Navigator)
         res.Navigator->UpdateButtons();
 
-    if (res.EditItem) res.EditItem->setEnabled(states & nesToggle);
-    if (res.InsertItem) res.InsertItem->setEnabled(states & nesInsert);
-    if (res.CopyItem) res.CopyItem->setEnabled(states & nesCopy);
-    if (res.DeleteItem) res.DeleteItem->setEnabled(states & nesDelete);
+    if (res.EditItem)
+        res.EditItem->setEnabled(states & nesToggle);
+    if (res.InsertItem)
+        res.InsertItem->setEnabled(states & nesInsert);
+    if (res.CopyItem)
+        res.CopyItem->setEnabled(states & nesCopy);
+    if (res.DeleteItem)
+        res.DeleteItem->setEnabled(states & nesDelete);
     if (!res.DefaultOptions.Contains(neoNoPrint)) {
-        if (res.PrintListItem) res.PrintListItem->setEnabled(states & nesPrint);
-        if (res.PrintItem) res.PrintItem->setEnabled(states & nesPrint);
+        if (res.PrintListItem)
+            res.PrintListItem->setEnabled(states & nesPrint);
+        if (res.PrintItem)
+            res.PrintItem->setEnabled(states & nesPrint);
     }
 
     for (const auto &grid : res.Grids) {
@@ -750,8 +799,8 @@ void NEChangeOptions(TNEresources &res, const TNEoptions &add, const TNEoptions 
         changed = next != res.DefaultOptions;
         res.DefaultOptions = next;
     }
-    TDataSetNEoptions *record = dataSet ? NEFindRecord(res, dataSet)
-                                        : (res.DataSetRecords.empty() ? nullptr : &res.DataSetRecords.front());
+    TDataSetNEoptions *record =
+        dataSet ? NEFindRecord(res, dataSet) : (res.DataSetRecords.empty() ? nullptr : &res.DataSetRecords.front());
     if (record) {
         const TNEoptions next = (record->Options + add) - rem;
         changed = changed || next != record->Options;
@@ -800,29 +849,40 @@ quint16 NEGetButtonStates(const TNEresources &res)
 {
     quint16 states = res.States;
     states &= ~quint16(nesPost | nesCancel | nesRefresh);
-    if (res.PostButton && res.PostButton->isEnabled()) states |= nesPost;
-    if (res.CancelButton && res.CancelButton->isEnabled()) states |= nesCancel;
-    if (res.RefreshButton && res.RefreshButton->isEnabled()) states |= nesRefresh;
+    if (res.PostButton && res.PostButton->isEnabled())
+        states |= nesPost;
+    if (res.CancelButton && res.CancelButton->isEnabled())
+        states |= nesCancel;
+    if (res.RefreshButton && res.RefreshButton->isEnabled())
+        states |= nesRefresh;
     return states;
 }
 
 void NESetEditMenuItems(quint16 states, TMenuItem *insert, TMenuItem *copy, TMenuItem *del, TMenuItem *editToggle,
                         TMenuItem *post, TMenuItem *cancel, TMenuItem *refresh)
 {
-    if (insert) insert->setEnabled(states & nesInsert);
-    if (copy) copy->setEnabled(states & nesCopy);
-    if (del) del->setEnabled(states & nesDelete);
-    if (post) post->setEnabled(states & nesPost);
-    if (cancel) cancel->setEnabled(states & nesCancel);
-    if (refresh) refresh->setEnabled(states & nesRefresh);
+    if (insert)
+        insert->setEnabled(states & nesInsert);
+    if (copy)
+        copy->setEnabled(states & nesCopy);
+    if (del)
+        del->setEnabled(states & nesDelete);
+    if (post)
+        post->setEnabled(states & nesPost);
+    if (cancel)
+        cancel->setEnabled(states & nesCancel);
+    if (refresh)
+        refresh->setEnabled(states & nesRefresh);
     if (editToggle) {
         const bool available = states & nesToggle;
         const bool allowed = available && (states & nesEditing);
         editToggle->setEnabled(available);
-        editToggle->setText(allowed ? LangText(QStringLiteral("&Bearbeiten sperren"), QStringLiteral("&Disallow editing"))
-                                    : LangText(QStringLiteral("&Bearbeiten zulassen"), QStringLiteral("&Allow editing")));
-        editToggle->setToolTip(allowed ? LangText(QStringLiteral("Bearbeiten sperren"), QStringLiteral("Disallow editing"))
-                                       : LangText(QStringLiteral("Bearbeiten zulassen"), QStringLiteral("Allow editing")));
+        editToggle->setText(allowed
+                                ? LangText(QStringLiteral("&Bearbeiten sperren"), QStringLiteral("&Disallow editing"))
+                                : LangText(QStringLiteral("&Bearbeiten zulassen"), QStringLiteral("&Allow editing")));
+        editToggle->setToolTip(allowed
+                                   ? LangText(QStringLiteral("Bearbeiten sperren"), QStringLiteral("Disallow editing"))
+                                   : LangText(QStringLiteral("Bearbeiten zulassen"), QStringLiteral("Allow editing")));
         SetMenuItemImageIndexValue(editToggle, !available ? -1 : allowed ? kpicEditingAllowed : kpicEditingLocked);
     }
 }
@@ -856,17 +916,32 @@ quint16 NEGetNavigationState(TwwDBNavigator *navigator, bool filterActive)
         return b && b->isEnabled();
     };
     quint16 s = 0;
-    if (enabled("navb_First")) s |= 0x0001;
-    if (!byName("navb_PriorPage")) s |= 0x0400; else if (enabled("navb_PriorPage")) s |= 0x0002;
-    if (enabled("navb_Prior")) s |= 0x0004;
-    if (enabled("navb_Next")) s |= 0x0008;
-    if (!byName("navb_NextPage")) s |= 0x0800; else if (enabled("navb_NextPage")) s |= 0x0010;
-    if (enabled("navb_Last")) s |= 0x0020;
-    if (enabled("navb_SaveBookmark")) s |= 0x0040;
-    if (enabled("navb_RestoreBookmark")) s |= 0x0080;
-    if (enabled("navb_FilterDialog")) s |= 0x0100;
-    if (filterActive) s |= 0x0200;
-    if (s & (0x0001 | 0x0020)) s |= 0x1000;
+    if (enabled("navb_First"))
+        s |= 0x0001;
+    if (!byName("navb_PriorPage"))
+        s |= 0x0400;
+    else if (enabled("navb_PriorPage"))
+        s |= 0x0002;
+    if (enabled("navb_Prior"))
+        s |= 0x0004;
+    if (enabled("navb_Next"))
+        s |= 0x0008;
+    if (!byName("navb_NextPage"))
+        s |= 0x0800;
+    else if (enabled("navb_NextPage"))
+        s |= 0x0010;
+    if (enabled("navb_Last"))
+        s |= 0x0020;
+    if (enabled("navb_SaveBookmark"))
+        s |= 0x0040;
+    if (enabled("navb_RestoreBookmark"))
+        s |= 0x0080;
+    if (enabled("navb_FilterDialog"))
+        s |= 0x0100;
+    if (filterActive)
+        s |= 0x0200;
+    if (s & (0x0001 | 0x0020))
+        s |= 0x1000;
     return s;
 }
 
@@ -879,8 +954,8 @@ void NESetNavMenuItems(quint16 states, TMenuItem *first, TMenuItem *priorPage, T
                        TMenuItem *nextPage, TMenuItem *last, TMenuItem *saveBookmark, TMenuItem *restoreBookmark,
                        TMenuItem *filterEdit, TMenuItem *filterDelete, TMenuItem *extra)
 {
-    TMenuItem *items[] = {first, priorPage, prior, next, nextPage, last, saveBookmark, restoreBookmark, filterEdit,
-                          filterDelete};
+    TMenuItem *items[] = {first, priorPage,    prior,           next,       nextPage,
+                          last,  saveBookmark, restoreBookmark, filterEdit, filterDelete};
     for (int i = 0; i < 10; ++i)
         if (items[i])
             items[i]->setEnabled(states & (1u << i));
@@ -964,8 +1039,8 @@ bool NEQuerySave(TNEresources &res, quint8 flags)
         if (res.DataSets.size() == 1 && res.DataSets.front())
             state = res.DataSets.front()->State();
         const QString caption = res.Form ? res.Form->windowTitle() : QString();
-        answer = askSave(res.Form, caption + QStringLiteral("\r\n") + saveQuestionText(),
-                         QuerySaveButtons(flags, state));
+        answer =
+            askSave(res.Form, caption + QStringLiteral("\r\n") + saveQuestionText(), QuerySaveButtons(flags, state));
         if (answer == mrCancel)
             return false;
     }
@@ -1144,13 +1219,14 @@ bool NEAppendOnInsert(TNEresources &res, TDataSet *dataSet)
 // =====================================================================================
 // The internal component
 // =====================================================================================
-TNEinternalComponent::TNEinternalComponent(QWidget *form, TNEresources *resources)
-    : QObject(form), m_res(resources)
+TNEinternalComponent::TNEinternalComponent(QWidget *form, TNEresources *resources) : QObject(form), m_res(resources)
 {
     setObjectName(QStringLiteral("NEinternalComponent"));
     TNEresources &res = *m_res;
     if (res.Navigator) {
-        res.Navigator->OnButtonEnabled = [this](TwwNavButton *b, bool &enabled) { return NavButtonEnabled(b, enabled); };
+        res.Navigator->OnButtonEnabled = [this](TwwNavButton *b, bool &enabled) {
+            return NavButtonEnabled(b, enabled);
+        };
         // A refused delete aborts, a failed post throws: the button's click
         // comes from the event loop, which must never see the exception.
         res.Navigator->OnButtonAction = [this](TwwNavButton *b) {
@@ -1184,7 +1260,10 @@ TNEinternalComponent::TNEinternalComponent(QWidget *form, TNEresources *resource
     }
 }
 
-TNEinternalComponent::~TNEinternalComponent() { unhook(); }
+TNEinternalComponent::~TNEinternalComponent()
+{
+    unhook();
+}
 
 void TNEinternalComponent::unhook()
 {
@@ -1227,13 +1306,16 @@ bool TNEinternalComponent::NavButtonEnabled(TwwNavButton *button, bool &enabled)
     else {
         const bool editingOrInsert = ds && ds->IsEditing();
         switch (button->Style()) {
-        case nbsNext: case nbsLast: case nbsNextPage: result = enabled && ds && !ds->Eof(); break;
-        case nbsFirst: case nbsPrior: case nbsPriorPage: result = enabled && ds && !ds->Bof(); break;
+        case nbsNext:
+        case nbsLast:
+        case nbsNextPage: result = enabled && ds && !ds->Eof(); break;
+        case nbsFirst:
+        case nbsPrior:
+        case nbsPriorPage: result = enabled && ds && !ds->Bof(); break;
         case nbsInsert: result = NECanInsert(res, ds); break;
         case nbsDelete: result = NECanDelete(res, ds); break;
-        case nbsPost: case nbsCancel:
-            result = enabled && editingOrInsert && NECanModify(res, ds, 0, nullptr);
-            break;
+        case nbsPost:
+        case nbsCancel: result = enabled && editingOrInsert && NECanModify(res, ds, 0, nullptr); break;
         case nbsRefresh: result = enabled; break;
         default: return false;
         }
@@ -1274,16 +1356,17 @@ bool TNEinternalComponent::NavButtonAction(TwwNavButton *button)
         if (!ds || !ds->IsEditing())
             return true;
         MessageBoxRequest request;
-        request.text = LangText(QStringLiteral("Wollen Sie wirklich Änderungen\r\nim aktuellen Feld / aktuellen Datensatz\r\nrückgängig machen?"),
-                                QStringLiteral("Are you sure to undo all changes in this data record?"));
+        request.text = LangText(
+            QStringLiteral(
+                "Wollen Sie wirklich Änderungen\r\nim aktuellen Feld / aktuellen Datensatz\r\nrückgängig machen?"),
+            QStringLiteral("Are you sure to undo all changes in this data record?"));
         request.type = mtConfirmation;
         request.buttons = mbYesNo;
         if (MessageBoxService::ask(res.Form, request) == mbYes)
             ds->Cancel();
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

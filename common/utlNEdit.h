@@ -36,11 +36,28 @@ class TMessageEvent;
 constexpr int WM_KVC_COMMAND = 2424;
 // Its commands (wParam); NEDispatchCommand carries them out.
 enum TkvcCommand : int {
-    kcmFirst = 501, kcmPriorPage = 502, kcmPrior = 503, kcmNext = 504, kcmNextPage = 505, kcmLast = 506,
-    kcmSaveBookmark = 507, kcmRestoreBookmark = 508, kcmFilterEdit = 509, kcmFilterRemove = 510,
-    kcmNone = 511, kcmRecordCount = 512, kcmRelations = 513, kcmNavigationState = 550,
-    kcmInsert = 601, kcmCopy = 602, kcmDelete = 603, kcmEditToggle = 604, kcmPost = 605, kcmCancel = 606,
-    kcmRefresh = 607, kcmButtonStates = 650
+    kcmFirst = 501,
+    kcmPriorPage = 502,
+    kcmPrior = 503,
+    kcmNext = 504,
+    kcmNextPage = 505,
+    kcmLast = 506,
+    kcmSaveBookmark = 507,
+    kcmRestoreBookmark = 508,
+    kcmFilterEdit = 509,
+    kcmFilterRemove = 510,
+    kcmNone = 511,
+    kcmRecordCount = 512,
+    kcmRelations = 513,
+    kcmNavigationState = 550,
+    kcmInsert = 601,
+    kcmCopy = 602,
+    kcmDelete = 603,
+    kcmEditToggle = 604,
+    kcmPost = 605,
+    kcmCancel = 606,
+    kcmRefresh = 607,
+    kcmButtonStates = 650
 };
 // The notice that a data window switched its active dataset (also the language message).
 constexpr int WM_KVC_ACTIVEDATASET = 2440;
@@ -176,7 +193,7 @@ struct TDataSetNEoptions
     QPointer<TDataSet> DataSet;
     QPointer<TDataSource> DataSource;
     TNEoptions Options;
-    quint8 Flags = 0;   // bit 0: field lists have been applied
+    quint8 Flags = 0; // bit 0: field lists have been applied
     std::vector<TField *> EditableFields;
     std::vector<TField *> ReadOnlyFields;
     QStringList ReadOnlyFieldNames;
@@ -275,8 +292,7 @@ bool NEAnyDataSetChangeable(TNEresources &res);
 void NEUpdateState(TNEresources &res, bool quiet);
 bool NECheckState(TNEresources &res, bool quiet);
 void NESetEditingAllowed(TNEresources &res, bool allow);
-void NEChangeOptions(TNEresources &res, const TNEoptions &add, const TNEoptions &remove, TDataSet *dataSet,
-                     bool force);
+void NEChangeOptions(TNEresources &res, const TNEoptions &add, const TNEoptions &remove, TDataSet *dataSet, bool force);
 void NESetActiveDataSet(TNEresources &res, TDataSet *dataSet, const QString &name, const TNEoptions &add,
                         const TNEoptions &remove);
 quint16 NEGetButtonStates(const TNEresources &res);

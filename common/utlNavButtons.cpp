@@ -22,12 +22,9 @@ const TkvcNavButtonDef kDataWindowNavButtons[18] = {
 };
 
 const TkvcNavButtonDef kBrowseNavButtons[6] = {
-    {nbsFirst, "navb_First", "Erster Datensatz"},
-    {nbsPriorPage, "navb_PriorPage", "10 Datensätze zurück"},
-    {nbsPrior, "navb_Prior", "Vorheriger Datensatz"},
-    {nbsNext, "navb_Next", "Nächster Datensatz"},
-    {nbsNextPage, "navb_NextPage", "10 Datensätze vor"},
-    {nbsLast, "navb_Last", "Letzter Datensatz"},
+    {nbsFirst, "navb_First", "Erster Datensatz"},        {nbsPriorPage, "navb_PriorPage", "10 Datensätze zurück"},
+    {nbsPrior, "navb_Prior", "Vorheriger Datensatz"},    {nbsNext, "navb_Next", "Nächster Datensatz"},
+    {nbsNextPage, "navb_NextPage", "10 Datensätze vor"}, {nbsLast, "navb_Last", "Letzter Datensatz"},
 };
 
 TwwNavButton *AddNavButtons(TwwDBNavigator *navigator, std::span<const TkvcNavButtonDef> buttons)

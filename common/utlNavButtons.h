@@ -11,8 +11,8 @@
 
 // Picture numbers in the framework's default image list.
 enum TkvcPicture : int {
-    kpicEditingLocked = 6,      // the editing toggle while editing is locked
-    kpicEditingAllowed = 7,     // ... while editing is allowed
+    kpicEditingLocked = 6,  // the editing toggle while editing is locked
+    kpicEditingAllowed = 7, // ... while editing is allowed
     kpicScan = 12,
     kpicClose = 14,
     kpicCopyRow = 21,
@@ -47,7 +47,7 @@ struct TkvcNavButtonDef
 {
     TwwNavButtonStyle Style;
     const char *Name;
-    const char *Hint;   // German, UTF-8
+    const char *Hint; // German, UTF-8
 };
 
 // The navigator of a data window: moves, bookmarks, the edit commands,
@@ -58,4 +58,3 @@ extern const TkvcNavButtonDef kBrowseNavButtons[6];
 
 // Adds the buttons in order with their hints; answers the last one added.
 TwwNavButton *AddNavButtons(TwwDBNavigator *navigator, std::span<const TkvcNavButtonDef> buttons);
-

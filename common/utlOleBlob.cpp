@@ -20,8 +20,7 @@
 #include <QPainter>
 #include <QSaveFile>
 
-namespace
-{
+namespace {
 // Shows the hourglass while it lives.
 struct WaitCursor
 {
@@ -60,8 +59,16 @@ bool readImage(const QByteArray &data, int type, QImage &image)
     return !image.isNull();
 }
 
-void showImage(TImage *image, bool shown) { if (image) image->setVisible(shown); }
-void showContainer(TOleContainer *c, bool shown) { if (c) c->setVisible(shown); }
+void showImage(TImage *image, bool shown)
+{
+    if (image)
+        image->setVisible(shown);
+}
+void showContainer(TOleContainer *c, bool shown)
+{
+    if (c)
+        c->setVisible(shown);
+}
 } // namespace
 
 int BlobPictureTypeOf(const QByteArray &data, QString &name)
@@ -121,8 +128,7 @@ QStringList BlobPictureExtensions(int type)
     }
 }
 
-namespace
-{
+namespace {
 // The type a picture of the field loads as (0: taken from its bytes), or
 // bptNone when the field holds no picture that loads.
 int loadableType(TField *field, int type)
@@ -275,14 +281,14 @@ void LoadOleFromBlob(TOleContainer *container, TField *blobField, QString *name)
 
 QString BlobSizeWarningText(int sizeLimit, int size)
 {
-    return QStringLiteral("Die Größe von Skizzen ist auf max. %1 kB beschränkt.\r\nDie gewählte Skizze ist %2 kB groß.\r\n"
-                          "Versuchen Sie bitte die Skizze zu verkleinern.")
+    return QStringLiteral(
+               "Die Größe von Skizzen ist auf max. %1 kB beschränkt.\r\nDie gewählte Skizze ist %2 kB groß.\r\n"
+               "Versuchen Sie bitte die Skizze zu verkleinern.")
         .arg((sizeLimit + 513) / 1024)
         .arg((size + 513) / 1024);
 }
 
-namespace
-{
+namespace {
 void storeBlob(const QByteArray &data, TDataSet *table, const QString &keyFieldName, int sizeLimit,
                const QVariant &keyValue, const QString &blobFieldName)
 {
@@ -322,8 +328,8 @@ void storeBlob(const QByteArray &data, TDataSet *table, const QString &keyFieldN
 
 // A store that failed answers kind 0 and goes to the framework's exception
 // routine, which raises it again where its policy says so.
-void storeOrReport(const QByteArray &data, TDataSet *table, const QString &keyFieldName, int &storedKind,
-                   int sizeLimit, const QVariant &keyValue, const QString &blobFieldName)
+void storeOrReport(const QByteArray &data, TDataSet *table, const QString &keyFieldName, int &storedKind, int sizeLimit,
+                   const QVariant &keyValue, const QString &blobFieldName)
 {
     try {
         storeBlob(data, table, keyFieldName, sizeLimit, keyValue, blobFieldName);
@@ -350,8 +356,8 @@ void SaveOleToBlob(TOleContainer *container, TDataSet *table, const QString &key
     storeOrReport(container->SaveToBytes(), table, keyFieldName, storedKind, sizeLimit, keyValue, blobFieldName);
 }
 
-void SavePictureToBlob(TImage *image, TDataSet *table, const QString &keyFieldName, int &storedKind,
-                       int sizeLimit, const QVariant &keyValue, const QString &blobFieldName)
+void SavePictureToBlob(TImage *image, TDataSet *table, const QString &keyFieldName, int &storedKind, int sizeLimit,
+                       const QVariant &keyValue, const QString &blobFieldName)
 {
     storedKind = 2;
     if (image)
@@ -368,7 +374,7 @@ void SavePictureToBlob(TImage *image, TDataSet *table, const QString &keyFieldNa
 QString PictureFileFilter()
 {
     const QStringList exts = {QStringLiteral("bmp"), QStringLiteral("jpeg"), QStringLiteral("jpg"),
-                              QStringLiteral("gif"), QStringLiteral("emf"), QStringLiteral("wmf")};
+                              QStringLiteral("gif"), QStringLiteral("emf"),  QStringLiteral("wmf")};
     QStringList patterns;
     for (const QString &e : exts)
         patterns << QStringLiteral("*.") + e;
@@ -383,16 +389,15 @@ QString PictureFileFilter()
 
 bool SelectPictureFile(QString &fileName)
 {
-    const QString chosen = QFileDialog::getOpenFileName(nullptr, QString(), fileName,
-                                                        TSaveDialog::QtFilter(PictureFileFilter()));
+    const QString chosen =
+        QFileDialog::getOpenFileName(nullptr, QString(), fileName, TSaveDialog::QtFilter(PictureFileFilter()));
     if (chosen.isEmpty())
         return false;
     fileName = chosen;
     return true;
 }
 
-namespace
-{
+namespace {
 bool writeFile(const QString &fileName, const QByteArray &data)
 {
     QSaveFile out(fileName);
@@ -470,8 +475,7 @@ bool SaveBlobToTempFile(TField *blobField, QString &fileName, int &type)
     }
 }
 
-void ShowBlobInImage(TField *blobField, TQRImage *image, int width, int height, bool keepProportions,
-                     QString &name)
+void ShowBlobInImage(TField *blobField, TQRImage *image, int width, int height, bool keepProportions, QString &name)
 {
     name.clear();
     const int type = GetBlobPictureType(blobField, name);
@@ -521,9 +525,8 @@ void ShowBlobInImage(TField *blobField, TQRImage *image, int width, int height, 
     image->Stretch = true;
 }
 
-void ShowBlobByKey(TDataSet *table, const QString &keyFieldName, const QString &blobFieldName,
-                   const QVariant &keyValue, TQRImage *image, int width, int height, bool keepProportions,
-                   QString &name)
+void ShowBlobByKey(TDataSet *table, const QString &keyFieldName, const QString &blobFieldName, const QVariant &keyValue,
+                   TQRImage *image, int width, int height, bool keepProportions, QString &name)
 {
     name.clear();
     if (!table->Active())
@@ -546,8 +549,7 @@ void ShowBlobByKeyRef(TDataSet *table, const QString &keyFieldName, const QStrin
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/PackControls.h"
 
-namespace
-{
+namespace {
 std::unique_ptr<TPopupMenu> &sharedMenu()
 {
     static std::unique_ptr<TPopupMenu> menu;
@@ -582,10 +584,13 @@ void preparePopup(TPopupMenu *menu)
     const bool canEdit = (oleShown && local->Editable) || imageShown;
     const bool canDelete = local->Editable && (oleShown || imageShown);
     if (oleShown) {
-        setItem(items[3], LangText(QStringLiteral("OLE-Objekt bearbeiten"), QStringLiteral("Edit OLE object")), canEdit);
-        setItem(items[4], LangText(QStringLiteral("OLE-Objekt &löschen"), QStringLiteral("Delete OLE object")), canDelete);
+        setItem(items[3], LangText(QStringLiteral("OLE-Objekt bearbeiten"), QStringLiteral("Edit OLE object")),
+                canEdit);
+        setItem(items[4], LangText(QStringLiteral("OLE-Objekt &löschen"), QStringLiteral("Delete OLE object")),
+                canDelete);
     } else {
-        setItem(items[3], LangText(QStringLiteral("Grafik als Datei speichern"), QStringLiteral("Save graphic to file")),
+        setItem(items[3],
+                LangText(QStringLiteral("Grafik als Datei speichern"), QStringLiteral("Save graphic to file")),
                 canEdit);
         setItem(items[4], LangText(QStringLiteral("Grafik &löschen"), QStringLiteral("Delete graphic")), canDelete);
     }
@@ -623,7 +628,10 @@ void itemClicked(int index)
 }
 } // namespace
 
-TPopupMenu *OleBlobPopupMenu() { return sharedMenu().get(); }
+TPopupMenu *OleBlobPopupMenu()
+{
+    return sharedMenu().get();
+}
 
 TOBMenuLocalObject *OleBlobMenuLocalObject(QWidget *window)
 {
@@ -685,11 +693,13 @@ void SetOleBlobMenuEnabled(QWidget *window, bool editable)
     if (local->Container)
         local->Container->AutoVerbMenu = editable && oleShown;
     if (local->Edit)
-        local->Edit->setText(oleShown ? LangText(QStringLiteral("OLE-Objekt bearbeiten"), QStringLiteral("Edit OLE object"))
-                                      : LangText(QStringLiteral("Grafik als Datei speichern"), QStringLiteral("Save graphic to file")));
+        local->Edit->setText(
+            oleShown ? LangText(QStringLiteral("OLE-Objekt bearbeiten"), QStringLiteral("Edit OLE object"))
+                     : LangText(QStringLiteral("Grafik als Datei speichern"), QStringLiteral("Save graphic to file")));
     if (local->Delete)
-        local->Delete->setText(oleShown ? LangText(QStringLiteral("OLE-Objekt &löschen"), QStringLiteral("Delete OLE object"))
-                                        : LangText(QStringLiteral("Grafik &löschen"), QStringLiteral("Delete graphic")));
+        local->Delete->setText(
+            oleShown ? LangText(QStringLiteral("OLE-Objekt &löschen"), QStringLiteral("Delete OLE object"))
+                     : LangText(QStringLiteral("Grafik &löschen"), QStringLiteral("Delete graphic")));
 }
 
 void utlOleBlob_Finalize()

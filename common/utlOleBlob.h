@@ -16,8 +16,16 @@ class TQRImage;
 
 // Content types of a blob.
 enum TBlobPictureType : int {
-    bptNone = 0, bptOle = 1, bptBMP = 2, bptJPEG = 3, bptGIF = 4, bptEMF = 5, bptWMF = 6, bptPNG = 7,
-    bptTIFF = 8, bptNull = 9
+    bptNone = 0,
+    bptOle = 1,
+    bptBMP = 2,
+    bptJPEG = 3,
+    bptGIF = 4,
+    bptEMF = 5,
+    bptWMF = 6,
+    bptPNG = 7,
+    bptTIFF = 8,
+    bptNull = 9
 };
 
 // The type of the first 100 bytes (fewer bytes give 0) and its name.
@@ -45,8 +53,8 @@ void LoadOleFromBlob(TOleContainer *container, TField *blobField, QString *name 
 // store). A size above the limit (bytes; -1 or 0: none) only warns.
 void SaveOleToBlob(TOleContainer *container, TDataSet *table, const QString &keyFieldName, int &storedKind,
                    int sizeLimit, const QVariant &keyValue, const QString &blobFieldName);
-void SavePictureToBlob(TImage *image, TDataSet *table, const QString &keyFieldName, int &storedKind,
-                       int sizeLimit, const QVariant &keyValue, const QString &blobFieldName);
+void SavePictureToBlob(TImage *image, TDataSet *table, const QString &keyFieldName, int &storedKind, int sizeLimit,
+                       const QVariant &keyValue, const QString &blobFieldName);
 // The size warning's text (German only).
 QString BlobSizeWarningText(int sizeLimit, int size);
 // The open dialog's filter and the dialog itself.
@@ -58,11 +66,9 @@ bool SelectPictureFile(QString &fileName);
 bool SaveBlobToFile(TField *blobField, const QString &proposedFileName);
 bool SaveBlobToTempFile(TField *blobField, QString &fileName, int &type);
 // A report image of the blob (disabled when there is none).
-void ShowBlobInImage(TField *blobField, TQRImage *image, int width, int height, bool keepProportions,
-                     QString &name);
-void ShowBlobByKey(TDataSet *table, const QString &keyFieldName, const QString &blobFieldName,
-                   const QVariant &keyValue, TQRImage *image, int width, int height, bool keepProportions,
-                   QString &name);
+void ShowBlobInImage(TField *blobField, TQRImage *image, int width, int height, bool keepProportions, QString &name);
+void ShowBlobByKey(TDataSet *table, const QString &keyFieldName, const QString &blobFieldName, const QVariant &keyValue,
+                   TQRImage *image, int width, int height, bool keepProportions, QString &name);
 void ShowBlobByKeyRef(TDataSet *table, const QString &keyFieldName, const QString &blobFieldName,
                       const QVariant &keyValue, TQRImage *image, int width, int height, bool keepProportions,
                       QString &name);
@@ -79,7 +85,7 @@ class TOBMenuLocalObject : public QObject
 public:
     explicit TOBMenuLocalObject(QObject *owner) : QObject(owner) {}
     bool Editable = false;
-    int Source = 0;   // of the last popup: 1 the container, 2 the image
+    int Source = 0; // of the last popup: 1 the container, 2 the image
     QPointer<TOleContainer> Container;
     QPointer<TImage> Image;
     QPointer<QAction> InsertGraphic, InsertOle, Edit, Delete, Open;

@@ -150,7 +150,8 @@ TwwFilterDialog *OpenFilterDialog(TDataSource *dataSource, const QString &fieldN
         dialog->DefaultField = fieldName;
     if (auto *extra = dynamic_cast<IKvcQueryExtra *>(ds))
         if (TkvcBeforeFilterShowProc proc = extra->GetBeforeFilterShowProc())
-            proc(ds, dialog, created ? TkvcBeforeFilterShowContext(kqbCreate | kqbShow) : TkvcBeforeFilterShowContext(kqbShow));
+            proc(ds, dialog,
+                 created ? TkvcBeforeFilterShowContext(kqbCreate | kqbShow) : TkvcBeforeFilterShowContext(kqbShow));
     QWidget *parent = sourceOwner && isForm(sourceOwner) ? static_cast<QWidget *>(sourceOwner) : nullptr;
     if (dialog->Execute(parent)) {
         if (ds->AfterScroll)
@@ -233,15 +234,16 @@ void TkvcOpenFilterDlgObj::ControlMouseDown(QObject *sender, TMouseButton button
 // --- the context-menu item -------------------------------------------------------------------
 void TkvcFilterPopupMenuHandler::AddItems(TPopupMenu *menu)
 {
-    Item = AddPopupMenuItem(menu, LangText(QStringLiteral("Filter über aktuelles Feld"),
-                                           QStringLiteral("Filter on current field")),
-                            [this](TMenuItem *) { ItemClick(); }, 0, QString(), -1);
+    Item = AddPopupMenuItem(
+        menu, LangText(QStringLiteral("Filter über aktuelles Feld"), QStringLiteral("Filter on current field")),
+        [this](TMenuItem *) { ItemClick(); }, 0, QString(), -1);
 }
 
 void TkvcFilterPopupMenuHandler::TranslateItems()
 {
     if (Item)
-        Item->setText(LangText(QStringLiteral("Filter über aktuelles Feld"), QStringLiteral("Filter on current field")));
+        Item->setText(
+            LangText(QStringLiteral("Filter über aktuelles Feld"), QStringLiteral("Filter on current field")));
 }
 
 void TkvcFilterPopupMenuHandler::UpdateItems(TPopupMenu *menu)
@@ -270,7 +272,8 @@ void TkvcFilterPopupMenuHandler::UpdateItems(TPopupMenu *menu)
         Item->setText(LangText(QStringLiteral("Filter über %1"), QStringLiteral("Filter on %1 field")).arg(label));
     } else {
         // The German caption keeps the system's own spelling of this state.
-        Item->setText(LangText(QStringLiteral("Filter über aktuelles Felds"), QStringLiteral("Filter on current field")));
+        Item->setText(
+            LangText(QStringLiteral("Filter über aktuelles Felds"), QStringLiteral("Filter on current field")));
     }
     Item->setVisible(field && !field->IsBlob());
 }
@@ -284,9 +287,8 @@ void TkvcFilterPopupMenuHandler::ItemClick()
 void utlOpenFilterDlg_Initialize()
 {
     RegisterPopupMenuHandler(&MakePopupMenuHandler<TkvcFilterPopupMenuHandler>);
-    TwwNavButton::SetFilterDialogHandler([](TwwNavButton *button, TDataSource *source) {
-        OpenFilterDialog(source, QString(), button);
-    });
+    TwwNavButton::SetFilterDialogHandler(
+        [](TwwNavButton *button, TDataSource *source) { OpenFilterDialog(source, QString(), button); });
 }
 
 void utlOpenFilterDlg_Finalize()

@@ -144,8 +144,9 @@ void TkvcQRPDFFilter::EndPage()
     if (m_pageCounter == 1) {
         if (!w.painter.begin(w.pdf.get())) {
             m_aborted = true;
-            MessageDlg(QStringLiteral("File could not be created.\r\nMake sure it is not in use or specify another name"),
-                       mtError, mbOK);
+            MessageDlg(
+                QStringLiteral("File could not be created.\r\nMake sure it is not in use or specify another name"),
+                mtError, mbOK);
             return;
         }
     } else {

@@ -13,11 +13,9 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/MessageBoxService.h"
 
+#include "platform/vcl/ImgList.h"
 #include <QAction>
 #include <QApplication>
-#include <QHash>
-#include <QPixmap>
-#include "platform/vcl/ImgList.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
@@ -27,12 +25,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -76,7 +76,8 @@ public:
             painter->drawRect(target);
             painter->restore();
         }
-        painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, QString::number(index.row() + 1));
+        painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                          QString::number(index.row() + 1));
     }
 
 private:
@@ -119,50 +120,58 @@ QIcon designImage(int number)
         p.drawRect(QRectF(9, 21, 14, 8));
     };
     switch (number) {
-    case 4111:   // thumbnails
+    case 4111: // thumbnails
         for (int i = 0; i < 4; ++i)
             page(QRectF(4 + (i % 2) * 13, 3 + (i / 2) * 14, 10, 12));
         break;
-    case 4101:   // whole page
+    case 4101: // whole page
         page(QRectF(9, 3, 14, 26));
         break;
-    case 4103:   // page width
+    case 4103: // page width
         page(QRectF(5, 6, 22, 23));
         p.setPen(QPen(accent, 2));
         p.drawLine(QPointF(2, 3), QPointF(30, 3));
         break;
-    case 4102:   // 100 percent
+    case 4102: // 100 percent
         page(QRectF(6, 3, 20, 26));
         p.setPen(accent);
         p.setFont(QFont(QStringLiteral("Liberation Sans"), 7, QFont::Bold));
         p.drawText(QRectF(6, 10, 20, 12), Qt::AlignCenter, QStringLiteral("1:1"));
         break;
-    case 4097: bar(6); triangle(10, 1); triangle(19, 1); break;     // first page
-    case 4098: triangle(11, 1); break;                               // previous page
-    case 4099: triangle(21, -1); break;                              // next page
-    case 4100: triangle(22, -1); triangle(13, -1); bar(23); break;   // last page
-    case 4109:   // go to page
+    case 4097:
+        bar(6);
+        triangle(10, 1);
+        triangle(19, 1);
+        break;                          // first page
+    case 4098: triangle(11, 1); break;  // previous page
+    case 4099: triangle(21, -1); break; // next page
+    case 4100:
+        triangle(22, -1);
+        triangle(13, -1);
+        bar(23);
+        break; // last page
+    case 4109: // go to page
         page(QRectF(4, 3, 16, 22));
         p.setPen(QPen(accent, 3));
         p.drawLine(QPointF(14, 24), QPointF(28, 24));
         p.drawLine(QPointF(23, 19), QPointF(28, 24));
         p.drawLine(QPointF(23, 29), QPointF(28, 24));
         break;
-    case 4110:   // find
+    case 4110: // find
         page(QRectF(3, 3, 16, 22));
         p.setPen(QPen(accent, 2.5));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(13, 13, 11, 11));
         p.drawLine(QPointF(22, 22), QPointF(29, 29));
         break;
-    case 4104:   // printer set-up
+    case 4104: // printer set-up
         printer();
         p.setPen(Qt::NoPen);
         p.setBrush(accent);
         p.drawEllipse(QRectF(20, 15, 7, 7));
         break;
-    case 4105: printer(); break;   // print
-    case 4107:   // save
+    case 4105: printer(); break; // print
+    case 4107:                   // save
         p.setPen(QPen(ink, 1.5));
         p.setBrush(QColor(90, 120, 180));
         p.drawRoundedRect(QRectF(4, 4, 24, 24), 2, 2);
@@ -170,13 +179,13 @@ QIcon designImage(int number)
         p.drawRect(QRectF(9, 4, 14, 9));
         p.drawRect(QRectF(8, 18, 16, 10));
         break;
-    case 4106:   // load
+    case 4106: // load
         p.setPen(QPen(QColor(150, 100, 20), 1.5));
         p.setBrush(QColor(240, 200, 90));
-        p.drawPolygon(QPolygonF({QPointF(3, 8), QPointF(12, 8), QPointF(15, 11), QPointF(29, 11), QPointF(29, 27),
-                                 QPointF(3, 27)}));
+        p.drawPolygon(QPolygonF(
+            {QPointF(3, 8), QPointF(12, 8), QPointF(15, 11), QPointF(29, 11), QPointF(29, 27), QPointF(3, 27)}));
         break;
-    case 4108:   // close
+    case 4108: // close
         p.setPen(QPen(QColor(180, 40, 40), 3.5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(8, 8), QPointF(24, 24));
         p.drawLine(QPointF(24, 8), QPointF(8, 24));
@@ -203,8 +212,7 @@ QToolButton *addButton(QToolBar *bar, QHash<QString, QAction *> &actions, const 
 }
 
 // Runs a toolbar or key handler; an error is shown and the preview stays usable.
-template <class F>
-void guarded(QWidget *parent, F &&handler)
+template <class F> void guarded(QWidget *parent, F &&handler)
 {
     try {
         handler();
@@ -213,7 +221,8 @@ void guarded(QWidget *parent, F &&handler)
         Q_UNUSED(parent);
         MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
     } catch (...) {
-        MessageDlg(LangText(QStringLiteral("Unbekannter Fehler in der Vorschau"), QStringLiteral("Unknown error in the preview")),
+        MessageDlg(LangText(QStringLiteral("Unbekannter Fehler in der Vorschau"),
+                            QStringLiteral("Unknown error in the preview")),
                    mtError, mbOK);
     }
 }
@@ -221,7 +230,8 @@ void guarded(QWidget *parent, F &&handler)
 bool settingIsYes(const QString &v)
 {
     const QString l = v.toLower();
-    return l == QLatin1String("yes") || l == QLatin1String("true") || l == QLatin1String("enable") || l == QLatin1String("tak");
+    return l == QLatin1String("yes") || l == QLatin1String("true") || l == QLatin1String("enable")
+           || l == QLatin1String("tak");
 }
 
 // A loaded file must hold pages of ours: every item of a known kind.
@@ -261,26 +271,39 @@ TkvcQRStandardPreview::TkvcQRStandardPreview(QWidget *owner, TQRPrinter *printer
     layout->setContentsMargins(0, 0, 0, 0);
     m_toolbar = new QToolBar(this);
     layout->addWidget(m_toolbar);
-    addButton(m_toolbar, m_actions, "b_viewthumbs", 4111, LangText(QStringLiteral("Miniaturansichten"), QStringLiteral("View thumbs")));
+    addButton(m_toolbar, m_actions, "b_viewthumbs", 4111,
+              LangText(QStringLiteral("Miniaturansichten"), QStringLiteral("View thumbs")));
     m_toolbar->addSeparator();
-    addButton(m_toolbar, m_actions, "ZoomFit", 4101, LangText(QStringLiteral("Optimale Größe"), QStringLiteral("Optimal size")));
-    addButton(m_toolbar, m_actions, "ZoomToWidth", 4103, LangText(QStringLiteral("Auf Breite anpassen"), QStringLiteral("Zoom to width")));
+    addButton(m_toolbar, m_actions, "ZoomFit", 4101,
+              LangText(QStringLiteral("Optimale Größe"), QStringLiteral("Optimal size")));
+    addButton(m_toolbar, m_actions, "ZoomToWidth", 4103,
+              LangText(QStringLiteral("Auf Breite anpassen"), QStringLiteral("Zoom to width")));
     addButton(m_toolbar, m_actions, "Zoom100", 4102, LangText(QStringLiteral("100%"), QStringLiteral("Zoom 100%")));
     m_toolbar->addSeparator();
-    addButton(m_toolbar, m_actions, "FirstPage", 4097, LangText(QStringLiteral("Erste Seite"), QStringLiteral("First page")));
-    addButton(m_toolbar, m_actions, "PreviousPage", 4098, LangText(QStringLiteral("Vorherige Seite"), QStringLiteral("Prevoius page")));
-    addButton(m_toolbar, m_actions, "nextPage", 4099, LangText(QStringLiteral("Nächste Seite"), QStringLiteral("Next page")));
-    addButton(m_toolbar, m_actions, "LastPage", 4100, LangText(QStringLiteral("Letzte Seite"), QStringLiteral("Last page")));
-    addButton(m_toolbar, m_actions, "GotoPageButton", 4109, LangText(QStringLiteral("Go to page"), QStringLiteral("Go oto page")));
+    addButton(m_toolbar, m_actions, "FirstPage", 4097,
+              LangText(QStringLiteral("Erste Seite"), QStringLiteral("First page")));
+    addButton(m_toolbar, m_actions, "PreviousPage", 4098,
+              LangText(QStringLiteral("Vorherige Seite"), QStringLiteral("Prevoius page")));
+    addButton(m_toolbar, m_actions, "nextPage", 4099,
+              LangText(QStringLiteral("Nächste Seite"), QStringLiteral("Next page")));
+    addButton(m_toolbar, m_actions, "LastPage", 4100,
+              LangText(QStringLiteral("Letzte Seite"), QStringLiteral("Last page")));
+    addButton(m_toolbar, m_actions, "GotoPageButton", 4109,
+              LangText(QStringLiteral("Go to page"), QStringLiteral("Go oto page")));
     addButton(m_toolbar, m_actions, "FindButton", 4110, QStringLiteral("Search for text"));
     m_toolbar->addSeparator()->setObjectName(QStringLiteral("sep_print"));
     m_toolbar->setIconSize(QSize(24, 24));
-    addButton(m_toolbar, m_actions, "PrintSetup", 4104, LangText(QStringLiteral("Druckereinrichtung"), QStringLiteral("Print setup")));
-    addButton(m_toolbar, m_actions, "Print", 4105, LangText(QStringLiteral("Bericht drucken"), QStringLiteral("Print")));
-    addButton(m_toolbar, m_actions, "SaveReport", 4107, LangText(QStringLiteral("Bericht speichern"), QStringLiteral("Save report")));
-    addButton(m_toolbar, m_actions, "LoadReport", 4106, LangText(QStringLiteral("Bericht laden"), QStringLiteral("Load report")));
+    addButton(m_toolbar, m_actions, "PrintSetup", 4104,
+              LangText(QStringLiteral("Druckereinrichtung"), QStringLiteral("Print setup")));
+    addButton(m_toolbar, m_actions, "Print", 4105,
+              LangText(QStringLiteral("Bericht drucken"), QStringLiteral("Print")));
+    addButton(m_toolbar, m_actions, "SaveReport", 4107,
+              LangText(QStringLiteral("Bericht speichern"), QStringLiteral("Save report")));
+    addButton(m_toolbar, m_actions, "LoadReport", 4106,
+              LangText(QStringLiteral("Bericht laden"), QStringLiteral("Load report")));
     m_toolbar->addSeparator();
-    addButton(m_toolbar, m_actions, "ExitButton", 4108, LangText(QStringLiteral("S&chließen"), QStringLiteral("Close")), QStringLiteral("&Close"));
+    addButton(m_toolbar, m_actions, "ExitButton", 4108, LangText(QStringLiteral("S&chließen"), QStringLiteral("Close")),
+              QStringLiteral("&Close"));
 
     auto *split = new QSplitter(this);
     layout->addWidget(split, 1);
@@ -341,7 +364,7 @@ TkvcQRStandardPreview::TkvcQRStandardPreview(QWidget *owner, TQRPrinter *printer
     // 2. The pages and the caption.
     m_preview->SetPrinter(m_printer);
     SetCaption(m_printer && !m_printer->Title.isEmpty() ? QStringLiteral("Report Preview : ") + m_printer->Title
-                                                         : QStringLiteral("Print Preview"));
+                                                        : QStringLiteral("Print Preview"));
     // 3. Left pane, thumbnails, search.
     m_tabs->setVisible(m_showThumbs || m_showSearch);
     refreshThumbs();
@@ -351,7 +374,9 @@ TkvcQRStandardPreview::TkvcQRStandardPreview(QWidget *owner, TQRPrinter *printer
     // 4. Zoom buttons.
     for (const char *b : {"ZoomFit", "ZoomToWidth", "Zoom100"})
         Button(QLatin1String(b))->setCheckable(true);
-    Button(m_preview->ZoomState() == TQRPreview::qrZoomToFit ? QStringLiteral("ZoomFit") : QStringLiteral("ZoomToWidth"))->setChecked(true);
+    Button(m_preview->ZoomState() == TQRPreview::qrZoomToFit ? QStringLiteral("ZoomFit")
+                                                             : QStringLiteral("ZoomToWidth"))
+        ->setChecked(true);
     // 5. Printing once the pages are complete.
     const bool complete = !m_printer || m_printer->Complete();
     Button(QStringLiteral("Print"))->setEnabled(complete);
@@ -376,9 +401,24 @@ TkvcQRStandardPreview::TkvcQRStandardPreview(QWidget *owner, TQRPrinter *printer
         connect(Button(QLatin1String(name)), &QToolButton::clicked, this, [this, slot]() { guarded(this, slot); });
     };
     connectButton("b_viewthumbs", [this]() { ToggleThumbs(); });
-    connectButton("ZoomFit", [this]() { m_preview->ZoomToFit(); Button(QStringLiteral("ZoomToWidth"))->setChecked(false); Button(QStringLiteral("Zoom100"))->setChecked(false); Button(QStringLiteral("ZoomFit"))->setChecked(true); });
-    connectButton("ZoomToWidth", [this]() { m_preview->ZoomToWidth(); Button(QStringLiteral("ZoomFit"))->setChecked(false); Button(QStringLiteral("Zoom100"))->setChecked(false); Button(QStringLiteral("ZoomToWidth"))->setChecked(true); });
-    connectButton("Zoom100", [this]() { m_preview->SetZoom(100); Button(QStringLiteral("ZoomFit"))->setChecked(false); Button(QStringLiteral("ZoomToWidth"))->setChecked(false); Button(QStringLiteral("Zoom100"))->setChecked(true); });
+    connectButton("ZoomFit", [this]() {
+        m_preview->ZoomToFit();
+        Button(QStringLiteral("ZoomToWidth"))->setChecked(false);
+        Button(QStringLiteral("Zoom100"))->setChecked(false);
+        Button(QStringLiteral("ZoomFit"))->setChecked(true);
+    });
+    connectButton("ZoomToWidth", [this]() {
+        m_preview->ZoomToWidth();
+        Button(QStringLiteral("ZoomFit"))->setChecked(false);
+        Button(QStringLiteral("Zoom100"))->setChecked(false);
+        Button(QStringLiteral("ZoomToWidth"))->setChecked(true);
+    });
+    connectButton("Zoom100", [this]() {
+        m_preview->SetZoom(100);
+        Button(QStringLiteral("ZoomFit"))->setChecked(false);
+        Button(QStringLiteral("ZoomToWidth"))->setChecked(false);
+        Button(QStringLiteral("Zoom100"))->setChecked(true);
+    });
     connectButton("FirstPage", [this]() { GoToPage(1); });
     connectButton("PreviousPage", [this]() { GoToPage(qMax(1, m_preview->PageNumber() - 1)); });
     connectButton("nextPage", [this]() { GoToPage(qMin(m_preview->PageCount(), m_preview->PageNumber() + 1)); });
@@ -565,7 +605,8 @@ void TkvcQRStandardPreview::ToggleThumbs()
 {
     const bool show = !m_tabs->isVisible();
     m_tabs->setVisible(show);
-    WritePrgStateStr(QStringLiteral("Reports"), QStringLiteral("ShowThumbs"), show ? QStringLiteral("yes") : QStringLiteral("no"));
+    WritePrgStateStr(QStringLiteral("Reports"), QStringLiteral("ShowThumbs"),
+                     show ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 void TkvcQRStandardPreview::SearchText(const QString &text, bool caseSensitive)
@@ -612,7 +653,8 @@ void TkvcQRStandardPreview::goToPageAsked()
 {
     QString value = QString::number(m_preview->PageNumber());
     if (!ShowInputBoxEx(this, QApplication::applicationName(),
-                        QStringLiteral("Select a page from 1 to %1").arg(m_preview->PageCount()), value, 10, nullptr, 0))
+                        QStringLiteral("Select a page from 1 to %1").arg(m_preview->PageCount()), value, 10, nullptr,
+                        0))
         return;
     bool ok = false;
     const int page = value.trimmed().toInt(&ok);
@@ -625,7 +667,8 @@ void TkvcQRStandardPreview::PrintReport()
     int wait = 0;
     QToolButton *exit = Button(QStringLiteral("ExitButton"));
     if (ReadPrgStateInt(QStringLiteral("Reports"), QStringLiteral("CloseImmediately"), closeImmediately)
-        && closeImmediately == 1 && ReadPrgStateInt(QStringLiteral("Reports"), QStringLiteral("CloseTime"), closeTime)) {
+        && closeImmediately == 1
+        && ReadPrgStateInt(QStringLiteral("Reports"), QStringLiteral("CloseTime"), closeTime)) {
         exit->setEnabled(false);
         wait = closeTime;
     }
@@ -808,4 +851,7 @@ void utlQRPrevDlg_Initialize()
     });
 }
 
-void utlQRPrevDlg_Finalize() { SetQRPreviewHandler(nullptr); }
+void utlQRPrevDlg_Finalize()
+{
+    SetQRPreviewHandler(nullptr);
+}

@@ -11,8 +11,7 @@
 #include <QPointer>
 #include <QSaveFile>
 
-namespace
-{
+namespace {
 // The dialog being shown, while it is shown.
 QPointer<TSaveTextDlg> g_saveTextDlg;
 }

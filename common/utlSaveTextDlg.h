@@ -4,7 +4,9 @@
 #include "common/utlStdForm.h"
 #include "platform/widgets/Dialogs.h"
 
-namespace Ui { class SaveTextDlg; }
+namespace Ui {
+class SaveTextDlg;
+}
 
 class TSaveTextDlg : public TkvcEachForm
 {

@@ -18,8 +18,7 @@ class TmmADOQuery;
 // Adds a persistent field of class F; an empty `label` keeps the field name as
 // its caption. `visible` False hides it in grids; `size` 0 keeps the default.
 template <class F>
-F *AddField(TDataSet *dataSet, const QString &name, const QString &label = QString(), bool visible = true,
-            int size = 0)
+F *AddField(TDataSet *dataSet, const QString &name, const QString &label = QString(), bool visible = true, int size = 0)
 {
     auto *f = new F(dataSet);
     f->SetFieldName(name);
@@ -41,8 +40,8 @@ TWideStringField *AddText(TDataSet *dataSet, const QString &name, int size, cons
 // A hidden integer key.
 TIntegerField *AddKey(TDataSet *dataSet, const QString &name);
 // A calculated text field, filled by the dataset's OnCalcFields.
-TWideStringField *AddCalc(TDataSet *dataSet, const QString &name, const QString &label = QString(),
-                          bool visible = true, int size = 40);
+TWideStringField *AddCalc(TDataSet *dataSet, const QString &name, const QString &label = QString(), bool visible = true,
+                          int size = 40);
 // Frees the persistent fields the dataset owns (it must be closed), so that
 // a window can declare them again for a new statement.
 void ClearFields(TDataSet *dataSet);

@@ -1,7 +1,7 @@
 #include "common/utlStdDropTarget.h"
 
-#include "common2/core/utlStdLib.h"
 #include "common/utlDropFiles.h"
+#include "common2/core/utlStdLib.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/MessageBoxService.h"
 
@@ -11,8 +11,8 @@
 #include <QMimeData>
 #include <QTemporaryFile>
 
-#include <algorithm>
 #include <QWidget>
+#include <algorithm>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -155,7 +155,10 @@ int StdDragEnter(QObject *control, StdDropTargetData &data, const TkvcDropDataOb
     return effect;
 }
 
-int StdDragOver(const StdDropTargetData &data) { return data.effect; }
+int StdDragOver(const StdDropTargetData &data)
+{
+    return data.effect;
+}
 
 void StdDragLeave(StdDropTargetData &) {}
 
@@ -181,8 +184,7 @@ int StdDrop(StdDropTargetData &data, const TkvcDropDataObject &dataObject)
             if (!dataObject.Fetch(offer.format, bytes))
                 continue;
             data.kvcOnDropTargetHGlobalProc(control, offer.format, bytes.constData(), int(bytes.size()));
-        } else if (((shared & TYMED_ISTREAM)
-                    || ((offer.storage & TYMED_HGLOBAL) && (pair->storage & TYMED_ISTREAM)))
+        } else if (((shared & TYMED_ISTREAM) || ((offer.storage & TYMED_HGLOBAL) && (pair->storage & TYMED_ISTREAM)))
                    && data.kvcOnDropTargetStreamProc) {
             if (!dataObject.Fetch(offer.format, bytes))
                 continue;
@@ -242,7 +244,7 @@ bool commitNewFile(const QString &fileName, const std::function<bool(int fd)> &w
     const QByteArray from = QFile::encodeName(temp.fileName());
     const QByteArray to = QFile::encodeName(info.absoluteFilePath());
     if (::link(from.constData(), to.constData()) == 0)
-        return true;   // the private name goes with `temp`
+        return true; // the private name goes with `temp`
     if (errno == EEXIST)
         return false;
     // A file system without hard links: create exclusively and write again.
@@ -296,7 +298,7 @@ bool CopyFileToArchive(const QString &source, const QString &baseFolder, double 
             return true;
         }
         if (!QFileInfo::exists(target))
-            return false;   // not a name taken meanwhile: the copy itself failed
+            return false; // not a name taken meanwhile: the copy itself failed
     }
     return false;
 }
@@ -331,8 +333,8 @@ void TkvcStdDropTargetEvents::Drop(QWidget *owner, QDropEvent *event,
         // A mail program offers a message both as its bytes and as a
         // temporary file, which may be gone by the time it is dropped: then
         // the bytes are taken.
-        const bool fileGone = std::any_of(files.begin(), files.end(),
-                                          [](const QString &f) { return !QFileInfo::exists(f); });
+        const bool fileGone =
+            std::any_of(files.begin(), files.end(), [](const QString &f) { return !QFileInfo::exists(f); });
         bool taken = false;
         if (files.isEmpty() || fileGone)
             taken = StdDrop(m_dropTarget, data) != DROPEFFECT_NONE;

@@ -35,8 +35,7 @@ using TkvcGetClipboardFormatEnumProc = std::function<int(void *data, int format,
 using TkvcGetClipboardFormatProc =
     std::function<void(QObject *control, const TkvcGetClipboardFormatEnumProc &enumProc, void *data)>;
 // The dropped bytes as one memory block, valid during the call.
-using TkvcOnDropTargetHGlobalProc =
-    std::function<void(QObject *control, int format, const char *data, int length)>;
+using TkvcOnDropTargetHGlobalProc = std::function<void(QObject *control, int format, const char *data, int length)>;
 using TkvcOnDropTargetStreamProc = std::function<void(QObject *control, int format, QIODevice *stream)>;
 
 // What a drag offers: formats with their storage, and the bytes of one.

@@ -8,8 +8,7 @@
 #include <QMdiSubWindow>
 #include <QScopeGuard>
 
-namespace
-{
+namespace {
 
 // Sends a notice message with the window and its Name as text.
 void notifyByMessage(QWidget *main, int msg, QWidget *form)
@@ -169,13 +168,9 @@ void TkvcForm::CreateParams()
     if (FormStyle() != fsMDIChild || !KvcFramework())
         return;
     switch (KvcFramework()->defaultOpenWindowOption) {
-    case wooMaximize:
-        SetWindowState(wsMaximized);
-        break;
+    case wooMaximize: SetWindowState(wsMaximized); break;
     case wooNormal:
-    case wooReg:
-        SetWindowState(wsNormal);
-        break;
+    case wooReg: SetWindowState(wsNormal); break;
     case wooAsPrevious: {
         // The window opened before this one decides; without one, maximized.
         TForm *previous = nullptr;

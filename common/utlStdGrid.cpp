@@ -5,8 +5,8 @@
 #include "common2/core/kvcFramework.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
-#include "common2/db/utlAbstractDB.h"
 #include "common2/db/kvcSQLParts.h"
+#include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlKvcQueryExtra.h"
 #include "common2/db/utlStdDB.h"
 #include "platform/win/MessageBoxService.h"
@@ -66,8 +66,7 @@ QString orderListAt(const QString &sql, int pos, bool &descending)
     QString list = sql.mid(pos + 9).trimmed();
     descending = false;
     const QString upper = list.toUpper();
-    if (upper.endsWith(QLatin1String("DESC"))
-        && (upper.size() == 4 || upper.at(upper.size() - 5).isSpace())) {
+    if (upper.endsWith(QLatin1String("DESC")) && (upper.size() == 4 || upper.at(upper.size() - 5).isSpace())) {
         descending = true;
         list = list.left(list.size() - 4).trimmed();
     } else {
@@ -78,7 +77,10 @@ QString orderListAt(const QString &sql, int pos, bool &descending)
 
 } // namespace
 
-void SetGridQuerySaveFunc(TGridQuerySaveFunc func) { querySaveFunc() = std::move(func); }
+void SetGridQuerySaveFunc(TGridQuerySaveFunc func)
+{
+    querySaveFunc() = std::move(func);
+}
 
 bool GridQuerySaveDataSource(TDataSource *source, int flags)
 {
@@ -88,8 +90,8 @@ bool GridQuerySaveDataSource(TDataSource *source, int flags)
     if (!ds || !ds->IsEditing())
         return true;
     MessageBoxRequest request;
-    request.text = LangText(QStringLiteral("Änderungen in Datenbanken speichern?"),
-                            QStringLiteral("Save all edits in database?"));
+    request.text =
+        LangText(QStringLiteral("Änderungen in Datenbanken speichern?"), QStringLiteral("Save all edits in database?"));
     request.type = mtConfirmation;
     request.buttons = mbYesNoCancel;
     request.defaultButton = mbYes;
@@ -136,7 +138,8 @@ int FindOrderByPos(const QString &sql)
                 while (j < upper.size() && upper.at(j).isSpace())
                     ++j;
                 if (upper.mid(j, 2) == QLatin1String("BY")
-                    && (j + 2 >= upper.size() || !(upper.at(j + 2).isLetterOrNumber() || upper.at(j + 2) == QLatin1Char('_'))))
+                    && (j + 2 >= upper.size()
+                        || !(upper.at(j + 2).isLetterOrNumber() || upper.at(j + 2) == QLatin1Char('_'))))
                     found = i;
             }
         }
@@ -151,7 +154,7 @@ int orderListStart(const QString &sql, int pos)
     int j = pos + 5;
     while (j < sql.size() && sql.at(j).isSpace())
         ++j;
-    return j + 2;   // after "BY"
+    return j + 2; // after "BY"
 }
 
 bool readOrder(const QString &sql, QString &list, bool &descending)
@@ -182,7 +185,8 @@ void SetSQLOrderBy(TDataSet *dataSet, const QString &fieldName, int &state, int 
     } else {
         const QString before = sql.left(pos).trimmed();
         if (mode == 1 || mode == 2) {
-            text = before + QStringLiteral(" ORDER BY ") + fieldName + (mode == 2 ? QStringLiteral(" DESC") : QString());
+            text =
+                before + QStringLiteral(" ORDER BY ") + fieldName + (mode == 2 ? QStringLiteral(" DESC") : QString());
             state = mode;
         } else {
             QString list;
@@ -314,8 +318,8 @@ bool GridSortByField(TwwDBGrid *grid, const QString &fieldName, int mode, int fl
         grid->InvalidateTitles();
         return false;
     }
-    const bool store = (flags & gsfStoreAlways)
-                       || ((flags & gsfStoreAfterToggle) && !options.testFlag(fwDisableGridSortLoadOnOpen));
+    const bool store =
+        (flags & gsfStoreAlways) || ((flags & gsfStoreAfterToggle) && !options.testFlag(fwDisableGridSortLoadOnOpen));
     if (store) {
         WritePrgStateStr(key, QStringLiteral("FIELD_ORDER"), storedName);
         WritePrgStateInt(key, QStringLiteral("ORDER"), state);
@@ -342,9 +346,9 @@ bool closedQueryMayHaveColumn(TDataSet *ds, TAbstractDBComponets *services, cons
     select.remove(QRegularExpression(QStringLiteral("^\\s*SELECT\\b"), QRegularExpression::CaseInsensitiveOption));
     if (select.contains(QLatin1Char('*')))
         return true;
-    const QRegularExpression word(QStringLiteral("(^|[^A-Za-z0-9_])%1($|[^A-Za-z0-9_])")
-                                      .arg(QRegularExpression::escape(column)),
-                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression word(
+        QStringLiteral("(^|[^A-Za-z0-9_])%1($|[^A-Za-z0-9_])").arg(QRegularExpression::escape(column)),
+        QRegularExpression::CaseInsensitiveOption);
     return word.match(select).hasMatch();
 }
 } // namespace
@@ -462,7 +466,8 @@ void RestoreGridLayout(TwwDBGrid *grid, const QString &key)
                 continue;
             QString widthText;
             int width = 0;
-            if (ReadPrgStateStr(path, QStringLiteral("ColumnLength%1").arg(n), widthText) && validWidth(widthText, width))
+            if (ReadPrgStateStr(path, QStringLiteral("ColumnLength%1").arg(n), widthText)
+                && validWidth(widthText, width))
                 setWidth(lines[at], width);
             lines.move(at, std::min(n, int(lines.size()) - 1));
         }
@@ -475,7 +480,7 @@ void RestoreGridLayout(TwwDBGrid *grid, const QString &key)
             if (!ReadPrgStateStr(path, QStringLiteral("Column%1").arg(n), name)
                 || !ReadPrgStateStr(path, QStringLiteral("ColumnLength%1").arg(n), widthText)
                 || !validWidth(widthText, width))
-                return;   // incomplete: the grid keeps its columns
+                return; // incomplete: the grid keeps its columns
             const int at = indexOfField(old, name);
             if (at < 0)
                 continue;
@@ -514,7 +519,7 @@ bool HandleGridSelectClick(TwwDBGrid *grid, TShiftState shift)
 TColor GridCellColor(int index)
 {
     static const quint32 kColors[64] = {
-        0xFFFFFF, 0x02D0D5D0, 0x02B0B0F0, 0x02B0B0F0, 0xC0C0C0, 0x02909090, 0x02A0A0F0, 0x02A0A0F0,
+        0xFFFFFF,   0x02D0D5D0, 0x02B0B0F0, 0x02B0B0F0, 0xC0C0C0,   0x02909090, 0x02A0A0F0, 0x02A0A0F0,
         0x02C0DFC0, 0x02A0CFA0, 0x02B0B0F0, 0x02B0B0F0, 0x02A09CA0, 0x02B0ACB0, 0x02A0A0F0, 0x02A0A0F0,
         0x02DFC0C0, 0x02E7A0A0, 0x02B0B0F0, 0x02B0B0F0, 0x02A09CA0, 0x02B0ACB0, 0x02A0A0F0, 0x02A0A0F0,
         0x02DFDFC0, 0x02E7E7A0, 0x02B0B0F0, 0x02B0B0F0, 0x02A09CA0, 0x02B0ACB0, 0x02A0A0F0, 0x02A0A0F0,

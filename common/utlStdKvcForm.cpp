@@ -15,7 +15,10 @@
 
 TkvcStdForm::TkvcStdForm(QWidget *parent) : TkvcForm(parent) {}
 
-TkvcStdForm::~TkvcStdForm() { NEDone(NE); }
+TkvcStdForm::~TkvcStdForm()
+{
+    NEDone(NE);
+}
 
 void TkvcStdForm::InitEditController(const TNEoptions &options, TDataSource *mainSource)
 {
@@ -55,9 +58,8 @@ void TkvcStdForm::WireExportMenu()
         const QString name = item->objectName();
         if (name.compare(QLatin1String("mnu_Extras_Export_MSExcel"), Qt::CaseInsensitive) == 0) {
             item->setEnabled(true);
-            connect(item, &QAction::triggered, this, GuardedSlot(objectName(), [this, item] {
-                        ExportDataSetByMenu(this, NE.MainDataSet(), item, 0);
-                    }));
+            connect(item, &QAction::triggered, this,
+                    GuardedSlot(objectName(), [this, item] { ExportDataSetByMenu(this, NE.MainDataSet(), item, 0); }));
         } else if (name.compare(QLatin1String("mnu_Extras_Export_MSWord"), Qt::CaseInsensitive) == 0
                    || name.compare(QLatin1String("mnu_Extras_Export_MSAccess"), Qt::CaseInsensitive) == 0) {
             item->setVisible(false);
@@ -97,31 +99,54 @@ void TkvcStdForm::ClickNavButton(TwwNavButtonStyle style)
         b->Click();
 }
 
-bool TkvcStdForm::HasPendingEdits() { return NE.IsSetUp() && NEQuerySave(NE, qsfReportOnly); }
-bool TkvcStdForm::PostEdits() { return NE.IsSetUp() && NEQuerySave(NE, qsfSaveAll); }
-bool TkvcStdForm::DiscardEdits() { return NE.IsSetUp() && NEQuerySave(NE, qsfDiscardAll); }
-bool TkvcStdForm::GetEditingAllowed() { return NE.EditingAllowed; }
-void TkvcStdForm::SetEditingAllowed(bool allow) { NESetEditingAllowed(NE, allow); }
+bool TkvcStdForm::HasPendingEdits()
+{
+    return NE.IsSetUp() && NEQuerySave(NE, qsfReportOnly);
+}
+bool TkvcStdForm::PostEdits()
+{
+    return NE.IsSetUp() && NEQuerySave(NE, qsfSaveAll);
+}
+bool TkvcStdForm::DiscardEdits()
+{
+    return NE.IsSetUp() && NEQuerySave(NE, qsfDiscardAll);
+}
+bool TkvcStdForm::GetEditingAllowed()
+{
+    return NE.EditingAllowed;
+}
+void TkvcStdForm::SetEditingAllowed(bool allow)
+{
+    NESetEditingAllowed(NE, allow);
+}
 
 quint16 TkvcStdForm::GetButtonStates()
 {
     auto on = [](TwwNavButton *b) { return b && b->isEnabled(); };
     quint16 s = 0;
-    if (on(NE.InsertButton)) s |= 0x01;
-    if (on(NE.CopyButton)) s |= 0x02;
-    if (on(NE.DeleteButton)) s |= 0x04;
-    if (on(NE.EditButton)) s |= 0x08;
-    if (NE.EditButton && NE.EditButton->ImageIndex() == kpicEditingAllowed) s |= 0x10;
-    if (on(NE.PostButton)) s |= 0x20;
-    if (on(NE.CancelButton)) s |= 0x40;
-    if (on(NE.RefreshButton)) s |= 0x80;
+    if (on(NE.InsertButton))
+        s |= 0x01;
+    if (on(NE.CopyButton))
+        s |= 0x02;
+    if (on(NE.DeleteButton))
+        s |= 0x04;
+    if (on(NE.EditButton))
+        s |= 0x08;
+    if (NE.EditButton && NE.EditButton->ImageIndex() == kpicEditingAllowed)
+        s |= 0x10;
+    if (on(NE.PostButton))
+        s |= 0x20;
+    if (on(NE.CancelButton))
+        s |= 0x40;
+    if (on(NE.RefreshButton))
+        s |= 0x80;
     return s;
 }
 
 quint16 TkvcStdForm::GetNavigationState()
 {
-    static const TwwNavButtonStyle styles[] = {nbsFirst, nbsPriorPage, nbsPrior, nbsNext, nbsNextPage, nbsLast,
-                                               nbsSaveBookmark, nbsRestoreBookmark};
+    static const TwwNavButtonStyle styles[] = {nbsFirst,    nbsPriorPage, nbsPrior,        nbsNext,
+                                               nbsNextPage, nbsLast,      nbsSaveBookmark, nbsRestoreBookmark};
     quint16 s = 0;
     for (int i = 0; i < 8; ++i)
         if (IsNavButtonEnabled(styles[i]))
@@ -149,14 +174,38 @@ void TkvcStdForm::ExecuteCommand(int code, int /*param*/)
     NEDispatchCommand(NE, message);
 }
 
-bool TkvcStdForm::CanInsert(TDataSet *dataSet) { return NECanInsert(NE, dataSet); }
-bool TkvcStdForm::CanUpdate(TDataSet *dataSet) { return NECanUpdate(NE, dataSet); }
-bool TkvcStdForm::CanChangeAny() { return NEAnyDataSetChangeable(NE); }
-bool TkvcStdForm::CanCopy(TDataSet *dataSet) { return NECanCopy(NE, dataSet); }
-bool TkvcStdForm::CanDelete(TDataSet *dataSet) { return NECanDelete(NE, dataSet); }
-bool TkvcStdForm::CanModify(TDataSet *dataSet, TField *field) { return NECanModify(NE, dataSet, 0, field); }
-bool TkvcStdForm::CanEditField(TField *field) { return NEIsFieldEditable(NE, field); }
-TDataSet *TkvcStdForm::GetMainDataSet() { return NE.MainDataSet(); }
+bool TkvcStdForm::CanInsert(TDataSet *dataSet)
+{
+    return NECanInsert(NE, dataSet);
+}
+bool TkvcStdForm::CanUpdate(TDataSet *dataSet)
+{
+    return NECanUpdate(NE, dataSet);
+}
+bool TkvcStdForm::CanChangeAny()
+{
+    return NEAnyDataSetChangeable(NE);
+}
+bool TkvcStdForm::CanCopy(TDataSet *dataSet)
+{
+    return NECanCopy(NE, dataSet);
+}
+bool TkvcStdForm::CanDelete(TDataSet *dataSet)
+{
+    return NECanDelete(NE, dataSet);
+}
+bool TkvcStdForm::CanModify(TDataSet *dataSet, TField *field)
+{
+    return NECanModify(NE, dataSet, 0, field);
+}
+bool TkvcStdForm::CanEditField(TField *field)
+{
+    return NEIsFieldEditable(NE, field);
+}
+TDataSet *TkvcStdForm::GetMainDataSet()
+{
+    return NE.MainDataSet();
+}
 
 bool TkvcStdForm::SetActiveDataSet(TDataSet *dataSet)
 {
@@ -164,7 +213,10 @@ bool TkvcStdForm::SetActiveDataSet(TDataSet *dataSet)
     return true;
 }
 
-TDataSet *TkvcStdForm::GetDataSet(TDataSet *dataSet) { return dataSet; }
+TDataSet *TkvcStdForm::GetDataSet(TDataSet *dataSet)
+{
+    return dataSet;
+}
 
 bool TkvcStdForm::InsertInto(TDataSet *dataSet)
 {

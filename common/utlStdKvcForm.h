@@ -46,7 +46,10 @@ public:
     virtual bool DeleteFrom(TDataSet *dataSet) = 0;
 };
 
-class TkvcStdForm : public TkvcForm, public IKvcEditableForm, public IKvcCommandForm, public IKvcEditRights,
+class TkvcStdForm : public TkvcForm,
+                    public IKvcEditableForm,
+                    public IKvcCommandForm,
+                    public IKvcEditRights,
                     public IKvcCloseQueryHandler
 {
     Q_OBJECT

@@ -19,8 +19,7 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 
-namespace
-{
+namespace {
 TDebugOptions debugOptions()
 {
     TkvcFramework *fw = nullptr;
@@ -56,7 +55,10 @@ TkvcMainForm::~TkvcMainForm()
         qApp->removeEventFilter(this);
 }
 
-void TkvcMainForm::InitDefaults() { SetLanguage(GetCurrentLanguage()); }
+void TkvcMainForm::InitDefaults()
+{
+    SetLanguage(GetCurrentLanguage());
+}
 
 void TkvcMainForm::InitWindowBar(TfcButtonGroup *group, TLookOutButton *button, QLabel *caption)
 {
@@ -245,10 +247,8 @@ bool TkvcMainForm::eventFilter(QObject *watched, QEvent *event)
     case QEvent::HoverEnter:
     case QEvent::HoverLeave:
     case QEvent::Enter:
-    case QEvent::Leave:
-        return true;
-    default:
-        return false;
+    case QEvent::Leave: return true;
+    default: return false;
     }
 }
 
@@ -310,8 +310,8 @@ bool TkvcMainForm::CloseDocumentWindows()
     bool allClosed = true;
     // MDIChildren lists the topmost first: the last opened closes first.
     for (TForm *form : forms) {
-        QPointer<QWidget> frame = form->MDISubWindow() ? static_cast<QWidget *>(form->MDISubWindow())
-                                                       : static_cast<QWidget *>(form);
+        QPointer<QWidget> frame =
+            form->MDISubWindow() ? static_cast<QWidget *>(form->MDISubWindow()) : static_cast<QWidget *>(form);
         if (frame && !frame->close())
             allClosed = false;
     }

@@ -93,9 +93,15 @@ void UnregisterPopupMenuHandler(TkvcPopupMenuHandlerClass handlerClass)
     r.erase(std::remove(r.begin(), r.end(), handlerClass), r.end());
 }
 
-int PopupMenuHandlerCount() { return int(registry().size()); }
+int PopupMenuHandlerCount()
+{
+    return int(registry().size());
+}
 
-TPopupMenu *GetStdPopupMenu() { return local().Menu(); }
+TPopupMenu *GetStdPopupMenu()
+{
+    return local().Menu();
+}
 
 void AssignStdPopupMenu(QObject *owner)
 {
@@ -103,8 +109,7 @@ void AssignStdPopupMenu(QObject *owner)
     for (QObject *c : OwnedComponents(owner)) {
         auto *w = qobject_cast<QWidget *>(c);
         if (!w || w->isWindow() || qobject_cast<TPanel *>(w) || qobject_cast<QTabWidget *>(w)
-            || InheritsFromClass(w, "TPageControl") || InheritsFromClass(w, "TTabSheet")
-            || qobject_cast<QMenu *>(w))
+            || InheritsFromClass(w, "TPageControl") || InheritsFromClass(w, "TTabSheet") || qobject_cast<QMenu *>(w))
             continue;
         // Only controls that take part in the component model: named ones.
         if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
@@ -122,8 +127,8 @@ void TranslateStdPopupMenu()
         e.handler->TranslateItems();
 }
 
-TMenuItem *AddPopupMenuItem(QObject *parent, const QString &caption, std::function<void(TMenuItem *)> onClick,
-                            int tag, const QString &name, int imageIndex)
+TMenuItem *AddPopupMenuItem(QObject *parent, const QString &caption, std::function<void(TMenuItem *)> onClick, int tag,
+                            const QString &name, int imageIndex)
 {
     auto *asMenu = qobject_cast<QMenu *>(parent);
     auto *asItem = qobject_cast<QAction *>(parent);
@@ -154,7 +159,10 @@ TMenuItem *AddPopupMenuItem(QObject *parent, const QString &caption, std::functi
     return item;
 }
 
-int MenuItemTag(const TMenuItem *item) { return item ? item->property("Tag").toInt() : 0; }
+int MenuItemTag(const TMenuItem *item)
+{
+    return item ? item->property("Tag").toInt() : 0;
+}
 
 void utlStdPopupMenu_Initialize() {}
 

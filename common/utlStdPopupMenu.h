@@ -21,7 +21,10 @@ public:
 
 // A handler class: makes one instance (the registry creates them).
 using TkvcPopupMenuHandlerClass = std::unique_ptr<TkvcPopupMenuHandler> (*)();
-template <class H> std::unique_ptr<TkvcPopupMenuHandler> MakePopupMenuHandler() { return std::make_unique<H>(); }
+template <class H> std::unique_ptr<TkvcPopupMenuHandler> MakePopupMenuHandler()
+{
+    return std::make_unique<H>();
+}
 
 void RegisterPopupMenuHandler(TkvcPopupMenuHandlerClass handlerClass);
 void UnregisterPopupMenuHandler(TkvcPopupMenuHandlerClass handlerClass);
@@ -32,8 +35,8 @@ TPopupMenu *GetStdPopupMenu();
 void AssignStdPopupMenu(QObject *owner);
 void TranslateStdPopupMenu();
 // Creates a menu item under a popup menu or a menu item; std::bad_cast for any other parent.
-TMenuItem *AddPopupMenuItem(QObject *parent, const QString &caption, std::function<void(TMenuItem *)> onClick,
-                            int tag, const QString &name, int imageIndex);
+TMenuItem *AddPopupMenuItem(QObject *parent, const QString &caption, std::function<void(TMenuItem *)> onClick, int tag,
+                            const QString &name, int imageIndex);
 // The item's tag (0 when none).
 int MenuItemTag(const TMenuItem *item);
 

@@ -10,9 +10,9 @@
 #include "platform/qr/QROutput.h"
 #include "platform/qr/QRReport.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/SysUtils.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Messages.h"
-#include "platform/vcl/SysUtils.h"
 #include "platform/win/MessageBoxService.h"
 
 #include <QApplication>
@@ -37,7 +37,10 @@ struct TReportLocalObject
 };
 TReportLocalObject g_local;
 
-bool keepsMainEnabled(quint8 flags) { return flags & (brfKeepMainEnabled | brfKeepMainEnabled2); }
+bool keepsMainEnabled(quint8 flags)
+{
+    return flags & (brfKeepMainEnabled | brfKeepMainEnabled2);
+}
 
 void setMainFormEnabled(bool enabled, const std::function<void()> &busy)
 {
@@ -76,18 +79,31 @@ QString reportClassContext()
 
 } // namespace
 
-void SetReportMainFormEnabler(const TReportMainFormEnabler &enabler) { g_enabler = enabler; }
-const TReportState &ReportState() { return g_state; }
-void ClearReportState() { g_state = TReportState(); }
-QWidget *ReportPreviewForm() { return g_local.PreviewForm; }
-QObject *AttachedReport() { return g_local.Composite ? static_cast<QObject *>(g_local.Composite) : g_local.QuickRep.data(); }
-
-namespace
+void SetReportMainFormEnabler(const TReportMainFormEnabler &enabler)
 {
+    g_enabler = enabler;
+}
+const TReportState &ReportState()
+{
+    return g_state;
+}
+void ClearReportState()
+{
+    g_state = TReportState();
+}
+QWidget *ReportPreviewForm()
+{
+    return g_local.PreviewForm;
+}
+QObject *AttachedReport()
+{
+    return g_local.Composite ? static_cast<QObject *>(g_local.Composite) : g_local.QuickRep.data();
+}
+
+namespace {
 // Looks for the first report of the kind among the form's children; the
 // pointer given stays as it was when there is none.
-template <class R>
-bool findReportChild(QObject *form, R *&report)
+template <class R> bool findReportChild(QObject *form, R *&report)
 {
     R *found = form ? form->findChild<R *>() : nullptr;
     if (found)
@@ -96,9 +112,15 @@ bool findReportChild(QObject *form, R *&report)
 }
 } // namespace
 
-bool FindQuickRep(QObject *form, TQuickRep *&report) { return findReportChild(form, report); }
+bool FindQuickRep(QObject *form, TQuickRep *&report)
+{
+    return findReportChild(form, report);
+}
 
-bool FindCompositeReport(QObject *form, TQRCompositeReport *&report) { return findReportChild(form, report); }
+bool FindCompositeReport(QObject *form, TQRCompositeReport *&report)
+{
+    return findReportChild(form, report);
+}
 
 void CloseStaleReportPreview()
 {
@@ -131,10 +153,13 @@ void RestoreReportPreview()
     }
 }
 
-void SetReportPreviewForm(QWidget *form) { g_local.PreviewForm = form; }
+void SetReportPreviewForm(QWidget *form)
+{
+    g_local.PreviewForm = form;
+}
 
-bool BeginReport(const TReportClass &reportClass, QObject *&report, TDataSet *dataSet, QWidget *ownerForm,
-                 quint8 flags, quint16 language)
+bool BeginReport(const TReportClass &reportClass, QObject *&report, TDataSet *dataSet, QWidget *ownerForm, quint8 flags,
+                 quint16 language)
 {
     if (!IsActionAllowed(ownerForm, dataSet, 20, 1))
         return false;
@@ -304,9 +329,15 @@ void EndReport(QObject *&report)
     g_state.Releasing = false;
 }
 
-void ReleaseReport(QObject *&report, QObject *, QObject *) { EndReport(report); }
+void ReleaseReport(QObject *&report, QObject *, QObject *)
+{
+    EndReport(report);
+}
 
-void ShowReport(QObject *report, quint8 flags) { OutputReport(report, 0, rokNone, flags, nullptr, nullptr); }
+void ShowReport(QObject *report, quint8 flags)
+{
+    OutputReport(report, 0, rokNone, flags, nullptr, nullptr);
+}
 
 void ShowReportEx(QObject *report, TDataSet *dataSet, int fileType, const TReportFileNameProc &fileNameProc,
                   bool colour, quint8 flags)
@@ -352,8 +383,8 @@ void ShowReportDatabaseError(const QString &message, QObject *reportForm)
         return;
     for (TQuickRep *rep : reportForm->findChildren<TQuickRep *>()) {
         Q_UNUSED(rep);
-        const QString text = QStringLiteral("Exception in (%1)%2\r\n%3")
-                                 .arg(ClassNameOf(reportForm), reportForm->objectName(), message);
+        const QString text =
+            QStringLiteral("Exception in (%1)%2\r\n%3").arg(ClassNameOf(reportForm), reportForm->objectName(), message);
         MessageDlg(text, mtError, mbOK);
     }
 }

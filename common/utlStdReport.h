@@ -22,7 +22,11 @@ template <class T> TReportClass ReportClassOf()
 
 // Flags of BeginReport.
 enum : quint8 {
-    brfKeepHourglass = 2, brfNoAttach = 4, brfKeepMainEnabled = 8, brfKeepMainEnabled2 = 16, brfNoLanguage = 128
+    brfKeepHourglass = 2,
+    brfNoAttach = 4,
+    brfKeepMainEnabled = 8,
+    brfKeepMainEnabled2 = 16,
+    brfNoLanguage = 128
 };
 
 // How the main window is locked while a report is open: the main window
@@ -30,8 +34,8 @@ enum : quint8 {
 using TReportMainFormEnabler = std::function<void(bool enabled, const std::function<void()> &busy)>;
 void SetReportMainFormEnabler(const TReportMainFormEnabler &enabler);
 
-bool BeginReport(const TReportClass &reportClass, QObject *&report, TDataSet *dataSet, QWidget *ownerForm,
-                 quint8 flags, quint16 language);
+bool BeginReport(const TReportClass &reportClass, QObject *&report, TDataSet *dataSet, QWidget *ownerForm, quint8 flags,
+                 quint16 language);
 void EndReport(QObject *&report);
 void ReleaseReport(QObject *&report, QObject *unused1 = nullptr, QObject *unused2 = nullptr);
 void ShowReport(QObject *report, quint8 flags);

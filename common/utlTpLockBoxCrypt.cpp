@@ -10,8 +10,7 @@
 
 #include <sodium.h>
 
-namespace
-{
+namespace {
 const QString kTag = QStringLiteral("$a2$");
 constexpr int kSaltBytes = crypto_pwhash_SALTBYTES; // 16
 constexpr int kDigestBytes = 16;
@@ -40,8 +39,7 @@ QByteArray argon2id(const QByteArray &password, const QByteArray &salt)
 
 bool sameBytes(const QByteArray &a, const QByteArray &b)
 {
-    return a.size() == b.size()
-           && sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+    return a.size() == b.size() && sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 }
 

@@ -11,14 +11,14 @@ class TQRImage;
 class TQuickRep;
 
 // Language codes of bilingual labels besides the language ids.
-constexpr qint16 ReportLabelCodeEF = -5;    // "EF": two parts "a / b"
-constexpr qint16 ReportLabelCodeGEF = -6;   // "GEF": three parts "a / b / c"
+constexpr qint16 ReportLabelCodeEF = -5;  // "EF": two parts "a / b"
+constexpr qint16 ReportLabelCodeGEF = -6; // "GEF": three parts "a / b / c"
 
 struct TReportLabelSwitchStep
 {
     qint16 FromCode = 0;
     qint16 ToCode = 0;
-    quint8 Mode = 0;   // 0 copy, otherwise exchange
+    quint8 Mode = 0; // 0 copy, otherwise exchange
 };
 constexpr int MaxReportLabelSwitchSteps = 100;
 

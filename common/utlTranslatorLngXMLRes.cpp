@@ -8,8 +8,7 @@
 #include <QSaveFile>
 #include <QWidget>
 
-namespace
-{
+namespace {
 const QString kRoot = QStringLiteral("properties");
 const QString kEntry = QStringLiteral("entry");
 const QString kText = QStringLiteral("text");
@@ -75,7 +74,7 @@ bool isOtherWindow(QObject *object)
     if (!object->isWidgetType() || object->inherits("QMenu"))
         return false;
     return static_cast<QWidget *>(object)->isWindow() || InheritsFromClass(object, "TForm")
-        || object->inherits("QMdiSubWindow");
+           || object->inherits("QMdiSubWindow");
 }
 
 QDomElement newTextElement(QDomDocument &doc, const QString &lang, const QString &value)

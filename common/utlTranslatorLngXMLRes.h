@@ -26,10 +26,10 @@ class QObject;
 class TkvcTranslations
 {
 public:
-    QString className;              // the cache key; "shared" for texts asked without an owner
+    QString className; // the cache key; "shared" for texts asked without an owner
     QDomDocument table;
     std::unique_ptr<QDomDocument> capture;
-    QHash<QString, QDomElement> index;   // entries of the table by key
+    QHash<QString, QDomElement> index; // entries of the table by key
 };
 
 class TkvcLngXmlResourceTranslator : public IKvcTranslator

@@ -3,8 +3,7 @@
 
 #include <QVariant>
 
-namespace
-{
+namespace {
 // Pack controls offer their texts as the Qt properties "caption" and
 // "toolTip"; a property the control lacks is left alone.
 void translateQtProperty(QObject *c, const char *qtName, const QString &keyName, const TTranslatorPropertyProc &cb)
@@ -79,9 +78,27 @@ bool TranslateLookOutPlugin(QObject *component, const TTranslatorPropertyProc &c
     return false;
 }
 
-void utlTranslatorRX_Initialize() { RegisterTranslatorPlugin(0, TranslateRxPlugin); }
-void utlTranslatorRX_Finalize() { UnregisterTranslatorPlugin(TranslateRxPlugin); }
-void utlTranslatorFc_Initialize() { RegisterTranslatorPlugin(0, TranslateFcPlugin); }
-void utlTranslatorFc_Finalize() { UnregisterTranslatorPlugin(TranslateFcPlugin); }
-void utlTranslatorTLookout_Initialize() { RegisterTranslatorPlugin(0, TranslateLookOutPlugin); }
-void utlTranslatorTLookout_Finalize() { UnregisterTranslatorPlugin(TranslateLookOutPlugin); }
+void utlTranslatorRX_Initialize()
+{
+    RegisterTranslatorPlugin(0, TranslateRxPlugin);
+}
+void utlTranslatorRX_Finalize()
+{
+    UnregisterTranslatorPlugin(TranslateRxPlugin);
+}
+void utlTranslatorFc_Initialize()
+{
+    RegisterTranslatorPlugin(0, TranslateFcPlugin);
+}
+void utlTranslatorFc_Finalize()
+{
+    UnregisterTranslatorPlugin(TranslateFcPlugin);
+}
+void utlTranslatorTLookout_Initialize()
+{
+    RegisterTranslatorPlugin(0, TranslateLookOutPlugin);
+}
+void utlTranslatorTLookout_Finalize()
+{
+    UnregisterTranslatorPlugin(TranslateLookOutPlugin);
+}

@@ -25,8 +25,7 @@
 
 TkvcTranslationHook *TranslationHook = nullptr;
 
-namespace
-{
+namespace {
 struct PluginEntry
 {
     qint32 kind;
@@ -51,7 +50,10 @@ void translate(const QString &name, const Getter &get, const Setter &set, const 
         set(text);
 }
 
-QString itemKey(int position) { return QStringLiteral("li%1").arg(position); }
+QString itemKey(int position)
+{
+    return QStringLiteral("li%1").arg(position);
+}
 
 // Controls of the component packs never derive from the standard controls
 // on the platform: they are left to their plug-ins. The grid pack's classes
@@ -84,8 +86,10 @@ template <class W> W *plainText(QObject *object)
 
 void translateCaptionHint(QAbstractButton *b, const TTranslatorPropertyProc &cb)
 {
-    translate(QStringLiteral("Caption"), [b] { return b->text(); }, [b](const QString &t) { b->setText(t); }, cb);
-    translate(QStringLiteral("Hint"), [b] { return b->toolTip(); }, [b](const QString &t) { b->setToolTip(t); }, cb);
+    translate(
+        QStringLiteral("Caption"), [b] { return b->text(); }, [b](const QString &t) { b->setText(t); }, cb);
+    translate(
+        QStringLiteral("Hint"), [b] { return b->toolTip(); }, [b](const QString &t) { b->setToolTip(t); }, cb);
 }
 
 bool isTabSheet(QWidget *w, QTabWidget *&tabs)
@@ -118,101 +122,132 @@ bool translateStandard(QObject *c, const TTranslatorPropertyProc &cb)
     }
     if (auto *p = qobject_cast<TPanel *>(c)) {
         if (p->caption() != p->objectName())
-            translate(QStringLiteral("Caption"), [p] { return p->caption(); }, [p](const QString &t) { p->setCaption(t); }, cb);
-        translate(QStringLiteral("Hint"), [p] { return p->toolTip(); }, [p](const QString &t) { p->setToolTip(t); }, cb);
+            translate(
+                QStringLiteral("Caption"), [p] { return p->caption(); }, [p](const QString &t) { p->setCaption(t); },
+                cb);
+        translate(
+            QStringLiteral("Hint"), [p] { return p->toolTip(); }, [p](const QString &t) { p->setToolTip(t); }, cb);
         return true;
     }
     if (auto *a = qobject_cast<QAction *>(c)) {
         if (!a->text().isEmpty() && !a->isSeparator()) {
-            translate(QStringLiteral("Caption"), [a] { return a->text(); }, [a](const QString &t) { a->setText(t); }, cb, 1);
+            translate(
+                QStringLiteral("Caption"), [a] { return a->text(); }, [a](const QString &t) { a->setText(t); }, cb, 1);
             // A menu item's hint is the text the status bar shows for it.
-            translate(QStringLiteral("Hint"), [a] { return a->statusTip(); }, [a](const QString &t) { a->setStatusTip(t); }, cb);
+            translate(
+                QStringLiteral("Hint"), [a] { return a->statusTip(); }, [a](const QString &t) { a->setStatusTip(t); },
+                cb);
         }
         return true;
     }
     if (auto *m = qobject_cast<QMenu *>(c)) {
         if (!m->title().isEmpty()) {
-            translate(QStringLiteral("Caption"), [m] { return m->title(); }, [m](const QString &t) { m->setTitle(t); }, cb, 1);
-            translate(QStringLiteral("Hint"), [m] { return m->toolTip(); }, [m](const QString &t) { m->setToolTip(t); }, cb);
+            translate(
+                QStringLiteral("Caption"), [m] { return m->title(); }, [m](const QString &t) { m->setTitle(t); }, cb,
+                1);
+            translate(
+                QStringLiteral("Hint"), [m] { return m->toolTip(); }, [m](const QString &t) { m->setToolTip(t); }, cb);
         }
         return true;
     }
     if (auto *l = plainText<QLabel>(c)) {
-        translate(QStringLiteral("Caption"), [l] { return l->text(); }, [l](const QString &t) { l->setText(t); }, cb);
+        translate(
+            QStringLiteral("Caption"), [l] { return l->text(); }, [l](const QString &t) { l->setText(t); }, cb);
         return true;
     }
     if (auto *e = plainText<QLineEdit>(c)) {
-        translate(QStringLiteral("Text"), [e] { return e->text(); }, [e](const QString &t) { e->setText(t); }, cb);
+        translate(
+            QStringLiteral("Text"), [e] { return e->text(); }, [e](const QString &t) { e->setText(t); }, cb);
         return true;
     }
     if (isForm(c) && !isPackClass(c)) {
         auto *f = static_cast<QWidget *>(c);
         if (ClassNameOf(c) != QLatin1String("TQRStandardPreview"))
-            translate(QStringLiteral("Caption"), [f] { return f->windowTitle(); }, [f](const QString &t) { f->setWindowTitle(t); }, cb);
+            translate(
+                QStringLiteral("Caption"), [f] { return f->windowTitle(); },
+                [f](const QString &t) { f->setWindowTitle(t); }, cb);
         return true;
     }
     if (auto *x = standard<QCheckBox>(c)) {
-        translate(QStringLiteral("Caption"), [x] { return x->text(); }, [x](const QString &t) { x->setText(t); }, cb);
+        translate(
+            QStringLiteral("Caption"), [x] { return x->text(); }, [x](const QString &t) { x->setText(t); }, cb);
         return true;
     }
     if (auto *w = qobject_cast<QWidget *>(c); w && !isPackClass(c)) {
         QTabWidget *tabs = nullptr;
         if (isTabSheet(w, tabs)) {
-            translate(QStringLiteral("Caption"), [tabs, w] { return tabs->tabText(tabs->indexOf(w)); },
-                      [tabs, w](const QString &t) { tabs->setTabText(tabs->indexOf(w), t); }, cb);
+            translate(
+                QStringLiteral("Caption"), [tabs, w] { return tabs->tabText(tabs->indexOf(w)); },
+                [tabs, w](const QString &t) { tabs->setTabText(tabs->indexOf(w), t); }, cb);
             return true;
         }
     }
-    if (auto *g = standard<QGroupBox>(c); g && (InheritsFromClass(c, "TRadioGroup") || InheritsFromClass(c, "TDBRadioGroup"))) {
-        translate(QStringLiteral("Caption"), [g] { return g->title(); }, [g](const QString &t) { g->setTitle(t); }, cb);
+    if (auto *g = standard<QGroupBox>(c);
+        g && (InheritsFromClass(c, "TRadioGroup") || InheritsFromClass(c, "TDBRadioGroup"))) {
+        translate(
+            QStringLiteral("Caption"), [g] { return g->title(); }, [g](const QString &t) { g->setTitle(t); }, cb);
         const auto items = radioItems(g);
         for (int i = 0; i < items.size(); ++i) {
             QRadioButton *r = items[i];
-            translate(itemKey(i + 1), [r] { return r->text(); }, [r](const QString &t) { r->setText(t); }, cb);
+            translate(
+                itemKey(i + 1), [r] { return r->text(); }, [r](const QString &t) { r->setText(t); }, cb);
         }
         return true;
     }
     if (auto *t = standard<QTabBar>(c)) {
         for (int i = 0; i < t->count(); ++i)
-            translate(itemKey(i + 1), [t, i] { return t->tabText(i); }, [t, i](const QString &s) { t->setTabText(i, s); }, cb);
+            translate(
+                itemKey(i + 1), [t, i] { return t->tabText(i); }, [t, i](const QString &s) { t->setTabText(i, s); },
+                cb);
         return true;
     }
     if (auto *l = standard<QListWidget>(c)) {
         for (int i = 0; i < l->count(); ++i) {
             QListWidgetItem *item = l->item(i);
-            translate(itemKey(i + 1), [item] { return item->text(); }, [item](const QString &s) { item->setText(s); }, cb);
+            translate(
+                itemKey(i + 1), [item] { return item->text(); }, [item](const QString &s) { item->setText(s); }, cb);
         }
         return true;
     }
     if (auto *b = standard<QComboBox>(c)) {
         for (int i = 0; i < b->count(); ++i)
-            translate(itemKey(i + 1), [b, i] { return b->itemText(i); }, [b, i](const QString &s) { b->setItemText(i, s); }, cb);
+            translate(
+                itemKey(i + 1), [b, i] { return b->itemText(i); }, [b, i](const QString &s) { b->setItemText(i, s); },
+                cb);
         return true;
     }
     if (auto *v = standard<QTreeWidget>(c)) {
-        translate(QStringLiteral("Hint"), [v] { return v->toolTip(); }, [v](const QString &t) { v->setToolTip(t); }, cb);
+        translate(
+            QStringLiteral("Hint"), [v] { return v->toolTip(); }, [v](const QString &t) { v->setToolTip(t); }, cb);
         QTreeWidgetItem *header = v->headerItem();
         for (int i = 0; header && i < v->columnCount(); ++i)
-            translate(QStringLiteral("co%1").arg(i + 1), [header, i] { return header->text(i); },
-                      [header, i](const QString &s) { header->setText(i, s); }, cb);
+            translate(
+                QStringLiteral("co%1").arg(i + 1), [header, i] { return header->text(i); },
+                [header, i](const QString &s) { header->setText(i, s); }, cb);
         return true;
     }
     if (auto *r = standard<QRadioButton>(c)) {
-        translate(QStringLiteral("Caption"), [r] { return r->text(); }, [r](const QString &t) { r->setText(t); }, cb);
+        translate(
+            QStringLiteral("Caption"), [r] { return r->text(); }, [r](const QString &t) { r->setText(t); }, cb);
         return true;
     }
     if (auto *m = plainText<QPlainTextEdit>(c)) {
-        translate(QStringLiteral("Lines"), [m] { return m->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")); },
-                  [m](const QString &t) { m->setPlainText(QString(t).replace(QLatin1String("\r\n"), QLatin1String("\n"))); }, cb);
+        translate(
+            QStringLiteral("Lines"), [m] { return m->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")); },
+            [m](const QString &t) { m->setPlainText(QString(t).replace(QLatin1String("\r\n"), QLatin1String("\n"))); },
+            cb);
         return true;
     }
     if (auto *m = plainText<QTextEdit>(c)) {
-        translate(QStringLiteral("Lines"), [m] { return m->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")); },
-                  [m](const QString &t) { m->setPlainText(QString(t).replace(QLatin1String("\r\n"), QLatin1String("\n"))); }, cb);
+        translate(
+            QStringLiteral("Lines"), [m] { return m->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")); },
+            [m](const QString &t) { m->setPlainText(QString(t).replace(QLatin1String("\r\n"), QLatin1String("\n"))); },
+            cb);
         return true;
     }
     if (auto *g = standard<QGroupBox>(c)) {
-        translate(QStringLiteral("Caption"), [g] { return g->title(); }, [g](const QString &t) { g->setTitle(t); }, cb);
+        translate(
+            QStringLiteral("Caption"), [g] { return g->title(); }, [g](const QString &t) { g->setTitle(t); }, cb);
         return true;
     }
     if (auto *b = standard<QToolButton>(c)) {
@@ -254,8 +289,9 @@ bool translateComponent(QObject *c, const TTranslatorPropertyProc &cb)
         for (TField *field : *dataSet->Fields()) {
             if (!field || IsLookupKeyField(field))
                 continue;
-            translate(field->FieldName(), [field] { return field->DisplayLabel(); },
-                      [field](const QString &t) { field->SetDisplayLabel(t); }, cb);
+            translate(
+                field->FieldName(), [field] { return field->DisplayLabel(); },
+                [field](const QString &t) { field->SetDisplayLabel(t); }, cb);
         }
         return true;
     }

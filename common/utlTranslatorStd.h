@@ -36,8 +36,8 @@
 // text's full length and puts at most bufferSize - 1 characters of it into
 // buffer. flag is 1 for the caption of a menu item, else 0. The translator's
 // context is whatever the function object holds.
-using TTranslatorPropertyProc = std::function<bool(const QString &propertyName, const QString &currentValue,
-                                                   int flag, int &length, int bufferSize, QString &buffer)>;
+using TTranslatorPropertyProc = std::function<bool(const QString &propertyName, const QString &currentValue, int flag,
+                                                   int &length, int bufferSize, QString &buffer)>;
 
 // A plug-in: True when it handled the component (translated it, or claimed it
 // so that nothing else is tried).
@@ -74,7 +74,8 @@ struct TkvcTranslationHook
     std::function<bool(QObject *component, int reserved, const TTranslatorPropertyProc &callback)> ComponentEvent;
     // Walks a component's properties and hands each to the adapter.
     using Adapter = std::function<bool(const QString &propertyName, const QString &currentValue, QString &text)>;
-    std::function<bool(QObject *component, quint8 &flag, const Adapter &adapter, TkvcTranslationHook *hook)> PropertyWalkEvent;
+    std::function<bool(QObject *component, quint8 &flag, const Adapter &adapter, TkvcTranslationHook *hook)>
+        PropertyWalkEvent;
     // Receives each property instead of the kept callback when set.
     std::function<bool(const QString &propertyName, const QString &currentValue, QString &text)> PropertyEvent;
     TTranslatorPropertyProc KeptCallback;

@@ -43,6 +43,12 @@ bool TranslateQRComponent(QObject *component, const TTranslatorPropertyProc &cal
     return false;
 }
 
-void utlTranslatorTQR_Initialize() { RegisterTranslatorPlugin(0, TranslateQRComponent); }
+void utlTranslatorTQR_Initialize()
+{
+    RegisterTranslatorPlugin(0, TranslateQRComponent);
+}
 
-void utlTranslatorTQR_Finalize() { UnregisterTranslatorPlugin(TranslateQRComponent); }
+void utlTranslatorTQR_Finalize()
+{
+    UnregisterTranslatorPlugin(TranslateQRComponent);
+}

@@ -24,5 +24,11 @@ bool TranslateCategPlugin(QObject *component, const TTranslatorPropertyProc &cal
     return false;
 }
 
-void utlTranslatorTkvc_Initialize() { RegisterTranslatorPlugin(0, TranslateCategPlugin); }
-void utlTranslatorTkvc_Finalize() { UnregisterTranslatorPlugin(TranslateCategPlugin); }
+void utlTranslatorTkvc_Initialize()
+{
+    RegisterTranslatorPlugin(0, TranslateCategPlugin);
+}
+void utlTranslatorTkvc_Finalize()
+{
+    UnregisterTranslatorPlugin(TranslateCategPlugin);
+}

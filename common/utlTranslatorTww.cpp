@@ -7,8 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace
-{
+namespace {
 const char *const kSelected = "Selected";
 constexpr int kMaxRest = 100;
 
@@ -185,5 +184,11 @@ bool SetGridColumnTitle(QObject *grid, const QString &fieldName, const QString &
     return true;
 }
 
-void utlTranslatorTww_Initialize() { RegisterTranslatorPlugin(0, TranslateWwPlugin); }
-void utlTranslatorTww_Finalize() { UnregisterTranslatorPlugin(TranslateWwPlugin); }
+void utlTranslatorTww_Initialize()
+{
+    RegisterTranslatorPlugin(0, TranslateWwPlugin);
+}
+void utlTranslatorTww_Finalize()
+{
+    UnregisterTranslatorPlugin(TranslateWwPlugin);
+}

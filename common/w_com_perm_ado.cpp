@@ -27,14 +27,16 @@ const QString kAdministratorName = QStringLiteral("Administrator");
 
 // The database compares names without regard to case, so the program does too
 // wherever a name stands for the administrator's row.
-static bool isAdministratorName(const QString &name) { return name.compare(kAdministratorName, Qt::CaseInsensitive) == 0; }
+static bool isAdministratorName(const QString &name)
+{
+    return name.compare(kAdministratorName, Qt::CaseInsensitive) == 0;
+}
 
 const QString kLoginFormName = QStringLiteral("#login");
 
 QPointer<Tw_com_perm_form> w_com_perm_form;
 
-namespace
-{
+namespace {
 QString g_currentUser;
 
 bool usersInRightsTable(TkvcDBFramework *fw)
@@ -117,8 +119,8 @@ QStringList storedHashes(const QString &userName)
     TkvcDBFramework *fw = KvcDBFramework(nullptr);
     if (!fw)
         return {};
-    return selectColumn(QStringLiteral("SELECT ") + hashColumn(fw) + QStringLiteral(" FROM ")
-                            + fw->UserPermTableName() + userRowsWhere(fw) + QStringLiteral(" AND username = :u"),
+    return selectColumn(QStringLiteral("SELECT ") + hashColumn(fw) + QStringLiteral(" FROM ") + fw->UserPermTableName()
+                            + userRowsWhere(fw) + QStringLiteral(" AND username = :u"),
                         userParams(userName));
 }
 
@@ -129,9 +131,9 @@ int replaceHash(const QString &userName, const QString &oldHash, const QString &
     QVariantMap params = userParams(userName);
     params.insert(QStringLiteral("o"), oldHash);
     params.insert(QStringLiteral("n"), newHash);
-    return execStatement(QStringLiteral("UPDATE ") + fw->UserPermTableName() + QStringLiteral(" SET ")
-                             + hashColumn(fw) + QStringLiteral(" = :n") + userRowsWhere(fw)
-                             + QStringLiteral(" AND username = :u AND ") + hashColumn(fw) + QStringLiteral(" = :o"),
+    return execStatement(QStringLiteral("UPDATE ") + fw->UserPermTableName() + QStringLiteral(" SET ") + hashColumn(fw)
+                             + QStringLiteral(" = :n") + userRowsWhere(fw) + QStringLiteral(" AND username = :u AND ")
+                             + hashColumn(fw) + QStringLiteral(" = :o"),
                          params);
 }
 
@@ -150,8 +152,14 @@ int GetLoginState(QString &userName)
     return g_currentUser == kAdministratorName ? lsAdministrator : lsUser;
 }
 
-QString CurrentUserName() { return g_currentUser; }
-void SetCurrentUserName(const QString &userName) { g_currentUser = userName; }
+QString CurrentUserName()
+{
+    return g_currentUser;
+}
+void SetCurrentUserName(const QString &userName)
+{
+    g_currentUser = userName;
+}
 
 bool UserExists(const QString &userName)
 {
@@ -199,10 +207,9 @@ quint16 GetUserRights(const QString &userName)
         return 63;
     if (!usersInRightsTable(fw))
         return UserExists(userName) ? 63 : 0;
-    const QStringList values =
-        selectColumn(QStringLiteral("SELECT prohibition FROM ") + fw->UserPermTableName()
-                         + QStringLiteral(" WHERE formname = :f AND username = :u"),
-                     userParams(userName));
+    const QStringList values = selectColumn(QStringLiteral("SELECT prohibition FROM ") + fw->UserPermTableName()
+                                                + QStringLiteral(" WHERE formname = :f AND username = :u"),
+                                            userParams(userName));
     return values.isEmpty() ? 0 : quint16(values.first().toInt());
 }
 
@@ -220,8 +227,7 @@ int LoginCheck(QString &userName, QString &password, QString &, QString &hint, q
             return 0;
         hint = LangText(QStringLiteral("Kennwort ist nicht korrekt"), QStringLiteral("Incorrect password"));
         return 1;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -229,14 +235,9 @@ int ChangeOwnPasswordCheck(QString &userName, QString &password, QString &confir
 {
     const QString enterOld = LangText(QStringLiteral("Altes Kennwort eingeben"), QStringLiteral("Enter old password"));
     switch (code) {
-    case 0:
-        hint = enterOld;
-        return userName.isEmpty() || password.isEmpty();
-    case 4:
-        hint = enterOld;
-        return password.isEmpty();
-    case 5:
-        return userName.isEmpty() || password.isEmpty() || confirmation != password;
+    case 0: hint = enterOld; return userName.isEmpty() || password.isEmpty();
+    case 4: hint = enterOld; return password.isEmpty();
+    case 5: return userName.isEmpty() || password.isEmpty() || confirmation != password;
     case 6:
         if (CheckUserPassword(userName, password)) {
             hint = LangText(QStringLiteral("Neues Kennwort bestätigen"), QStringLiteral("Confirm new password"));
@@ -249,8 +250,7 @@ int ChangeOwnPasswordCheck(QString &userName, QString &password, QString &confir
         if (!userName.isEmpty() && !password.isEmpty() && ChangeUserPassword(userName, confirmation, password))
             return 0;
         return 1;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -266,17 +266,18 @@ quint16 GetFormRights(const QString &name)
         if (name != kLoginFormName)
             return GetUserRights(user);
         QString userName = user, password;
-        ShowLoginDialog(Application::MainForm(), LangText(QStringLiteral("Kennwort ändern"), QStringLiteral("Change password")),
-                        LangText(QStringLiteral("Altes Kennwort eingeben"), QStringLiteral("Enter old password")), userName, password, 32, 32, ChangeOwnPasswordCheck,
-                        ldoUserDisabled | ldoChange);
+        ShowLoginDialog(Application::MainForm(),
+                        LangText(QStringLiteral("Kennwort ändern"), QStringLiteral("Change password")),
+                        LangText(QStringLiteral("Altes Kennwort eingeben"), QStringLiteral("Enter old password")),
+                        userName, password, 32, 32, ChangeOwnPasswordCheck, ldoUserDisabled | ldoChange);
         return 0;
     }
     if (name != kLoginFormName) {
         QString userName;
-        if (!runLogin(QStringLiteral("Login"),
-                      LangText(QStringLiteral("Name und Kennwort eingeben"),
-                               QStringLiteral("Enter user name and password")),
-                      userName, ldoWaiting))
+        if (!runLogin(
+                QStringLiteral("Login"),
+                LangText(QStringLiteral("Name und Kennwort eingeben"), QStringLiteral("Enter user name and password")),
+                userName, ldoWaiting))
             return 0;
         g_currentUser = userName;
         // The window that asked gets what the user may do, not everything.
@@ -355,8 +356,7 @@ void Tw_com_perm_form::LoadResource()
     rlc_perm->SetLargeImages(large);
     rlc_perm->SetSmallImages(small);
     rlc_perm->setColumnCount(2);
-    rlc_perm->setHeaderLabels({LangText(QStringLiteral("Benutzer"), QStringLiteral("User")),
-                               QStringLiteral("Status")});
+    rlc_perm->setHeaderLabels({LangText(QStringLiteral("Benutzer"), QStringLiteral("User")), QStringLiteral("Status")});
     // The columns and with them the window grow with the font, so a larger
     // font shows both columns whole rather than scrolled.
     const int unit = rlc_perm->fontMetrics().averageCharWidth();
@@ -425,12 +425,13 @@ void Tw_com_perm_form::OpenListQuery()
     if (!GetStdQuery(qry_perm, gqoNew, this) || !qry_perm)
         throw EDatabaseError(QStringLiteral("No query can be made for the user table"));
     qry_perm->setObjectName(QStringLiteral("qry_perm"));
-    QString sql = usersInRightsTable(fw)
-                      ? QStringLiteral("SELECT prohibition AS Prohibition, username AS Username, tablename AS PasswordX,"
-                                       " formname, user_id FROM ")
-                            + fw->UserPermTableName() + QStringLiteral(" WHERE formname = :f ORDER BY username")
-                      : QStringLiteral("SELECT 63 AS Prohibition, username AS Username, password AS PasswordX FROM ")
-                            + fw->UserPermTableName() + QStringLiteral(" ORDER BY username");
+    QString sql =
+        usersInRightsTable(fw)
+            ? QStringLiteral("SELECT prohibition AS Prohibition, username AS Username, tablename AS PasswordX,"
+                             " formname, user_id FROM ")
+                  + fw->UserPermTableName() + QStringLiteral(" WHERE formname = :f ORDER BY username")
+            : QStringLiteral("SELECT 63 AS Prohibition, username AS Username, password AS PasswordX FROM ")
+                  + fw->UserPermTableName() + QStringLiteral(" ORDER BY username");
     if (!services->SetSQLEx(qry_perm, sqlSelect, sql, TkvcOpenOptions()))
         throw EDatabaseError(QStringLiteral("Cannot set the statement: %1").arg(sql));
     if (sql.contains(QStringLiteral(":f")))
@@ -507,11 +508,11 @@ void Tw_com_perm_form::ListItemProc(TListItem *item, TDataSet *ds, TAddListContr
             g_currentUser = kAdministratorName;
         // The list keeps the keys the item had before the name was known: it
         // reads the rows again once the insert has ended.
-        QMetaObject::invokeMethod(this, [this] { Application::Guarded([this] { Requery(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Application::Guarded([this] { Requery(); }); }, Qt::QueuedConnection);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -553,14 +554,14 @@ bool Tw_com_perm_form::AskNewUser(bool administrator, QString &userName, QString
     };
     if (administrator) {
         userName = kAdministratorName;
-        return ShowLoginDialog(this, LangText(QStringLiteral("Zugriffsrechte verwalten"),
-                                              QStringLiteral("Select administrator")),
-                               LangText(QStringLiteral("Administrators Kennwort eingeben"),
-                                        QStringLiteral("Enter administrator's password")),
-                               userName, password, 32, 32, check, ldoConfirm | ldoUserDisabled);
+        return ShowLoginDialog(
+            this, LangText(QStringLiteral("Zugriffsrechte verwalten"), QStringLiteral("Select administrator")),
+            LangText(QStringLiteral("Administrators Kennwort eingeben"),
+                     QStringLiteral("Enter administrator's password")),
+            userName, password, 32, 32, check, ldoConfirm | ldoUserDisabled);
     }
-    return ShowLoginDialog(this, LangText(QStringLiteral("Einen neuen Benutzer eingeben"),
-                                          QStringLiteral("Select new user")),
+    return ShowLoginDialog(this,
+                           LangText(QStringLiteral("Einen neuen Benutzer eingeben"), QStringLiteral("Select new user")),
                            LangText(QStringLiteral("Einen neuen Benutzernamen und Kennwort eingeben"),
                                     QStringLiteral("Enter new user name and password")),
                            userName, password, 32, 32, check, ldoConfirm);
@@ -645,19 +646,15 @@ int Tw_com_perm_form::NewUserCheck(QString &userName, QString &password, QString
     return password.isEmpty() || confirmation != password;
 }
 
-int Tw_com_perm_form::SelectedPasswordCheck(QString &userName, QString &password, QString &confirmation,
-                                            QString &hint, quint8 code)
+int Tw_com_perm_form::SelectedPasswordCheck(QString &userName, QString &password, QString &confirmation, QString &hint,
+                                            quint8 code)
 {
-    const QString enterOld = LangText(QStringLiteral("Das alte Kennwort eingeben"), QStringLiteral("Enter old password"));
+    const QString enterOld =
+        LangText(QStringLiteral("Das alte Kennwort eingeben"), QStringLiteral("Enter old password"));
     switch (code) {
-    case 0:
-        hint = enterOld;
-        return userName.isEmpty() || password.isEmpty();
-    case 4:
-        hint = enterOld;
-        return password.isEmpty();
-    case 5:
-        return userName.isEmpty() || password.isEmpty() || confirmation != password;
+    case 0: hint = enterOld; return userName.isEmpty() || password.isEmpty();
+    case 4: hint = enterOld; return password.isEmpty();
+    case 5: return userName.isEmpty() || password.isEmpty() || confirmation != password;
     case 6:
         if (!m_selectedHash.isEmpty() && VerifyLoginPassword(password, userName, m_selectedHash)) {
             hint = LangText(QStringLiteral("Das neue Kennwort bestätigen"), QStringLiteral("Confirm new password"));
@@ -674,8 +671,7 @@ int Tw_com_perm_form::SelectedPasswordCheck(QString &userName, QString &password
         m_selectedHash = newHash;
         return 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -16,7 +16,9 @@ class TDataSet;
 class TDataSource;
 class TkvcDBFramework;
 class TkvcDBListControl;
-namespace Ui { class w_com_perm_form; }
+namespace Ui {
+class w_com_perm_form;
+}
 
 extern const QString kAdministratorName; // "Administrator"
 extern const QString kLoginFormName;     // "#login"
@@ -77,8 +79,7 @@ public:
     QString SelectedUser() const;
 
     int NewUserCheck(QString &userName, QString &password, QString &confirmation, QString &hint, quint8 code);
-    int SelectedPasswordCheck(QString &userName, QString &password, QString &confirmation, QString &hint,
-                              quint8 code);
+    int SelectedPasswordCheck(QString &userName, QString &password, QString &confirmation, QString &hint, quint8 code);
 
 protected:
     void LoadResource() override;

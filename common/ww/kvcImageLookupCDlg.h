@@ -8,7 +8,6 @@
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/PackControls.h"
 
-
 class TkvcImageLookupCDlg : public TkvcLookupCDlg
 {
     Q_OBJECT

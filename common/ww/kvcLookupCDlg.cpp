@@ -9,18 +9,18 @@
 #include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlKvcQueryExtra.h"
 #include "common2/db/utlStdDBText.h"
-#include "platform/data/DBClient.h"
 #include "platform/data/ADODB.h"
+#include "platform/data/DBClient.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/DBGrids.h"
 #include "platform/win/MessageBoxService.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -29,8 +29,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace
-{
+namespace {
 // The marked lookup queries; a freed dataset drops out by itself.
 std::vector<QPointer<TDataSet>> &markedQueries()
 {
@@ -44,7 +43,10 @@ void pruneMarked()
     std::erase_if(list, [](const QPointer<TDataSet> &p) { return p.isNull(); });
 }
 
-TADOQuery *sqlQuery(TDataSet *ds) { return qobject_cast<TADOQuery *>(ds); }
+TADOQuery *sqlQuery(TDataSet *ds)
+{
+    return qobject_cast<TADOQuery *>(ds);
+}
 
 // The parameters of a dataset that has them.
 TParams *paramsOf(TDataSet *ds)
@@ -68,7 +70,10 @@ bool isStringField(const TField *f)
            || f->DataType() == ftFixedWideChar;
 }
 
-bool isEditing(TDataSet *ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
+bool isEditing(TDataSet *ds)
+{
+    return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
+}
 
 const QString refreshParamName = QStringLiteral("REFRESHFIELD");
 } // namespace
@@ -91,8 +96,7 @@ bool IsLookupQueryChanged(TDataSet *dataSet)
     return false;
 }
 
-namespace
-{
+namespace {
 // The dot-separated names of an Origin; a name in double quotes keeps its
 // quotes and may itself hold a dot (an owner written inside the quotes).
 QStringList originNames(const QString &origin)
@@ -127,7 +131,7 @@ QString SortColumnFromOrigin(const QString &origin, const QString &fieldName, bo
     QStringList names = originNames(origin.trimmed());
     for (const QString &n : names)
         if (n.isEmpty())
-            return fieldName;   // not an Origin this can read: the field's own name sorts
+            return fieldName; // not an Origin this can read: the field's own name sorts
     const QString column = names.last();
     // With table aliases the column alone is unambiguous.
     if (tableAliasUsed)
@@ -301,7 +305,10 @@ TkvcLookupCDlg::TkvcLookupCDlg(QWidget *parent) : QWidget(parent), m_link(std::m
 
 TkvcLookupCDlg::~TkvcLookupCDlg() = default;
 
-QString TkvcLookupCDlg::Text() const { return m_edit->text(); }
+QString TkvcLookupCDlg::Text() const
+{
+    return m_edit->text();
+}
 
 void TkvcLookupCDlg::SetLookupValue(const QString &value)
 {
@@ -439,7 +446,10 @@ void TkvcLookupCDlg::applyInitialLookupSort()
     showSortInDialog();
 }
 
-QString LookupSearchByText() { return LangText(QStringLiteral("Suchen nach"), QStringLiteral("Search by")); }
+QString LookupSearchByText()
+{
+    return LangText(QStringLiteral("Suchen nach"), QStringLiteral("Search by"));
+}
 
 // The grid's titles show the sort, the search-by label names its field.
 void TkvcLookupCDlg::showSortInDialog()
@@ -666,14 +676,15 @@ void TkvcLookupCDlg::copyLookupDisplayFormats()
         if (!original)
             continue;
         if (original->DataType() != f->DataType())
-            throw EAssertionFailed(QStringLiteral("kvcLookupCDlg: field %1 differs in type from the lookup table's")
-                                       .arg(f->FieldName()));
+            throw EAssertionFailed(
+                QStringLiteral("kvcLookupCDlg: field %1 differs in type from the lookup table's").arg(f->FieldName()));
         switch (f->DataType()) {
-        case ftInteger: case ftFloat: case ftDate: case ftDateTime: case ftTimeStamp:
-            f->SetDisplayFormat(original->DisplayFormat());
-            break;
-        default:
-            break;
+        case ftInteger:
+        case ftFloat:
+        case ftDate:
+        case ftDateTime:
+        case ftTimeStamp: f->SetDisplayFormat(original->DisplayFormat()); break;
+        default: break;
         }
     }
 }
@@ -1000,7 +1011,11 @@ void TkvcLookupCDlg::LookupTitleButtonClick(const QString &fieldName)
     if (!f || f->FieldKind() != fkData)
         return;
     m_sorting = true;
-    struct Reset { bool &flag; ~Reset() { flag = false; } } reset{m_sorting};
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_sorting};
     sortLookupByField(f);
 }
 
@@ -1118,7 +1133,11 @@ void TkvcLookupCDlg::writeMultiSelection(TkvcLookupDialog *dialog)
         keepsStart = keepsStart || k.toString() == m_startValue;
     std::vector<std::pair<QString, QVariant>> removed;
     bound->DisableControls();
-    struct Enable { TDataSet *ds; ~Enable() { ds->EnableControls(); } } enable{bound};
+    struct Enable
+    {
+        TDataSet *ds;
+        ~Enable() { ds->EnableControls(); }
+    } enable{bound};
     if (!m_startValue.isEmpty() && !keepsStart) {
         for (int i = 0; i < bound->Fields()->Count(); ++i) {
             TField *f = bound->Fields()->Fields(i);
@@ -1241,7 +1260,6 @@ bool TkvcLookupCDlg::eventFilter(QObject *watched, QEvent *event)
         if (!(m_options & lcdDisableScrollOnKeys))
             stepLookup(key->key() == Qt::Key_Down);
         return true;
-    default:
-        return !(m_options & lcdEnableEdit);
+    default: return !(m_options & lcdEnableEdit);
     }
 }

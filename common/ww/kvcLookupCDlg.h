@@ -21,11 +21,23 @@ class TwwDBGrid;
 class TkvcLookupCDlg;
 
 enum TkvcLookupCDlgOption : int {
-    lcdRefreshIf = 1 << 0, lcdRefreshAlways = 1 << 1, lcdReadOnly = 1 << 2, lcdMultiselect = 1 << 3,
-    lcdSelectOnClick = 1 << 4, lcdList = 1 << 5, lcdHideFirstColumn = 1 << 6, lcdTableAliasUsed = 1 << 7,
-    lcdSortByOrigin = 1 << 8, lcdUseSecondQuery = 1 << 9, lcdDisableSortChange = 1 << 10,
-    lcdDisableColumnClickAction = 1 << 11, lcdGetTextOnInit = 1 << 12, lcdDisableScrollOnKeys = 1 << 13,
-    lcdEnableEdit = 1 << 14, lcdEnableInsertToLookupTable = 1 << 15, lcdDisableInsertToLookupTable = 1 << 16,
+    lcdRefreshIf = 1 << 0,
+    lcdRefreshAlways = 1 << 1,
+    lcdReadOnly = 1 << 2,
+    lcdMultiselect = 1 << 3,
+    lcdSelectOnClick = 1 << 4,
+    lcdList = 1 << 5,
+    lcdHideFirstColumn = 1 << 6,
+    lcdTableAliasUsed = 1 << 7,
+    lcdSortByOrigin = 1 << 8,
+    lcdUseSecondQuery = 1 << 9,
+    lcdDisableSortChange = 1 << 10,
+    lcdDisableColumnClickAction = 1 << 11,
+    lcdGetTextOnInit = 1 << 12,
+    lcdDisableScrollOnKeys = 1 << 13,
+    lcdEnableEdit = 1 << 14,
+    lcdEnableInsertToLookupTable = 1 << 15,
+    lcdDisableInsertToLookupTable = 1 << 16,
     lcdWhereAsString = 1 << 17
 };
 using TkvcLookupCDlgOptions = int;

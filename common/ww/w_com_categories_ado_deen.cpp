@@ -5,6 +5,7 @@
 #include "common/utlNavButtons.h"
 #include "common/utlStdDataSets.h"
 #include "common/ww/wwCateg.h"
+#include "common2/adodb/mmADOQuery.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
 #include "common2/core/kvcFramework.h"
@@ -14,10 +15,8 @@
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlAbstractUserPerm.h"
-#include <QScopeGuard>
 #include "common2/db/utlStdDB.h"
 #include "common2/db/utlStdDBText.h"
-#include "common2/adodb/mmADOQuery.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/Provider.h"
 #include "platform/vcl/Menus.h"
@@ -29,12 +28,13 @@
 #include "platform/widgets/Messages.h"
 #include "platform/widgets/PackControls.h"
 #include "platform/win/MessageBoxService.h"
+#include <QScopeGuard>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -42,11 +42,16 @@
 QPointer<Tfrm_com_categories> frm_com_categories;
 
 // The window's translation table, linked in from a static library.
-static void initCategoriesResources() { Q_INIT_RESOURCE(w_com_categories_ado_deen); }
-static void cleanupCategoriesResources() { Q_CLEANUP_RESOURCE(w_com_categories_ado_deen); }
-
-namespace
+static void initCategoriesResources()
 {
+    Q_INIT_RESOURCE(w_com_categories_ado_deen);
+}
+static void cleanupCategoriesResources()
+{
+    Q_CLEANUP_RESOURCE(w_com_categories_ado_deen);
+}
+
+namespace {
 const QString kUnitName = QStringLiteral("w_com_categories_ado_deen");
 const QString kSeparator = QStringLiteral("\r\n!\r\n");
 
@@ -71,7 +76,10 @@ bool columnFlag(TDataSet *list, const char *name, bool &value)
     return true;
 }
 
-bool isEmptyValue(const QVariant &v) { return !v.isValid() || v.isNull() || v.toString().isEmpty(); }
+bool isEmptyValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull() || v.toString().isEmpty();
+}
 
 // A grid, navigator or panel that tells the window when it gets the focus.
 class FocusWatcher : public QObject
@@ -119,8 +127,8 @@ void runStatementList(TDataSet *dataSet, const QString &statements, const QVaria
                 && statement.contains(QLatin1String("sprache=:OLD_sprache"))) {
                 const int rows = services->GetRowsAffected(query);
                 if (rows >= 0 && rows != 1)
-                    throw EDatabaseError(
-                        QStringLiteral("The term was changed or deleted by someone else\r\n") + statement);
+                    throw EDatabaseError(QStringLiteral("The term was changed or deleted by someone else\r\n")
+                                         + statement);
             }
         }
     });
@@ -155,7 +163,10 @@ Tfrm_com_categories::~Tfrm_com_categories()
         wds_categories->SetDataSet(nullptr);
 }
 
-TkvcDBFramework *Tfrm_com_categories::dbFramework() const { return KvcDBFramework(m_dbContext); }
+TkvcDBFramework *Tfrm_com_categories::dbFramework() const
+{
+    return KvcDBFramework(m_dbContext);
+}
 
 QString Tfrm_com_categories::ItemLanguage() const
 {
@@ -300,7 +311,7 @@ void Tfrm_com_categories::LoadResource()
             font.Color = 0x0000FF;
     };
     ruo_items->kvcCustomUpdateProcedure = [this](TUpdateKind kind, TDataSet *ds, QString &statements,
-                                              TCustomUpdateAction &action) {
+                                                 TCustomUpdateAction &action) {
         QVariantMap overrides;
         if (kind == ukInsert && m_numbered)
             overrides = DrawCodeInTransaction(ds);
@@ -320,14 +331,15 @@ QVariantMap Tfrm_com_categories::DrawCodeInTransaction(TDataSet *ds)
     if (!code || !kategorie || !begriff)
         return overrides;
     const QString where = QStringLiteral(" WHERE kategorie=") + SQLStr(kategorie->AsString(), true, m_dbContext);
-    const bool taken = !code->IsNull()
+    const bool taken =
+        !code->IsNull()
         && CountRecords(m_table + where + QStringLiteral(" AND code=") + QString::number(code->AsInteger())
                             + QStringLiteral(" AND begriff<>") + SQLStr(begriff->AsString(), true, m_dbContext),
                         TkvcCountOptions(cnoReraise), QString(), m_dbContext)
-            > 0;
+               > 0;
     if (code->IsNull() || taken) {
-        const QString max = GetSQLStringDef(QStringLiteral("SELECT max(code) FROM ") + m_table + where, nullptr,
-                                            m_dbContext);
+        const QString max =
+            GetSQLStringDef(QStringLiteral("SELECT max(code) FROM ") + m_table + where, nullptr, m_dbContext);
         bool ok = false;
         const int value = max.toInt(&ok);
         m_drawnCode = ok ? value + 1 : 1;
@@ -357,7 +369,10 @@ void Tfrm_com_categories::FormCreate()
         switch (command) {
         case kcmRecordCount: NEShowRecordCount(ActiveDataSource->DataSet()); return true;
         case kcmNavigationState: message.Result = GetNavigationState(); return true;
-        case kcmFilterEdit: case kcmFilterRemove: case kcmRelations: case kcmCopy: return true;   // not offered here
+        case kcmFilterEdit:
+        case kcmFilterRemove:
+        case kcmRelations:
+        case kcmCopy: return true; // not offered here
         default: return false;
         }
     };
@@ -382,11 +397,12 @@ void Tfrm_com_categories::BuildCategoryList()
     if (CallGetCategoryListTable(list, this, 0) && list) {
         m_categories = list;
     } else {
-        const QString columns =
-            (m_listMode & 1) ? QStringLiteral("begriff,uebersetzung,source_name") : QStringLiteral("begriff,uebersetzung");
+        const QString columns = (m_listMode & 1) ? QStringLiteral("begriff,uebersetzung,source_name")
+                                                 : QStringLiteral("begriff,uebersetzung");
         m_categorySelect = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + m_table
-            + QStringLiteral(" WHERE kategorie = 'K_KATEGORIE'") + QStringLiteral(" AND begriff <> 'K_KATEGORIE'")
-            + QStringLiteral(" AND sprache=") + SQLStr(m_languageCode, true, m_dbContext) + QStringLiteral(" ORDER BY uebersetzung");
+                           + QStringLiteral(" WHERE kategorie = 'K_KATEGORIE'")
+                           + QStringLiteral(" AND begriff <> 'K_KATEGORIE'") + QStringLiteral(" AND sprache=")
+                           + SQLStr(m_languageCode, true, m_dbContext) + QStringLiteral(" ORDER BY uebersetzung");
         if (!GetStdQuery(list, gqoNew, this, m_dbContext) || !list)
             throw EDatabaseError(QStringLiteral("No query can be made for the category list"));
         AssignSQL(list, sqlSelect, m_categorySelect);
@@ -450,21 +466,21 @@ void Tfrm_com_categories::BuildTermSelect()
     const QString language = ItemLanguage();
     QString sql;
     if (language != QLatin1String("DE")) {
-        sql = QStringLiteral("SELECT DE.kategorie,") + SQLStr(language, true, m_dbContext) + QStringLiteral(" AS sprache")
-            + QStringLiteral(",DE.begriff,EN.uebersetzung") + QStringLiteral(",EN.sort_nr")
-            + (m_numbered ? QStringLiteral(",DE.code") : QString()) + QStringLiteral(" FROM ") + m_table
-            + QStringLiteral(" DE LEFT OUTER JOIN ") + m_table
-            + QStringLiteral(" EN ON (DE.kategorie=EN.kategorie AND DE.begriff=EN.begriff AND EN.sprache=")
-            + SQLStr(language, true, m_dbContext) + QStringLiteral(")") + QStringLiteral(" WHERE DE.kategorie=:") + m_keyColumn
-            + QStringLiteral(" AND DE.sprache='DE'") + QStringLiteral(" ORDER BY DE.begriff");
+        sql = QStringLiteral("SELECT DE.kategorie,") + SQLStr(language, true, m_dbContext)
+              + QStringLiteral(" AS sprache") + QStringLiteral(",DE.begriff,EN.uebersetzung")
+              + QStringLiteral(",EN.sort_nr") + (m_numbered ? QStringLiteral(",DE.code") : QString())
+              + QStringLiteral(" FROM ") + m_table + QStringLiteral(" DE LEFT OUTER JOIN ") + m_table
+              + QStringLiteral(" EN ON (DE.kategorie=EN.kategorie AND DE.begriff=EN.begriff AND EN.sprache=")
+              + SQLStr(language, true, m_dbContext) + QStringLiteral(")") + QStringLiteral(" WHERE DE.kategorie=:")
+              + m_keyColumn + QStringLiteral(" AND DE.sprache='DE'") + QStringLiteral(" ORDER BY DE.begriff");
     } else if (m_decimal) {
         sql = QStringLiteral("SELECT kategorie,sprache,begriff,sort_nr FROM ") + m_table
-            + QStringLiteral(" WHERE kategorie=:") + m_keyColumn + QStringLiteral(" AND sprache='DE'");
+              + QStringLiteral(" WHERE kategorie=:") + m_keyColumn + QStringLiteral(" AND sprache='DE'");
     } else {
         sql = QStringLiteral("SELECT kategorie,sprache,begriff,uebersetzung,sort_nr")
-            + (m_numbered ? QStringLiteral(",code") : QString()) + QStringLiteral(" FROM ") + m_table
-            + QStringLiteral(" WHERE kategorie=:") + m_keyColumn + QStringLiteral(" AND sprache=") + SQLStr(language, true, m_dbContext)
-            + QStringLiteral(" ORDER BY begriff");
+              + (m_numbered ? QStringLiteral(",code") : QString()) + QStringLiteral(" FROM ") + m_table
+              + QStringLiteral(" WHERE kategorie=:") + m_keyColumn + QStringLiteral(" AND sprache=")
+              + SQLStr(language, true, m_dbContext) + QStringLiteral(" ORDER BY begriff");
     }
     m_termSelect = sql;
     wqry_items->Close();
@@ -499,8 +515,8 @@ void Tfrm_com_categories::UpdateItemColumns()
     lines << QStringLiteral("begriff\t%1\t%2").arg(qMax(m_termLength, 3)).arg(term);
     if (!m_decimal) {
         const QString title = m_translationsShown
-            ? GetLanguageName(LangCodeToLangId(m_languageCode.toLower()), GetCurrentLanguage())
-            : LangText(QStringLiteral("Übersetzung"), QStringLiteral("Translation"));
+                                  ? GetLanguageName(LangCodeToLangId(m_languageCode.toLower()), GetCurrentLanguage())
+                                  : LangText(QStringLiteral("Übersetzung"), QStringLiteral("Translation"));
         lines << QStringLiteral("uebersetzung\t40\t") + title;
         if (TField *f = wqry_items->FindField(QStringLiteral("uebersetzung")))
             f->SetDisplayLabel(title);
@@ -511,11 +527,11 @@ void Tfrm_com_categories::UpdateItemColumns()
     DBGrid_Items->SetSelected(lines);
 }
 
-namespace
-{
+namespace {
 int lookupSize(int termLength)
 {
-    const int size = AbstractDBProcedures.CategoryLookupFieldSize > 0 ? AbstractDBProcedures.CategoryLookupFieldSize : 50;
+    const int size =
+        AbstractDBProcedures.CategoryLookupFieldSize > 0 ? AbstractDBProcedures.CategoryLookupFieldSize : 50;
     return termLength < size ? size : 50;
 }
 } // namespace
@@ -533,9 +549,9 @@ void Tfrm_com_categories::MakeTermFields(TDataSet *ds)
             for (const QChar c : field->AsString())
                 if (!(c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char(',') || c == QLatin1Char('-')
                       || c == QLatin1Char('.')))
-                    throw EDatabaseError(LangText(QStringLiteral("'%1' ist keine Zahl"),
-                                                  QStringLiteral("'%1' is not a number"))
-                                             .arg(field->AsString()));
+                    throw EDatabaseError(
+                        LangText(QStringLiteral("'%1' ist keine Zahl"), QStringLiteral("'%1' is not a number"))
+                            .arg(field->AsString()));
         };
     } else {
         TField *u = AddFieldOfType(ds, ftString, QStringLiteral("uebersetzung"), lookupSize(m_termLength));
@@ -572,9 +588,10 @@ void Tfrm_com_categories::MakeTranslationFields()
 void Tfrm_com_categories::BuildTranslationSelect()
 {
     m_translationSelect = QStringLiteral("SELECT kategorie,sprache,begriff,uebersetzung,sort_nr")
-        + (m_numbered ? QStringLiteral(",code") : QString()) + QStringLiteral(" FROM ") + m_table
-        + QStringLiteral(" WHERE kategorie=:kategorie") + QStringLiteral(" AND begriff=:begriff")
-        + QStringLiteral(" AND sprache<>") + SQLStr(m_languageCode, true, m_dbContext) + QStringLiteral(" ORDER BY begriff");
+                          + (m_numbered ? QStringLiteral(",code") : QString()) + QStringLiteral(" FROM ") + m_table
+                          + QStringLiteral(" WHERE kategorie=:kategorie") + QStringLiteral(" AND begriff=:begriff")
+                          + QStringLiteral(" AND sprache<>") + SQLStr(m_languageCode, true, m_dbContext)
+                          + QStringLiteral(" ORDER BY begriff");
     wqry_translation->Close();
     AssignSQL(wqry_translation, sqlSelect, m_translationSelect);
     MakeTranslationFields();
@@ -660,8 +677,8 @@ void Tfrm_com_categories::SelectTerm()
     q->Close();
     TField *begriff = wqry_items->Active() ? wqry_items->FindField(QStringLiteral("begriff")) : nullptr;
     const QString term = begriff && !wqry_items->IsEmpty() ? begriff->AsString() : QString();
-    for (const auto &[name, value] : {std::pair{QStringLiteral("kategorie"), m_currentCategory},
-                                      std::pair{QStringLiteral("begriff"), term}})
+    for (const auto &[name, value] :
+         {std::pair{QStringLiteral("kategorie"), m_currentCategory}, std::pair{QStringLiteral("begriff"), term}})
         if (TParam *p = q->Parameters().FindParam(name)) {
             p->SetDataType(ftString);
             p->SetValue(value);
@@ -708,22 +725,22 @@ void Tfrm_com_categories::TermNewRecord(TDataSet *ds)
     const QString where = QStringLiteral(" WHERE kategorie=") + SQLStr(m_currentCategory, true, m_dbContext);
     if (m_numbered) {
         bool ok = false;
-        const int max = GetSQLStringDef(QStringLiteral("SELECT max(code) FROM ") + m_table + where, nullptr,
-                                        m_dbContext)
-                            .toInt(&ok);
+        const int max =
+            GetSQLStringDef(QStringLiteral("SELECT max(code) FROM ") + m_table + where, nullptr, m_dbContext)
+                .toInt(&ok);
         ds->FieldByName(QStringLiteral("code"))->SetAsInteger(ok ? max + 1 : 1);
     }
     bool ok = false;
-    const int maxSort = GetSQLStringDef(QStringLiteral("SELECT max(sort_nr) FROM ") + m_table + where, nullptr,
-                                        m_dbContext)
-                            .toInt(&ok);
+    const int maxSort =
+        GetSQLStringDef(QStringLiteral("SELECT max(sort_nr) FROM ") + m_table + where, nullptr, m_dbContext).toInt(&ok);
     int sort;
     if (ok && maxSort > 0)
         sort = maxSort + 10;
     else
-        sort = 10 * CountRecords(m_table + where + QStringLiteral(" AND sprache='DE' AND sort_nr IS NULL"), {}, QString(),
-                                 m_dbContext)
-            + 10;
+        sort = 10
+                   * CountRecords(m_table + where + QStringLiteral(" AND sprache='DE' AND sort_nr IS NULL"), {},
+                                  QString(), m_dbContext)
+               + 10;
     ds->FieldByName(QStringLiteral("sort_nr"))->SetAsInteger(sort);
 }
 
@@ -770,10 +787,11 @@ void Tfrm_com_categories::TermBeforePost(TDataSet *ds)
             QString dot = value, comma = value;
             dot.replace(QLatin1Char(','), QLatin1Char('.'));
             comma.replace(QLatin1Char('.'), QLatin1Char(','));
-            const int n = CountRecords(m_table + QStringLiteral(" WHERE kategorie=") + SQLStr(m_currentCategory, true, m_dbContext)
+            const int n = CountRecords(m_table + QStringLiteral(" WHERE kategorie=")
+                                           + SQLStr(m_currentCategory, true, m_dbContext)
                                            + QStringLiteral(" AND sprache='DE'") + QStringLiteral(" AND (begriff=")
-                                           + SQLStr(dot, true, m_dbContext) + QStringLiteral(" OR begriff=") + SQLStr(comma, true, m_dbContext)
-                                           + QStringLiteral(")"),
+                                           + SQLStr(dot, true, m_dbContext) + QStringLiteral(" OR begriff=")
+                                           + SQLStr(comma, true, m_dbContext) + QStringLiteral(")"),
                                        {}, QString(), m_dbContext);
             if (n > 0) {
                 MessageDlg(QStringLiteral("%1 is already in list").arg(value), mtError, mbOK);
@@ -783,7 +801,8 @@ void Tfrm_com_categories::TermBeforePost(TDataSet *ds)
         if (inserting)
             AssignSQL(ds, sqlInsert,
                       QStringLiteral("INSERT INTO ") + m_table + QStringLiteral("(kategorie,sprache,begriff,sort_nr)")
-                          + QStringLiteral(" VALUES(:kategorie,'DE',") + SQLStr(value, true, m_dbContext) + QStringLiteral(",:sort_nr)"),
+                          + QStringLiteral(" VALUES(:kategorie,'DE',") + SQLStr(value, true, m_dbContext)
+                          + QStringLiteral(",:sort_nr)"),
                       kooRawExec);
         else
             AssignSQL(ds, sqlUpdate,
@@ -812,7 +831,13 @@ void Tfrm_com_categories::TermBeforePost(TDataSet *ds)
         properties.TableName = m_table;
         int deleteFlag = 0;
         if (!AbstractDBProcedures.SaveCategoryProc(this, context, &properties, deleteFlag)) {
-            QMetaObject::invokeMethod(this, [ds] { if (ds->IsEditing()) ds->Cancel(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [ds] {
+                    if (ds->IsEditing())
+                        ds->Cancel();
+                },
+                Qt::QueuedConnection);
             Abort();
         }
         begriff->SetAsString(context.NewTerm);
@@ -836,9 +861,9 @@ void Tfrm_com_categories::TermBeforePost(TDataSet *ds)
     const QString codeColumn = m_numbered ? QStringLiteral(",code") : QString();
     const QString codeValue = m_numbered ? QStringLiteral(",:code") : QString();
     const QString insert = QStringLiteral("INSERT INTO ") + m_table
-        + QStringLiteral("(kategorie,sprache,begriff,uebersetzung") + QStringLiteral(",sort_nr") + codeColumn
-        + QStringLiteral(") VALUES(:kategorie,:sprache,:begriff,:uebersetzung") + QStringLiteral(",:sort_nr")
-        + codeValue + QStringLiteral(")");
+                           + QStringLiteral("(kategorie,sprache,begriff,uebersetzung") + QStringLiteral(",sort_nr")
+                           + codeColumn + QStringLiteral(") VALUES(:kategorie,:sprache,:begriff,:uebersetzung")
+                           + QStringLiteral(",:sort_nr") + codeValue + QStringLiteral(")");
     if (!inserting) {
         QString s;
         const QVariant oldText = uebersetzung ? uebersetzung->OldValue() : QVariant();
@@ -846,7 +871,8 @@ void Tfrm_com_categories::TermBeforePost(TDataSet *ds)
         if (language != QLatin1String("DE") && isEmptyValue(oldText) && newEmpty)
             s.clear();
         else if (language != QLatin1String("DE") && newEmpty)
-            s = QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE kategorie=") + SQLStr(m_currentCategory, true, m_dbContext)
+            s = QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE kategorie=")
+                + SQLStr(m_currentCategory, true, m_dbContext)
                 + QStringLiteral(" AND sprache=:sprache AND begriff=:OLD_begriff");
         else if (language != QLatin1String("DE") && (!oldText.isValid() || oldText.isNull()))
             s = insert;
@@ -857,17 +883,18 @@ void Tfrm_com_categories::TermBeforePost(TDataSet *ds)
                 + QStringLiteral(" WHERE kategorie=:OLD_kategorie") + QStringLiteral(" AND sprache=:OLD_sprache")
                 + QStringLiteral(" AND begriff=:OLD_begriff");
         const QString rename = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET")
-            + QStringLiteral(" begriff=:begriff") + (m_numbered ? QStringLiteral(",code=:code") : QString())
-            + QStringLiteral(" WHERE kategorie=:OLD_kategorie") + QStringLiteral(" AND sprache<>") + SQLStr(language, true, m_dbContext)
-            + QStringLiteral(" AND begriff=:OLD_begriff");
+                               + QStringLiteral(" begriff=:begriff")
+                               + (m_numbered ? QStringLiteral(",code=:code") : QString())
+                               + QStringLiteral(" WHERE kategorie=:OLD_kategorie") + QStringLiteral(" AND sprache<>")
+                               + SQLStr(language, true, m_dbContext) + QStringLiteral(" AND begriff=:OLD_begriff");
         AssignSQL(ds, sqlUpdate, s.isEmpty() ? rename : s + kSeparator + rename, kooRawExec);
     } else {
         QString list = insert;
         if (language != QLatin1String("DE"))
             list += kSeparator + QStringLiteral("INSERT INTO ") + m_table
-                + QStringLiteral("(kategorie,sprache,begriff,uebersetzung") + QStringLiteral(",sort_nr") + codeColumn
-                + QStringLiteral(") VALUES(:kategorie,'DE',:begriff,:begriff") + QStringLiteral(",:sort_nr")
-                + codeValue + QStringLiteral(")");
+                    + QStringLiteral("(kategorie,sprache,begriff,uebersetzung") + QStringLiteral(",sort_nr")
+                    + codeColumn + QStringLiteral(") VALUES(:kategorie,'DE',:begriff,:begriff")
+                    + QStringLiteral(",:sort_nr") + codeValue + QStringLiteral(")");
         AssignSQL(ds, sqlInsert, list, kooRawExec);
     }
 }
@@ -908,8 +935,8 @@ void Tfrm_com_categories::TermBeforeDelete(TDataSet *ds)
 void Tfrm_com_categories::TermAfterChange(TDataSet *ds, bool posted)
 {
     const QString category = ds->FindField(QStringLiteral("kategorie")) && !ds->IsEmpty()
-        ? ds->FieldByName(QStringLiteral("kategorie"))->AsString()
-        : m_currentCategory;
+                                 ? ds->FieldByName(QStringLiteral("kategorie"))->AsString()
+                                 : m_currentCategory;
     const QString term = posted ? ds->FieldByName(QStringLiteral("begriff"))->AsString() : QString();
     m_drawnCode = 0;
     // A save the database refuses (a term that exists) is passed on to the
@@ -973,8 +1000,7 @@ void Tfrm_com_categories::TranslationBeforePost(TDataSet *ds)
 
 void Tfrm_com_categories::TranslationBeforeDelete(TDataSet *ds)
 {
-    if (ds->FieldByName(QStringLiteral("sprache"))->AsString().compare(QLatin1String("DE"), Qt::CaseInsensitive)
-        == 0) {
+    if (ds->FieldByName(QStringLiteral("sprache"))->AsString().compare(QLatin1String("DE"), Qt::CaseInsensitive) == 0) {
         MessageDlg(QStringLiteral("Deleting german text is not allowed"), mtWarning, mbOK);
         Abort();
     }
@@ -982,9 +1008,8 @@ void Tfrm_com_categories::TranslationBeforeDelete(TDataSet *ds)
 
 void Tfrm_com_categories::TranslationAfterChange(TDataSet *ds)
 {
-    const QString language = ds->FindField(QStringLiteral("sprache"))
-        ? ds->FieldByName(QStringLiteral("sprache"))->AsString()
-        : QString();
+    const QString language =
+        ds->FindField(QStringLiteral("sprache")) ? ds->FieldByName(QStringLiteral("sprache"))->AsString() : QString();
     ExecTransaction(QList<TDataSet *>{ds}, ketReraise);
     NotifyCategoryChanged(QCoreApplication::instance(), m_currentCategory, language);
 }
@@ -1062,8 +1087,8 @@ Tfrm_com_categories *ShowCategoriesForm(const QString &categoryKey, QObject *dbC
 
 // --- the translation of a category term ----------------------------------------------------------
 
-void CategoriesTranslateBegriff(const QString &term, const QString &category, const QString &language,
-                                QObject *context, QString &text)
+void CategoriesTranslateBegriff(const QString &term, const QString &category, const QString &language, QObject *context,
+                                QString &text)
 {
     text.clear();
     if (term.isEmpty())
@@ -1073,8 +1098,9 @@ void CategoriesTranslateBegriff(const QString &term, const QString &category, co
         failedAssertion(1560);
     const QString code = language.isEmpty() ? interfaceLanguageCode() : language;
     text = GetSQLStringDef(QStringLiteral("SELECT uebersetzung FROM ") + fw->CategTableName()
-                               + QStringLiteral(" WHERE begriff=") + SQLStr(term, true, context) + QStringLiteral(" AND sprache=")
-                               + SQLStr(code, true, context) + QStringLiteral(" AND kategorie=") + SQLStr(category, true, context),
+                               + QStringLiteral(" WHERE begriff=") + SQLStr(term, true, context)
+                               + QStringLiteral(" AND sprache=") + SQLStr(code, true, context)
+                               + QStringLiteral(" AND kategorie=") + SQLStr(category, true, context),
                            nullptr, context);
     if (text.isEmpty())
         text = term;

@@ -137,15 +137,14 @@ extern QPointer<Tfrm_com_categories> frm_com_categories;
 // window, positions it on the category key the message carries in lParam,
 // puts the window into the message's Result and shows it. Answers the window,
 // or nullptr when the user may not open it.
-Tfrm_com_categories *ShowCategoriesForm(QObject *application, int listMode, TMessageEvent *message,
-                                        QObject *dbContext);
+Tfrm_com_categories *ShowCategoriesForm(QObject *application, int listMode, TMessageEvent *message, QObject *dbContext);
 // The same for a category key given directly (empty: no positioning).
 Tfrm_com_categories *ShowCategoriesForm(const QString &categoryKey, QObject *dbContext = nullptr);
 
 // The translation of a category term in a language ("DE", "EN"; empty: the
 // interface language); the term itself when there is no row for it.
-void CategoriesTranslateBegriff(const QString &term, const QString &category, const QString &language,
-                                QObject *context, QString &text);
+void CategoriesTranslateBegriff(const QString &term, const QString &category, const QString &language, QObject *context,
+                                QString &text);
 
 void w_com_categories_ado_deen_Initialize();
 void w_com_categories_ado_deen_Finalize();

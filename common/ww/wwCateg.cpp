@@ -31,8 +31,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 constexpr quint32 cpMultilang = 0x02, cpNoMultilang = 0x04, cpIsDecimal = 0x20;
 }
 
@@ -86,7 +85,10 @@ TwwCateg::~TwwCateg()
     }
 }
 
-QTableView *TwwCateg::DropDownGrid() const { return qobject_cast<QTableView *>(view()); }
+QTableView *TwwCateg::DropDownGrid() const
+{
+    return qobject_cast<QTableView *>(view());
+}
 
 void TwwCateg::SetkvcCategManagerComp(QObject *component)
 {
@@ -194,7 +196,10 @@ bool TwwCateg::NumericField() const
     return f && (IsIntegerFieldType(f->DataType()) || IsFloatFieldType(f->DataType()));
 }
 
-bool TwwCateg::ShowsNumber() const { return NumericField() && m_options.testFlag(coShowNumber); }
+bool TwwCateg::ShowsNumber() const
+{
+    return NumericField() && m_options.testFlag(coShowNumber);
+}
 
 bool TwwCateg::IsDecimal() const
 {
@@ -206,7 +211,7 @@ bool TwwCateg::IsCodeValue() const
 {
     TField *key = KeyField();
     return (NumericField() && !m_options.testFlag(coShowNumber) && !IsDecimal())
-        || (!NumericField() && DataFieldObj() && key && IsIntegerFieldType(key->DataType()));
+           || (!NumericField() && DataFieldObj() && key && IsIntegerFieldType(key->DataType()));
 }
 
 bool TwwCateg::ShowsTranslation() const
@@ -353,7 +358,8 @@ void TwwCateg::Loaded()
         SetPopupMenu(DropDownGrid(), CatGridPopupMenu());
     if (m_maxLength == 0 && MayType(false) && !NumericField()) {
         if (ShowsTranslation())
-            SetMaxLength(AbstractDBProcedures.CategoryLookupFieldSize > 0 ? AbstractDBProcedures.CategoryLookupFieldSize : 50);
+            SetMaxLength(AbstractDBProcedures.CategoryLookupFieldSize > 0 ? AbstractDBProcedures.CategoryLookupFieldSize
+                                                                          : 50);
         else if (m_props.Length > 0)
             SetMaxLength(m_props.Length);
     }
@@ -372,7 +378,11 @@ bool TwwCateg::LoadLookup(bool reopen, bool codeSearch, bool forDropDown)
     bool ok = false;
     {
         m_filling = true;
-        struct EndFill { bool &flag; ~EndFill() { flag = false; } } endFill{m_filling};
+        struct EndFill
+        {
+            bool &flag;
+            ~EndFill() { flag = false; }
+        } endFill{m_filling};
         if (m) {
             quint16 flags = GetRequestFlags();
             if (codeSearch)
@@ -415,14 +425,18 @@ bool TwwCateg::loadOwnSelect(bool reopen, const QString &language, const QString
     else
         columns = QStringLiteral("SELECT begriff,sprache,kategorie,uebersetzung");
     const auto select = [&](const QString &filter) {
-        return columns + QStringLiteral(" FROM ") + categTable() + QStringLiteral(" WHERE sprache=") +
-               SQLStr(language, true, this) + QStringLiteral(" AND kategorie=") +
-               SQLStr(m_category, true, this) + filter + QStringLiteral(" ORDER BY ") + sort;
+        return columns + QStringLiteral(" FROM ") + categTable() + QStringLiteral(" WHERE sprache=")
+               + SQLStr(language, true, this) + QStringLiteral(" AND kategorie=") + SQLStr(m_category, true, this)
+               + filter + QStringLiteral(" ORDER BY ") + sort;
     };
     QString filter;
     if (OnCatGetFilter) {
         m_inFilterEvent = true;
-        struct EndFilter { bool &flag; ~EndFilter() { flag = false; } } endFilter{m_inFilterEvent};
+        struct EndFilter
+        {
+            bool &flag;
+            ~EndFilter() { flag = false; }
+        } endFilter{m_inFilterEvent};
         QString condition;
         OnCatGetFilter(this, condition);
         if (!condition.isEmpty())
@@ -455,7 +469,11 @@ void TwwCateg::applyFilterEvent()
     QString condition;
     {
         m_inFilterEvent = true;
-        struct EndFilter { bool &flag; ~EndFilter() { flag = false; } } endFilter{m_inFilterEvent};
+        struct EndFilter
+        {
+            bool &flag;
+            ~EndFilter() { flag = false; }
+        } endFilter{m_inFilterEvent};
         OnCatGetFilter(this, condition);
     }
     if (condition.trimmed().isEmpty())
@@ -484,8 +502,7 @@ int TwwCateg::favoriteColumn() const
     return -1;
 }
 
-namespace
-{
+namespace {
 // The text of a list cell; a translation column the dataset lacks (the
 // joined select of another language) is read from the language's column
 // with the German fallback.
@@ -624,8 +641,7 @@ int TwwCateg::RowColor(int row) const
 
 // --- what is shown and stored --------------------------------------------------------------
 
-namespace
-{
+namespace {
 // A decimal term as a number: both separators are read as the point.
 bool decimalOfTerm(QString term, double &value)
 {
@@ -723,7 +739,7 @@ bool TwwCateg::StoreLookupRow(int index)
         m_filling = oldFilling;
     };
     if (!f) {
-        showRow();   // unbound: the edit shows the row
+        showRow(); // unbound: the edit shows the row
         return true;
     }
     TField *key = KeyField();
@@ -743,9 +759,10 @@ bool TwwCateg::StoreLookupRow(int index)
         return true;
     }
     if (key && IsStringFieldType(key->DataType()) && key->Size() > 0 && value.toString().length() > key->Size()) {
-        const QString text = shown != value.toString()
-            ? QStringLiteral("Internal value \"%1\" for value \"%2\" is to long").arg(value.toString(), shown)
-            : QStringLiteral("Value \"%1\" is to long").arg(value.toString());
+        const QString text =
+            shown != value.toString()
+                ? QStringLiteral("Internal value \"%1\" for value \"%2\" is to long").arg(value.toString(), shown)
+                : QStringLiteral("Value \"%1\" is to long").arg(value.toString());
         MessageDlg(text, mtError, mbOK);
         return false;
     }
@@ -772,8 +789,7 @@ void TwwCateg::picked(int index)
 
 // --- searching and positioning the list ---------------------------------------------------------
 
-namespace
-{
+namespace {
 bool digitsOnly(const QString &text)
 {
     if (text.isEmpty())
@@ -815,7 +831,12 @@ void TwwCateg::reloadAllTerms(bool codeSearch)
     // switch itself stays as the user set it.
     const bool favoritesOnly = m_favoritesOnly;
     m_favoritesOnly = false;
-    struct Restore { bool &flag; bool value; ~Restore() { flag = value; } } restore{m_favoritesOnly, favoritesOnly};
+    struct Restore
+    {
+        bool &flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{m_favoritesOnly, favoritesOnly};
     LoadLookup(true, codeSearch, view()->isVisible());
     m_favFilterActive = false;
 }
@@ -854,8 +875,8 @@ int TwwCateg::IncrementalSearch(const QString &text)
     }
     if (!m_loaded)
         LoadLookup(false, false, view()->isVisible());
-    const bool byCode = m_options.testFlag(coUseNumbers) && digitsOnly(text)
-                        && m_lookup && m_lookup->FindField(QStringLiteral("code"));
+    const bool byCode =
+        m_options.testFlag(coUseNumbers) && digitsOnly(text) && m_lookup && m_lookup->FindField(QStringLiteral("code"));
     // A reload shows the stored value: the typed text stays in the edit.
     QLineEdit *edit = lineEdit();
     const int cursor = edit->cursorPosition();
@@ -927,19 +948,19 @@ void TwwCateg::GetBegriffOfText(QString &term)
     const QString t = categTable();
     const QString cat = SQLStr(m_category, true, this);
     const QString lit = SQLStr(text, true, this);
-    const QString german = QStringLiteral("SELECT begriff FROM ") + t + QStringLiteral(" WHERE sprache='DE'") +
-                           QStringLiteral(" AND kategorie=") + cat + QStringLiteral(" AND ") +
-                           QStringLiteral("uebersetzung") + QStringLiteral("=") + lit;
+    const QString german = QStringLiteral("SELECT begriff FROM ") + t + QStringLiteral(" WHERE sprache='DE'")
+                           + QStringLiteral(" AND kategorie=") + cat + QStringLiteral(" AND ")
+                           + QStringLiteral("uebersetzung") + QStringLiteral("=") + lit;
     if (!IsGermanLanguage(language)) {
         const QString lang = SQLStr(language, true, this);
-        term = GetSQLStringDef(QStringLiteral("SELECT begriff FROM ") + t + QStringLiteral(" K") +
-                                   QStringLiteral(" WHERE K.kategorie=") + cat + QStringLiteral(" AND K.") +
-                                   QStringLiteral("uebersetzung") + QStringLiteral("=") + lit +
-                                   QStringLiteral(" AND ((K.sprache=") + lang + QStringLiteral(")") +
-                                   QStringLiteral(" OR (K.sprache='DE' AND NOT EXISTS(SELECT 1 FROM ") + t + QStringLiteral(" K2") +
-                                   QStringLiteral(" WHERE K2.kategorie=K.kategorie AND K2.begriff=K.begriff AND K2.sprache=") +
-                                   lang + QStringLiteral(")))"),
-                               nullptr, this);
+        term = GetSQLStringDef(
+            QStringLiteral("SELECT begriff FROM ") + t + QStringLiteral(" K") + QStringLiteral(" WHERE K.kategorie=")
+                + cat + QStringLiteral(" AND K.") + QStringLiteral("uebersetzung") + QStringLiteral("=") + lit
+                + QStringLiteral(" AND ((K.sprache=") + lang + QStringLiteral(")")
+                + QStringLiteral(" OR (K.sprache='DE' AND NOT EXISTS(SELECT 1 FROM ") + t + QStringLiteral(" K2")
+                + QStringLiteral(" WHERE K2.kategorie=K.kategorie AND K2.begriff=K.begriff AND K2.sprache=") + lang
+                + QStringLiteral(")))"),
+            nullptr, this);
         // A term whose row in the language has no text shows its German
         // text: that text finds it among the German rows.
         if (term.isEmpty())
@@ -968,21 +989,26 @@ bool TwwCateg::FindValue(const QString &value, bool byCode, bool byTerm)
         bool ok = false;
         const qint64 number = value.trimmed().toLongLong(&ok);
         if (!ok)
-            return false;   // typed text is never put into a statement as a number
+            return false; // typed text is never put into a statement as a number
         condition = QStringLiteral("code") + QStringLiteral("=") + QString::number(number);
     } else {
-        condition = (byTerm ? QStringLiteral("begriff") : m_displayColumn) + QStringLiteral("=") + SQLStr(value, true, this);
+        condition =
+            (byTerm ? QStringLiteral("begriff") : m_displayColumn) + QStringLiteral("=") + SQLStr(value, true, this);
     }
-    return GetSQLIntegerDef(QStringLiteral("SELECT count(*) cnt FROM ") + categTable() + QStringLiteral(" WHERE kategorie=") +
-                                SQLStr(m_category, true, this) + QStringLiteral(" AND sprache=") + SQLStr(language, true, this) +
-                                QStringLiteral(" AND ") + condition,
+    return GetSQLIntegerDef(QStringLiteral("SELECT count(*) cnt FROM ") + categTable()
+                                + QStringLiteral(" WHERE kategorie=") + SQLStr(m_category, true, this)
+                                + QStringLiteral(" AND sprache=") + SQLStr(language, true, this)
+                                + QStringLiteral(" AND ") + condition,
                             {}, this)
            == 1;
 }
 
 // --- language --------------------------------------------------------------------------------
 
-void TwwCateg::Retranslate() { SetLanguage(GetCurrentLanguage()); }
+void TwwCateg::Retranslate()
+{
+    SetLanguage(GetCurrentLanguage());
+}
 
 void TwwCateg::SetLanguage(quint16 language)
 {
@@ -1047,8 +1073,7 @@ int TwwCateg::itemOfTerm(const QString &term) const
     return -1;
 }
 
-namespace
-{
+namespace {
 int itemOfCode(TDataSet *lookup, int rows, int code)
 {
     TField *codeField = lookup ? lookup->FindField(QStringLiteral("code")) : nullptr;
@@ -1114,7 +1139,17 @@ bool TwwCateg::CheckText(bool force)
     bool openList = false;
     {
         m_validating = true;
-        struct EndValidation { bool &flag; QLineEdit *edit; ~EndValidation() { flag = false; if (edit) edit->setModified(false); } } endValidation{m_validating, edit};
+        struct EndValidation
+        {
+            bool &flag;
+            QLineEdit *edit;
+            ~EndValidation()
+            {
+                flag = false;
+                if (edit)
+                    edit->setModified(false);
+            }
+        } endValidation{m_validating, edit};
         if (m_options.testFlag(coUseNumbers)) {
             bool isNumber = false;
             if (typedNumber(currentText(), isNumber))
@@ -1150,20 +1185,21 @@ bool TwwCateg::isValidText(QString &text)
         }
         return false;
     }
-    const QString head = QStringLiteral("SELECT count(*) cnt FROM ") + categTable() + QStringLiteral(" WHERE kategorie=") +
-                         SQLStr(m_category, true, this);
+    const QString head = QStringLiteral("SELECT count(*) cnt FROM ") + categTable()
+                         + QStringLiteral(" WHERE kategorie=") + SQLStr(m_category, true, this);
     if (IsDecimal()) {
         QString point = text, comma = text;
         point.replace(QLatin1Char(','), QLatin1Char('.'));
         comma.replace(QLatin1Char('.'), QLatin1Char(','));
-        return GetSQLIntegerDef(head + QStringLiteral(" AND sprache='DE'") + QStringLiteral(" AND (begriff=") +
-                                    SQLStr(point, true, this) + QStringLiteral(" OR begriff=") + SQLStr(comma, true, this) +
-                                    QStringLiteral(")"),
+        return GetSQLIntegerDef(head + QStringLiteral(" AND sprache='DE'") + QStringLiteral(" AND (begriff=")
+                                    + SQLStr(point, true, this) + QStringLiteral(" OR begriff=")
+                                    + SQLStr(comma, true, this) + QStringLiteral(")"),
                                 {}, this)
                > 0;
     }
-    return GetSQLIntegerDef(head + QStringLiteral(" AND sprache=") + SQLStr(language, true, this) + QStringLiteral(" AND ") +
-                                m_displayColumn + QStringLiteral("=") + SQLStr(text, true, this),
+    return GetSQLIntegerDef(head + QStringLiteral(" AND sprache=") + SQLStr(language, true, this)
+                                + QStringLiteral(" AND ") + m_displayColumn + QStringLiteral("=")
+                                + SQLStr(text, true, this),
                             {}, this)
            == 1;
 }
@@ -1174,8 +1210,8 @@ void TwwCateg::writeValidText(const QString &text)
     TField *key = KeyField();
     TDataSet *ds = f ? f->DataSet() : nullptr;
     const bool numericKeyDisplay = key && !f->IsDataField() && IsIntegerFieldType(key->DataType());
-    if (m_options.testFlag(coEnableEdit) && ds && ds->IsEditing() && !IsDecimal() && !NumericField() && !numericKeyDisplay
-        && itemOfText(text) < 0) {
+    if (m_options.testFlag(coEnableEdit) && ds && ds->IsEditing() && !IsDecimal() && !NumericField()
+        && !numericKeyDisplay && itemOfText(text) < 0) {
         // Free text: stored as the term that shows it, or as typed.
         if (key) {
             QString term;
@@ -1251,9 +1287,12 @@ void TwwCateg::validateText()
         writeValidText(text);
         return;
     }
-    const QString question = LangText(
-        QStringLiteral("Der Text \"%1\", den Sie eingeben, muß einem Eintrag in der Liste entsprechen!\r\nIn die Liste jetzt hinzufügen ?"),
-        QStringLiteral("The text \"%1\" you entered has to correspond to text in the list.\r\nAdd to the list now ?")).arg(text);
+    const QString question =
+        LangText(QStringLiteral("Der Text \"%1\", den Sie eingeben, muß einem Eintrag in der Liste entsprechen!\r\nIn "
+                                "die Liste jetzt hinzufügen ?"),
+                 QStringLiteral(
+                     "The text \"%1\" you entered has to correspond to text in the list.\r\nAdd to the list now ?"))
+            .arg(text);
     if (MessageDlg(question, mtInformation, mbOKCancel) != mrOk) {
         setEditText(QString());
         return;
@@ -1273,7 +1312,11 @@ bool TwwCateg::AddTermFromText(const QString &term)
     QString language;
     GetLanguage(language);
     m_insertingTerm = true;
-    struct EndInsert { bool &flag; ~EndInsert() { flag = false; } } endInsert{m_insertingTerm};
+    struct EndInsert
+    {
+        bool &flag;
+        ~EndInsert() { flag = false; }
+    } endInsert{m_insertingTerm};
     if (IKvcCategManager *m = manager()) {
         if (!m->AddTerm(this, m_lookup, m_category, language, term))
             return false;
@@ -1283,7 +1326,8 @@ bool TwwCateg::AddTermFromText(const QString &term)
     }
     const QString t = categTable();
     const QString cat = SQLStr(m_category, true, this);
-    const bool withCode = (IsCodeValue() || m_options.testFlag(coIsIntegerCategory)) && m_lookup->FindField(QStringLiteral("code"));
+    const bool withCode =
+        (IsCodeValue() || m_options.testFlag(coIsIntegerCategory)) && m_lookup->FindField(QStringLiteral("code"));
     // A term always has its German row: another language's row alone would
     // not be listed anywhere but in that language.
     QStringList languages{language};
@@ -1292,8 +1336,9 @@ bool TwwCateg::AddTermFromText(const QString &term)
     try {
         auto work = [&] {
             int code = 1, max = 0;
-            if (withCode && GetSQLInteger(QStringLiteral("SELECT max(code) FROM %1 WHERE kategorie=%2").arg(t, cat), max,
-                                          scoReraise, this))
+            if (withCode
+                && GetSQLInteger(QStringLiteral("SELECT max(code) FROM %1 WHERE kategorie=%2").arg(t, cat), max,
+                                 scoReraise, this))
                 code = max + 1;
             for (const QString &rowLanguage : languages) {
                 const QString lang = SQLStr(rowLanguage, true, this);
@@ -1304,14 +1349,14 @@ bool TwwCateg::AddTermFromText(const QString &term)
                     sort = max + 10;
                 const QString literal = SQLStr(term, true, this);
                 QString columns = QStringLiteral("begriff,sprache,kategorie,uebersetzung,sort_nr");
-                QString values = literal + QStringLiteral(",") + lang + QStringLiteral(",") + cat +
-                                 QStringLiteral(",") + literal + QStringLiteral(",") + QString::number(sort);
+                QString values = literal + QStringLiteral(",") + lang + QStringLiteral(",") + cat + QStringLiteral(",")
+                                 + literal + QStringLiteral(",") + QString::number(sort);
                 if (withCode) {
                     columns += QStringLiteral(",code");
                     values += QStringLiteral(",") + QString::number(code);
                 }
-                ExecSQLEx(QStringLiteral("INSERT INTO ") + t + QStringLiteral("(") + columns + QStringLiteral(") VALUES (") +
-                              values + QStringLiteral(")"),
+                ExecSQLEx(QStringLiteral("INSERT INTO ") + t + QStringLiteral("(") + columns
+                              + QStringLiteral(") VALUES (") + values + QStringLiteral(")"),
                           sqlInsertExec, kooReraise, this);
             }
         };
@@ -1508,7 +1553,11 @@ void TwwCateg::keyPressEvent(QKeyEvent *event)
             bool handled = false;
             {
                 m_validating = true;
-                struct EndValidation { bool &flag; ~EndValidation() { flag = false; } } endValidation{m_validating};
+                struct EndValidation
+                {
+                    bool &flag;
+                    ~EndValidation() { flag = false; }
+                } endValidation{m_validating};
                 handled = typedNumber(currentText(), isNumber);
             }
             if (handled) {
@@ -1543,8 +1592,7 @@ void TwwCateg::keyPressEvent(QKeyEvent *event)
         clearByKey();
         event->accept();
         return;
-    default:
-        break;
+    default: break;
     }
     const bool typing = !event->text().isEmpty() && (event->text().at(0).isPrint() || key == Qt::Key_Backspace);
     if ((typing || key == Qt::Key_Delete) && !MayType(true) && !MayAddTerms()) {
@@ -1611,8 +1659,7 @@ bool TwwCateg::eventFilter(QObject *watched, QEvent *event)
 
 // --- the shared popup menu's entries and the menu of the open list -------------------------------
 
-namespace
-{
+namespace {
 QString captionOf(const char *german, const char *english)
 {
     return LangText(QString::fromUtf8(german), QString::fromUtf8(english));
@@ -1622,10 +1669,11 @@ TwwCateg *comboOfGrid(QObject *component)
 {
     auto *grid = qobject_cast<QTableView *>(component);
     if (!grid && component && component->parent())
-        grid = qobject_cast<QTableView *>(component->parent());   // its viewport
+        grid = qobject_cast<QTableView *>(component->parent()); // its viewport
     auto *combo = grid ? qobject_cast<TwwCateg *>(grid->property("CategCombo").value<QObject *>()) : nullptr;
     if (!combo)
-        throw EAssertionFailed(QStringLiteral("the menu's component is no drop-down list of a category combo box (wwCateg, line 466)"));
+        throw EAssertionFailed(
+            QStringLiteral("the menu's component is no drop-down list of a category combo box (wwCateg, line 466)"));
     return combo;
 }
 
@@ -1642,7 +1690,8 @@ public:
             if (TwwCateg *combo = comboOfGrid(menu->PopupComponent()))
                 combo->ItemClick(item);
         };
-        showFavorites = AddPopupMenuItem(menu, captionOf("Favoriten anzeigen", "Show favorites"), click, 10, QString(), -1);
+        showFavorites =
+            AddPopupMenuItem(menu, captionOf("Favoriten anzeigen", "Show favorites"), click, 10, QString(), -1);
         showAll = AddPopupMenuItem(menu, captionOf("Alle anzeigen", "Show all"), click, 11, QString(), -1);
         close = AddPopupMenuItem(menu, captionOf("Schließen", "Close"), click, 12, QString(), -1);
         menu->OnPopup = [this](QObject *) {
@@ -1679,7 +1728,10 @@ TPopupMenu *CatGridPopupMenu()
     return gridMenuObject()->Menu();
 }
 
-void FreeCatGridPopupMenu() { gridMenuObject().reset(); }
+void FreeCatGridPopupMenu()
+{
+    gridMenuObject().reset();
+}
 
 void TwwCategPopupMenuHandler::AddItems(TPopupMenu *menu)
 {
@@ -1746,8 +1798,7 @@ void TwwCategPopupMenuHandler::UpdateItems(TPopupMenu *menu)
 
 // --- rules that stand on their own ------------------------------------------------------------
 
-namespace
-{
+namespace {
 QChar localSeparator()
 {
     const QString point = QLocale::system().decimalPoint();
@@ -1767,7 +1818,10 @@ bool readDecimal(const QString &text, QChar separator, double &value)
     return ok;
 }
 
-bool has(TCatOptions set, TCatOption o) { return set.testFlag(o); }
+bool has(TCatOptions set, TCatOption o)
+{
+    return set.testFlag(o);
+}
 
 // Drops the zeros after the decimal point, and the point when nothing follows it.
 void dropTrailingZeros(QString &s, QChar point)
@@ -1846,8 +1900,8 @@ TCatOptions ApplyCatOptionRules(TCatOptions old, TCatOptions value, TwwSortStyl 
 
 bool CatOptionsNeedReload(TCatOptions old, TCatOptions value)
 {
-    const TCatOptions watched = TCatOptions(coShowUebersetzungInLookup) | coShowUebersetzung | coShowMultilang |
-                                coNoShowMultilang | coUseNumbers | coEnableFavorities | coDisableFavorities;
+    const TCatOptions watched = TCatOptions(coShowUebersetzungInLookup) | coShowUebersetzung | coShowMultilang
+                                | coNoShowMultilang | coUseNumbers | coEnableFavorities | coDisableFavorities;
     return (old & watched) != (value & watched);
 }
 
@@ -1904,8 +1958,7 @@ bool CategoryDecimalTooLong(const QString &text, int length, int scale)
     return integer.size() > length - scale;
 }
 
-namespace
-{
+namespace {
 // The first value of `head` + language condition + `tail`, in the language
 // and then in German; an empty value counts as none, as a missing row does.
 bool firstInLanguageThenGerman(QObject *context, const QString &head, const QString &language, const QString &tail,
@@ -1928,8 +1981,8 @@ bool firstInLanguageThenGerman(QObject *context, const QString &head, const QStr
 
 QString whereCategory(const QString &table, const QString &column, const QString &category)
 {
-    return QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE kategorie=") +
-           SQLStr(category);
+    return QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE kategorie=")
+           + SQLStr(category);
 }
 }
 
@@ -1950,9 +2003,9 @@ void CategTranslateTerm(QObject *context, const QString &table, const QString &c
     text.clear();
     if (value.isEmpty())
         return;
-    if (!translated || !firstInLanguageThenGerman(context, whereCategory(table, QStringLiteral("uebersetzung"), category),
-                                                  language, QStringLiteral(" AND begriff=") + SQLStr(value, true, context),
-                                                  text))
+    if (!translated
+        || !firstInLanguageThenGerman(context, whereCategory(table, QStringLiteral("uebersetzung"), category), language,
+                                      QStringLiteral(" AND begriff=") + SQLStr(value, true, context), text))
         text = value;
 }
 
@@ -1973,7 +2026,8 @@ void wwCateg_Initialize()
 {
     RegisterPopupMenuHandler(&MakePopupMenuHandler<TwwCategPopupMenuHandler>);
     AbstractDBProcedures.FormatCategoryDecimalProc = [](int scale, QString &text, double value) {
-        return FormatCategoryDecimal(scale, text, value, localSeparator(), AbstractDBProcedures.CategoryDecimalSeparator);
+        return FormatCategoryDecimal(scale, text, value, localSeparator(),
+                                     AbstractDBProcedures.CategoryDecimalSeparator);
     };
     AbstractDBProcedures.NormalizeCategoryDecimalProc = [](QString &text, int scale) {
         return NormalizeCategoryDecimal(text, scale, localSeparator(), AbstractDBProcedures.CategoryDecimalSeparator);

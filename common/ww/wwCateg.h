@@ -30,26 +30,26 @@ class QObject;
 
 enum TCatOption : quint32 {
     coShowUebersetzungInLookup = 0x1,
-    coShowUebersetzung         = 0x2,
-    coShowNumber               = 0x4,
-    coShowMultilang            = 0x8,
-    coNoShowMultilang          = 0x10,
-    coNoInsert                 = 0x20,
-    coEnableInsert             = 0x40,
-    coDisableScrollOnKeys      = 0x80,
-    coEnableDataNotFromTable   = 0x100,
-    coEnableEdit               = 0x200,
-    coValuesAreDecimal         = 0x400,
-    coUseNumbers               = 0x800,
-    coZeroWrongNumber          = 0x1000,
+    coShowUebersetzung = 0x2,
+    coShowNumber = 0x4,
+    coShowMultilang = 0x8,
+    coNoShowMultilang = 0x10,
+    coNoInsert = 0x20,
+    coEnableInsert = 0x40,
+    coDisableScrollOnKeys = 0x80,
+    coEnableDataNotFromTable = 0x100,
+    coEnableEdit = 0x200,
+    coValuesAreDecimal = 0x400,
+    coUseNumbers = 0x800,
+    coZeroWrongNumber = 0x1000,
     coSetOldValueOnWrongNumber = 0x2000,
-    coEnableFavorities         = 0x4000,
-    coDisableFavorities        = 0x8000,
-    coIsIntegerCategory        = 0x10000,
+    coEnableFavorities = 0x4000,
+    coDisableFavorities = 0x8000,
+    coIsIntegerCategory = 0x10000,
     coDisableModifyOnScrollGrid = 0x20000,
     coEnableModifyOnScrollGrid = 0x40000,
-    coHideEditPopupMenu        = 0x80000,
-    coHideSortPopupMenu        = 0x100000,
+    coHideEditPopupMenu = 0x80000,
+    coHideSortPopupMenu = 0x100000,
 };
 Q_DECLARE_FLAGS(TCatOptions, TCatOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TCatOptions)
@@ -101,7 +101,8 @@ class QTableView;
 using TwwCatGetFilterEvent = std::function<void(QObject *sender, QString &a_filter)>;
 // Fired when a row was taken by the keys or the text was cleared: the lookup
 // table and the dataset of the data field (nullptr when unbound).
-using TwwCatCloseUpEvent = std::function<void(QObject *sender, TDataSet *lookupTable, TDataSet *fillTable, bool modified)>;
+using TwwCatCloseUpEvent =
+    std::function<void(QObject *sender, TDataSet *lookupTable, TDataSet *fillTable, bool modified)>;
 
 // How typing searches the list: on at all, and whether case counts.
 enum TwwSeqSearchOption { ssoEnabled = 0x1, ssoCaseSensitive = 0x2 };
@@ -255,7 +256,11 @@ public:
     TDataSource *GetDataSource() override { return DataSourceValue(); }
     void SetEditable(bool editable) override { m_editable = editable; }
     bool GetEditable() override { return Modifiable(); }
-    bool RefreshControl() override { m_loaded = false; return true; }
+    bool RefreshControl() override
+    {
+        m_loaded = false;
+        return true;
+    }
     TField *GetField() override { return DataFieldObj(); }
     quint8 GetKind() override { return 1; }
 

@@ -4,8 +4,7 @@
 #include "platform/data/DB.h"
 #include "platform/widgets/DBGrids.h"
 
-namespace
-{
+namespace {
 QString lookupKeyOf(const TField *stored)
 {
     const bool numeric = IsIntegerFieldType(stored->DataType()) || IsFloatFieldType(stored->DataType());
@@ -114,7 +113,8 @@ void AddCategLookupField(TwwCateg *combo)
     struct LoadAtEnd
     {
         TwwCateg *combo;
-        ~LoadAtEnd() {
+        ~LoadAtEnd()
+        {
             try {
                 combo->Loaded();
                 combo->LoadLookup(true);
@@ -136,7 +136,7 @@ void AddCategLookupField(TwwCateg *combo)
     twin->SetLookupKeyFields(keyColumn);
     twin->SetLookupResultField(QStringLiteral("uebersetzung"));
     twin->SetDataSet(ds);
-    twin->SetIndex(stored->Index() + 1);   // directly after the stored field
+    twin->SetIndex(stored->Index() + 1); // directly after the stored field
     stored->setProperty("Tag", CategFieldWithTwinTag);
     ShowCategFieldInGrids(ds, storedName, twin->FieldName(), false, combo);
     combo->setDataField(twin->FieldName());

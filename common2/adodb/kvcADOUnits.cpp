@@ -20,6 +20,15 @@ TkvcUnitTable &table()
 
 } // namespace
 
-void adoUnitsInitialise() { table().initialise(); }
-void adoUnitsFinalise() { table().finalise(); }
-bool adoUnitsInitialised() { return table().initialised(); }
+void adoUnitsInitialise()
+{
+    table().initialise();
+}
+void adoUnitsFinalise()
+{
+    table().finalise();
+}
+bool adoUnitsInitialised()
+{
+    return table().initialised();
+}

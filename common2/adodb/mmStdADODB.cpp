@@ -6,11 +6,11 @@
 #include "common2/db/utlAbstractUserPerm.h"
 #include "common2/db/utlKvcDataSetInterfaces.h"
 #include "common2/db/utlMultiDB.h"
-#include <QScopeGuard>
 #include "common2/db/utlStdDB.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/DBClient.h"
 #include "platform/win/MessageBoxService.h"
+#include <QScopeGuard>
 
 #include <QMetaObject>
 
@@ -316,8 +316,7 @@ bool TADODBComponents::GetSQL(TDataSet *dataSet, TSQLStringType kind, QString &s
         return true;
     case sqlInsert:
     case sqlUpdate:
-    case sqlDelete:
-        break;
+    case sqlDelete: break;
     }
     sql.clear();
     return false;
@@ -528,9 +527,8 @@ TkvcDBResult TADODBComponents::GetSQLFloat(const QString &sql, double &value, Tk
 TkvcDBResult TADODBComponents::GetSQLDateTime(const QString &sql, TDateTime &value, TkvcOpenOptions options)
 {
     bool read = false;
-    const TkvcDBResult rc = WithFirstRow(sql, options, [&](TDataSet *q) {
-        read = readDateTime(q->Fields()->Fields(0), value);
-    });
+    const TkvcDBResult rc =
+        WithFirstRow(sql, options, [&](TDataSet *q) { read = readDateTime(q->Fields()->Fields(0), value); });
     return rc == kdbOk && read ? kdbOk : kdbFailed;
 }
 
@@ -579,7 +577,7 @@ bool TADODBComponents::ExecTransaction(const QList<TDataSet *> &dataSets, quint8
             std::optional<EReconcileError> recorded;
             TReconcileErrorEvent saved = entry.dataSet->OnReconcileError;
             entry.dataSet->OnReconcileError = [&recorded, saved](TClientDataSet *ds, EReconcileError &error,
-                                                                  TUpdateKind kind, TReconcileAction &action) {
+                                                                 TUpdateKind kind, TReconcileAction &action) {
                 recorded = error;
                 action = raAbort;
                 if (saved)

@@ -11,7 +11,11 @@ namespace {
 
 std::unique_ptr<TkvcPrinter> g_printer;
 
-struct SourcePair { int number; QPrinter::PaperSource source; };
+struct SourcePair
+{
+    int number;
+    QPrinter::PaperSource source;
+};
 const SourcePair kSources[] = {
     {DMBIN_ONLYONE, QPrinter::OnlyOne},
     {DMBIN_LOWER, QPrinter::Lower},
@@ -81,8 +85,7 @@ bool TkvcPrinter::applySource(int source)
     return m_printer->paperSource() == wanted;
 }
 
-void TkvcPrinter::SetPrinter(const QString &deviceName, const QString &, const QString &,
-                             const TDeviceMode *deviceMode)
+void TkvcPrinter::SetPrinter(const QString &deviceName, const QString &, const QString &, const TDeviceMode *deviceMode)
 {
     // The source chosen in the printer setup is remembered for its printer.
     if (deviceMode && (deviceMode->fields & DM_DEFAULTSOURCE))

@@ -29,7 +29,6 @@ QString g_logFileName;
 const char *const kOwnerProperty = "kvcOwner";
 const char *const kOwnerSetProperty = "kvcOwnerSet";
 
-
 bool isBeingDestroyed(const QWidget *form)
 {
     return form->property("kvcDestroying").toBool();
@@ -49,8 +48,8 @@ void showErrorBox(const QString &text)
 // hash column) are blotted out and a connection string is replaced as a whole.
 QString withoutSecrets(const QString &text)
 {
-    static const QRegularExpression connection(
-        QStringLiteral("\\bProvider\\s*=[^\\r\\n]*"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression connection(QStringLiteral("\\bProvider\\s*=[^\\r\\n]*"),
+                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression password(
         QStringLiteral("\\b([\\w ]*(?:pass|pwd|kennwort|hash)\\w*)(\\s*=\\s*)(\"[^\"]*\"|'[^']*'|[^;\\r\\n]*)"),
         QRegularExpression::CaseInsensitiveOption);
@@ -107,7 +106,10 @@ bool GetKvcFramework(TkvcFramework *&framework)
     return framework != nullptr;
 }
 
-TkvcFramework *KvcFramework() { return FrameworkGlobals.Framework; }
+TkvcFramework *KvcFramework()
+{
+    return FrameworkGlobals.Framework;
+}
 
 void GetCustomer(QString &text)
 {
@@ -197,8 +199,8 @@ bool ShowMDIChild(const TFormFactory &formClass, QPointer<TForm> &form, QObject 
             const QList<TForm *> children = Application::MDIChildren();
             const int at = int(children.indexOf(form.data()));
             const TForm *next = (at >= 0 && at + 1 < children.size()) ? children.at(at + 1) : nullptr;
-            const bool maximize = children.size() <= 1
-                || (next && next->MDISubWindow() && next->MDISubWindow()->isMaximized());
+            const bool maximize =
+                children.size() <= 1 || (next && next->MDISubWindow() && next->MDISubWindow()->isMaximized());
             if (maximize)
                 frame->showMaximized();
             else
@@ -260,8 +262,8 @@ QString FrameworkExceptionText(const std::exception &e, const QString &context, 
     QString errorCode;
     QString message;
     if (const auto *ole = dynamic_cast<const EOleException *>(&e))
-        errorCode = QStringLiteral("%1 ErrorCode=$%2")
-                        .arg(QString(), QString::number(quint32(ole->ErrorCode()), 16).toUpper());
+        errorCode =
+            QStringLiteral("%1 ErrorCode=$%2").arg(QString(), QString::number(quint32(ole->ErrorCode()), 16).toUpper());
     if (const auto *ex = dynamic_cast<const Exception *>(&e))
         message = ex->Message();
     else
@@ -303,18 +305,11 @@ bool HandleFrameworkException(const std::exception &e, const QString &context, c
         return reraise;
     }
     switch (fw->defaultActionOnException) {
-    case aoeContinue:
-        return false;
-    case aoeTerminate:
-        Application::Terminate();
-        return true;
-    case aoeAbort:
-        Abort();
-    case aoeReRaise:
-        return true;
-    case aoeShowException:
-        showErrorBox(text);
-        return false;
+    case aoeContinue: return false;
+    case aoeTerminate: Application::Terminate(); return true;
+    case aoeAbort: Abort();
+    case aoeReRaise: return true;
+    case aoeShowException: showErrorBox(text); return false;
     }
     return false;
 }
@@ -326,7 +321,10 @@ QString LogFileName()
     return BesideProgram(ProgramNameWithExtension(QStringLiteral("log")), QStandardPaths::AppLocalDataLocation);
 }
 
-void SetLogFileName(const QString &fileName) { g_logFileName = fileName; }
+void SetLogFileName(const QString &fileName)
+{
+    g_logFileName = fileName;
+}
 
 bool WriteLog(const QString &text, int context)
 {

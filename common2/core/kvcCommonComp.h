@@ -26,36 +26,36 @@ class TkvcDBFramework;
 // --- option types of the framework component ------------------------------------
 
 enum TkvcFrameworkOption : quint32 {
-    fwRefreshLookupAlways            = 1u << 0,
-    fwOpenFilterDlgOnRightClick      = 1u << 1,
-    fwDisableGridSortLoadOnOpen      = 1u << 2,
-    fwDisableGridSort                = 1u << 3,
-    fwDisableGridSortEnable          = 1u << 4,
-    fwTranslateCompLangOnInit        = 1u << 5,
-    fwForceDefaultLanguage           = 1u << 6,
-    fwForceStdOnHelpProc             = 1u << 7,
-    fwDisableStdOnHelpProc           = 1u << 8,
-    fwWinCfgProfile                  = 1u << 9,
-    fwForceMultilanguage             = 1u << 10,
-    fwForceDefineImageProc           = 1u << 11,
-    fwDisableReadDebugOptFromReg     = 1u << 12,
+    fwRefreshLookupAlways = 1u << 0,
+    fwOpenFilterDlgOnRightClick = 1u << 1,
+    fwDisableGridSortLoadOnOpen = 1u << 2,
+    fwDisableGridSort = 1u << 3,
+    fwDisableGridSortEnable = 1u << 4,
+    fwTranslateCompLangOnInit = 1u << 5,
+    fwForceDefaultLanguage = 1u << 6,
+    fwForceStdOnHelpProc = 1u << 7,
+    fwDisableStdOnHelpProc = 1u << 8,
+    fwWinCfgProfile = 1u << 9,
+    fwForceMultilanguage = 1u << 10,
+    fwForceDefineImageProc = 1u << 11,
+    fwDisableReadDebugOptFromReg = 1u << 12,
     fwForceEnableInsertToLookupTable = 1u << 13,
 };
 Q_DECLARE_FLAGS(TkvcFrameworkOptions, TkvcFrameworkOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TkvcFrameworkOptions)
 
 enum TDebugOption : quint32 {
-    doEnable             = 1u << 0,   // the exception dialog instead of the policy
-    doDesignPhase        = 1u << 1,
-    doShowBefore         = 1u << 2,
-    doWriteLog           = 1u << 3,   // write the log file
-    doStrongDebug        = 1u << 4,   // implies doWriteLog
-    doDisableReg         = 1u << 5,
-    doDisableXMLReg      = 1u << 6,
-    doDisableConnectDB   = 1u << 7,
+    doEnable = 1u << 0, // the exception dialog instead of the policy
+    doDesignPhase = 1u << 1,
+    doShowBefore = 1u << 2,
+    doWriteLog = 1u << 3,    // write the log file
+    doStrongDebug = 1u << 4, // implies doWriteLog
+    doDisableReg = 1u << 5,
+    doDisableXMLReg = 1u << 6,
+    doDisableConnectDB = 1u << 7,
     doDisableOpenDataset = 1u << 8,
     doDisableOpenMDIChld = 1u << 9,
-    doUseStdPassword     = 1u << 10,
+    doUseStdPassword = 1u << 10,
 };
 Q_DECLARE_FLAGS(TDebugOptions, TDebugOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDebugOptions)
@@ -64,7 +64,7 @@ enum TOpenWindowOption { wooMaximize, wooNormal, wooReg, wooAsPrevious };
 enum TActionOnException { aoeContinue, aoeTerminate, aoeAbort, aoeReRaise, aoeShowException };
 
 enum TFormsOption : quint8 {
-    foOneEditFlag                 = 1u << 0,
+    foOneEditFlag = 1u << 0,
     foMainFormIsOwner4MDIChildren = 1u << 1,
 };
 Q_DECLARE_FLAGS(TFormsOptions, TFormsOption)

@@ -11,9 +11,15 @@ const char *const kMonthAbbreviations[12] = {"JAN", "FEB", "MAR", "APR", "MAY", 
 // The date formats of the database that the setter takes.
 const char *const kDateFormats[] = {"dd-MMM-yy", "dd-mm-yy", "yyyy-mm-dd", "TO_DATE()", "dd.mm.yyyy"};
 
-bool sameFormat(const QString &a, const char *b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+bool sameFormat(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
 
-QString isoDate(int y, int m, int d) { return QString::asprintf("%4.4d-%2.2d-%2.2d", y, m, d); }
+QString isoDate(int y, int m, int d)
+{
+    return QString::asprintf("%4.4d-%2.2d-%2.2d", y, m, d);
+}
 QString toDateForm(int y, int m, int d)
 {
     return QString::asprintf("TO_DATE('%4.4d-%2.2d-%2.2d','YYYY-MM-DD')", y, m, d);
@@ -22,7 +28,10 @@ QString monthAbbrForm(int y, int m, int d)
 {
     return QString::asprintf("%2.2d-%s-%2.2d", d, kMonthAbbreviations[qBound(1, m, 12) - 1], y % 100);
 }
-QString shortForm(int y, int m, int d) { return QString::asprintf("%2.2d-%2.2d-%2.2d", d, m, y % 100); }
+QString shortForm(int y, int m, int d)
+{
+    return QString::asprintf("%2.2d-%2.2d-%2.2d", d, m, y % 100);
+}
 QString timePart(TDateTime value)
 {
     int h = 0, n = 0, s = 0, ms = 0;
@@ -30,7 +39,10 @@ QString timePart(TDateTime value)
     return QString::asprintf(" %2.2d:%2.2d:%2.2d", h, n, s);
 }
 
-QString quoted(const QString &text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
+QString quoted(const QString &text)
+{
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
 
 // How a literal was made: a TO_DATE form and the dialect's own answer are
 // never quoted afterwards.
@@ -38,7 +50,8 @@ enum class Made { Plain, ToDate, Dialect };
 
 Made dateLiteral(bool quote, QObject *dataSet, QString &text, TDateTime value, bool withTime)
 {
-    const TDateToSQLProc &dialect = withTime ? AbstractDBProcedures.DateTimeToSQLProc : AbstractDBProcedures.DateToSQLProc;
+    const TDateToSQLProc &dialect =
+        withTime ? AbstractDBProcedures.DateTimeToSQLProc : AbstractDBProcedures.DateToSQLProc;
     int y = 0, m = 0, d = 0;
     DecodeDate(value, y, m, d);
     const QString time = withTime ? timePart(value) : QString();
@@ -76,15 +89,9 @@ Made dateLiteral(bool quote, QObject *dataSet, QString &text, TDateTime value, b
             return Made::Dialect;
         }
         switch (fw->DatabaseVendor()) {
-        case dvOracle:
-            text = monthAbbrForm(y, m, d) + time;
-            break;
-        case dvOracle8:
-            text = toDateForm(y, m, d);
-            return Made::ToDate;
-        default:
-            text = isoDate(y, m, d) + time;
-            break;
+        case dvOracle: text = monthAbbrForm(y, m, d) + time; break;
+        case dvOracle8: text = toDateForm(y, m, d); return Made::ToDate;
+        default: text = isoDate(y, m, d) + time; break;
         }
     }
     return Made::Plain;
@@ -131,9 +138,7 @@ void TkvcDBFramework::UpdateDatabaseProperties()
     switch (m_vendor) {
     case dvSybase:
     case dvParadox:
-    case dvMSSQL:
-        p &= ~TDatabaseProperties(dprUpperCaseTablename | dprNoOwner);
-        break;
+    case dvMSSQL: p &= ~TDatabaseProperties(dprUpperCaseTablename | dprNoOwner); break;
     case dvPervasive:
     case dvMSJet:
         p |= dprNoOwner;
@@ -420,9 +425,9 @@ QString JoinOwnerTable(const QString &owner, const QString &table, QObject *comp
 
 void DatabaseVendorName(TDatabaseVendor vendor, QString &text)
 {
-    static const char *const names[kvcDatabaseVendorCount] = {
-        "Sybase", "Pervasive", "Oracle", "OracleODBC", "Paradox", "Interbase",
-        "MSSQL",  "SAP",       "DB2",    "MySQL",      "SAP ABAP", "MSJet"};
+    static const char *const names[kvcDatabaseVendorCount] = {"Sybase",  "Pervasive", "Oracle",   "OracleODBC",
+                                                              "Paradox", "Interbase", "MSSQL",    "SAP",
+                                                              "DB2",     "MySQL",     "SAP ABAP", "MSJet"};
     const int i = int(vendor);
     text = (i >= 0 && i < kvcDatabaseVendorCount) ? QString::fromLatin1(names[i]) : QString();
 }

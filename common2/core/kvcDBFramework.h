@@ -31,8 +31,18 @@ struct TDataPosition;
 // --- vendors and their properties ---------------------------------------------------
 
 enum TDatabaseVendor : quint8 {
-    dvSybase, dvPervasive, dvOracle, dvOracle8, dvParadox, dvInterBase,
-    dvMSSQL, dvSAP, dvDB2, dvMySQL, dvABAP, dvMSJet,
+    dvSybase,
+    dvPervasive,
+    dvOracle,
+    dvOracle8,
+    dvParadox,
+    dvInterBase,
+    dvMSSQL,
+    dvSAP,
+    dvDB2,
+    dvMySQL,
+    dvABAP,
+    dvMSJet,
 };
 constexpr int kvcDatabaseVendorCount = int(dvMSJet) + 1;
 
@@ -69,55 +79,55 @@ private:
 };
 
 enum TDatabaseProperty : quint32 {
-    dprNestedQuery            = 1u << 0,
-    dprProcedures             = 1u << 1,
-    dprFunctions              = 1u << 2,
-    dprUpperCaseTablename     = 1u << 3,
+    dprNestedQuery = 1u << 0,
+    dprProcedures = 1u << 1,
+    dprFunctions = 1u << 2,
+    dprUpperCaseTablename = 1u << 3,
     dprCaseSensitiveTablename = 1u << 4,
-    dprCaseSensitiveData      = 1u << 5,
-    dprNoOwner                = 1u << 6,
-    dprNoNullNumeric          = 1u << 7,
-    dprNoNullDate             = 1u << 8,
-    dprNo0Date                = 1u << 9,
-    dprDateDatabase           = 1u << 10,
-    dprDateTimeDatabase       = 1u << 11,
-    dprWhereAsString          = 1u << 12,
-    dprWhereStringAsString    = 1u << 13,
-    dprUpdateDateAsString     = 1u << 14,
-    dprUpdateAllAsString      = 1u << 15,
-    dprUseSysUserPermTable    = 1u << 16,
+    dprCaseSensitiveData = 1u << 5,
+    dprNoOwner = 1u << 6,
+    dprNoNullNumeric = 1u << 7,
+    dprNoNullDate = 1u << 8,
+    dprNo0Date = 1u << 9,
+    dprDateDatabase = 1u << 10,
+    dprDateTimeDatabase = 1u << 11,
+    dprWhereAsString = 1u << 12,
+    dprWhereStringAsString = 1u << 13,
+    dprUpdateDateAsString = 1u << 14,
+    dprUpdateAllAsString = 1u << 15,
+    dprUseSysUserPermTable = 1u << 16,
 };
 Q_DECLARE_FLAGS(TDatabaseProperties, TDatabaseProperty)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDatabaseProperties)
 
 enum TkvcDBFrameworkOption : quint32 {
-    fwdbUseWinUser                                 = 1u << 0,
-    fwdbDefaultInsertOnInsert                      = 1u << 1,
-    fwdbCaseSensitiveDatabase                      = 1u << 2,
-    fwdbNoCheckDeleteRestrict                      = 1u << 3,
-    fwdbWhereAsString4kvcUO                        = 1u << 4,
-    fwdbEnableTTables4NEdit                        = 1u << 5,
-    fwdbEnableTDBGrids4NEdit                       = 1u << 6,
-    fwdbSavePosOnRefresh                           = 1u << 7,
-    fwdbRemoveOwner                                = 1u << 8,
-    fwdbEnablePermission                           = 1u << 9,
-    fwdbEnablePermDlg                              = 1u << 10,
-    fwdbUseX_userpr                                = 1u << 11,
-    fwdbUseX_categ                                 = 1u << 12,
-    fwdbDefaultDisableInsertCateg                  = 1u << 13,
-    fwdbDefaultDisableInsertCateg4UnboundTwwCateg  = 1u << 14,
-    fwdbDefaultDisableModifyOnScrollGrid4TwwCateg  = 1u << 15,
-    fwdbDefaultEnableCategFavorities               = 1u << 16,
-    fwdbPrivateCategFavorities                     = 1u << 17,
-    fwdbCategFavShowCurrentValue                   = 1u << 18,
-    fwdbCategFavShowDBValue                        = 1u << 19,
-    fwdbForceStdNavigatorIcons                     = 1u << 20,
-    fwdbDisableStdNavigatorIcons                   = 1u << 21,
-    fwdbHideNextPageNavigatorButton                = 1u << 22,
-    fwdbCloseFormWhenNoPermission                  = 1u << 23,
-    fddbForceSizeColumnOnDblClick                  = 1u << 24,
-    fwdbForceDefaultDatabase                       = 1u << 25,
-    fwdbUseSysUserPermTable                        = 1u << 26,
+    fwdbUseWinUser = 1u << 0,
+    fwdbDefaultInsertOnInsert = 1u << 1,
+    fwdbCaseSensitiveDatabase = 1u << 2,
+    fwdbNoCheckDeleteRestrict = 1u << 3,
+    fwdbWhereAsString4kvcUO = 1u << 4,
+    fwdbEnableTTables4NEdit = 1u << 5,
+    fwdbEnableTDBGrids4NEdit = 1u << 6,
+    fwdbSavePosOnRefresh = 1u << 7,
+    fwdbRemoveOwner = 1u << 8,
+    fwdbEnablePermission = 1u << 9,
+    fwdbEnablePermDlg = 1u << 10,
+    fwdbUseX_userpr = 1u << 11,
+    fwdbUseX_categ = 1u << 12,
+    fwdbDefaultDisableInsertCateg = 1u << 13,
+    fwdbDefaultDisableInsertCateg4UnboundTwwCateg = 1u << 14,
+    fwdbDefaultDisableModifyOnScrollGrid4TwwCateg = 1u << 15,
+    fwdbDefaultEnableCategFavorities = 1u << 16,
+    fwdbPrivateCategFavorities = 1u << 17,
+    fwdbCategFavShowCurrentValue = 1u << 18,
+    fwdbCategFavShowDBValue = 1u << 19,
+    fwdbForceStdNavigatorIcons = 1u << 20,
+    fwdbDisableStdNavigatorIcons = 1u << 21,
+    fwdbHideNextPageNavigatorButton = 1u << 22,
+    fwdbCloseFormWhenNoPermission = 1u << 23,
+    fddbForceSizeColumnOnDblClick = 1u << 24,
+    fwdbForceDefaultDatabase = 1u << 25,
+    fwdbUseSysUserPermTable = 1u << 26,
 };
 Q_DECLARE_FLAGS(TkvcDBFrameworkOptions, TkvcDBFrameworkOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TkvcDBFrameworkOptions)
@@ -141,8 +151,8 @@ using TGetPFKColsFunction = std::function<bool(const QString &tableName, QString
 using TDataSetBoolFunction = std::function<bool(QObject *dataSet)>;
 using TIsRestrictedDeleteFuncEx = std::function<bool(QObject *dataSet, QString &message)>;
 using TGetQueryFunction = std::function<bool(QObject *&query, TGetQueryOptions options, QObject *owner)>;
-using TGetReferenceDescrFunction = std::function<bool(const QString &tableOwner, const QString &tableName,
-                                                      QObject *query, TDataPosition &position)>;
+using TGetReferenceDescrFunction =
+    std::function<bool(const QString &tableOwner, const QString &tableName, QObject *query, TDataPosition &position)>;
 using TAssignSQLFunction = std::function<bool(QObject *query, TSQLStringType kind, const QString &sql)>;
 using TAssignParamFunction = std::function<bool(QObject *query, const QString &paramName, QVariant &value)>;
 using TOpenDataSetFunction = std::function<bool(QObject *dataSet, TkvcOpenOptions options)>;
@@ -272,7 +282,7 @@ public:
     TChangeFieldnameProc ChangeFieldnameProc;
     TDescribeExceptionFunc DescribeExceptionFunc;
     TDataSetNotifyProc defaultOnNewRecord;
-    TGetCategoryListTableEvent GetCategoryListTable;   // copied into the hook record by Loaded
+    TGetCategoryListTableEvent GetCategoryListTable; // copied into the hook record by Loaded
 
     // --- services --------------------------------------------------------------------
     // The table name as the database wants it: owner cut or put in front after
@@ -292,10 +302,9 @@ private:
     QPointer<QObject> m_categTable;
     QPointer<QObject> m_defaultDatabase;
     QPointer<QObject> m_defaultQuery;
-    QString m_categTableName, m_userPermTableName, m_userProhibitionTableName, m_keySvTableName,
-        m_configTableName, m_fieldsSelectTableName, m_logoTableName, m_logoBlobTableName,
-        m_logoAssignTableName, m_assistantTableName, m_blobTableName, m_locationsTableName,
-        m_usersTableName, m_groupMembersTableName;
+    QString m_categTableName, m_userPermTableName, m_userProhibitionTableName, m_keySvTableName, m_configTableName,
+        m_fieldsSelectTableName, m_logoTableName, m_logoBlobTableName, m_logoAssignTableName, m_assistantTableName,
+        m_blobTableName, m_locationsTableName, m_usersTableName, m_groupMembersTableName;
     QString m_defaultTableOwner;
     TDatabaseVendor m_vendor = dvSybase;
     TkvcDBFrameworkOptions m_options;

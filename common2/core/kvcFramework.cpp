@@ -43,9 +43,15 @@ void TkvcFramework::SetMenuItemImage(TMenuItem *item, int imageIndex)
     SetMenuItemImageIndexValue(item, index);
 }
 
-void TkvcFramework::SetDefaultImageList(TImageList *list) { m_defaultImageList = list; }
+void TkvcFramework::SetDefaultImageList(TImageList *list)
+{
+    m_defaultImageList = list;
+}
 
-void TkvcFramework::SetDefaultGridTitleImageList(TImageList *list) { m_defaultGridTitleImageList = list; }
+void TkvcFramework::SetDefaultGridTitleImageList(TImageList *list)
+{
+    m_defaultGridTitleImageList = list;
+}
 
 void TkvcFramework::SetDebugOptions(TDebugOptions options)
 {

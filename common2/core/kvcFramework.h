@@ -30,12 +30,12 @@ using TOnMapHelpProc = std::function<void(QWidget *form, int helpContext, const 
 using TSetReportLogoFunction = std::function<bool(TPicture *picture, const QString &reportName, int which)>;
 using TDeclareLogosProcedure = std::function<void(QWidget *form)>;
 using TDefineImageIndexProcedure = std::function<void(QWidget *form, int &imageIndex, QObject *button)>;
-using TDefineImageProcedure = std::function<void(QWidget *form, TImageList *&imageList, int &imageIndex,
-                                                 TDefImgProcContext context)>;
+using TDefineImageProcedure =
+    std::function<void(QWidget *form, TImageList *&imageList, int &imageIndex, TDefImgProcContext context)>;
 using TOnSetDefaultLanguage = std::function<void(const QString &oldLanguage, QString &newLanguage)>;
 using TGetKvcDBFrameworkFunc = std::function<bool(TkvcDBFramework *&dbFramework, QObject *component)>;
-using TTranslateFormProc = std::function<void(QWidget *form, quint16 languageId, quint16 oldLanguageId,
-                                              TTranslateFormProcContext context)>;
+using TTranslateFormProc =
+    std::function<void(QWidget *form, quint16 languageId, quint16 oldLanguageId, TTranslateFormProcContext context)>;
 
 class TkvcFramework : public QObject
 {

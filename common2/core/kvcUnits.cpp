@@ -1,12 +1,12 @@
 #include "common2/core/kvcUnits.h"
 
+#include "common2/core/PrnFile.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlAbstractDBProcedures.h"
 #include "common2/core/utlAbstractProcedures.h"
 #include "common2/core/utlLocalize.h"
-#include "common2/core/utlStdLib.h"
 #include "common2/core/utlPrgState.h"
-#include "common2/core/PrnFile.h"
+#include "common2/core/utlStdLib.h"
 
 #include <QtGlobal>
 
@@ -15,13 +15,13 @@ namespace {
 // The units in the order they initialise: a unit comes after every unit it
 // uses. Add one line per unit; finalisation runs this list backwards.
 const TkvcUnitEntry kUnits[] = {
-    {"utlStdLib",               utlStdLibInitialise,               utlStdLibFinalise},
-    {"utlLocalize",             utlLocalizeInitialise,             utlLocalizeFinalise},
-    {"utlPrgState",             InitializePrgState,                FinalizePrgState},
-    {"PrnFile",                 InitializePrnFile,                 FinalizePrnFile},
-    {"utlAbstractProcedures",   utlAbstractProceduresInitialise,   utlAbstractProceduresFinalise},
+    {"utlStdLib", utlStdLibInitialise, utlStdLibFinalise},
+    {"utlLocalize", utlLocalizeInitialise, utlLocalizeFinalise},
+    {"utlPrgState", InitializePrgState, FinalizePrgState},
+    {"PrnFile", InitializePrnFile, FinalizePrnFile},
+    {"utlAbstractProcedures", utlAbstractProceduresInitialise, utlAbstractProceduresFinalise},
     {"utlAbstractDBProcedures", utlAbstractDBProceduresInitialise, utlAbstractDBProceduresFinalise},
-    {"kvcCommonComp",           kvcCommonCompInitialise,           kvcCommonCompFinalise},
+    {"kvcCommonComp", kvcCommonCompInitialise, kvcCommonCompFinalise},
 };
 
 TkvcUnitTable &table()
@@ -78,7 +78,19 @@ void TkvcUnitTable::finalise()
         m_belowFinalise();
 }
 
-void frameworkInitialise() { table().initialise(); }
-void frameworkFinalise() { table().finalise(); }
-bool frameworkInitialised() { return table().initialised(); }
-const TkvcUnitEntry *frameworkUnits(int &count) { return table().units(count); }
+void frameworkInitialise()
+{
+    table().initialise();
+}
+void frameworkFinalise()
+{
+    table().finalise();
+}
+bool frameworkInitialised()
+{
+    return table().initialised();
+}
+const TkvcUnitEntry *frameworkUnits(int &count)
+{
+    return table().units(count);
+}

@@ -15,8 +15,8 @@
 struct TkvcUnitEntry
 {
     const char *name;
-    void (*initialise)();   // may be nullptr
-    void (*finalise)();     // may be nullptr
+    void (*initialise)(); // may be nullptr
+    void (*finalise)();   // may be nullptr
 };
 
 // One layer's table of units. Each layer above the core keeps one: it starts
@@ -31,8 +31,7 @@ public:
     TkvcUnitTable(const TkvcUnitEntry *units, int count, void (*belowInitialise)() = nullptr,
                   void (*belowFinalise)() = nullptr)
         : m_units(units), m_count(count), m_belowInitialise(belowInitialise), m_belowFinalise(belowFinalise)
-    {
-    }
+    {}
     // A second call without finalise() in between does nothing.
     void initialise();
     void finalise();
@@ -50,7 +49,7 @@ private:
     int m_count;
     void (*m_belowInitialise)();
     void (*m_belowFinalise)();
-    int m_done = -1;   // -1: not initialised
+    int m_done = -1; // -1: not initialised
 };
 
 // Runs the initialise routines in table order. When one throws, the units

@@ -18,7 +18,8 @@ void utlAbstractDBProceduresFinalise()
 
 bool CallGetCategoryListTable(TDataSet *&dataSet, QObject *owner, int context)
 {
-    if (AbstractDBProcedures.GetCategoryListTableEvent && AbstractDBProcedures.GetCategoryListTableEvent(dataSet, owner))
+    if (AbstractDBProcedures.GetCategoryListTableEvent
+        && AbstractDBProcedures.GetCategoryListTableEvent(dataSet, owner))
         return true;
     if (AbstractDBProcedures.GetCategoryListTableProc
         && AbstractDBProcedures.GetCategoryListTableProc(dataSet, owner, context))

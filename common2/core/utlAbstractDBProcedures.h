@@ -41,15 +41,14 @@ using TStatementListsProc = std::function<void(QObject *updateObject, const QStr
 using TGetCategoryListTableEvent = std::function<bool(TDataSet *&dataSet, QObject *owner)>;
 using TGetCategoryListTableProc = std::function<bool(TDataSet *&dataSet, QObject *owner, int context)>;
 using TCategoryPropertiesProc1 = std::function<bool(const QString &category, quint32 &flags, int &length)>;
-using TCategoryPropertiesProc2 =
-    std::function<bool(const QString &category, quint32 &flags, int &scale, int &length)>;
+using TCategoryPropertiesProc2 = std::function<bool(const QString &category, quint32 &flags, int &scale, int &length)>;
 using TCategoryPropertiesProc3 =
     std::function<bool(const QString &category, QObject *component, TkvcCategoryProperties &properties)>;
 // False cancels the edit and ends the post silently.
-using TSaveCategoryProc = std::function<bool(QWidget *categoryWindow, TkvcSaveCategoryContext &context,
-                                             void *windowData, int &flag)>;
-using TTranslateBegriffProc = std::function<void(const QString &term, const QString &category,
-                                                 const QString &language, QObject *context, QString &text)>;
+using TSaveCategoryProc =
+    std::function<bool(QWidget *categoryWindow, TkvcSaveCategoryContext &context, void *windowData, int &flag)>;
+using TTranslateBegriffProc = std::function<void(const QString &term, const QString &category, const QString &language,
+                                                 QObject *context, QString &text)>;
 using TFormatCategoryDecimalProc = std::function<bool(int scale, QString &text, double value)>;
 using TNormalizeCategoryDecimalProc = std::function<bool(QString &text, int scale)>;
 using TCategoryDecimalTooLongProc = std::function<bool(const QString &text, int length, int scale)>;

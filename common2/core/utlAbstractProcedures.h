@@ -28,15 +28,15 @@ struct TAboutBoxPictures
 // The caller's procedure that adds its own lines to the about box.
 using TAboutBoxInfoProc = std::function<void(QWidget *aboutBox)>;
 
-using TInputBoxExProc = std::function<bool(QWidget *owner, const QString &caption, const QString &prompt,
-                                           QString &value, int maxLength, const TInputBoxExValidateEvent &validate,
-                                           quint8 flags)>;
-using TAboutBoxProc = std::function<void(QWidget *form, const TAboutBoxPictures &pictures,
-                                         const TAboutBoxInfoProc &infoProc)>;
+using TInputBoxExProc =
+    std::function<bool(QWidget *owner, const QString &caption, const QString &prompt, QString &value, int maxLength,
+                       const TInputBoxExValidateEvent &validate, quint8 flags)>;
+using TAboutBoxProc =
+    std::function<void(QWidget *form, const TAboutBoxPictures &pictures, const TAboutBoxInfoProc &infoProc)>;
 using TSaveTextDlgProc = std::function<void(QWidget *owner, const QString &caption, const QString &text,
                                             const QString &defaultFileName, const QString &settingsKey)>;
-using TEncodePasswordProc = std::function<void(const QString &password, const QString &userName,
-                                               const QString &salt, QString &result)>;
+using TEncodePasswordProc =
+    std::function<void(const QString &password, const QString &userName, const QString &salt, QString &result)>;
 using TMenuImageEvent = std::function<void(TMenuItem *item, int imageIndex)>;
 
 struct TAbstractProcedures

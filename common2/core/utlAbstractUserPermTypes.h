@@ -10,14 +10,14 @@
 class QObject;
 
 enum TAuthority : quint16 {
-    atSelect      = 1u << 0,
-    atInsert      = 1u << 1,
-    atDelete      = 1u << 2,
-    atUpdate      = 1u << 3,
-    atAlter       = 1u << 4,
-    atReference   = 1u << 5,
-    atUpdateCols  = 1u << 6,
-    atDBA         = 1u << 7,
+    atSelect = 1u << 0,
+    atInsert = 1u << 1,
+    atDelete = 1u << 2,
+    atUpdate = 1u << 3,
+    atAlter = 1u << 4,
+    atReference = 1u << 5,
+    atUpdateCols = 1u << 6,
+    atDBA = 1u << 7,
     atWithoutPerm = 1u << 8,
 };
 Q_DECLARE_FLAGS(TAuthorities, TAuthority)

@@ -14,7 +14,10 @@ std::unique_ptr<TkvcInterfacedObject> g_translator;
 
 } // namespace
 
-quint16 GetCurrentLanguage() { return g_currentLanguage; }
+quint16 GetCurrentLanguage()
+{
+    return g_currentLanguage;
+}
 
 quint16 SetCurrentLanguage(quint16 id)
 {
@@ -56,9 +59,15 @@ void RegisterLanguageChangeProc(const TLanguageChangeProc &proc)
         g_languageChangeProcs.push_back(proc);
 }
 
-int LanguageChangeProcCount() { return int(g_languageChangeProcs.size()); }
+int LanguageChangeProcCount()
+{
+    return int(g_languageChangeProcs.size());
+}
 
-const TLanguageChangeProc &LanguageChangeProc(int index) { return g_languageChangeProcs.at(size_t(index)); }
+const TLanguageChangeProc &LanguageChangeProc(int index)
+{
+    return g_languageChangeProcs.at(size_t(index));
+}
 
 QString MsgDlgCaption(TMsgDlgType type)
 {
@@ -98,7 +107,10 @@ void SetTranslatorClass(const TTranslatorClass &translatorClass)
         g_translator.reset();
 }
 
-bool HasTranslatorClass() { return static_cast<bool>(g_translatorClass); }
+bool HasTranslatorClass()
+{
+    return static_cast<bool>(g_translatorClass);
+}
 
 bool GetTranslator(IKvcTranslator *&translator)
 {

@@ -4,9 +4,9 @@
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlStdLib.h"
-#include "platform/win/MessageBoxService.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/KeyStore.h"
+#include "platform/win/MessageBoxService.h"
 #include "platform/win/SpecialFolders.h"
 #include "platform/win/WinUser.h"
 
@@ -45,7 +45,7 @@ struct Target
 {
     enum Kind { Registry, Ini, XML, Nothing } kind = XML;
     TRegRoot root = TRegRoot::CurrentUser;
-    QString path;   // registry key, ini section or (unexpanded) XML path
+    QString path; // registry key, ini section or (unexpanded) XML path
 };
 
 Target classify(const QString &key, bool reading)
@@ -95,7 +95,8 @@ Target classify(const QString &key, bool reading)
 bool namedRegistryRoot(const QString &key, TRegRoot &root, QString &rest)
 {
     const Target t = classify(key, false);
-    if (t.kind != Target::Registry || key.startsWith(QLatin1Char('\\')) || key.startsWith(QLatin1String("HKEY_KVC_LM\\")))
+    if (t.kind != Target::Registry || key.startsWith(QLatin1Char('\\'))
+        || key.startsWith(QLatin1String("HKEY_KVC_LM\\")))
         return false;
     root = t.root;
     rest = t.path;
@@ -107,8 +108,9 @@ QString expandMarked(const QString &key)
 {
     const QString user = PrgStateUserName();
     const QString profile = user.isEmpty()
-        ? QString()
-        : QStringLiteral("Profile\\") + QString(user).replace(QLatin1Char('\\'), kUserBackslash) + QLatin1Char('\\');
+                                ? QString()
+                                : QStringLiteral("Profile\\") + QString(user).replace(QLatin1Char('\\'), kUserBackslash)
+                                      + QLatin1Char('\\');
     if (key.startsWith(QLatin1String("~\\")))
         return profile + key.mid(2);
     qsizetype at = key.indexOf(QLatin1String("\\~\\"));
@@ -204,8 +206,7 @@ QString settingsFileOf(const QString &program)
         name = info.completeBaseName() + QStringLiteral(".cfg.xml");
     if (IsFolderWritable(info.absolutePath()))
         return info.absolutePath() + QLatin1Char('/') + name;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tessaro/")
-        + name;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tessaro/") + name;
 }
 
 } // namespace
@@ -241,13 +242,14 @@ void reportDamagedSettings(const QString &file, const QString &aside)
     MessageBoxRequest request;
     request.type = mtWarning;
     request.buttons = mbOK;
-    request.text = GetCurrentLanguage() == 7
-        ? QStringLiteral("Die Einstellungsdatei \"%1\" konnte nicht gelesen werden. Sie wurde als \"%2\" "
-                         "aufbewahrt; das Programm beginnt mit neuen Einstellungen.")
-              .arg(file, aside)
-        : QStringLiteral("The settings file \"%1\" could not be read. It was kept as \"%2\"; the program "
-                         "starts with new settings.")
-              .arg(file, aside);
+    request.text =
+        GetCurrentLanguage() == 7
+            ? QStringLiteral("Die Einstellungsdatei \"%1\" konnte nicht gelesen werden. Sie wurde als \"%2\" "
+                             "aufbewahrt; das Programm beginnt mit neuen Einstellungen.")
+                  .arg(file, aside)
+            : QStringLiteral("The settings file \"%1\" could not be read. It was kept as \"%2\"; the program "
+                             "starts with new settings.")
+                  .arg(file, aside);
     MessageBoxService::ask(nullptr, request);
 }
 
@@ -275,9 +277,7 @@ bool ReadPrgStateStr(const QString &key, const QString &ident, QString &value)
 {
     const Target t = classify(key, true);
     switch (t.kind) {
-    case Target::Nothing:
-        value.clear();
-        return true;
+    case Target::Nothing: value.clear(); return true;
     case Target::Registry: {
         if (!KeyStore::KeyExists(t.root, t.path))
             return false;
@@ -298,8 +298,7 @@ bool ReadPrgStateStr(const QString &key, const QString &ident, QString &value)
         value = v;
         return true;
     }
-    case Target::XML:
-        break;
+    case Target::XML: break;
     }
     const QDomElement root = rootElement();
     return !root.isNull() && ReadXMLPath(root, valueAddress(xmlPathOf(t.path), ident), value);
@@ -321,13 +320,10 @@ bool WritePrgStateStr(const QString &key, const QString &ident, const QString &v
 {
     const Target t = classify(key, false);
     switch (t.kind) {
-    case Target::Registry:
-        return KeyStore::WriteString(t.root, t.path, ident, value);
-    case Target::Ini:
-        return iniFile()->WriteString(t.path, ident, value);
+    case Target::Registry: return KeyStore::WriteString(t.root, t.path, ident, value);
+    case Target::Ini: return iniFile()->WriteString(t.path, ident, value);
     case Target::Nothing:
-    case Target::XML:
-        break;
+    case Target::XML: break;
     }
     const QDomElement root = rootElement();
     if (root.isNull() || !WriteXMLPath(root, valueAddress(xmlPathOf(t.path), ident), value))
@@ -346,7 +342,7 @@ void DeletePrgStateKey(const QString &key)
     TRegRoot root;
     QString rest;
     if (namedRegistryRoot(key, root, rest)) {
-        KeyStore::DeleteKey(root, rest);   // never the root itself
+        KeyStore::DeleteKey(root, rest); // never the root itself
         return;
     }
     if (removeXMLElement(xmlPathOf(key)))
@@ -453,8 +449,14 @@ bool XMLWriteInteger(const QString &name, int value)
 
 // --- deleting the user's settings ------------------------------------------------------
 
-bool GetDeleteSettingsOnExit() { return g_deleteSettingsOnExit; }
-void SetKeepSettingsOnExit(bool keep) { g_deleteSettingsOnExit = !keep; }
+bool GetDeleteSettingsOnExit()
+{
+    return g_deleteSettingsOnExit;
+}
+void SetKeepSettingsOnExit(bool keep)
+{
+    g_deleteSettingsOnExit = !keep;
+}
 
 void ClearUserSettings()
 {

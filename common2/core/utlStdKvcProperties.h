@@ -34,15 +34,15 @@ public:
 // The kvcOptions of the framework's query and client dataset (bit 0 first).
 enum TkvcQueryOption : quint32 {
     kqoDisableCheckDeleteRestrict = 1u << 0,
-    kqoInsertOnInsert             = 1u << 1,
-    kqoAppendOnInsert             = 1u << 2,
-    kqoWhereAsString              = 1u << 3,
-    kgoDisableSavePosOnRefresh    = 1u << 4,
-    kgoSendAfterInsertEvent       = 1u << 5,
-    kgoSendBeforeDeleteEvent      = 1u << 6,
-    kgoDoAfterScrollIfEmpty       = 1u << 7,
-    kgoExecTransaction            = 1u << 8,
-    kgoEnableCalculateRecNo       = 1u << 9,
+    kqoInsertOnInsert = 1u << 1,
+    kqoAppendOnInsert = 1u << 2,
+    kqoWhereAsString = 1u << 3,
+    kgoDisableSavePosOnRefresh = 1u << 4,
+    kgoSendAfterInsertEvent = 1u << 5,
+    kgoSendBeforeDeleteEvent = 1u << 6,
+    kgoDoAfterScrollIfEmpty = 1u << 7,
+    kgoExecTransaction = 1u << 8,
+    kgoEnableCalculateRecNo = 1u << 9,
 };
 Q_DECLARE_FLAGS(TkvcQueryOptions, TkvcQueryOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TkvcQueryOptions)
@@ -50,7 +50,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TkvcQueryOptions)
 // When the filter dialog of a query is about to be created or shown.
 enum TkvcBeforeFilterShowFlag : quint8 {
     kqbCreate = 1u << 0,
-    kqbShow   = 1u << 1,
+    kqbShow = 1u << 1,
 };
 Q_DECLARE_FLAGS(TkvcBeforeFilterShowContext, TkvcBeforeFilterShowFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TkvcBeforeFilterShowContext)

@@ -66,8 +66,9 @@ QString formatNumber(const QString &format, int n)
             while (j < format.size() && format.at(j).isDigit())
                 precision = precision * 10 + format.at(j++).digitValue();
         }
-        if (j < format.size() && (format.at(j) == QLatin1Char('d') || format.at(j) == QLatin1Char('D')
-                                  || format.at(j) == QLatin1Char('s') || format.at(j) == QLatin1Char('S'))) {
+        if (j < format.size()
+            && (format.at(j) == QLatin1Char('d') || format.at(j) == QLatin1Char('D') || format.at(j) == QLatin1Char('s')
+                || format.at(j) == QLatin1Char('S'))) {
             QString number = QString::number(std::abs(n));
             if (precision > 0)
                 number = number.rightJustified(precision, QLatin1Char('0'));
@@ -102,7 +103,8 @@ bool createExclusive(const QString &file)
 
 bool fileExists(const QString &file)
 {
-    struct stat st {};
+    struct stat st
+    {};
     return lstat(QFile::encodeName(file).constData(), &st) == 0;
 }
 
@@ -116,7 +118,8 @@ void deleteBelow(const QByteArray &folder)
         if (name == "." || name == "..")
             continue;
         const QByteArray path = folder + '/' + name;
-        struct stat st {};
+        struct stat st
+        {};
         if (lstat(path.constData(), &st) != 0)
             continue;
         // A link is removed itself; what it points to is never touched.
@@ -213,7 +216,10 @@ bool IncTrailingNumber(QString &text, int maxLength)
     return true;
 }
 
-QChar UpCaseChar(QChar c) { return c.toUpper(); }
+QChar UpCaseChar(QChar c)
+{
+    return c.toUpper();
+}
 
 int StrPosMask(const QString &text, const QString &pattern, const QString &mask)
 {
@@ -275,17 +281,35 @@ int posWord(const QString &text, const QString &word, bool outsideParens)
 }
 } // namespace
 
-int StrPosWord(const QString &text, const QString &word) { return posWord(text, word, false); }
+int StrPosWord(const QString &text, const QString &word)
+{
+    return posWord(text, word, false);
+}
 
-int StrPosWordOutsideParens(const QString &text, const QString &word) { return posWord(text, word, true); }
+int StrPosWordOutsideParens(const QString &text, const QString &word)
+{
+    return posWord(text, word, true);
+}
 
-int StrICompNil(const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive); }
+int StrICompNil(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive);
+}
 
-int StrCompNil(const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive); }
+int StrCompNil(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseSensitive);
+}
 
-bool IsInStringList(const QStringList &list, const QString &text) { return list.contains(text, Qt::CaseInsensitive); }
+bool IsInStringList(const QStringList &list, const QString &text)
+{
+    return list.contains(text, Qt::CaseInsensitive);
+}
 
-bool IsOneOfText(const QString &text, const QStringList &texts) { return texts.contains(text, Qt::CaseInsensitive); }
+bool IsOneOfText(const QString &text, const QStringList &texts)
+{
+    return texts.contains(text, Qt::CaseInsensitive);
+}
 
 bool TryStrToIntStrict(const QString &text, int &value, int defaultValue)
 {
@@ -361,11 +385,15 @@ int WideStrLComp(const QString &a, const QString &b, int n)
 
 // --- yes/no and text tables ---------------------------------------------------------
 
-void BoolToYesNo(bool value, QString &text) { text = value ? QStringLiteral("yes") : QStringLiteral("no"); }
+void BoolToYesNo(bool value, QString &text)
+{
+    text = value ? QStringLiteral("yes") : QStringLiteral("no");
+}
 
 bool IsYesText(const QString &text)
 {
-    return IsOneOfText(text, {QStringLiteral("yes"), QStringLiteral("true"), QStringLiteral("enable"), QStringLiteral("tak")});
+    return IsOneOfText(
+        text, {QStringLiteral("yes"), QStringLiteral("true"), QStringLiteral("enable"), QStringLiteral("tak")});
 }
 
 bool FindTextPair(const QStringList &pairs, int count, const QString &key, QString &value)
@@ -550,7 +578,7 @@ QString ProcessTempDir()
     const QString temp = UserTempPath();
     return temp.isEmpty() ? QString()
                           : temp + QLatin1Char('/') + appTitle() + QStringLiteral("$kvctemp$")
-            + QString::number(QCoreApplication::applicationPid());
+                                + QString::number(QCoreApplication::applicationPid());
 }
 
 void MakeTempFileName(const QString &extension, bool shared, const QString &baseName, QString &file)
@@ -570,8 +598,8 @@ void MakeTempFileName(const QString &extension, bool shared, const QString &base
             return;
         }
         for (int n = 0; n < 100000; ++n) {
-            const QString candidate =
-                folder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".temp.") + ext;
+            const QString candidate = folder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(n)
+                                      + QStringLiteral(".temp.") + ext;
             if (createExclusive(candidate)) {
                 file = candidate;
                 return;
@@ -594,7 +622,8 @@ void DeleteDirTree(const QString &folder, bool removeFolder)
     if (folder.isEmpty())
         return;
     const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
-    struct stat st {};
+    struct stat st
+    {};
     if (lstat(path.constData(), &st) != 0)
         return;
     if (!S_ISDIR(st.st_mode)) {
@@ -660,9 +689,8 @@ void MakeArchiveFileName(const QString &baseFolder, qint64 number, const QString
     ext = ext.isEmpty() ? QStringLiteral("gif") : EncodeFileName(ext);
     int y = 0, m = 0, d = 0;
     DecodeDate(date, y, m, d);
-    const QString folder = QDir::cleanPath(baseFolder) + QStringLiteral("/%1/%2")
-                                                          .arg(y, 4, 10, QLatin1Char('0'))
-                                                          .arg(m, 2, 10, QLatin1Char('0'));
+    const QString folder = QDir::cleanPath(baseFolder)
+                           + QStringLiteral("/%1/%2").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
     QDir().mkpath(folder);
     const QString safeName = name.trimmed().isEmpty() ? QString() : EncodeFileName(name);
     QString stem;
@@ -672,30 +700,28 @@ void MakeArchiveFileName(const QString &baseFolder, qint64 number, const QString
         stem = number > 0 ? safeName + QLatin1Char('-') + QString::number(number) : safeName;
     file = folder + QLatin1Char('/') + stem + QLatin1Char('.') + ext;
     for (int i = 1; fileExists(file); ++i)
-        file = folder + QLatin1Char('/') + stem + QLatin1Char('-') + QString::number(i).rightJustified(2, QLatin1Char('0'))
-            + QLatin1Char('.') + ext;
+        file = folder + QLatin1Char('/') + stem + QLatin1Char('-')
+               + QString::number(i).rightJustified(2, QLatin1Char('0')) + QLatin1Char('.') + ext;
 }
 
 int GetPathKind(const QString &path)
 {
     if (path.isEmpty())
         return 0;
-    struct stat st {};
+    struct stat st
+    {};
     const QByteArray native = QFile::encodeName(path);
     if (stat(native.constData(), &st) == 0)
         return (path.startsWith(QLatin1String("//")) || path.startsWith(QLatin1String("\\\\"))) ? 2 : 1;
     switch (errno) {
     case EACCES:
-    case EPERM:
-        return 3;
-    case ENOTDIR:
-        return 5;
+    case EPERM: return 3;
+    case ENOTDIR: return 5;
     case ENOENT: {
         const QString parent = QFileInfo(path).absolutePath();
         return QFileInfo(parent).isDir() ? 4 : 5;
     }
-    default:
-        return 4;
+    default: return 4;
     }
 }
 
@@ -792,7 +818,10 @@ bool GetCmdLineSwitchValue(const QString &switchName, QString &value)
                                  value);
 }
 
-void SetCommandLineArguments(const QStringList &arguments) { g_arguments = arguments; }
+void SetCommandLineArguments(const QStringList &arguments)
+{
+    g_arguments = arguments;
+}
 
 // --- windows and controls ------------------------------------------------------------
 
@@ -812,11 +841,28 @@ int AppMessageBox(const QString &text, int flags)
     }
     TMsgDlgBtn order[3] = {mbOK, mbNone, mbNone};
     switch (flags & 0x0F) {
-    case MB_OKCANCEL: order[0] = mbOK; order[1] = mbCancel; break;
-    case MB_ABORTRETRYIGNORE: order[0] = mbAbort; order[1] = mbRetry; order[2] = mbIgnore; break;
-    case MB_YESNOCANCEL: order[0] = mbYes; order[1] = mbNo; order[2] = mbCancel; break;
-    case MB_YESNO: order[0] = mbYes; order[1] = mbNo; break;
-    case MB_RETRYCANCEL: order[0] = mbRetry; order[1] = mbCancel; break;
+    case MB_OKCANCEL:
+        order[0] = mbOK;
+        order[1] = mbCancel;
+        break;
+    case MB_ABORTRETRYIGNORE:
+        order[0] = mbAbort;
+        order[1] = mbRetry;
+        order[2] = mbIgnore;
+        break;
+    case MB_YESNOCANCEL:
+        order[0] = mbYes;
+        order[1] = mbNo;
+        order[2] = mbCancel;
+        break;
+    case MB_YESNO:
+        order[0] = mbYes;
+        order[1] = mbNo;
+        break;
+    case MB_RETRYCANCEL:
+        order[0] = mbRetry;
+        order[1] = mbCancel;
+        break;
     default: break;
     }
     request.buttons = order[0] | order[1] | order[2];
@@ -837,7 +883,10 @@ bool TrySetFocus(QWidget *control)
     }
 }
 
-void ShowHourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void ShowHourglass()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
 void HideHourglass()
 {
@@ -884,10 +933,10 @@ void SetGridCellColors(int stateBits, bool focused, bool highlighted, QColor &br
         QColor set2, clear1, other;
     };
     static const Row kRows[4] = {
-        {QColor(224, 240, 224), QColor(192, 223, 192), QColor(208, 231, 231)},   // focused, highlighted
-        {QColor(192, 220, 192), QColor(160, 156, 160), QColor(176, 172, 176)},   // focused
-        {QColor(240, 176, 176), QColor(255, 255, 255), QColor(208, 213, 208)},   // highlighted
-        {QColor(160, 160, 160), QColor(192, 192, 192), QColor(144, 144, 144)},   // neither
+        {QColor(224, 240, 224), QColor(192, 223, 192), QColor(208, 231, 231)}, // focused, highlighted
+        {QColor(192, 220, 192), QColor(160, 156, 160), QColor(176, 172, 176)}, // focused
+        {QColor(240, 176, 176), QColor(255, 255, 255), QColor(208, 213, 208)}, // highlighted
+        {QColor(160, 160, 160), QColor(192, 192, 192), QColor(144, 144, 144)}, // neither
     };
     const Row &row = kRows[(focused ? 0 : 2) + (highlighted ? 0 : 1)];
     const bool has2 = stateBits & 2;

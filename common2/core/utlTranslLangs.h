@@ -32,4 +32,7 @@ int FindLanguageIndex(quint16 id);
 // the language itself is not in the table.
 QString GetLanguageName(quint16 languageId, quint16 interfaceLanguageId);
 // The id's low 8 bits.
-inline quint16 PrimaryLanguage(quint16 id) { return id & 0xFF; }
+inline quint16 PrimaryLanguage(quint16 id)
+{
+    return id & 0xFF;
+}

@@ -10,8 +10,8 @@ namespace {
 // The units in the order they initialise: a unit comes after every unit it
 // uses. Add one line per unit; finalisation runs this list backwards.
 const TkvcUnitEntry kUnits[] = {
-    {"utlAbstractBase",     utlAbstractBaseInitialise,     utlAbstractBaseFinalise},
-    {"utlMSJetBase",        utlMSJetBaseInitialise,        utlMSJetBaseFinalise},
+    {"utlAbstractBase", utlAbstractBaseInitialise, utlAbstractBaseFinalise},
+    {"utlMSJetBase", utlMSJetBaseInitialise, utlMSJetBaseFinalise},
     {"utlAbstractUserPerm", utlAbstractUserPermInitialise, utlAbstractUserPermFinalise},
 };
 
@@ -23,6 +23,15 @@ TkvcUnitTable &table()
 
 } // namespace
 
-void dbUnitsInitialise() { table().initialise(); }
-void dbUnitsFinalise() { table().finalise(); }
-bool dbUnitsInitialised() { return table().initialised(); }
+void dbUnitsInitialise()
+{
+    table().initialise();
+}
+void dbUnitsFinalise()
+{
+    table().finalise();
+}
+bool dbUnitsInitialised()
+{
+    return table().initialised();
+}

@@ -7,7 +7,10 @@
 
 namespace {
 
-QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
 
 // A table name without its owner, in lower case.
 QString bareTable(const QString &name)
@@ -24,8 +27,8 @@ bool StatementNamesUserTables(const QString &sql)
     if (!GetKvcDBFramework(fw, nullptr) || !fw)
         return false;
     QStringList tables;
-    for (const QString &name : {fw->UsersTableName(), fw->UserPermTableName(), fw->UserProhibitionTableName(),
-                                fw->GroupMembersTableName()})
+    for (const QString &name :
+         {fw->UsersTableName(), fw->UserPermTableName(), fw->UserProhibitionTableName(), fw->GroupMembersTableName()})
         if (!bareTable(name).isEmpty())
             tables << bareTable(name);
     if (tables.isEmpty())
@@ -69,8 +72,8 @@ void AppendLoggedParams(QString &list, const TParams &params, bool hideValues)
     }
 }
 
-void AppendLoggedMasterValue(QString &list, const QString &name, const TField *field,
-                             QString (TField::*text)() const, bool hideValue)
+void AppendLoggedMasterValue(QString &list, const QString &name, const TField *field, QString (TField::*text)() const,
+                             bool hideValue)
 {
     list += QStringLiteral("\r\n    ") + name;
     if (!field)

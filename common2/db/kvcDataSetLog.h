@@ -41,5 +41,5 @@ QString LoggedParamValue(const TParam *param, bool hideValue);
 void AppendLoggedParams(QString &list, const TParams &params, bool hideValues = false);
 // Appends a line for a master field: the name and value, " not found" without
 // a field. The value is read only when there is a field and it is not hidden.
-void AppendLoggedMasterValue(QString &list, const QString &name, const TField *field,
-                             QString (TField::*text)() const, bool hideValue = false);
+void AppendLoggedMasterValue(QString &list, const QString &name, const TField *field, QString (TField::*text)() const,
+                             bool hideValue = false);

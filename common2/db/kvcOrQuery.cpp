@@ -11,10 +11,19 @@ namespace {
 const QString kTrueText = QStringLiteral("Wahr");
 const QString kFalseText = QStringLiteral("Falsch");
 
-bool isNullVariant(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool isNullVariant(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
 
-TDatabaseVendor globalVendor() { return GetDatabaseVendor(nullptr); }
-TDatabaseProperties globalProperties() { return GetDatabaseProperties(nullptr); }
+TDatabaseVendor globalVendor()
+{
+    return GetDatabaseVendor(nullptr);
+}
+TDatabaseProperties globalProperties()
+{
+    return GetDatabaseProperties(nullptr);
+}
 
 } // namespace
 
@@ -145,9 +154,15 @@ void TkvcIntegerField::SetkvcDisplayValues(const QString &values)
         DataSet()->DataEvent(deLayoutChange);
 }
 
-bool TkvcIntegerField::isFloatColumn() const { return m_storage[FloatSet].contains(globalVendor()); }
+bool TkvcIntegerField::isFloatColumn() const
+{
+    return m_storage[FloatSet].contains(globalVendor());
+}
 
-bool TkvcIntegerField::storedIsNull() const { return TIntegerField::GetIsNull(); }
+bool TkvcIntegerField::storedIsNull() const
+{
+    return TIntegerField::GetIsNull();
+}
 
 int TkvcIntegerField::GetDataSize() const
 {
@@ -186,9 +201,18 @@ qint64 TkvcIntegerField::GetAsLargeInt() const
     return value;
 }
 
-int TkvcIntegerField::GetAsInteger() const { return int(GetAsLargeInt()); }
-double TkvcIntegerField::GetAsFloat() const { return double(GetAsLargeInt()); }
-bool TkvcIntegerField::GetAsBoolean() const { return GetAsLargeInt() == 1; }
+int TkvcIntegerField::GetAsInteger() const
+{
+    return int(GetAsLargeInt());
+}
+double TkvcIntegerField::GetAsFloat() const
+{
+    return double(GetAsLargeInt());
+}
+bool TkvcIntegerField::GetAsBoolean() const
+{
+    return GetAsLargeInt() == 1;
+}
 
 QString TkvcIntegerField::GetAsString() const
 {
@@ -239,9 +263,15 @@ void TkvcIntegerField::store(qint64 value)
         TField::SetAsVariant(qlonglong(value));
 }
 
-void TkvcIntegerField::SetAsBoolean(bool value) { SetAsInteger(value ? 1 : 0); }
+void TkvcIntegerField::SetAsBoolean(bool value)
+{
+    SetAsInteger(value ? 1 : 0);
+}
 
-void TkvcIntegerField::SetAsInteger(int value) { store(value); }
+void TkvcIntegerField::SetAsInteger(int value)
+{
+    store(value);
+}
 
 void TkvcIntegerField::SetAsString(const QString &text)
 {
@@ -329,8 +359,10 @@ void TkvcDateField::Loaded()
         // Taken before the setters run: setting the no-null set empties the no-zero set.
         const TDatabaseVendors no0 = m_no0;
         SetkvcDateDatabases(TDatabaseVendors::fromBits(m_date.bits() | fw->forceDateDatebases4kvcFd().bits()));
-        SetkvcDateTimeDatabases(TDatabaseVendors::fromBits(m_dateTime.bits() | fw->forceDateTimeDatebases4kvcFd().bits()));
-        SetkvcNoNullDatabases(TDatabaseVendors::fromBits(m_noNull.bits() | fw->forceNoNullDateDatabases4kvcFd().bits()));
+        SetkvcDateTimeDatabases(
+            TDatabaseVendors::fromBits(m_dateTime.bits() | fw->forceDateTimeDatebases4kvcFd().bits()));
+        SetkvcNoNullDatabases(
+            TDatabaseVendors::fromBits(m_noNull.bits() | fw->forceNoNullDateDatabases4kvcFd().bits()));
         SetkvcNo0Databases(TDatabaseVendors::fromBits(no0.bits() | fw->forceNo0DateDatabases4kvcFd().bits()));
     }
     m_loading = false;
@@ -371,7 +403,10 @@ void TkvcDateField::SetkvcNo0Databases(TDatabaseVendors vendors)
     m_noNull = m_noNull.without(m_no0);
 }
 
-int TkvcDateField::GetDataSize() const { return m_dateTime.contains(globalVendor()) ? 8 : 4; }
+int TkvcDateField::GetDataSize() const
+{
+    return m_dateTime.contains(globalVendor()) ? 8 : 4;
+}
 
 QVariant TkvcDateField::GetAsVariant() const
 {

@@ -11,9 +11,9 @@
 #include <QFlags>
 
 enum TkvcFieldOption : quint8 {
-    kfoBoolean     = 1u << 0,   // a yes/no flag: any value other than 0 is 1
-    kfoNoNull      = 1u << 1,   // the field never reads as null
-    kfoDefaultTrue = 1u << 2,   // a null reads and writes as 1
+    kfoBoolean = 1u << 0,     // a yes/no flag: any value other than 0 is 1
+    kfoNoNull = 1u << 1,      // the field never reads as null
+    kfoDefaultTrue = 1u << 2, // a null reads and writes as 1
 };
 Q_DECLARE_FLAGS(TkvcFieldOptions, TkvcFieldOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TkvcFieldOptions)

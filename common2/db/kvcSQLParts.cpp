@@ -6,13 +6,16 @@
 
 namespace {
 
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
 
 struct Word
 {
     QString upper;
     int start;
-    int end;   // one past the last character
+    int end; // one past the last character
 };
 
 // The words of the text that stand outside brackets, literals and quoted names.
@@ -174,7 +177,10 @@ void TkvcSQLPartsOwner::ParseSQLParts()
     m_parsed = true;
 }
 
-void TkvcSQLPartsOwner::rebuild() { SQLPartsAssign(m_parts.Build()); }
+void TkvcSQLPartsOwner::rebuild()
+{
+    SQLPartsAssign(m_parts.Build());
+}
 
 void TkvcSQLPartsOwner::setPart(QString &part, const QString &value)
 {
@@ -185,14 +191,38 @@ void TkvcSQLPartsOwner::setPart(QString &part, const QString &value)
     rebuild();
 }
 
-void TkvcSQLPartsOwner::SetWhere(const QString &text) { setPart(m_parts.Where, NormaliseSQLCondition(text)); }
-void TkvcSQLPartsOwner::SetWhere1(const QString &text) { setPart(m_parts.Where1, NormaliseSQLCondition(text)); }
-void TkvcSQLPartsOwner::SetWhere2(const QString &text) { setPart(m_parts.Where2, NormaliseSQLCondition(text)); }
-void TkvcSQLPartsOwner::SetWhere3(const QString &text) { setPart(m_parts.Where3, NormaliseSQLCondition(text)); }
-void TkvcSQLPartsOwner::SetOrderBy(const QString &text) { setPart(m_parts.OrderBy, text); }
-void TkvcSQLPartsOwner::SetSelectList(const QString &text) { setPart(m_parts.Select, text); }
-void TkvcSQLPartsOwner::SetFrom(const QString &text) { setPart(m_parts.From, text); }
-void TkvcSQLPartsOwner::SetGroupBy(const QString &text) { setPart(m_parts.GroupBy, text); }
+void TkvcSQLPartsOwner::SetWhere(const QString &text)
+{
+    setPart(m_parts.Where, NormaliseSQLCondition(text));
+}
+void TkvcSQLPartsOwner::SetWhere1(const QString &text)
+{
+    setPart(m_parts.Where1, NormaliseSQLCondition(text));
+}
+void TkvcSQLPartsOwner::SetWhere2(const QString &text)
+{
+    setPart(m_parts.Where2, NormaliseSQLCondition(text));
+}
+void TkvcSQLPartsOwner::SetWhere3(const QString &text)
+{
+    setPart(m_parts.Where3, NormaliseSQLCondition(text));
+}
+void TkvcSQLPartsOwner::SetOrderBy(const QString &text)
+{
+    setPart(m_parts.OrderBy, text);
+}
+void TkvcSQLPartsOwner::SetSelectList(const QString &text)
+{
+    setPart(m_parts.Select, text);
+}
+void TkvcSQLPartsOwner::SetFrom(const QString &text)
+{
+    setPart(m_parts.From, text);
+}
+void TkvcSQLPartsOwner::SetGroupBy(const QString &text)
+{
+    setPart(m_parts.GroupBy, text);
+}
 
 void TkvcSQLPartsOwner::SetDescending(bool descending)
 {

@@ -10,12 +10,12 @@
 
 struct TkvcSQLParts
 {
-    QString Select;      // the text before FROM (it begins with SELECT)
-    QString From;        // the FROM list
-    QString Where;       // the condition of the text as written
+    QString Select; // the text before FROM (it begins with SELECT)
+    QString From;   // the FROM list
+    QString Where;  // the condition of the text as written
     QString Where1, Where2, Where3;
-    QString GroupBy;     // without the keyword; a HAVING stays in it
-    QString OrderBy;     // without the keyword and without a final DESC
+    QString GroupBy; // without the keyword; a HAVING stays in it
+    QString OrderBy; // without the keyword and without a final DESC
     bool Descending = false;
 
     // Splits a SELECT. Keywords count only as whole words outside brackets,

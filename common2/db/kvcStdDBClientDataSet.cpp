@@ -4,16 +4,19 @@
 #include "common2/core/utlAbstractDBProcedures.h"
 #include "common2/db/kvcOrQuery.h"
 #include "common2/db/utlAbstractDB.h"
-#include <QScopeGuard>
 #include "common2/db/utlStdDBText.h"
 #include "platform/data/Provider.h"
 #include "platform/win/MessageBoxService.h"
+#include <QScopeGuard>
 
 #include <memory>
 
 namespace {
 
-bool isNullVariant(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool isNullVariant(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 // The text after a prefix that stands at the start exactly as written.
 bool takePrefix(QString &text, const QString &prefix)
@@ -56,7 +59,10 @@ bool sameStoredValue(const TField *field)
     return now == old;
 }
 
-bool isIntegerKey(TFieldType type) { return type == ftSmallint || type == ftInteger; }
+bool isIntegerKey(TFieldType type)
+{
+    return type == ftSmallint || type == ftInteger;
+}
 
 } // namespace
 
@@ -291,8 +297,8 @@ bool TkvcStdDBUpdateObject::buildInsert(const TkvcTableUpdateDescr &descr, TkvcS
     const QString table = tableNameOf(descr);
     QString columnList = columns.join(QLatin1Char(',')), valueList = values.join(QLatin1Char(','));
     CallStatementLists(this, table, true, columnList, valueList);
-    statement = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columnList + QStringLiteral(")\r\nVALUES (")
-                + valueList + QLatin1Char(')');
+    statement = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columnList
+                + QStringLiteral(")\r\nVALUES (") + valueList + QLatin1Char(')');
     return true;
 }
 
@@ -335,8 +341,8 @@ QString TkvcStdDBUpdateObject::keyCondition(const TkvcTableUpdateDescr &descr, T
         text += i == 0 ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
         TField *field = hasRows ? m_dataSet->FindField(column) : nullptr;
         const bool isString = field && IsStringFieldType(field->DataType());
-        const bool literal = field && (options.testFlag(uoWhereAsString)
-                                       || (options.testFlag(uoWhereStringAsString) && isString));
+        const bool literal =
+            field && (options.testFlag(uoWhereAsString) || (options.testFlag(uoWhereStringAsString) && isString));
         if (!literal) {
             text += column + (insertKind ? QStringLiteral("= :") : QStringLiteral("= :OLD_")) + column;
             continue;

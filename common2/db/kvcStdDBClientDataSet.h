@@ -23,18 +23,18 @@ class TkvcStdDBUpdateObject;
 // --- options and types of the update object ----------------------------------------------
 
 enum TkvcStdDBUpdateObjectOption : quint16 {
-    uoBuildWhenNeeded                = 1u << 0,    // build the statements before each apply
-    uoDisableBuild                   = 1u << 1,    // never build; run the lists as they are
-    uoNoInsertNulls                  = 1u << 2,    // with uoBuildWhenNeeded: null fields stay out of an INSERT
-    uoNoModifyNoModified             = 1u << 3,    // with uoBuildWhenNeeded: unchanged fields stay out of an UPDATE
-    uoEnableSecurity                 = 1u << 4,
-    uoEnableReadOnlySetting          = 1u << 5,
+    uoBuildWhenNeeded = 1u << 0,    // build the statements before each apply
+    uoDisableBuild = 1u << 1,       // never build; run the lists as they are
+    uoNoInsertNulls = 1u << 2,      // with uoBuildWhenNeeded: null fields stay out of an INSERT
+    uoNoModifyNoModified = 1u << 3, // with uoBuildWhenNeeded: unchanged fields stay out of an UPDATE
+    uoEnableSecurity = 1u << 4,
+    uoEnableReadOnlySetting = 1u << 5,
     uoDisableFindUsedTablesWhenEmpty = 1u << 6,
-    uoDisableCheckDeleteRestrict     = 1u << 7,
-    uoInsertOnInsert                 = 1u << 8,
-    uoAppendOnInsert                 = 1u << 9,
-    uoWhereAsString                  = 1u << 10,   // old key values as literals
-    uoWhereStringAsString            = 1u << 11,   // old values of text keys as literals
+    uoDisableCheckDeleteRestrict = 1u << 7,
+    uoInsertOnInsert = 1u << 8,
+    uoAppendOnInsert = 1u << 9,
+    uoWhereAsString = 1u << 10,       // old key values as literals
+    uoWhereStringAsString = 1u << 11, // old values of text keys as literals
 };
 Q_DECLARE_FLAGS(TkvcStdDBUpdateObjectOptions, TkvcStdDBUpdateObjectOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TkvcStdDBUpdateObjectOptions)
@@ -54,8 +54,8 @@ using TCustomUpdateProcedure =
 // ["update:"]["nodelete:"][owner.]table,alias,key column[,key column...]
 struct TkvcTableUpdateDescr
 {
-    bool UpdateLine = false;   // an inserted row of the view updates this table's existing row
-    bool NoDelete = false;     // deleting a row of the view leaves this table's row alone
+    bool UpdateLine = false; // an inserted row of the view updates this table's existing row
+    bool NoDelete = false;   // deleting a row of the view leaves this table's row alone
     QString Owner;
     QString Table;
     QString Alias;

@@ -16,7 +16,10 @@ TDialectClass g_dialectClass;
 std::unique_ptr<TAbstractBase> g_dialect;
 int g_initCount = 0;
 
-QString quoted(const QString &text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
+QString quoted(const QString &text)
+{
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
 
 } // namespace
 
@@ -27,11 +30,16 @@ namespace kvcsql {
 bool IsTextType(TFieldType t)
 {
     switch (t) {
-    case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar: case ftGuid:
-    case ftMemo: case ftFmtMemo: case ftWideMemo: case ftOraClob:
-        return true;
-    default:
-        return false;
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar:
+    case ftGuid:
+    case ftMemo:
+    case ftFmtMemo:
+    case ftWideMemo:
+    case ftOraClob: return true;
+    default: return false;
     }
 }
 
@@ -40,23 +48,30 @@ bool IsIntegerClass(TFieldType t)
     return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
 }
 
-bool IsFloatType(TFieldType t) { return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftFMTBcd; }
+bool IsFloatType(TFieldType t)
+{
+    return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftFMTBcd;
+}
 
 bool IsBinaryType(TFieldType t)
 {
     switch (t) {
-    case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftParadoxOle: case ftDBaseOle:
-    case ftTypedBinary: case ftOraBlob:
-        return true;
-    default:
-        return false;
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftOraBlob: return true;
+    default: return false;
     }
 }
 
 [[noreturn]] static void badValue(const TSQLFieldValue &field, const char *what)
 {
-    throw EDatabaseError(QStringLiteral("Field '%1' holds no valid %2 for an SQL condition")
-                             .arg(field.FieldName, QLatin1String(what)));
+    throw EDatabaseError(
+        QStringLiteral("Field '%1' holds no valid %2 for an SQL condition").arg(field.FieldName, QLatin1String(what)));
 }
 
 QString IntegerLiteral(const TSQLFieldValue &field)
@@ -84,8 +99,8 @@ double FloatValue(const TSQLFieldValue &field)
 {
     bool ok = false;
     const QVariant &value = field.Value;
-    const double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
-                                                          : value.toDouble(&ok);
+    const double d =
+        value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
     if (!ok || !std::isfinite(d))
         badValue(field, "number");
     return d;
@@ -119,10 +134,8 @@ TDateTime DateValue(const TSQLFieldValue &field)
 {
     const QVariant &value = field.Value;
     switch (value.typeId()) {
-    case QMetaType::QDate:
-        return QDateToDateTime(value.toDate());
-    case QMetaType::QDateTime:
-        return QDateTimeToDateTime(value.toDateTime());
+    case QMetaType::QDate: return QDateToDateTime(value.toDate());
+    case QMetaType::QDateTime: return QDateTimeToDateTime(value.toDateTime());
     case QMetaType::QTime: {
         const QTime t = value.toTime();
         return t.isValid() ? double(t.msecsSinceStartOfDay()) / 86400000.0 : 0.0;
@@ -136,7 +149,6 @@ TDateTime DateValue(const TSQLFieldValue &field)
     }
     }
 }
-
 
 QString TrimText(const QString &text)
 {
@@ -190,7 +202,6 @@ bool Wildcards(QString &text)
     }
     return changed;
 }
-
 
 QString FieldConditionText(const TSQLFieldValue &field, const QString &columnName,
                            const std::function<QString(const QString &)> &stringLiteral,
@@ -288,9 +299,21 @@ void TAbstractBase::FieldCondition(const TSQLFieldValue &field, const QString &c
 {
     text = kvcsql::FieldConditionText(
         field, columnName,
-        [this](const QString &v) { QString t; StrToSQL(v, true, t); return t; },
-        [this](TDateTime d) { QString t; DateToSQL(true, t, d); return t; },
-        [this](TDateTime d) { QString t; DateTimeToSQL(true, t, d); return t; });
+        [this](const QString &v) {
+            QString t;
+            StrToSQL(v, true, t);
+            return t;
+        },
+        [this](TDateTime d) {
+            QString t;
+            DateToSQL(true, t, d);
+            return t;
+        },
+        [this](TDateTime d) {
+            QString t;
+            DateTimeToSQL(true, t, d);
+            return t;
+        });
 }
 
 void TAbstractBase::StrCondition(const QString &value, const QString &columnName, QString &text)
@@ -300,8 +323,8 @@ void TAbstractBase::StrCondition(const QString &value, const QString &columnName
     if (!value.isEmpty())
         text = columnName.isEmpty() ? QLatin1Char('=') + literal : columnName + QLatin1Char('=') + literal;
     else if (!columnName.isEmpty())
-        text = QLatin1Char('(') + columnName + QLatin1String(" IS NULL OR ") + columnName + QLatin1Char('=')
-               + literal + QLatin1Char(')');
+        text = QLatin1Char('(') + columnName + QLatin1String(" IS NULL OR ") + columnName + QLatin1Char('=') + literal
+               + QLatin1Char(')');
     else
         text = QStringLiteral(" IS NULL");
 }

@@ -102,9 +102,9 @@ bool Wildcards(QString &text);
 
 // Field types by how a condition writes their values.
 bool IsTextType(TFieldType type);
-bool IsIntegerClass(TFieldType type);   // the integer field class and its descendants
-bool IsFloatType(TFieldType type);      // float, currency, BCD, FMT-BCD
-bool IsBinaryType(TFieldType type);     // blobs and bytes: never compared
+bool IsIntegerClass(TFieldType type); // the integer field class and its descendants
+bool IsFloatType(TFieldType type);    // float, currency, BCD, FMT-BCD
+bool IsBinaryType(TFieldType type);   // blobs and bytes: never compared
 // The field's value checked and written for SQL; EDatabaseError when the value
 // is not of the kind.
 QString IntegerLiteral(const TSQLFieldValue &field);

@@ -14,9 +14,15 @@ TGetDBComponentsFunction GetDBComponentsFunction;
 
 void TAbstractDBComponets::ConfigureConnection(QObject *, const QString *, const QString &) {}
 
-bool TAbstractDBComponets::Connect(QObject *, TkvcOpenOptions, TkvcDBLoginMethod) { return false; }
+bool TAbstractDBComponets::Connect(QObject *, TkvcOpenOptions, TkvcDBLoginMethod)
+{
+    return false;
+}
 
-void TAbstractDBComponets::FreeQuery(TDataSet *dataSet) { delete dataSet; }
+void TAbstractDBComponets::FreeQuery(TDataSet *dataSet)
+{
+    delete dataSet;
+}
 
 bool TAbstractDBComponets::CreateAndOpenQuery(TDataSet *&query, QObject *owner, const QString &sql,
                                               TkvcOpenOptions options, TGetQueryOptions queryOptions)
@@ -54,7 +60,10 @@ bool TAbstractDBComponets::SetSQLEx(TDataSet *dataSet, TSQLStringType kind, QStr
     return SetSQL(dataSet, kind, sql);
 }
 
-bool TAbstractDBComponets::AssignParamsFromFields(TDataSet *, TDataSet *) { return false; }
+bool TAbstractDBComponets::AssignParamsFromFields(TDataSet *, TDataSet *)
+{
+    return false;
+}
 
 TkvcDBResult TAbstractDBComponets::ExecSQLText(const QString &, TSQLStringType, TkvcOpenOptions)
 {
@@ -81,20 +90,35 @@ TkvcDBResult TAbstractDBComponets::GetSQLDateTime(const QString &, TDateTime &, 
     return kdbNotSupported;
 }
 
-TkvcDBResult TAbstractDBComponets::GetPrimaryKey(const QString &, int &) { return kdbNotSupported; }
+TkvcDBResult TAbstractDBComponets::GetPrimaryKey(const QString &, int &)
+{
+    return kdbNotSupported;
+}
 
-bool TAbstractDBComponets::ExecTransaction(const QList<TDataSet *> &, quint8) { return true; }
+bool TAbstractDBComponets::ExecTransaction(const QList<TDataSet *> &, quint8)
+{
+    return true;
+}
 
 void TAbstractDBComponets::DescribeDataSet(TDataSet *dataSet, QString &text)
 {
     text = QLatin1Char('(') + ClassNameOf(dataSet) + QLatin1Char(')') + (dataSet ? dataSet->objectName() : QString());
 }
 
-int TAbstractDBComponets::PrepareLookupTable(TDataSet *) { return 0; }
+int TAbstractDBComponets::PrepareLookupTable(TDataSet *)
+{
+    return 0;
+}
 
-void TAbstractDBComponets::RunInWriteTransaction(const std::function<void()> &work) { work(); }
+void TAbstractDBComponets::RunInWriteTransaction(const std::function<void()> &work)
+{
+    work();
+}
 
-int TAbstractDBComponets::GetRowsAffected(TDataSet *) { return -1; }
+int TAbstractDBComponets::GetRowsAffected(TDataSet *)
+{
+    return -1;
+}
 
 // --- registry --------------------------------------------------------------------------
 
@@ -105,7 +129,10 @@ void SetDBComponentsClass(TAbstractDBComponetsClass implementation)
         g_implementation = std::move(implementation);
 }
 
-bool HasDBComponentsClass() { return bool(g_implementation); }
+bool HasDBComponentsClass()
+{
+    return bool(g_implementation);
+}
 
 TAbstractDBComponets *GetDBComponents(QObject *component)
 {
@@ -114,9 +141,13 @@ TAbstractDBComponets *GetDBComponents(QObject *component)
     if (g_instance)
         return g_instance.get();
     if (!g_implementation)
-        throw EAssertionFailed(QStringLiteral("\r\nImplementation module utlStd*DB is not in project\r\n (utlAbstractDB)"));
+        throw EAssertionFailed(
+            QStringLiteral("\r\nImplementation module utlStd*DB is not in project\r\n (utlAbstractDB)"));
     g_instance = g_implementation();
     return g_instance.get();
 }
 
-TAbstractDBComponets *GetDefaultDBComponents() { return GetDBComponents(nullptr); }
+TAbstractDBComponets *GetDefaultDBComponents()
+{
+    return GetDBComponents(nullptr);
+}

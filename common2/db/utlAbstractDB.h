@@ -22,7 +22,6 @@ class TDataSet;
 class TDataSource;
 class TField;
 
-
 class TAbstractDBComponets
 {
 public:
@@ -33,15 +32,14 @@ public:
     virtual bool IsDataSetKind(TDataSet *dataSet, quint8 kinds) = 0;
     // 0 query with SQL, 1 query without, 2 table with a name, 3 table without, 4 other.
     virtual int GetSQLEmptyFlags(TDataSet *dataSet) = 0;
-    virtual void ConfigureConnection(QObject *connection, const QString *connectionString,
-                                     const QString &customer);
+    virtual void ConfigureConnection(QObject *connection, const QString *connectionString, const QString &customer);
     virtual bool Connect(QObject *connection, TkvcOpenOptions options, TkvcDBLoginMethod loginMethod);
     virtual TDataSet *CreateQuery(QObject *owner, TGetQueryOptions queryOptions) = 0;
     virtual void FreeQuery(TDataSet *dataSet);
     // True when the query is open with at least one row; otherwise the query
     // has been freed and is nullptr.
-    virtual bool CreateAndOpenQuery(TDataSet *&query, QObject *owner, const QString &sql,
-                                    TkvcOpenOptions options, TGetQueryOptions queryOptions);
+    virtual bool CreateAndOpenQuery(TDataSet *&query, QObject *owner, const QString &sql, TkvcOpenOptions options,
+                                    TGetQueryOptions queryOptions);
     virtual TDataSet *CreateTable(const QString &tableName, QObject *owner) = 0;
     virtual std::unique_ptr<QIODevice> CreateBlobStream(TField *field, TBlobStreamMode mode) = 0;
     virtual bool SetSQL(TDataSet *dataSet, TSQLStringType kind, const QString &sql);

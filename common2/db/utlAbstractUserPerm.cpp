@@ -16,7 +16,10 @@ std::unique_ptr<TkvcPermissionManager> g_manager;
 
 } // namespace
 
-void SetPermissionManagerProvider(TPermissionManagerProvider provider) { g_provider = std::move(provider); }
+void SetPermissionManagerProvider(TPermissionManagerProvider provider)
+{
+    g_provider = std::move(provider);
+}
 
 void RegisterPermissionManagerClass(TPermissionManagerClass managerClass)
 {

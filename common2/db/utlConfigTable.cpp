@@ -41,10 +41,10 @@ bool WriteConfigValue(const QString &key, const QString &value, QObject *compone
         return ExecSQLEx(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET config_value=")
                              + SQLStr(value, true, component) + where,
                          sqlUnknownType, {}, component)
-            == kdbOk;
+               == kdbOk;
     return ExecSQLEx(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (config_key,config_value) VALUES (")
                          + SQLStr(key, true, component) + QLatin1Char(',') + SQLStr(value, true, component)
                          + QLatin1Char(')'),
                      sqlInsertExec, {}, component)
-        == kdbOk;
+           == kdbOk;
 }

@@ -12,10 +12,10 @@ namespace {
 
 struct TFieldPatterns
 {
-    bool none = false;       // "-*": do nothing
-    bool all = false;        // "*"
-    QStringList includes;    // prefixes (patterns) or names
-    QStringList excludes;    // prefixes
+    bool none = false;    // "-*": do nothing
+    bool all = false;     // "*"
+    QStringList includes; // prefixes (patterns) or names
+    QStringList excludes; // prefixes
 };
 
 TFieldPatterns parseList(const QString &list, TkvcCopyOptions &options)
@@ -207,7 +207,8 @@ bool CopyRecord(TDataSet *source, TDataSet *destination, const QString &fieldLis
         } else if (options.testFlag(cpoAllFields)) {
             for (int i = 0; i < fields->Count(); ++i) {
                 const TFields *target = destination->Fields();
-                const QString name = i < target->Count() ? target->Fields(i)->FieldName() : fields->Fields(i)->FieldName();
+                const QString name =
+                    i < target->Count() ? target->Fields(i)->FieldName() : fields->Fields(i)->FieldName();
                 chosen.push_back({fields->Fields(i), name, i});
             }
             byName = !same;
@@ -242,7 +243,7 @@ bool CopyRecord(TDataSet *source, TDataSet *destination, const QString &fieldLis
         return true;
     } catch (const std::exception &e) {
         const QString value = QStringLiteral("(") + (source ? source->objectName() : QString()) + QLatin1Char(',')
-            + (destination ? destination->objectName() : QString()) + QLatin1Char(')');
+                              + (destination ? destination->objectName() : QString()) + QLatin1Char(')');
         if (HandleFrameworkException(e, fieldList, value, 0))
             throw;
         return false;

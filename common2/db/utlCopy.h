@@ -14,16 +14,16 @@
 class TDataSet;
 
 enum TkvcCopyOption : quint16 {
-    cpoExcludeList     = 1u << 0,   // the list names the fields to leave out
-    cpoIncludeList     = 1u << 1,   // the list names the fields to copy
-    cpoPatterns        = 1u << 2,   // the list holds patterns (set when it contains "*")
-    cpoReserved3       = 1u << 3,   // read by no routine
-    cpoAllFields       = 1u << 4,
-    cpoIgnoreMissing   = 1u << 5,   // a missing destination field is no error
-    cpoEditDestination = 1u << 6,   // put the destination into edit state first
-    cpoReserved7       = 1u << 7,   // read by no routine
-    cpoWriteReadOnly   = 1u << 8,   // write read-only fields, lifting the flag for the write
-    cpoSkipReadOnly    = 1u << 9,   // pass over read-only fields; wins over cpoWriteReadOnly
+    cpoExcludeList = 1u << 0, // the list names the fields to leave out
+    cpoIncludeList = 1u << 1, // the list names the fields to copy
+    cpoPatterns = 1u << 2,    // the list holds patterns (set when it contains "*")
+    cpoReserved3 = 1u << 3,   // read by no routine
+    cpoAllFields = 1u << 4,
+    cpoIgnoreMissing = 1u << 5,   // a missing destination field is no error
+    cpoEditDestination = 1u << 6, // put the destination into edit state first
+    cpoReserved7 = 1u << 7,       // read by no routine
+    cpoWriteReadOnly = 1u << 8,   // write read-only fields, lifting the flag for the write
+    cpoSkipReadOnly = 1u << 9,    // pass over read-only fields; wins over cpoWriteReadOnly
 };
 Q_DECLARE_FLAGS(TkvcCopyOptions, TkvcCopyOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TkvcCopyOptions)

@@ -5,11 +5,11 @@
 #include "common2/core/utlAbstractProgress.h"
 #include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlMultiDB.h"
-#include <QScopeGuard>
 #include "common2/db/utlStdDB.h"
 #include "common2/db/utlStdDBText.h"
 #include "platform/data/DB.h"
 #include "platform/vcl/SysUtils.h"
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -24,18 +24,13 @@ QString literalOf(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::QString:
     case QMetaType::QChar:
-    case QMetaType::QByteArray:
-        return SQLStr(value.toString());
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::QByteArray: return SQLStr(value.toString());
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QMetaType::Double:
-    case QMetaType::Float:
-        return FloatToSQLStr(15, 15, nullptr, value.toDouble());
+    case QMetaType::Float: return FloatToSQLStr(15, 15, nullptr, value.toDouble());
     case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return DateTimeToStrDB(true, nullptr, QDateTimeToDateTime(value.toDateTime()));
-    default:
-        return value.toString();
+    case QMetaType::QDateTime: return DateTimeToStrDB(true, nullptr, QDateTimeToDateTime(value.toDateTime()));
+    default: return value.toString();
     }
 }
 
@@ -45,14 +40,13 @@ QString selectRows(const QString &table, const QString &parentField, const QVari
     QString rewritten;
     ConvertTableNameTo(table, rewritten);
     QString sql = QStringLiteral("SELECT * FROM ") + rewritten + QStringLiteral(" WHERE ")
-        + ValueCondition(parentField, oldParent);
+                  + ValueCondition(parentField, oldParent);
     if (!extraCondition.trimmed().isEmpty())
         sql += QStringLiteral(" AND (") + extraCondition + QLatin1Char(')');
     return sql;
 }
 
-bool callProgress(const TCopyProgressProc &progress, int stage, int count, TDataSet *dataSet,
-                  const QVariant &newParent)
+bool callProgress(const TCopyProgressProc &progress, int stage, int count, TDataSet *dataSet, const QVariant &newParent)
 {
     if (!progress)
         return true;
@@ -89,8 +83,8 @@ void setParent(TDataSet *dataSet, TArrayOfVariants &values, const QString &paren
 
 // Opens the parent's rows of the table and gives the query the INSERT that
 // writes the copies; false when there is nothing to copy from.
-bool openCopySource(TAbstractDBComponets *services, TDataSet *&query, const QString &table,
-                    const QString &parentField, const QVariant &oldParent, const QString &extraCondition)
+bool openCopySource(TAbstractDBComponets *services, TDataSet *&query, const QString &table, const QString &parentField,
+                    const QVariant &oldParent, const QString &extraCondition)
 {
     if (!services->CreateAndOpenQuery(query, nullptr, selectRows(table, parentField, oldParent, extraCondition),
                                       kooCloseBefore | kooShowAndReraise, gqoNew))
@@ -127,7 +121,7 @@ QString filterCondition(const QString &column, const QVariant &value)
         return column + QStringLiteral(" IS NULL");
     if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QChar)
         return column + QStringLiteral("='") + value.toString().replace(QLatin1Char('\''), QStringLiteral("''"))
-            + QLatin1Char('\'');
+               + QLatin1Char('\'');
     return column + QLatin1Char('=') + value.toString();
 }
 
@@ -149,7 +143,7 @@ void BuildInsertSQLForDataSet(TDataSet *dataSet, const QString &table, QString &
         params << QLatin1Char(':') + name;
     }
     text = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QLatin1Char(','))
-        + QStringLiteral(") VALUES (") + params.join(QLatin1Char(',')) + QLatin1Char(')');
+           + QStringLiteral(") VALUES (") + params.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 bool CopyDetailRecords(const QString &table, const QString &keyField, const QString &parentField,
@@ -158,8 +152,8 @@ bool CopyDetailRecords(const QString &table, const QString &keyField, const QStr
                        const TCopyAfterProc &afterCopy, const QVariant &newParent, const QVariant &oldParent)
 {
     if (keyField.isEmpty())
-        return CopyDetailRecordsNoKey(table, parentField, oldParent, extraCondition, readOptions, fieldList,
-                                      progress, {}, newParent);
+        return CopyDetailRecordsNoKey(table, parentField, oldParent, extraCondition, readOptions, fieldList, progress,
+                                      {}, newParent);
     TAbstractDBComponets *services = GetDefaultDBComponents();
     TDataSet *query = nullptr;
     std::unique_ptr<IKvcProgress> indicator;
@@ -195,7 +189,8 @@ bool CopyDetailRecords(const QString &table, const QString &keyField, const QStr
             if (!(newKey && newKey(values, query)))
                 key->SetValue(GetPrimaryKey(table));
             const QVariant newKeyValue = key->Value();
-            if (!postRow(query, oldKey.toString() + QLatin1Char('>') + newKeyValue.toString() + QStringLiteral("\r\n"))) {
+            if (!postRow(query,
+                         oldKey.toString() + QLatin1Char('>') + newKeyValue.toString() + QStringLiteral("\r\n"))) {
                 result = false;
                 continue;
             }
@@ -280,9 +275,8 @@ bool CopyDetailRecordsNoKey(const QString &table, const QString &parentField, co
     return result;
 }
 
-bool CopyDetailRecordsMultiKey(const QString &table, const QStringList &keyFields,
-                               const TCopyProgressProc &progress, const QVariant &newParent,
-                               const QVariant &oldParent, const QString &parentField)
+bool CopyDetailRecordsMultiKey(const QString &table, const QStringList &keyFields, const TCopyProgressProc &progress,
+                               const QVariant &newParent, const QVariant &oldParent, const QString &parentField)
 {
     const QStringList keys = keyFields.mid(0, kMaxKeyFields);
     QString rewritten;

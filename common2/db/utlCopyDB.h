@@ -37,6 +37,5 @@ bool CopyDetailRecordsNoKey(const QString &table, const QString &parentField, co
                             const TCopyProgressProc &progress, const TCopyValuesProc &values,
                             const QVariant &newParent);
 // The same for a table whose key has several columns (at most 10), through a table dataset.
-bool CopyDetailRecordsMultiKey(const QString &table, const QStringList &keyFields,
-                               const TCopyProgressProc &progress, const QVariant &newParent,
-                               const QVariant &oldParent, const QString &parentField);
+bool CopyDetailRecordsMultiKey(const QString &table, const QStringList &keyFields, const TCopyProgressProc &progress,
+                               const QVariant &newParent, const QVariant &oldParent, const QString &parentField);

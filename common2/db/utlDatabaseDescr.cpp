@@ -8,11 +8,20 @@
 
 namespace {
 
-QString text(const char *value) { return value ? QString::fromUtf8(value) : QString(); }
+QString text(const char *value)
+{
+    return value ? QString::fromUtf8(value) : QString();
+}
 
-QString caption(TDBCaptionFunction function) { return function ? function() : QString(); }
+QString caption(TDBCaptionFunction function)
+{
+    return function ? function() : QString();
+}
 
-int boundedCount(int count) { return qBound(0, count, kvcMaxTableDescrCount); }
+int boundedCount(int count)
+{
+    return qBound(0, count, kvcMaxTableDescrCount);
+}
 
 bool columnsOf(const char *const *names, int count, QStringList &columns)
 {
@@ -26,8 +35,7 @@ bool columnsOf(const char *const *names, int count, QStringList &columns)
 
 } // namespace
 
-bool FindTableDescr(const TDBTableDescr *catalogue, int count, const QString &tableName,
-                    const TDBTableDescr *&entry)
+bool FindTableDescr(const TDBTableDescr *catalogue, int count, const QString &tableName, const TDBTableDescr *&entry)
 {
     entry = nullptr;
     if (!catalogue)
@@ -50,8 +58,7 @@ bool GetTableDescrPKColumns(const TDBTableDescr &entry, QStringList &columns)
     return columnsOf(entry.keyColumns, entry.keyColumnCount, columns);
 }
 
-bool GetPrimaryKeyColumns(const TDBTableDescr *catalogue, int count, const QString &tableName,
-                          QStringList &columns)
+bool GetPrimaryKeyColumns(const TDBTableDescr *catalogue, int count, const QString &tableName, QStringList &columns)
 {
     columns.clear();
     const TDBTableDescr *entry = nullptr;
@@ -72,8 +79,8 @@ bool GetDataPosition(const TDBTableDescr *catalogue, int count, const QString &o
     position.RecordText.clear();
     position.TableText.clear();
 
-    const Qt::CaseSensitivity cs = GetDatabaseProperties(dataSet).testFlag(dprCaseSensitiveData)
-        ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const Qt::CaseSensitivity cs =
+        GetDatabaseProperties(dataSet).testFlag(dprCaseSensitiveData) ? Qt::CaseSensitive : Qt::CaseInsensitive;
     bool found = false;
     for (int i = 0; catalogue && i < boundedCount(count); ++i) {
         const TDBTableDescr &d = catalogue[i];
@@ -90,8 +97,8 @@ bool GetDataPosition(const TDBTableDescr *catalogue, int count, const QString &o
     }
 
     if (position.Window.isEmpty())
-        position.Window = LangText(QStringLiteral("(nutze Tabelle '%1')"), QStringLiteral("(using table '%1')"))
-                              .arg(table);
+        position.Window =
+            LangText(QStringLiteral("(nutze Tabelle '%1')"), QStringLiteral("(using table '%1')")).arg(table);
     if (position.RecordText.isEmpty() && dataSet) {
         TField *firstAny = nullptr;
         for (int i = 0; i < dataSet->FieldCount(); ++i) {

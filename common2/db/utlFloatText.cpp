@@ -54,8 +54,8 @@ bool allZero(const QString &digits)
     return true;
 }
 
-QString exponentText(const QString &digits, int exponent, QChar sep, int minExpDigits, bool plusSign,
-                     bool padMantissa, int mantissaDigits)
+QString exponentText(const QString &digits, int exponent, QChar sep, int minExpDigits, bool plusSign, bool padMantissa,
+                     int mantissaDigits)
 {
     QString mant = digits;
     if (padMantissa)
@@ -168,7 +168,7 @@ QString FloatToTextF(double value, TkvcFloatFormat format, int precision, int di
         }
         body = digits > 0 ? intPart + sep + fracPart : intPart;
         if (allZero(QString(body).remove(sep)))
-            return body;   // no "-0"
+            return body; // no "-0"
         break;
     }
     }

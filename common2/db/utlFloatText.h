@@ -5,9 +5,9 @@
 #include <QString>
 
 enum class TkvcFloatFormat {
-    General,    // shortest of fixed and scientific, `precision` significant digits
-    Exponent,   // d.dddE+dd with `precision` digits, at least `digits` exponent digits
-    Fixed,      // ddd.ddd with `digits` decimals, rounded to `precision` significant digits
+    General,  // shortest of fixed and scientific, `precision` significant digits
+    Exponent, // d.dddE+dd with `precision` digits, at least `digits` exponent digits
+    Fixed,    // ddd.ddd with `digits` decimals, rounded to `precision` significant digits
 };
 
 // The value as the platform's float-to-text conversion writes it. Precision is

@@ -1,6 +1,9 @@
 #include "common2/db/utlMSJetBase.h"
 
-bool TMSJetBase::NeedsLogin() { return false; }
+bool TMSJetBase::NeedsLogin()
+{
+    return false;
+}
 
 void TMSJetBase::DateToSQL(bool quote, QString &text, TDateTime date)
 {

@@ -15,7 +15,10 @@ bool isIdentChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('@');
 }
 
-bool isBlank(QChar c) { return c.unicode() <= ' '; }
+bool isBlank(QChar c)
+{
+    return c.unicode() <= ' ';
+}
 
 // Length of the keyword (its words separated by any white space) when it
 // stands at `i` as a whole word; 0 otherwise.
@@ -136,10 +139,10 @@ Settings settings()
 bool isFromKeyword(const QString &upperWord)
 {
     static const QStringList keywords = {
-        QStringLiteral("ON"),     QStringLiteral("INNER"),  QStringLiteral("LEFT"),   QStringLiteral("RIGHT"),
-        QStringLiteral("FULL"),   QStringLiteral("OUTER"),  QStringLiteral("CROSS"),  QStringLiteral("JOIN"),
-        QStringLiteral("WHERE"),  QStringLiteral("GROUP"),  QStringLiteral("ORDER"),  QStringLiteral("HAVING"),
-        QStringLiteral("UNION"),  QStringLiteral("AS"),     QStringLiteral("SELECT"), QStringLiteral("NATURAL"),
+        QStringLiteral("ON"),    QStringLiteral("INNER"), QStringLiteral("LEFT"),   QStringLiteral("RIGHT"),
+        QStringLiteral("FULL"),  QStringLiteral("OUTER"), QStringLiteral("CROSS"),  QStringLiteral("JOIN"),
+        QStringLiteral("WHERE"), QStringLiteral("GROUP"), QStringLiteral("ORDER"),  QStringLiteral("HAVING"),
+        QStringLiteral("UNION"), QStringLiteral("AS"),    QStringLiteral("SELECT"), QStringLiteral("NATURAL"),
     };
     return keywords.contains(upperWord);
 }
@@ -196,9 +199,9 @@ bool convertFromListText(QString &list)
     out.reserve(n + 16);
     int copied = 0;
     bool changed = false;
-    bool expectTable = true;   // the next name is a table
-    bool listItem = true;      // ...that stands in a comma list (alias rule, alias upper-cased)
-    QVector<bool> groups;      // open brackets: true for a bracketed join, false for an expression
+    bool expectTable = true; // the next name is a table
+    bool listItem = true;    // ...that stands in a comma list (alias rule, alias upper-cased)
+    QVector<bool> groups;    // open brackets: true for a bracketed join, false for an expression
 
     int i = 0;
     while (i < n) {

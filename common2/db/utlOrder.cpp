@@ -1,9 +1,9 @@
 #include "common2/db/utlOrder.h"
 
-#include <QScopeGuard>
 #include "common2/db/utlStdDB.h"
 #include "platform/data/DBClient.h"
 #include "platform/vcl/SysUtils.h"
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <numeric>
@@ -110,8 +110,7 @@ bool RenumberPositions(TClientDataSet *dataSet, TField *positionField, TField *k
 bool SetNextPosition(TClientDataSet *dataSet, TField *positionField, const QString &fromText)
 {
     int highest = 0;
-    if (GetMaxValue(QStringLiteral("max(") + positionField->FieldName() + QLatin1Char(')'), fromText, highest,
-                    dataSet))
+    if (GetMaxValue(QStringLiteral("max(") + positionField->FieldName() + QLatin1Char(')'), fromText, highest, dataSet))
         positionField->SetAsInteger((highest + 19) / 10 * 10);
     else
         positionField->SetAsInteger(10);

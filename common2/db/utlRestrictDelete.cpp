@@ -6,12 +6,12 @@
 #include "common2/core/utlLocalize.h"
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "common2/db/utlAbstractDB.h"
-#include <QScopeGuard>
 #include "common2/db/utlStdDB.h"
 #include "common2/db/utlStdDBText.h"
 #include "platform/data/DBClient.h"
 #include "platform/data/Provider.h"
 #include "platform/vcl/SysUtils.h"
+#include <QScopeGuard>
 
 namespace {
 
@@ -48,7 +48,7 @@ bool AddReferringRecords(const TDBTableDescr *catalogue, int count, SearchResult
                          const QString &owner)
 {
     const QString sql = QStringLiteral("SELECT * FROM ") + JoinOwnerTable(owner, table, dataSet)
-        + QStringLiteral(" WHERE ") + BuildReferenceWhere(fkColumns, keyColumns, dataSet);
+                        + QStringLiteral(" WHERE ") + BuildReferenceWhere(fkColumns, keyColumns, dataSet);
     TDataSet *query = nullptr;
     if (!OpenNewQuery(query, nullptr, sql, dataSet, kooShowAndReraise) || !query)
         return false;
@@ -128,8 +128,8 @@ bool BuildRestrictReport(const TDBTableDescr *catalogue, int count, TDataSet *da
             TDataPosition position;
             describeRow(catalogue, count, owner, table, dataSet, position);
             text += QStringLiteral("\r\n") + position.RecordText + QStringLiteral("\r\n")
-                + QString(31, QLatin1Char('*')) + QStringLiteral("\r\n")
-                + LangText(QStringLiteral("wird verwendet in:\r\n"), QStringLiteral("is used in"));
+                    + QString(31, QLatin1Char('*')) + QStringLiteral("\r\n")
+                    + LangText(QStringLiteral("wird verwendet in:\r\n"), QStringLiteral("is used in"));
         } catch (const std::exception &) {
             // The report goes on without the description of the record itself.
         }

@@ -6,8 +6,7 @@
 
 namespace {
 
-template <typename List, typename Pred>
-auto findOrAppend(List &list, Pred pred) -> decltype(&list.front())
+template <typename List, typename Pred> auto findOrAppend(List &list, Pred pred) -> decltype(&list.front())
 {
     auto it = std::find_if(list.begin(), list.end(), pred);
     if (it != list.end())
@@ -20,13 +19,11 @@ auto findOrAppend(List &list, Pred pred) -> decltype(&list.front())
 
 void SearchResults::AddPosition(const TDataPosition &position)
 {
-    ModulDescription *module = findOrAppend(m_modules, [&](const ModulDescription &m) {
-        return m.Name == position.Module;
-    });
+    ModulDescription *module =
+        findOrAppend(m_modules, [&](const ModulDescription &m) { return m.Name == position.Module; });
     module->Name = position.Module;
-    UpWindowDescription *up = findOrAppend(module->UpWindows, [&](const UpWindowDescription &u) {
-        return u.Name == position.UpWindow;
-    });
+    UpWindowDescription *up =
+        findOrAppend(module->UpWindows, [&](const UpWindowDescription &u) { return u.Name == position.UpWindow; });
     up->Name = position.UpWindow;
     WindowDescription *window = findOrAppend(up->Windows, [&](const WindowDescription &w) {
         return w.Window == position.Window && w.TableText == position.TableText;
@@ -45,7 +42,7 @@ bool SearchResults::AsText(QString &text) const
     const QString windowWord = LangText(QStringLiteral("    Fenster "), QStringLiteral("    Window "));
     for (const ModulDescription &module : m_modules) {
         text += LangText(QStringLiteral("\r\nModul "), QStringLiteral("\r\nModule ")) + module.Name
-            + QStringLiteral(":\r\n");
+                + QStringLiteral(":\r\n");
         for (const UpWindowDescription &up : module.UpWindows) {
             if (!up.Name.isEmpty())
                 text += windowWord + up.Name + QStringLiteral("\r\n");
@@ -57,8 +54,8 @@ bool SearchResults::AsText(QString &text) const
                 else
                     text += windowWord;
                 text += window.Window
-                    + LangText(QStringLiteral(":\r\n            Datensätz(e):\r\n"),
-                               QStringLiteral(":\r\n            Record(s):\r\n"));
+                        + LangText(QStringLiteral(":\r\n            Datensätz(e):\r\n"),
+                                   QStringLiteral(":\r\n            Record(s):\r\n"));
                 for (const QString &record : window.Records)
                     text += blanks12 + record + QStringLiteral("\r\n");
             }

@@ -6,10 +6,10 @@
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlStdLib.h"
 #include "common2/db/utlAbstractDB.h"
-#include <QScopeGuard>
 #include "common2/db/utlStdDBText.h"
 #include "platform/data/ADODB.h"
 #include "platform/win/MessageBoxService.h"
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <optional>
@@ -27,7 +27,10 @@ TkvcDBFramework *dbFrameworkOf(QObject *context)
     return fw;
 }
 
-TAbstractDBComponets *servicesOf(QObject *context) { return GetDBComponents(context); }
+TAbstractDBComponets *servicesOf(QObject *context)
+{
+    return GetDBComponents(context);
+}
 
 // A text literal of SQL: apostrophes doubled, as the dialects other than the
 // backslash-escaping ones want it; the dialect's string hook decides when set.
@@ -47,7 +50,7 @@ QString fieldValueLiteral(TField *field)
     if (type == ftBoolean)
         return field->AsBoolean() ? QStringLiteral("1") : QStringLiteral("0");
     if (IsFloatFieldType(type))
-        return QString::number(field->AsFloat(), 'g', 15);   // never the locale's separator
+        return QString::number(field->AsFloat(), 'g', 15); // never the locale's separator
     if (type == ftDate)
         return DateToStrDB(true, field->DataSet(), field->AsDateTime());
     if (IsDateFieldType(type))
@@ -63,10 +66,15 @@ int findWord(const QString &text, const QString &word, int from = 0)
 {
     auto isBound = [](QChar c) {
         switch (c.unicode()) {
-        case ' ': case 7: case '\'': case '"': case '!': case '\r': case '\n': case '\t':
-            return true;
-        default:
-            return false;
+        case ' ':
+        case 7:
+        case '\'':
+        case '"':
+        case '!':
+        case '\r':
+        case '\n':
+        case '\t': return true;
+        default: return false;
         }
     };
     for (int pos = text.indexOf(word, from); pos >= 0; pos = text.indexOf(word, pos + 1)) {
@@ -117,24 +125,36 @@ bool existsRow(const QString &fromText, QObject *context, bool &exists)
 TkvcOpenOptions CountOptionsToOpenOptions(TkvcCountOptions options)
 {
     TkvcOpenOptions o;
-    if (options & cnoRecordCount) o |= kooRecordCount;
-    if (options & cnoReraise) o |= kooReraise;
-    if (options & cnoSilent) o |= kooSilent;
-    if (options & cnoRawExec) o |= kooRawExec;
-    if (options & cnoShowAndReraise) o |= kooShowAndReraise;
-    if (options & cnoShowAndAbort) o |= kooShowAndAbort;
+    if (options & cnoRecordCount)
+        o |= kooRecordCount;
+    if (options & cnoReraise)
+        o |= kooReraise;
+    if (options & cnoSilent)
+        o |= kooSilent;
+    if (options & cnoRawExec)
+        o |= kooRawExec;
+    if (options & cnoShowAndReraise)
+        o |= kooShowAndReraise;
+    if (options & cnoShowAndAbort)
+        o |= kooShowAndAbort;
     return o;
 }
 
 TkvcOpenOptions ScalarOptionsToOpenOptions(TkvcScalarOptions options)
 {
     TkvcOpenOptions o;
-    if (options & scoEnableMore) o |= kooEnableMore;
-    if (options & scoReraise) o |= kooReraise;
-    if (options & scoSilent) o |= kooSilent;
-    if (options & scoRawExec) o |= kooRawExec;
-    if (options & scoShowAndReraise) o |= kooShowAndReraise;
-    if (options & scoShowAndAbort) o |= kooShowAndAbort;
+    if (options & scoEnableMore)
+        o |= kooEnableMore;
+    if (options & scoReraise)
+        o |= kooReraise;
+    if (options & scoSilent)
+        o |= kooSilent;
+    if (options & scoRawExec)
+        o |= kooRawExec;
+    if (options & scoShowAndReraise)
+        o |= kooShowAndReraise;
+    if (options & scoShowAndAbort)
+        o |= kooShowAndAbort;
     return o;
 }
 
@@ -222,8 +242,7 @@ bool OpenStdQuery(const QString &sql, TkvcOpenOptions options, QObject *context)
     }
 }
 
-bool OpenNewQuery(TDataSet *&dataSet, QObject *ownerForm, const QString &sql, QObject *context,
-                  TkvcOpenOptions options)
+bool OpenNewQuery(TDataSet *&dataSet, QObject *ownerForm, const QString &sql, QObject *context, TkvcOpenOptions options)
 {
     GetStdQuery(dataSet, gqoNew, ownerForm, context);
     if (!dataSet)
@@ -267,15 +286,16 @@ bool GetMaxValue(const QString &expression, const QString &fromText, int &value,
     const QString sql = QStringLiteral("SELECT count( * ) AS x1f4countRow,") + expression
                         + QStringLiteral(" AS x1f4maxRow FROM ") + fromText;
     int v = value;
-    const TkvcDBResult rc = servicesOf(context)->GetSQLInteger(sql, v, CountOptionsToOpenOptions(options) | kooCountMax);
+    const TkvcDBResult rc =
+        servicesOf(context)->GetSQLInteger(sql, v, CountOptionsToOpenOptions(options) | kooCountMax);
     if (rc != kdbOk)
         return false;
     value = v;
     return true;
 }
 
-int CountRecords(const QString &fromText, TkvcCountOptions options, const QString &distinctColumn,
-                 QObject *context, TField *valueField)
+int CountRecords(const QString &fromText, TkvcCountOptions options, const QString &distinctColumn, QObject *context,
+                 TField *valueField)
 {
     if (valueField && valueField->IsNull())
         return 0;
@@ -304,24 +324,16 @@ int CountRecords(const QString &fromText, TkvcCountOptions options, const QStrin
             openOptions |= kooRawExec;
             break;
         case dvMSSQL:
-        case dvMSJet:
-            sql = QStringLiteral("SELECT TOP 1 1 ") + fromPart;
-            break;
-        case dvDB2:
-            sql = QStringLiteral("SELECT 1 ") + fromPart + QStringLiteral(" FETCH FIRST ROW ONLY");
-            break;
-        case dvMySQL:
-            sql = QStringLiteral("SELECT 1 ") + fromPart + QStringLiteral(" LIMIT 1");
-            break;
+        case dvMSJet: sql = QStringLiteral("SELECT TOP 1 1 ") + fromPart; break;
+        case dvDB2: sql = QStringLiteral("SELECT 1 ") + fromPart + QStringLiteral(" FETCH FIRST ROW ONLY"); break;
+        case dvMySQL: sql = QStringLiteral("SELECT 1 ") + fromPart + QStringLiteral(" LIMIT 1"); break;
         case dvInterBase:
-        case dvSAP:
-            break;   // no existence statement: counted below
+        case dvSAP: break; // no existence statement: counted below
         case dvSybase:
         case dvPervasive:
         case dvParadox:
         case dvABAP:
-            sql = QStringLiteral("SELECT IF (EXISTS (SELECT * ") + fromPart
-                  + QStringLiteral(")) THEN 1 ELSE 0 ENDIF");
+            sql = QStringLiteral("SELECT IF (EXISTS (SELECT * ") + fromPart + QStringLiteral(")) THEN 1 ELSE 0 ENDIF");
             break;
         }
     }
@@ -352,8 +364,7 @@ int GetSQLIntegerDef(const QString &sql, TkvcScalarOptions options, QObject *con
     return value;
 }
 
-bool GetSQLString(const QString &sql, QString &value, TkvcScalarOptions options, QObject *context,
-                  TField *valueField)
+bool GetSQLString(const QString &sql, QString &value, TkvcScalarOptions options, QObject *context, TField *valueField)
 {
     QString text = sql;
     if (valueField) {
@@ -384,7 +395,10 @@ TkvcDBResult ExecSQLEx(const QString &sql, TSQLStringType kind, TkvcOpenOptions 
     return servicesOf(context)->ExecSQLText(sql, kind, options);
 }
 
-int GetRecordCount(TDataSet *dataSet) { return servicesOf(dataSet)->GetRecordCount(dataSet); }
+int GetRecordCount(TDataSet *dataSet)
+{
+    return servicesOf(dataSet)->GetRecordCount(dataSet);
+}
 
 bool ExecTransaction(const QList<TDataSet *> &dataSets, quint8 flags)
 {
@@ -409,8 +423,7 @@ int GetPrimaryKey(const QString &tableName, QObject *context)
     return key;
 }
 
-int GetKeySvPrimaryKey(const QString &tableName, const QString &keyTableName, const QString &owner,
-                       QObject *context)
+int GetKeySvPrimaryKey(const QString &tableName, const QString &keyTableName, const QString &owner, QObject *context)
 {
     const QString failure = QStringLiteral("Cannot get primary key for ") + tableName;
     TkvcDBFramework *fw = dbFrameworkOf(context);
@@ -429,15 +442,15 @@ int GetKeySvPrimaryKey(const QString &tableName, const QString &keyTableName, co
     // taken at once: another program drawing at the same moment waits for it.
     auto draw = [&] {
         int n = 0;
-        const TkvcDBResult rc = services->GetSQLInteger(
-            QStringLiteral("SELECT maxid FROM ") + keyTableName + QStringLiteral(" WHERE table_name=") + nameLiteral,
-            n, kooReraise);
+        const TkvcDBResult rc = services->GetSQLInteger(QStringLiteral("SELECT maxid FROM ") + keyTableName
+                                                            + QStringLiteral(" WHERE table_name=") + nameLiteral,
+                                                        n, kooReraise);
         if (rc == kdbOk) {
             const int next = n + 1;
-            const int rows = execCounted(QStringLiteral("UPDATE ") + keyTableName + QStringLiteral(" SET maxid=")
-                                             + QString::number(next) + QStringLiteral(" WHERE table_name=")
-                                             + nameLiteral,
-                                         sqlUpdateExec, context);
+            const int rows =
+                execCounted(QStringLiteral("UPDATE ") + keyTableName + QStringLiteral(" SET maxid=")
+                                + QString::number(next) + QStringLiteral(" WHERE table_name=") + nameLiteral,
+                            sqlUpdateExec, context);
             if (rows != 1)
                 throw Exception(failure);
             key = next;
@@ -453,10 +466,10 @@ int GetKeySvPrimaryKey(const QString &tableName, const QString &keyTableName, co
         if (!qualified.contains(QLatin1Char('.')) && !owner.isEmpty())
             qualified = owner + QLatin1Char('.') + tableName;
         int m = 0;
-        const TkvcDBResult maxRc = services->GetSQLInteger(
-            QStringLiteral("SELECT count( * ) AS x1f4countRow,max(") + columns.first()
-                + QStringLiteral(") AS x1f4maxRow FROM ") + qualified,
-            m, TkvcOpenOptions(kooCountMax | kooReraise));
+        const TkvcDBResult maxRc =
+            services->GetSQLInteger(QStringLiteral("SELECT count( * ) AS x1f4countRow,max(") + columns.first()
+                                        + QStringLiteral(") AS x1f4maxRow FROM ") + qualified,
+                                    m, TkvcOpenOptions(kooCountMax | kooReraise));
         int next;
         if (maxRc == kdbOk)
             next = m + 1;
@@ -464,10 +477,10 @@ int GetKeySvPrimaryKey(const QString &tableName, const QString &keyTableName, co
             next = 1;
         else
             throw Exception(failure);
-        const int rows = execCounted(QStringLiteral("INSERT INTO ") + keyTableName
-                                         + QStringLiteral(" (table_name,maxid) VALUES (") + nameLiteral
-                                         + QLatin1Char(',') + QString::number(next) + QLatin1Char(')'),
-                                     sqlInsertExec, context);
+        const int rows =
+            execCounted(QStringLiteral("INSERT INTO ") + keyTableName + QStringLiteral(" (table_name,maxid) VALUES (")
+                            + nameLiteral + QLatin1Char(',') + QString::number(next) + QLatin1Char(')'),
+                        sqlInsertExec, context);
         if (rows != 1)
             throw Exception(failure);
         key = next;
@@ -491,9 +504,8 @@ void InitConnection(QObject *connection, const QString &defaultConnectionText)
 {
     QString customer;
     GetCustomer(customer);
-    servicesOf(connection)->ConfigureConnection(connection, defaultConnectionText.isEmpty() ? nullptr
-                                                                                           : &defaultConnectionText,
-                                                customer);
+    servicesOf(connection)
+        ->ConfigureConnection(connection, defaultConnectionText.isEmpty() ? nullptr : &defaultConnectionText, customer);
 }
 
 bool InitDatabase(QObject *connection, TkvcOpenOptions options)
@@ -724,7 +736,7 @@ bool GetUsedTablesFromSQL(const QString &sql, QStringList &list)
     const QStringList items = sql.mid(start, end - start).split(QLatin1Char(','));
     auto endsWord = [](QChar c) {
         return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
-            || c.unicode() == 7;
+               || c.unicode() == 7;
     };
     for (const QString &item : items) {
         int i = 0;

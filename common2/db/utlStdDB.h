@@ -26,27 +26,27 @@ class TkvcDBFramework;
 
 // Options of CountRecords and GetMaxValue (bit 0 first).
 enum TkvcCountOption : quint8 {
-    cnoTextHasFrom     = 1u << 0,   // the caller's text is a statement tail with its own FROM
-    cnoRecordCount     = 1u << 1,
-    cnoExists          = 1u << 2,   // existence test instead of a count
-    cnoReraise         = 1u << 3,
-    cnoSilent          = 1u << 4,
-    cnoRawExec         = 1u << 5,
-    cnoShowAndReraise  = 1u << 6,
-    cnoShowAndAbort    = 1u << 7,
+    cnoTextHasFrom = 1u << 0, // the caller's text is a statement tail with its own FROM
+    cnoRecordCount = 1u << 1,
+    cnoExists = 1u << 2, // existence test instead of a count
+    cnoReraise = 1u << 3,
+    cnoSilent = 1u << 4,
+    cnoRawExec = 1u << 5,
+    cnoShowAndReraise = 1u << 6,
+    cnoShowAndAbort = 1u << 7,
 };
 Q_DECLARE_FLAGS(TkvcCountOptions, TkvcCountOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TkvcCountOptions)
 
 // Options of GetSQLInteger and GetSQLString (bit 0 first).
 enum TkvcScalarOption : quint8 {
-    scoEnableMore      = 1u << 0,
-    scoUnused          = 1u << 1,   // read by no routine
-    scoReraise         = 1u << 2,
-    scoSilent          = 1u << 3,
-    scoRawExec         = 1u << 4,
-    scoShowAndReraise  = 1u << 5,
-    scoShowAndAbort    = 1u << 6,
+    scoEnableMore = 1u << 0,
+    scoUnused = 1u << 1, // read by no routine
+    scoReraise = 1u << 2,
+    scoSilent = 1u << 3,
+    scoRawExec = 1u << 4,
+    scoShowAndReraise = 1u << 5,
+    scoShowAndAbort = 1u << 6,
 };
 Q_DECLARE_FLAGS(TkvcScalarOptions, TkvcScalarOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TkvcScalarOptions)
@@ -60,10 +60,10 @@ int OpenOptionsToExceptFlags(TkvcOpenOptions options);
 bool OpenFailureRaises(const Exception &e, const QString &context, TkvcOpenOptions options);
 
 // Flags of RefreshDataSet.
-constexpr int rdsKeepBookmark = 1;     // keep the position by a bookmark
-constexpr int rdsRelocateByKey = 2;    // relocate by the key values
-constexpr int rdsKeepControls = 4;     // leave the attached controls enabled
-constexpr int rdsShowHourglass = 8;    // show the hourglass
+constexpr int rdsKeepBookmark = 1;  // keep the position by a bookmark
+constexpr int rdsRelocateByKey = 2; // relocate by the key values
+constexpr int rdsKeepControls = 4;  // leave the attached controls enabled
+constexpr int rdsShowHourglass = 8; // show the hourglass
 
 // Receives a dataset and a text: True when the row counts, its text then in the variable.
 using TColumnTextFilter = std::function<bool(TDataSet *dataSet, QString &text)>;

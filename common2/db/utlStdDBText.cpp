@@ -6,7 +6,10 @@
 
 namespace {
 
-QString quoted(const QString &text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
+QString quoted(const QString &text)
+{
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
 
 bool isWhite(QChar c)
 {
@@ -46,19 +49,13 @@ QString SQLStr(const QString &value, bool quote, QObject *context)
     QString text;
     switch (GetDatabaseVendor(context)) {
     case dvOracle:
-    case dvOracle8:
-        text = kvcsql::DoubleChar(value, QLatin1Char('\''));
-        break;
-    case dvMSSQL:
-        text = kvcsql::DoubleChar(kvcsql::DoubleChar(value, QLatin1Char('\'')), QLatin1Char('`'));
-        break;
+    case dvOracle8: text = kvcsql::DoubleChar(value, QLatin1Char('\'')); break;
+    case dvMSSQL: text = kvcsql::DoubleChar(kvcsql::DoubleChar(value, QLatin1Char('\'')), QLatin1Char('`')); break;
     case dvMySQL:
         // The one vendor here whose string literals take a backslash escape.
         text = kvcsql::DoubleChar(kvcsql::DoubleChar(value, QLatin1Char('\'')), QLatin1Char('\\'));
         break;
-    default:
-        text = kvcsql::DoubleChar(value, QLatin1Char('\''));
-        break;
+    default: text = kvcsql::DoubleChar(value, QLatin1Char('\'')); break;
     }
     return quote ? quoted(text) : text;
 }
@@ -86,9 +83,15 @@ QString FloatToStrTrimmed(TkvcFloatFormat format, int precision, int decimals, d
     return text;
 }
 
-bool FloatIsZero(double value) { return value == 0.0; }
+bool FloatIsZero(double value)
+{
+    return value == 0.0;
+}
 
-bool WildcardsToSQL(QString &text) { return kvcsql::Wildcards(text); }
+bool WildcardsToSQL(QString &text)
+{
+    return kvcsql::Wildcards(text);
+}
 
 QString SQLCondLike(const QString &value, const QString &column)
 {
@@ -108,8 +111,7 @@ QString SQLCondLike(const QString &value, const QString &column)
     const bool like = changed || value.contains(QLatin1Char('%')) || value.contains(QLatin1Char('_'));
     const QString comparison = like ? QLatin1String(" LIKE ") + SQLStr(converted, true, nullptr)
                                     : QLatin1Char('=') + SQLStr(value, true, nullptr);
-    return column.isEmpty() ? comparison + QLatin1Char(' ')
-                            : QLatin1Char(' ') + column + comparison + QLatin1Char(' ');
+    return column.isEmpty() ? comparison + QLatin1Char(' ') : QLatin1Char(' ') + column + comparison + QLatin1Char(' ');
 }
 
 QString SQLCondStr(const QString &value, const QString &column)
@@ -193,8 +195,7 @@ QString SQLCondField(const TSQLFieldValue &field, const QString &column)
 
 bool SQLTextToDate(const QString &text, TDateTime &date, bool nullAllowed)
 {
-    if (nullAllowed
-        && (text.isEmpty() || text == QLatin1String("NULL") || text == QLatin1String("1899-12-30"))) {
+    if (nullAllowed && (text.isEmpty() || text == QLatin1String("NULL") || text == QLatin1String("1899-12-30"))) {
         date = 0;
         return true;
     }

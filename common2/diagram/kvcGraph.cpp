@@ -10,7 +10,10 @@ namespace {
 // No grid or ruler loop runs longer than this, whatever the axes say.
 constexpr int kMaxLines = 10000;
 
-QColor qc(TColor c) { return ColorToQColor(c); }
+QColor qc(TColor c)
+{
+    return ColorToQColor(c);
+}
 
 } // namespace
 
@@ -48,13 +51,13 @@ void TkvcGraph::SetkvcOptions(TkvcGraphOptions options)
     changed();
 }
 
-#define KVC_GRAPH_SETTER(Name, field)                                                                      \
-    void TkvcGraph::Set##Name(double v)                                                                    \
-    {                                                                                                      \
-        if (m_axes.field == v)                                                                             \
-            return;                                                                                        \
-        m_axes.field = v;                                                                                  \
-        changed();                                                                                         \
+#define KVC_GRAPH_SETTER(Name, field)                                                                                  \
+    void TkvcGraph::Set##Name(double v)                                                                                \
+    {                                                                                                                  \
+        if (m_axes.field == v)                                                                                         \
+            return;                                                                                                    \
+        m_axes.field = v;                                                                                              \
+        changed();                                                                                                     \
     }
 KVC_GRAPH_SETTER(XScale, XScale)
 KVC_GRAPH_SETTER(XMax, XMax)
@@ -125,9 +128,15 @@ void TkvcGraph::SetFontOfDescr(const QFont &font)
     update();
 }
 
-void TkvcGraph::RecalcScales() { m_axes.Recalc(width(), height(), false); }
+void TkvcGraph::RecalcScales()
+{
+    m_axes.Recalc(width(), height(), false);
+}
 
-void TkvcGraph::RecalcScalesForSize(int w, int h) { m_axes.Recalc(w, h, false); }
+void TkvcGraph::RecalcScalesForSize(int w, int h)
+{
+    m_axes.Recalc(w, h, false);
+}
 
 int TkvcGraph::XToPixel(double x) const
 {
@@ -136,7 +145,10 @@ int TkvcGraph::XToPixel(double x) const
     return kvcRound(m_axes.DataLeft + m_axes.XOffset + m_axes.XScale * x);
 }
 
-int TkvcGraph::YToPixel(double y) const { return kvcRound(m_axes.DataBottom - m_axes.YOffset - y * m_axes.YScale); }
+int TkvcGraph::YToPixel(double y) const
+{
+    return kvcRound(m_axes.DataBottom - m_axes.YOffset - y * m_axes.YScale);
+}
 
 double TkvcGraph::PixelToX(int p) const
 {
@@ -145,7 +157,10 @@ double TkvcGraph::PixelToX(int p) const
     return (p - m_axes.DataLeft - m_axes.XOffset) / m_axes.XScale;
 }
 
-double TkvcGraph::PixelToY(int p) const { return (m_axes.DataBottom - m_axes.YOffset - p) / m_axes.YScale; }
+double TkvcGraph::PixelToY(int p) const
+{
+    return (m_axes.DataBottom - m_axes.YOffset - p) / m_axes.YScale;
+}
 
 void TkvcGraph::resizeEvent(QResizeEvent *event)
 {

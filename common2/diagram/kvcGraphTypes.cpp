@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kPixelLimit = 1073741824.0;   // 2^30
+constexpr double kPixelLimit = 1073741824.0; // 2^30
 
 struct GridRow
 {
@@ -18,10 +18,10 @@ struct GridRow
 
 // Threshold × step is 10 in every row but the last.
 const GridRow kGridRows[] = {
-    {1000, 0.01, "%.2f"},  {500, 0.02, "%.2f"},  {200, 0.05, "%.2f"},   {100, 0.1, "%.1f"},
-    {50, 0.2, "%.1f"},     {20, 0.5, "%.1f"},    {10, 1, "%.0f"},       {5, 2, "%.0f"},
-    {2, 5, "%.0f"},        {1, 10, "%.0f"},      {0.5, 20, "%.0f"},     {0.2, 50, "%.0f"},
-    {0.1, 100, "%.0f"},    {0.05, 200, "%.0f"},  {0.02, 500, "%.0f"},   {0.01, 1000, "%.0f"},
+    {1000, 0.01, "%.2f"},  {500, 0.02, "%.2f"},   {200, 0.05, "%.2f"},    {100, 0.1, "%.1f"},
+    {50, 0.2, "%.1f"},     {20, 0.5, "%.1f"},     {10, 1, "%.0f"},        {5, 2, "%.0f"},
+    {2, 5, "%.0f"},        {1, 10, "%.0f"},       {0.5, 20, "%.0f"},      {0.2, 50, "%.0f"},
+    {0.1, 100, "%.0f"},    {0.05, 200, "%.0f"},   {0.02, 500, "%.0f"},    {0.01, 1000, "%.0f"},
     {0.005, 2000, "%.0f"}, {0.002, 5000, "%.0f"}, {0.001, 10000, "%.0f"}, {0.0001, 100000, "%.0f"},
 };
 
@@ -135,9 +135,7 @@ bool ClipLineToRange(double &ax, double &ay, double &bx, double &by, double x1, 
         std::swap(ax, bx);
         std::swap(ay, by);
     }
-    auto outside = [&] {
-        return ax >= x2 || bx <= x1 || (ay >= y1 && by >= y1) || (ay <= y2 && by <= y2);
-    };
+    auto outside = [&] { return ax >= x2 || bx <= x1 || (ay >= y1 && by >= y1) || (ay <= y2 && by <= y2); };
     if (outside())
         return false;
     if (ax < x1) {

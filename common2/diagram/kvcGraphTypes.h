@@ -101,10 +101,10 @@ TkvcGridStep SelectGridStep(double scale, int startRow = 0);
 
 struct TkvcTimeStep
 {
-    double step = 1;               // days
-    QString format;                // date format of the labels
-    int longPeriod = 10;           // every n-th grid line gets a long tick
-    int mediumPeriod = 2;          // every m-th a medium one
+    double step = 1;      // days
+    QString format;       // date format of the labels
+    int longPeriod = 10;  // every n-th grid line gets a long tick
+    int mediumPeriod = 2; // every m-th a medium one
 };
 // The time grid for `pixelsPerDay`; `reportVariant` is the printable twin's
 // table (10 s with "h:nn" above 400000 pixels per day).
@@ -128,8 +128,8 @@ QString FormatGridValue(const QString &format, double value, QChar decimalSepara
 // them. Pixels are those of the surface (screen pixels or design pixels).
 struct TkvcGraphAxes
 {
-    TkvcGraphOptions Options = TkvcGraphOptions(kgoHasLeftRuller | kgoHasBottomRuller | kgoHasRightScrollBar
-                                                | kgoHasBottomScrollBar);
+    TkvcGraphOptions Options =
+        TkvcGraphOptions(kgoHasLeftRuller | kgoHasBottomRuller | kgoHasRightScrollBar | kgoHasBottomScrollBar);
     double XScale = 1, XOffset = 0, XMax = 100, XMin = 0;
     double YScale = 1, YOffset = 0, YMax = 100, YMin = 0;
     TDateTime TimeOffset = 0, TimeMax = 0, TimeMin = 0;
@@ -137,17 +137,17 @@ struct TkvcGraphAxes
     int RullerLeftWidth = 20, RullerBottomHeight = 20;
 
     // Derived state.
-    int PlotLeft = 0;              // L0: the left ruler's width, or 0
-    int PlotHeight = 0;            // H0: the height less the bottom ruler
+    int PlotLeft = 0;   // L0: the left ruler's width, or 0
+    int PlotHeight = 0; // H0: the height less the bottom ruler
     int Width = 0;
     int Height = 0;
-    int DataLeft = 0, DataTop = 0, DataRight = 0, DataBottom = 0;          // the value range in pixels
-    int FrameLeft = 0, FrameTop = 0, FrameRight = 0, FrameBottom = 0;      // the range widened by the margins
+    int DataLeft = 0, DataTop = 0, DataRight = 0, DataBottom = 0;     // the value range in pixels
+    int FrameLeft = 0, FrameTop = 0, FrameRight = 0, FrameBottom = 0; // the range widened by the margins
     int DataRectLeft = 0, DataRectTop = 0, DataRectRight = 0, DataRectBottom = 0;
     int MarginRectLeft = 0, MarginRectTop = 0, MarginRectRight = 0, MarginRectBottom = 0;
     TkvcGridStep XStep, YStep;
     TkvcTimeStep TimeStep;
-    int BaseDay = 0;               // a Monday one to two weeks before TimeMin
+    int BaseDay = 0; // a Monday one to two weeks before TimeMin
 
     // The screen control's rules, or (report) those of the printable twin:
     // whole-number x offsets, no base day in the time offsets, the integer

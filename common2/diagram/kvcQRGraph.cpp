@@ -14,7 +14,10 @@ constexpr int kMaxRulerTicks = 101;
 constexpr int kMaxGridLines = 10000;
 
 // Page units (0.1 mm) of a length in screen pixels at 96 per inch.
-double pixelsToPageUnits(double px) { return px * QRPageUnitsPerInch / QRDesignPixelsPerInch; }
+double pixelsToPageUnits(double px)
+{
+    return px * QRPageUnitsPerInch / QRDesignPixelsPerInch;
+}
 
 } // namespace
 
@@ -76,22 +79,40 @@ void TkvcQRGraph::SetRulers(int leftWidth, int bottomHeight)
     RecalcScales();
 }
 
-void TkvcQRGraph::RecalcScales() { m_axes.Recalc(Width, Height, true); }
+void TkvcQRGraph::RecalcScales()
+{
+    m_axes.Recalc(Width, Height, true);
+}
 
-double TkvcQRGraph::XToPixel(double x) const { return kvcRound(m_axes.DataLeft + m_axes.XOffset + x * m_axes.XScale); }
+double TkvcQRGraph::XToPixel(double x) const
+{
+    return kvcRound(m_axes.DataLeft + m_axes.XOffset + x * m_axes.XScale);
+}
 
 double TkvcQRGraph::YToPixel(double y) const
 {
     return kvcRound(m_axes.DataBottom - m_axes.YOffset - y * m_axes.YScale);
 }
 
-double TkvcQRGraph::PixelToX(double p) const { return (p - m_axes.DataLeft - m_axes.XOffset) / m_axes.XScale; }
+double TkvcQRGraph::PixelToX(double p) const
+{
+    return (p - m_axes.DataLeft - m_axes.XOffset) / m_axes.XScale;
+}
 
-double TkvcQRGraph::PixelToY(double p) const { return (m_axes.DataBottom - m_axes.YOffset - p) / m_axes.YScale; }
+double TkvcQRGraph::PixelToY(double p) const
+{
+    return (m_axes.DataBottom - m_axes.YOffset - p) / m_axes.YScale;
+}
 
-double TkvcQRGraph::pageX(double px) const { return QRMMToPageUnits(m_ofsX + SizeLeft() + QRPixelsToMM(px)); }
+double TkvcQRGraph::pageX(double px) const
+{
+    return QRMMToPageUnits(m_ofsX + SizeLeft() + QRPixelsToMM(px));
+}
 
-double TkvcQRGraph::pageY(double py) const { return QRMMToPageUnits(m_ofsY + SizeTop() + QRPixelsToMM(py)); }
+double TkvcQRGraph::pageY(double py) const
+{
+    return QRMMToPageUnits(m_ofsY + SizeTop() + QRPixelsToMM(py));
+}
 
 void TkvcQRGraph::fillPixels(double l, double t, double r, double b, TColor color)
 {
@@ -398,9 +419,9 @@ void TkvcQRGraph::DrawRect(TColor color, quint8 flags, double x1, double y1, dou
     y1 = std::min(y1, m_clipY1);
     x2 = std::min(x2, m_clipX2);
     y2 = std::max(y2, m_clipY2);
-    const QRectF r = QRectF(QPointF(pageX(XToPixel(x1)), pageY(YToPixel(y1))),
-                            QPointF(pageX(XToPixel(x2)), pageY(YToPixel(y2))))
-                         .normalized();
+    const QRectF r =
+        QRectF(QPointF(pageX(XToPixel(x1)), pageY(YToPixel(y1))), QPointF(pageX(XToPixel(x2)), pageY(YToPixel(y2))))
+            .normalized();
     TQRCanvas *c = m_canvas;
     const TQRPen oldPen = c->Pen;
     const TQRBrush oldBrush = c->Brush;

@@ -12,7 +12,10 @@ namespace {
 // printed; this stands for "no limit".
 constexpr int kAllCells = 999;
 
-int ceilDiv(int a, int b) { return b > 0 ? (a + b - 1) / b : 0; }
+int ceilDiv(int a, int b)
+{
+    return b > 0 ? (a + b - 1) / b : 0;
+}
 
 } // namespace
 
@@ -40,7 +43,10 @@ void TkvcQRGrid::Assign(const TkvcQRGrid &source)
     SetOptions(source.Options());
 }
 
-void TkvcQRGrid::recalcHeader() { m_header = (m_options & kqoHasHeader) ? m_headerHeight : 0; }
+void TkvcQRGrid::recalcHeader()
+{
+    m_header = (m_options & kqoHasHeader) ? m_headerHeight : 0;
+}
 
 void TkvcQRGrid::adjustHeight()
 {
@@ -182,9 +188,15 @@ TkvcQRGrid::UsedCells TkvcQRGrid::usedCells(int n) const
     return u;
 }
 
-double TkvcQRGrid::pageX(double px) const { return QRMMToPageUnits(m_ofsX + SizeLeft() + QRPixelsToMM(px)); }
+double TkvcQRGrid::pageX(double px) const
+{
+    return QRMMToPageUnits(m_ofsX + SizeLeft() + QRPixelsToMM(px));
+}
 
-double TkvcQRGrid::pageY(double py) const { return QRMMToPageUnits(m_ofsY + SizeTop() + QRPixelsToMM(py)); }
+double TkvcQRGrid::pageY(double py) const
+{
+    return QRMMToPageUnits(m_ofsY + SizeTop() + QRPixelsToMM(py));
+}
 
 void TkvcQRGrid::line(int x1, int y1, int x2, int y2, int width)
 {
@@ -205,8 +217,8 @@ void TkvcQRGrid::calcLine(int x1, int y1, int x2, int y2, int index, TCalcFrameC
         line(x1, y1, x2, y2, width);
 }
 
-void TkvcQRGrid::PrintCellText(const QString &text, int column, int dx, int dy, int width,
-                               TkvcQRGridOptions options, TColor color)
+void TkvcQRGrid::PrintCellText(const QString &text, int column, int dx, int dy, int width, TkvcQRGridOptions options,
+                               TColor color)
 {
     TQRPrinter *printer = QRPrinter();
     if (!ParentReport() || !printer)

@@ -25,10 +25,10 @@ class TkvcQRGrid;
 
 // The switches of a grid, one bit each in this order.
 enum TkvcQRGridOption : int {
-    kqoHasHLines = 1 << 0,              // a line under every row (with a dataset: every row with data)
-    kqoHasFrame = 1 << 1,               // column, sub-column, top, header and bottom lines
-    kqoHasHeader = 1 << 2,              // a header band of HeaderHeight above the rows
-    kqoClip = 1 << 3,                   // PrintCellText with width 0 clips to its sub-column
+    kqoHasHLines = 1 << 0, // a line under every row (with a dataset: every row with data)
+    kqoHasFrame = 1 << 1,  // column, sub-column, top, header and bottom lines
+    kqoHasHeader = 1 << 2, // a header band of HeaderHeight above the rows
+    kqoClip = 1 << 3,      // PrintCellText with width 0 clips to its sub-column
     kqoCenterJustify = 1 << 4,
     kqoRightJustify = 1 << 5,           // wins over centring
     kqoDefaultJustify = 1 << 6,         // no effect
@@ -58,9 +58,8 @@ using TkvcBeforePrintFunction = std::function<void(TQRCanvas *canvas, int x, int
 using TkvcBeforePrintExFunction = std::function<void(TQRCanvas *canvas, int x, int y, int i, TkvcQRGrid *grid)>;
 using TkvcAfterPrintFunction = std::function<void(TQRCanvas *canvas, int x, int y, TkvcQRGrid *grid)>;
 // May move a line's ends, change its pen width for this line, or suppress it.
-using TkvcCalcFrameFunction =
-    std::function<void(TQRCanvas *canvas, int &x1, int &y1, int &x2, int &y2, int &penWidth, int index,
-                       TCalcFrameContext context, bool &enable, TkvcQRGrid *grid)>;
+using TkvcCalcFrameFunction = std::function<void(TQRCanvas *canvas, int &x1, int &y1, int &x2, int &y2, int &penWidth,
+                                                 int index, TCalcFrameContext context, bool &enable, TkvcQRGrid *grid)>;
 
 class TkvcQRGrid : public TQRPrintable
 {
@@ -98,11 +97,11 @@ public:
     int HeaderHeight() const { return m_headerHeight; }
     void SetHeaderHeight(int value);
     int CellHeight() const { return m_cellHeight; }
-    void SetCellHeight(int value);      // 0 or less is ignored
+    void SetCellHeight(int value); // 0 or less is ignored
     int CellWidth() const { return m_cellWidth; }
-    void SetCellWidth(int value);       // 0 or less is ignored
+    void SetCellWidth(int value); // 0 or less is ignored
     int Columns() const { return m_columns; }
-    void SetColumns(int value);         // 0 or less is ignored
+    void SetColumns(int value); // 0 or less is ignored
     int MaxRows() const { return m_maxRows; }
     void SetMaxRows(int value);
     int FramePenWidth() const { return m_framePenWidth; }

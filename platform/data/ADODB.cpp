@@ -1,12 +1,15 @@
 #include "platform/data/ADODB.h"
 
 #include <QRegularExpression>
-#include <sqlite3.h>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace {
 
-bool isNullVariant(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool isNullVariant(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 QString quoteName(const QString &name)
 {
@@ -100,7 +103,8 @@ TFieldType FieldTypeOfDeclType(const QString &declType, int &size, bool autoIncr
         return ftBoolean;
     if (first == QLatin1String("DOUBLE") || first == QLatin1String("FLOAT") || first == QLatin1String("REAL")
         || first == QLatin1String("SINGLE") || first == QLatin1String("NUMBER") || first == QLatin1String("FLOAT8")
-        || first == QLatin1String("FLOAT4") || first == QLatin1String("IEEEDOUBLE") || first == QLatin1String("IEEESINGLE"))
+        || first == QLatin1String("FLOAT4") || first == QLatin1String("IEEEDOUBLE")
+        || first == QLatin1String("IEEESINGLE"))
         return ftFloat;
     if (first == QLatin1String("CURRENCY") || first == QLatin1String("MONEY"))
         return ftCurrency;
@@ -110,8 +114,8 @@ TFieldType FieldTypeOfDeclType(const QString &declType, int &size, bool autoIncr
         || first == QLatin1String("TIMESTAMP"))
         return ftDateTime;
     if (first == QLatin1String("LONGBINARY") || first == QLatin1String("BLOB") || first == QLatin1String("IMAGE")
-        || first == QLatin1String("OLEOBJECT") || first == QLatin1String("BINARY") || first == QLatin1String("VARBINARY")
-        || first == QLatin1String("GENERAL"))
+        || first == QLatin1String("OLEOBJECT") || first == QLatin1String("BINARY")
+        || first == QLatin1String("VARBINARY") || first == QLatin1String("GENERAL"))
         return ftBlob;
     if (first == QLatin1String("GUID") || first == QLatin1String("UNIQUEIDENTIFIER"))
         return ftGuid;
@@ -189,7 +193,10 @@ QString TADOConnection::DataSourceName() const
     return JetConnectionString::parse(m_connectionString).dataSource;
 }
 
-bool TADOConnection::Connected() const { return m_db && m_db->isOpen(); }
+bool TADOConnection::Connected() const
+{
+    return m_db && m_db->isOpen();
+}
 
 void TADOConnection::SetConnected(bool v)
 {
@@ -306,8 +313,8 @@ void BindParams(JetStatement &st, const TParams &params)
             continue;
         }
         const QVariant v = p->Value();
-        if (IsDateFieldType(p->DataType()) && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int
-                                               || v.typeId() == QMetaType::LongLong))
+        if (IsDateFieldType(p->DataType())
+            && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong))
             st.bindDateTime(i, v.toDouble());
         else if (p->DataType() == ftBoolean)
             st.bindInt64(i, v.toBool() ? 1 : 0);
@@ -469,7 +476,10 @@ void TCustomADODataSet::FetchAll(JetStatement &st)
             case JetType::Integer: d.DataType = ftInteger; break;
             case JetType::Float: d.DataType = ftFloat; break;
             case JetType::Blob: d.DataType = ftBlob; break;
-            default: d.DataType = ftWideString; size = 255; break;
+            default:
+                d.DataType = ftWideString;
+                size = 255;
+                break;
             }
         }
         d.Size = size;
@@ -528,8 +538,10 @@ void TCustomADODataSet::FetchAll(JetStatement &st)
             case RInt:
                 if (jt == SQLITE_TEXT) {
                     bool ok = false;
-                    const qint64 n = QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)),
-                                                    sqlite3_value_bytes(v)).trimmed().toLongLong(&ok);
+                    const qint64 n =
+                        QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v))
+                            .trimmed()
+                            .toLongLong(&ok);
                     if (ok)
                         store.setInt(c, row, n);
                 } else {
@@ -538,16 +550,15 @@ void TCustomADODataSet::FetchAll(JetStatement &st)
                 break;
             case RBool:
                 if (jt == SQLITE_TEXT) {
-                    const QByteArrayView t = QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)),
-                                                            sqlite3_value_bytes(v)).trimmed();
+                    const QByteArrayView t =
+                        QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v))
+                            .trimmed();
                     store.setInt(c, row, (t.compare("true", Qt::CaseInsensitive) == 0 || t.toLongLong() != 0) ? 1 : 0);
                 } else {
                     store.setInt(c, row, sqlite3_value_double(v) != 0 ? 1 : 0);
                 }
                 break;
-            case RDouble:
-                store.putDouble(c, row, sqlite3_value_double(v));
-                break;
+            case RDouble: store.putDouble(c, row, sqlite3_value_double(v)); break;
             case RDate:
                 if (jt == SQLITE_TEXT) {
                     // As bytes: the text needs no terminator (which the library would copy it for).
@@ -569,9 +580,13 @@ void TCustomADODataSet::FetchAll(JetStatement &st)
             }
             case RBlob:
                 if (jt == SQLITE_BLOB)
-                    store.setBytes(c, row, QByteArrayView(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+                    store.setBytes(
+                        c, row,
+                        QByteArrayView(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
                 else
-                    store.setBytes(c, row, QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+                    store.setBytes(
+                        c, row,
+                        QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
                 break;
             }
         }
@@ -597,7 +612,10 @@ const TCustomADODataSet::TableInfo &TCustomADODataSet::InfoOf(const QString &tab
     return m_tables.insert(key, info).value();
 }
 
-void TCustomADODataSet::InternalClose() { m_tables.clear(); }
+void TCustomADODataSet::InternalClose()
+{
+    m_tables.clear();
+}
 
 bool TCustomADODataSet::CanModifyData() const
 {
@@ -622,7 +640,7 @@ void TCustomADODataSet::BindCell(JetStatement &st, int index, int column, const 
     }
     const TFieldType t = FieldDefs()[size_t(column)].DataType;
     if (IsDateFieldType(t) && (value.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDate))
-        st.bindValue(index, value);   // an invalid one binds as NULL
+        st.bindValue(index, value); // an invalid one binds as NULL
     else if (IsDateFieldType(t))
         st.bindDateTime(index, value.toDouble());
     else if (t == ftBoolean)
@@ -684,8 +702,8 @@ void TCustomADODataSet::RereadRow(const QString &table, qint64 rowId, int row)
         }
     if (cols.empty())
         return;
-    JetStatement st = Database().prepareNative(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                                   .arg(names.join(QLatin1Char(',')), quoteName(table)));
+    JetStatement st = Database().prepareNative(
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(names.join(QLatin1Char(',')), quoteName(table)));
     st.bindInt64(0, rowId);
     if (!st.step())
         return;
@@ -713,7 +731,9 @@ void TCustomADODataSet::RereadRow(const QString &table, qint64 rowId, int row)
             case TStoreKind::Int: store.setInt(c, row, st.int64(sc)); break;
             case TStoreKind::Double: store.setDouble(c, row, st.toDouble(sc)); break;
             case TStoreKind::Text: store.setBytes(c, row, st.textUtf8(sc)); break;
-            case TStoreKind::Blob: store.setBytes(c, row, st.columnType(sc) == JetType::Blob ? st.blob(sc) : st.textUtf8(sc)); break;
+            case TStoreKind::Blob:
+                store.setBytes(c, row, st.columnType(sc) == JetType::Blob ? st.blob(sc) : st.textUtf8(sc));
+                break;
             }
         }
     }
@@ -791,10 +811,10 @@ void TCustomADODataSet::InternalPost(int row, bool inserted, const std::vector<Q
                 }
             if (bound.empty() && tables.size() > 1)
                 continue;
-            const QString sql = bound.empty()
-                                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(table))
-                                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                          .arg(quoteName(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            const QString sql =
+                bound.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(table))
+                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(quoteName(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
             JetStatement st = db.prepareNative(sql);
             for (size_t i = 0; i < bound.size(); ++i)
                 BindCell(st, int(i), bound[i], now[size_t(bound[i])]);
@@ -818,15 +838,16 @@ void TCustomADODataSet::InternalPost(int row, bool inserted, const std::vector<Q
                 continue;
             std::vector<std::pair<int, QVariant>> keyBinds;
             const QString where = KeyCondition(table, cols, oldValues, keyBinds);
-            JetStatement st = db.prepareNative(QStringLiteral("UPDATE %1 SET %2%3")
-                                                   .arg(quoteName(table), sets.join(QLatin1Char(',')), where));
+            JetStatement st = db.prepareNative(
+                QStringLiteral("UPDATE %1 SET %2%3").arg(quoteName(table), sets.join(QLatin1Char(',')), where));
             int i = 0;
             for (int c : bound)
                 BindCell(st, i++, c, now[size_t(c)]);
             for (const auto &kb : keyBinds)
                 BindCell(st, i++, kb.first, kb.second);
             if (st.execute() == 0)
-                DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
+                DatabaseError(QStringLiteral(
+                    "Row cannot be located for updating. Some values may have been changed since it was last read."));
         }
     }
     transaction.commit();
@@ -856,7 +877,8 @@ void TCustomADODataSet::InternalDelete()
     for (const auto &kb : keyBinds)
         BindCell(st, i++, kb.first, kb.second);
     if (st.execute() == 0)
-        DatabaseError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
+        DatabaseError(QStringLiteral(
+            "Row cannot be located for updating. Some values may have been changed since it was last read."));
     RemoveCurrentFromOrder();
 }
 
@@ -935,7 +957,10 @@ int TADOQuery::ExecSQL()
     return m_rowsAffected;
 }
 
-TADOTable::TADOTable(QObject *owner) : TCustomADODataSet(owner) { SetParamCheck(false); }
+TADOTable::TADOTable(QObject *owner) : TCustomADODataSet(owner)
+{
+    SetParamCheck(false);
+}
 
 QString TADOTable::SelectText() const
 {

@@ -57,7 +57,7 @@ private:
     void Attach(TCustomADODataSet *ds);
     void Detach(TCustomADODataSet *ds);
     QString m_connectionString;
-    QString m_openString;   // as set, with the password
+    QString m_openString; // as set, with the password
     bool m_loginPrompt = true, m_keepConnection = true;
     int m_transLevel = 0;
     std::unique_ptr<JetDatabase> m_db;

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 QByteArray encodeBookmark(int row)
 {
     QByteArray b(4, '\0');
@@ -26,7 +25,10 @@ int decodeBookmark(const QByteArray &b)
     return int(quint8(b[0])) | (int(quint8(b[1])) << 8) | (int(quint8(b[2])) << 16) | (int(quint8(b[3])) << 24);
 }
 
-bool isNullVariant(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool isNullVariant(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 double dateNumberOf(const QVariant &v)
 {
@@ -60,7 +62,8 @@ bool valuesMatch(const TField *field, const QVariant &stored, const QVariant &wa
         const double w = wanted.typeId() == QMetaType::QString ? wanted.toString().toDouble(&ok) : wanted.toDouble(&ok);
         if (!ok && wanted.typeId() != QMetaType::Bool)
             return false;
-        return std::fabs(stored.toDouble() - (wanted.typeId() == QMetaType::Bool ? (wanted.toBool() ? 1.0 : 0.0) : w)) < 1e-9;
+        return std::fabs(stored.toDouble() - (wanted.typeId() == QMetaType::Bool ? (wanted.toBool() ? 1.0 : 0.0) : w))
+               < 1e-9;
     }
     return stored == wanted;
 }
@@ -110,8 +113,14 @@ bool IsIntegerFieldType(TFieldType t)
 {
     return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
 }
-bool IsFloatFieldType(TFieldType t) { return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftFMTBcd; }
-bool IsDateFieldType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp; }
+bool IsFloatFieldType(TFieldType t)
+{
+    return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftFMTBcd;
+}
+bool IsDateFieldType(TFieldType t)
+{
+    return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp;
+}
 bool IsBlobFieldType(TFieldType t)
 {
     return t == ftBlob || t == ftMemo || t == ftGraphic || t == ftFmtMemo || t == ftWideMemo || t == ftTypedBinary
@@ -133,11 +142,12 @@ TStoreKind StoreKindOf(TFieldType t)
 QString FieldTypeName(TFieldType t)
 {
     static const char *names[] = {
-        "ftUnknown", "ftString", "ftSmallint", "ftInteger", "ftWord", "ftBoolean", "ftFloat", "ftCurrency", "ftBCD",
-        "ftDate", "ftTime", "ftDateTime", "ftBytes", "ftVarBytes", "ftAutoInc", "ftBlob", "ftMemo", "ftGraphic",
-        "ftFmtMemo", "ftParadoxOle", "ftDBaseOle", "ftTypedBinary", "ftCursor", "ftFixedChar", "ftWideString",
-        "ftLargeint", "ftADT", "ftArray", "ftReference", "ftDataSet", "ftOraBlob", "ftOraClob", "ftVariant",
-        "ftInterface", "ftIDispatch", "ftGuid", "ftTimeStamp", "ftFMTBcd", "ftFixedWideChar", "ftWideMemo"};
+        "ftUnknown",     "ftString",    "ftSmallint",  "ftInteger",       "ftWord",     "ftBoolean",    "ftFloat",
+        "ftCurrency",    "ftBCD",       "ftDate",      "ftTime",          "ftDateTime", "ftBytes",      "ftVarBytes",
+        "ftAutoInc",     "ftBlob",      "ftMemo",      "ftGraphic",       "ftFmtMemo",  "ftParadoxOle", "ftDBaseOle",
+        "ftTypedBinary", "ftCursor",    "ftFixedChar", "ftWideString",    "ftLargeint", "ftADT",        "ftArray",
+        "ftReference",   "ftDataSet",   "ftOraBlob",   "ftOraClob",       "ftVariant",  "ftInterface",  "ftIDispatch",
+        "ftGuid",        "ftTimeStamp", "ftFMTBcd",    "ftFixedWideChar", "ftWideMemo"};
     const int i = int(t);
     if (i < 0 || i >= int(sizeof(names) / sizeof(names[0])))
         return QStringLiteral("ftUnknown");
@@ -446,7 +456,10 @@ void TDataSet::Refresh()
     DoAfterRefresh();
 }
 
-void TDataSet::InternalRefresh() { RebuildOrder(currentStoreRow()); }
+void TDataSet::InternalRefresh()
+{
+    RebuildOrder(currentStoreRow());
+}
 
 // --- visible rows -----------------------------------------------------------------------
 bool TDataSet::RowIsVisible(int row) const
@@ -543,13 +556,16 @@ void TDataSet::SetFilterOptions(TFilterOptions o)
 
 QVariant TDataSet::FieldValueAt(const TField *field, int row) const
 {
-    const bool fromBuffer = m_readRow < 0 && (m_readBuffer || m_state == dsEdit || m_state == dsInsert
-                                              || (m_state == dsCalcFields && m_editRow != -2 && m_readBuffer));
+    const bool fromBuffer = m_readRow < 0
+                            && (m_readBuffer || m_state == dsEdit || m_state == dsInsert
+                                || (m_state == dsCalcFields && m_editRow != -2 && m_readBuffer));
     if (!field->IsDataField()) {
         if (m_inCalc && m_readRow == row)
-            return m_calcBuffer.size() > size_t(field->m_calcIndex) ? m_calcBuffer[size_t(field->m_calcIndex)] : QVariant();
+            return m_calcBuffer.size() > size_t(field->m_calcIndex) ? m_calcBuffer[size_t(field->m_calcIndex)]
+                                                                    : QVariant();
         if (fromBuffer)
-            return size_t(field->m_calcIndex) < m_calcBuffer.size() ? m_calcBuffer[size_t(field->m_calcIndex)] : QVariant();
+            return size_t(field->m_calcIndex) < m_calcBuffer.size() ? m_calcBuffer[size_t(field->m_calcIndex)]
+                                                                    : QVariant();
         if (row < 0 || field->m_calcIndex < 0)
             return QVariant();
         const auto &vals = CalcValuesFor(row);
@@ -829,8 +845,14 @@ int TDataSet::MoveBy(int distance)
     return moved;
 }
 
-void TDataSet::Next() { MoveBy(1); }
-void TDataSet::Prior() { MoveBy(-1); }
+void TDataSet::Next()
+{
+    MoveBy(1);
+}
+void TDataSet::Prior()
+{
+    MoveBy(-1);
+}
 
 void TDataSet::Scroll(int newPosition)
 {
@@ -998,8 +1020,16 @@ void TDataSet::BeginInsertAppend(bool append)
     DoAfterScroll();
 }
 
-void TDataSet::Insert() { CheckActive(); BeginInsertAppend(false); }
-void TDataSet::Append() { CheckActive(); BeginInsertAppend(true); }
+void TDataSet::Insert()
+{
+    CheckActive();
+    BeginInsertAppend(false);
+}
+void TDataSet::Append()
+{
+    CheckActive();
+    BeginInsertAppend(true);
+}
 
 void TDataSet::UpdateRecord()
 {
@@ -1109,7 +1139,10 @@ void TDataSet::RemoveCurrentFromOrder()
     }
 }
 
-void TDataSet::InternalDelete() { RemoveCurrentFromOrder(); }
+void TDataSet::InternalDelete()
+{
+    RemoveCurrentFromOrder();
+}
 
 void TDataSet::Delete()
 {
@@ -1261,11 +1294,11 @@ QVariant TDataSet::OriginalValue(int column, int row) const
 }
 
 // --- default handlers -------------------------------------------------------------------------
-#define TESSARO_DATASET_HANDLER(Name, Event) \
-    void TDataSet::Name()                    \
-    {                                        \
-        if (Event)                           \
-            Event(this);                     \
+#define TESSARO_DATASET_HANDLER(Name, Event)                                                                           \
+    void TDataSet::Name()                                                                                              \
+    {                                                                                                                  \
+        if (Event)                                                                                                     \
+            Event(this);                                                                                               \
     }
 TESSARO_DATASET_HANDLER(DoBeforeOpen, BeforeOpen)
 TESSARO_DATASET_HANDLER(DoAfterOpen, AfterOpen)

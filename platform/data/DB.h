@@ -37,25 +37,83 @@ using TObject = QObject;
 
 // In the platform's order: code and settings may hold the numbers.
 enum TFieldType {
-    ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,
-    ftDate, ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic,
-    ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftCursor, ftFixedChar, ftWideString,
-    ftLargeint, ftADT, ftArray, ftReference, ftDataSet, ftOraBlob, ftOraClob, ftVariant,
-    ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd, ftFixedWideChar, ftWideMemo
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftBCD,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftBytes,
+    ftVarBytes,
+    ftAutoInc,
+    ftBlob,
+    ftMemo,
+    ftGraphic,
+    ftFmtMemo,
+    ftParadoxOle,
+    ftDBaseOle,
+    ftTypedBinary,
+    ftCursor,
+    ftFixedChar,
+    ftWideString,
+    ftLargeint,
+    ftADT,
+    ftArray,
+    ftReference,
+    ftDataSet,
+    ftOraBlob,
+    ftOraClob,
+    ftVariant,
+    ftInterface,
+    ftIDispatch,
+    ftGuid,
+    ftTimeStamp,
+    ftFMTBcd,
+    ftFixedWideChar,
+    ftWideMemo
 };
 
 enum TDataSetState {
-    dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue,
-    dsOldValue, dsCurValue, dsBlockRead, dsInternalCalc, dsOpening
+    dsInactive,
+    dsBrowse,
+    dsEdit,
+    dsInsert,
+    dsSetKey,
+    dsCalcFields,
+    dsFilter,
+    dsNewValue,
+    dsOldValue,
+    dsCurValue,
+    dsBlockRead,
+    dsInternalCalc,
+    dsOpening
 };
 
 enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
 
 // Numbers 0..14 in the platform's order (event masks are bit sets of them).
 enum TDataEvent {
-    deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange,
-    deUpdateRecord, deUpdateState, deCheckBrowseMode, dePropertyChange, deFieldListChange,
-    deFocusControl, deParentScroll, deConnectChange, deReconcileError, deDisabledStateChange
+    deFieldChange,
+    deRecordChange,
+    deDataSetChange,
+    deDataSetScroll,
+    deLayoutChange,
+    deUpdateRecord,
+    deUpdateState,
+    deCheckBrowseMode,
+    dePropertyChange,
+    deFieldListChange,
+    deFocusControl,
+    deParentScroll,
+    deConnectChange,
+    deReconcileError,
+    deDisabledStateChange
 };
 
 // Provider flags: a set of bits.
@@ -140,7 +198,7 @@ public:
     bool Lookup() const { return m_fieldKind == fkLookup; }
     bool IsDataField() const { return m_fieldKind == fkData; }
     TFieldType DataType() const { return m_dataType; }
-    int FieldNo() const { return m_column + 1; }   // 0 for calculated and lookup fields
+    int FieldNo() const { return m_column + 1; } // 0 for calculated and lookup fields
     int Index() const;
     // Moves the field to `index` in the dataset's field list (clamped to the
     // list); the dataset must be closed.
@@ -244,8 +302,8 @@ protected:
     [[noreturn]] void ConversionError(const QString &typeName) const;
 
     TDataSet *m_dataSet = nullptr;
-    int m_column = -1;          // column of the row store; -1 for calculated and lookup fields
-    int m_calcIndex = -1;       // slot among the calculated values
+    int m_column = -1;    // column of the row store; -1 for calculated and lookup fields
+    int m_calcIndex = -1; // slot among the calculated values
     TFieldType m_dataType = ftUnknown;
 
 private:
@@ -266,6 +324,7 @@ class TStringField : public TField
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TStringField(QObject *owner = nullptr);
+
 protected:
     QString GetAsString() const override;
     int GetAsInteger() const override;
@@ -301,6 +360,7 @@ class TIntegerField : public TNumericField
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TIntegerField(QObject *owner = nullptr);
+
 protected:
     QString GetAsString() const override;
     int GetAsInteger() const override;
@@ -317,6 +377,7 @@ class TSmallintField : public TIntegerField
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TSmallintField(QObject *owner = nullptr);
+
 protected:
     QVariant ConvertValue(const QVariant &v) const override;
 };
@@ -326,6 +387,7 @@ class TWordField : public TIntegerField
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TWordField(QObject *owner = nullptr);
+
 protected:
     QVariant ConvertValue(const QVariant &v) const override;
 };
@@ -342,6 +404,7 @@ class TLargeintField : public TIntegerField
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TLargeintField(QObject *owner = nullptr);
+
 protected:
     QVariant GetAsVariant() const override;
 };
@@ -354,6 +417,7 @@ public:
     // "true text;false text"; empty gives "True" and "False".
     QString DisplayValues() const { return m_displayValues; }
     void SetDisplayValues(const QString &values);
+
 protected:
     QString GetAsString() const override;
     bool GetAsBoolean() const override;
@@ -361,6 +425,7 @@ protected:
     QVariant GetAsVariant() const override;
     QString GetText(bool displayText) const override;
     QVariant ConvertValue(const QVariant &v) const override;
+
 private:
     QString m_displayValues, m_true = QStringLiteral("True"), m_false = QStringLiteral("False");
 };
@@ -374,6 +439,7 @@ public:
     void SetCurrency(bool v) { m_currency = v; }
     int Precision() const { return m_precision; }
     void SetPrecision(int p) { m_precision = p; }
+
 protected:
     QString GetAsString() const override;
     int GetAsInteger() const override;
@@ -411,6 +477,7 @@ class TDateTimeField : public TField
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TDateTimeField(QObject *owner = nullptr);
+
 protected:
     QString GetAsString() const override;
     TDateTime GetAsDateTime() const override;
@@ -427,6 +494,7 @@ class TDateField : public TDateTimeField
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TDateField(QObject *owner = nullptr);
+
 protected:
     QString FormatValue(TDateTime v, const QString &format) const override;
 };
@@ -436,6 +504,7 @@ class TTimeField : public TDateTimeField
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TTimeField(QObject *owner = nullptr);
+
 protected:
     QString FormatValue(TDateTime v, const QString &format) const override;
 };
@@ -450,6 +519,7 @@ public:
     void LoadFromStream(QIODevice &stream);
     void SaveToStream(QIODevice &stream) const;
     int BlobSize() const { return int(GetAsBytes().size()); }
+
 protected:
     QString GetAsString() const override;
     QByteArray GetAsBytes() const override;
@@ -464,6 +534,7 @@ class TMemoField : public TBlobField
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TMemoField(QObject *owner = nullptr);
+
 protected:
     QString GetAsString() const override;
     QVariant GetAsVariant() const override;
@@ -476,6 +547,7 @@ class TWideMemoField : public TMemoField
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TWideMemoField(QObject *owner = nullptr);
+
 protected:
     QString BlobTypeName() const override { return QStringLiteral("WideMemo"); }
 };
@@ -485,6 +557,7 @@ class TGraphicField : public TBlobField
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TGraphicField(QObject *owner = nullptr);
+
 protected:
     QString BlobTypeName() const override { return QStringLiteral("Graphic"); }
 };
@@ -521,7 +594,8 @@ class TParam
 {
 public:
     explicit TParam(const QString &name = QString(), TFieldType type = ftUnknown, TParamType paramType = ptUnknown)
-        : m_name(name), m_dataType(type), m_paramType(paramType) {}
+        : m_name(name), m_dataType(type), m_paramType(paramType)
+    {}
     QString Name() const { return m_name; }
     void SetName(const QString &n) { m_name = n; }
     TFieldType DataType() const { return m_dataType; }
@@ -545,17 +619,61 @@ public:
     double AsFloat() const { return m_value.toDouble(); }
     bool AsBoolean() const { return m_value.toBool(); }
     TDateTime AsDateTime() const { return m_value.toDouble(); }
-    void SetAsString(const QString &v) { m_dataType = ftString; m_value = v; }
-    void SetAsWideString(const QString &v) { m_dataType = ftWideString; m_value = v; }
-    void SetAsInteger(int v) { m_dataType = ftInteger; m_value = v; }
-    void SetAsSmallInt(int v) { m_dataType = ftSmallint; m_value = v; }
-    void SetAsLargeInt(qint64 v) { m_dataType = ftLargeint; m_value = qlonglong(v); }
-    void SetAsFloat(double v) { m_dataType = ftFloat; m_value = v; }
-    void SetAsCurrency(double v) { m_dataType = ftCurrency; m_value = v; }
-    void SetAsBoolean(bool v) { m_dataType = ftBoolean; m_value = v; }
-    void SetAsDate(TDateTime v) { m_dataType = ftDate; m_value = v; }
-    void SetAsDateTime(TDateTime v) { m_dataType = ftDateTime; m_value = v; }
-    void SetAsBlob(const QByteArray &v) { m_dataType = ftBlob; m_value = v; }
+    void SetAsString(const QString &v)
+    {
+        m_dataType = ftString;
+        m_value = v;
+    }
+    void SetAsWideString(const QString &v)
+    {
+        m_dataType = ftWideString;
+        m_value = v;
+    }
+    void SetAsInteger(int v)
+    {
+        m_dataType = ftInteger;
+        m_value = v;
+    }
+    void SetAsSmallInt(int v)
+    {
+        m_dataType = ftSmallint;
+        m_value = v;
+    }
+    void SetAsLargeInt(qint64 v)
+    {
+        m_dataType = ftLargeint;
+        m_value = qlonglong(v);
+    }
+    void SetAsFloat(double v)
+    {
+        m_dataType = ftFloat;
+        m_value = v;
+    }
+    void SetAsCurrency(double v)
+    {
+        m_dataType = ftCurrency;
+        m_value = v;
+    }
+    void SetAsBoolean(bool v)
+    {
+        m_dataType = ftBoolean;
+        m_value = v;
+    }
+    void SetAsDate(TDateTime v)
+    {
+        m_dataType = ftDate;
+        m_value = v;
+    }
+    void SetAsDateTime(TDateTime v)
+    {
+        m_dataType = ftDateTime;
+        m_value = v;
+    }
+    void SetAsBlob(const QByteArray &v)
+    {
+        m_dataType = ftBlob;
+        m_value = v;
+    }
     // Takes the field's type and value.
     void AssignField(const TField *field);
     void AssignFieldValue(const TField *field, const QVariant &value);
@@ -574,12 +692,16 @@ class TParams
 public:
     TParams() = default;
     TParams(const TParams &other) { Assign(other); }
-    TParams &operator=(const TParams &other) { Assign(other); return *this; }
+    TParams &operator=(const TParams &other)
+    {
+        Assign(other);
+        return *this;
+    }
     int Count() const { return int(m_items.size()); }
     TParam *Items(int index) const { return m_items.at(size_t(index)).get(); }
     TParam *operator[](int index) const { return Items(index); }
-    TParam *FindParam(const QString &name) const;      // without regard to case
-    TParam *ParamByName(const QString &name) const;    // throws EDatabaseError when none
+    TParam *FindParam(const QString &name) const;   // without regard to case
+    TParam *ParamByName(const QString &name) const; // throws EDatabaseError when none
     TParam *CreateParam(TFieldType type, const QString &name, TParamType paramType);
     TParam *AddParameter() { return CreateParam(ftUnknown, QString(), ptUnknown); }
     void Clear() { m_items.clear(); }
@@ -692,7 +814,7 @@ public:
     bool CanModify() const;
 
     TNotifyEvent OnDataChange, OnEditingChange, OnUpdateData, OnActiveChange;
-    QObject *Control = nullptr;   // the sender of the callbacks
+    QObject *Control = nullptr; // the sender of the callbacks
 
 protected:
     void ActiveChanged() override;
@@ -747,9 +869,9 @@ struct TFieldDef
     bool ReadOnly = false;
     bool AutoIncrement = false;
     bool InKey = false;
-    QString Origin;       // "table.column" of a base column, empty for an expression
-    QString BaseTable;    // table the column comes from
-    QString BaseColumn;   // its name there
+    QString Origin;     // "table.column" of a base column, empty for an expression
+    QString BaseTable;  // table the column comes from
+    QString BaseColumn; // its name there
     TProviderFlags ProviderFlags = pfInUpdate | pfInWhere;
 };
 
@@ -828,7 +950,7 @@ public:
     // --- bookmarks, locate, lookup ---------------------------------------------------
     TBookmark GetBookmark() const;
     TBookmark Bookmark() const { return GetBookmark(); }
-    void GotoBookmark(const TBookmark &bookmark);   // throws EDatabaseError when the record is gone
+    void GotoBookmark(const TBookmark &bookmark); // throws EDatabaseError when the record is gone
     void SetBookmark(const TBookmark &bookmark) { GotoBookmark(bookmark); }
     bool BookmarkValid(const TBookmark &bookmark) const;
     void FreeBookmark(TBookmark &bookmark) { bookmark.clear(); }
@@ -961,7 +1083,12 @@ protected:
     void ReplaceMasterLinkInternal(std::unique_ptr<TMasterDataLink> link);
     // Lets the fields read another store row (or -1: the current record) until
     // the previous row is given back; answers the previous one.
-    int PushReadRow(int row) const { const int old = m_readRow; m_readRow = row; return old; }
+    int PushReadRow(int row) const
+    {
+        const int old = m_readRow;
+        m_readRow = row;
+        return old;
+    }
     void PopReadRow(int previous) const { m_readRow = previous; }
     void CheckActive() const;
     void CheckInactive() const;
@@ -993,9 +1120,9 @@ private:
     std::vector<TFieldDef> m_fieldDefs;
     std::vector<TDataSource *> m_sources;
     TRowStore m_store;
-    std::vector<int> m_all;      // every live row in dataset order
-    std::vector<int> m_order;    // the visible rows (filter, range)
-    int m_cur = -1;              // position in m_order
+    std::vector<int> m_all;   // every live row in dataset order
+    std::vector<int> m_order; // the visible rows (filter, range)
+    int m_cur = -1;           // position in m_order
     bool m_bof = true, m_eof = true;
     TDataSetState m_state = dsInactive;
     TDataSetState m_savedState = dsInactive;
@@ -1006,11 +1133,11 @@ private:
     std::vector<QVariant> m_buffer;
     std::vector<bool> m_changed;
     std::vector<QVariant> m_oldValues;
-    std::vector<QVariant> m_calcBuffer;    // calculated values of the record being edited
-    int m_insertPos = -1;                  // position in m_all where a new record goes
-    int m_editRow = -1;                    // store row being edited
-    mutable int m_readRow = -1;            // row a grid or filter reads (-1: the current record)
-    mutable bool m_readBuffer = false;     // read the edit buffer
+    std::vector<QVariant> m_calcBuffer; // calculated values of the record being edited
+    int m_insertPos = -1;               // position in m_all where a new record goes
+    int m_editRow = -1;                 // store row being edited
+    mutable int m_readRow = -1;         // row a grid or filter reads (-1: the current record)
+    mutable bool m_readBuffer = false;  // read the edit buffer
     mutable std::unordered_map<int, std::vector<QVariant>> m_calcCache;
     int m_calcCount = 0;
     bool m_inCalc = false;
@@ -1049,7 +1176,10 @@ inline bool TField::DirectRow(int &row) const
     return true;
 }
 
-inline const TRowStore &TField::Store() const { return m_dataSet->m_store; }
+inline const TRowStore &TField::Store() const
+{
+    return m_dataSet->m_store;
+}
 
 // Splits a ";"-separated list of field names.
 QStringList SplitFieldNames(const QString &names);

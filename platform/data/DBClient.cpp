@@ -6,7 +6,10 @@
 
 namespace {
 
-bool isNullVariant(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool isNullVariant(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -210,7 +213,7 @@ void TClientDataSet::InternalRefresh()
     const std::vector<TFieldDef> defs = FieldDefs();
     AssignMasterParams();
     p->GetRecords(this);
-    FieldDefs() = defs;   // the fields stay bound to their columns
+    FieldDefs() = defs; // the fields stay bound to their columns
     InvalidateCalcCache();
     int keep = -1;
     if (!key.empty())
@@ -330,7 +333,7 @@ void TClientDataSet::InternalPost(int row, bool inserted, const std::vector<QVar
         return;
     }
     if (m_log.count(row))
-        return;   // an inserted or modified record keeps its status and originals
+        return; // an inserted or modified record keeps its status and originals
     if (std::none_of(changed.begin(), changed.end(), [](bool b) { return b; }))
         return;
     LogEntry e;
@@ -407,8 +410,7 @@ TDelta TClientDataSet::Delta() const
             r.OldValues = e.original;
             r.Changed.assign(size_t(cols), false);
             break;
-        default:
-            continue;
+        default: continue;
         }
         d.Records.push_back(std::move(r));
     }
@@ -497,19 +499,14 @@ void TClientDataSet::UndoEntry(int row, LogEntry &entry)
     TRowStore &s = mutableStore();
     std::vector<int> &all = allRows();
     switch (entry.status) {
-    case usModified:
-        s.setRowValues(row, entry.original);
-        break;
-    case usInserted:
-        all.erase(std::remove(all.begin(), all.end(), row), all.end());
-        break;
+    case usModified: s.setRowValues(row, entry.original); break;
+    case usInserted: all.erase(std::remove(all.begin(), all.end(), row), all.end()); break;
     case usDeleted:
         s.setRowValues(row, entry.original);
         if (std::find(all.begin(), all.end(), row) == all.end())
             all.insert(all.begin() + std::clamp(entry.position, 0, int(all.size())), row);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -16,7 +16,8 @@ class EReconcileError : public EDatabaseError
 {
 public:
     EReconcileError(QString message, QString originalClass = QString(), int errorCode = 0)
-        : EDatabaseError(std::move(message)), m_originalClass(std::move(originalClass)), m_errorCode(errorCode) {}
+        : EDatabaseError(std::move(message)), m_originalClass(std::move(originalClass)), m_errorCode(errorCode)
+    {}
     QString ClassName() const override { return QStringLiteral("EReconcileError"); }
     Exception *Clone() const override { return new EReconcileError(*this); }
     [[noreturn]] void Raise() const override { throw *this; }
@@ -33,10 +34,10 @@ private:
 struct TDeltaRecord
 {
     TUpdateKind UpdateKind = ukModify;
-    int Row = -1;                      // store row in the client dataset
-    std::vector<QVariant> OldValues;   // empty for an insert
-    std::vector<QVariant> NewValues;   // empty for a delete
-    std::vector<bool> Changed;         // per column: the new value differs from the old
+    int Row = -1;                    // store row in the client dataset
+    std::vector<QVariant> OldValues; // empty for an insert
+    std::vector<QVariant> NewValues; // empty for a delete
+    std::vector<bool> Changed;       // per column: the new value differs from the old
 };
 
 // The change log handed to a provider: the columns and the changed records in
@@ -53,7 +54,7 @@ struct TDelta
 // A record whose change failed, with the error.
 struct TUpdateError
 {
-    int RecordIndex = -1;   // index among the delta's records
+    int RecordIndex = -1; // index among the delta's records
     EReconcileError Error{QString()};
 };
 
@@ -66,8 +67,8 @@ struct TApplyResult
     int Processed = -1;
 };
 
-using TReconcileErrorEvent = std::function<void(TClientDataSet *dataSet, EReconcileError &error,
-                                                TUpdateKind updateKind, TReconcileAction &action)>;
+using TReconcileErrorEvent = std::function<void(TClientDataSet *dataSet, EReconcileError &error, TUpdateKind updateKind,
+                                                TReconcileAction &action)>;
 using TRemoteEvent = std::function<void(TObject *sender, QVariant &ownerData)>;
 
 class TClientDataSet : public TDataSet
@@ -145,7 +146,7 @@ private:
     {
         TUpdateStatus status = usUnmodified;
         std::vector<QVariant> original;
-        int position = -1;   // place among all rows when deleted
+        int position = -1; // place among all rows when deleted
     };
     void ForgetEntry(int row);
     void UndoEntry(int row, LogEntry &entry);

@@ -7,7 +7,10 @@
 
 namespace {
 
-bool isNullVariant(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool isNullVariant(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 const TFormatSettings &defaultSettings()
 {
@@ -148,7 +151,10 @@ void TField::SetDataSet(TDataSet *dataSet)
     m_dataSet = dataSet;
 }
 
-int TField::Index() const { return m_dataSet ? m_dataSet->Fields()->IndexOf(this) : -1; }
+int TField::Index() const
+{
+    return m_dataSet ? m_dataSet->Fields()->IndexOf(this) : -1;
+}
 
 void TField::SetIndex(int index)
 {
@@ -185,7 +191,6 @@ QVariant TField::GetData() const
     return m_dataSet->FieldValueAt(this, m_dataSet->currentStoreRow());
 }
 
-
 double TField::StoredDouble() const
 {
     int row = -1;
@@ -205,10 +210,22 @@ void TField::SetData(const QVariant &v)
     m_dataSet->SetFieldValue(this, v);
 }
 
-bool TField::GetIsNull() const { return isNullVariant(GetData()); }
-QVariant TField::GetAsVariant() const { return GetData(); }
-QString TField::GetAsString() const { return GetData().toString(); }
-int TField::GetAsInteger() const { return int(GetAsLargeInt()); }
+bool TField::GetIsNull() const
+{
+    return isNullVariant(GetData());
+}
+QVariant TField::GetAsVariant() const
+{
+    return GetData();
+}
+QString TField::GetAsString() const
+{
+    return GetData().toString();
+}
+int TField::GetAsInteger() const
+{
+    return int(GetAsLargeInt());
+}
 qint64 TField::GetAsLargeInt() const
 {
     const QVariant v = GetData();
@@ -227,8 +244,14 @@ double TField::GetAsFloat() const
         ConversionError(QStringLiteral("Float"));
     return r;
 }
-TDateTime TField::GetAsDateTime() const { return GetAsFloat(); }
-bool TField::GetAsBoolean() const { return GetData().toBool(); }
+TDateTime TField::GetAsDateTime() const
+{
+    return GetAsFloat();
+}
+bool TField::GetAsBoolean() const
+{
+    return GetData().toBool();
+}
 QByteArray TField::GetAsBytes() const
 {
     const QVariant v = GetData();
@@ -236,9 +259,15 @@ QByteArray TField::GetAsBytes() const
         return v.toByteArray();
     return v.toString().toUtf8();
 }
-QString TField::GetText(bool) const { return GetAsString(); }
+QString TField::GetText(bool) const
+{
+    return GetAsString();
+}
 
-QVariant TField::ConvertValue(const QVariant &v) const { return v; }
+QVariant TField::ConvertValue(const QVariant &v) const
+{
+    return v;
+}
 
 void TField::ConversionError(const QString &typeName) const
 {
@@ -273,15 +302,42 @@ void TField::SetText(const QString &text)
         SetAsString(text);
 }
 
-void TField::SetAsVariant(const QVariant &v) { SetData(isNullVariant(v) ? QVariant() : ConvertValue(v)); }
-void TField::SetAsString(const QString &v) { SetAsVariant(v.isEmpty() && !IsStringFieldType(m_dataType) ? QVariant() : QVariant(v)); }
-void TField::SetAsInteger(int v) { SetAsVariant(v); }
-void TField::SetAsLargeInt(qint64 v) { SetAsVariant(qlonglong(v)); }
-void TField::SetAsFloat(double v) { SetAsVariant(v); }
-void TField::SetAsDateTime(TDateTime v) { SetAsVariant(v); }
-void TField::SetAsBoolean(bool v) { SetAsVariant(v); }
-void TField::SetAsBytes(const QByteArray &v) { SetAsVariant(v); }
-void TField::Clear() { SetData(QVariant()); }
+void TField::SetAsVariant(const QVariant &v)
+{
+    SetData(isNullVariant(v) ? QVariant() : ConvertValue(v));
+}
+void TField::SetAsString(const QString &v)
+{
+    SetAsVariant(v.isEmpty() && !IsStringFieldType(m_dataType) ? QVariant() : QVariant(v));
+}
+void TField::SetAsInteger(int v)
+{
+    SetAsVariant(v);
+}
+void TField::SetAsLargeInt(qint64 v)
+{
+    SetAsVariant(qlonglong(v));
+}
+void TField::SetAsFloat(double v)
+{
+    SetAsVariant(v);
+}
+void TField::SetAsDateTime(TDateTime v)
+{
+    SetAsVariant(v);
+}
+void TField::SetAsBoolean(bool v)
+{
+    SetAsVariant(v);
+}
+void TField::SetAsBytes(const QByteArray &v)
+{
+    SetAsVariant(v);
+}
+void TField::Clear()
+{
+    SetData(QVariant());
+}
 
 QVariant TField::OldValue() const
 {
@@ -307,17 +363,30 @@ QVariant TField::CurValue() const
     return row < 0 ? QVariant() : m_dataSet->store().variantAt(m_column, row);
 }
 
-QVariant TField::NewValue() const { return AsVariant(); }
+QVariant TField::NewValue() const
+{
+    return AsVariant();
+}
 
 int TField::GetDataSize() const
 {
     switch (m_dataType) {
-    case ftSmallint: case ftWord: case ftBoolean: return 2;
-    case ftInteger: case ftAutoInc: case ftDate: case ftTime: return 4;
-    case ftLargeint: case ftFloat: case ftCurrency: case ftDateTime: return 8;
+    case ftSmallint:
+    case ftWord:
+    case ftBoolean: return 2;
+    case ftInteger:
+    case ftAutoInc:
+    case ftDate:
+    case ftTime: return 4;
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime: return 8;
     case ftBCD: return 34;
-    case ftString: case ftFixedChar: return m_size + 1;
-    case ftWideString: case ftFixedWideChar: return (m_size + 1) * 2;
+    case ftString:
+    case ftFixedChar: return m_size + 1;
+    case ftWideString:
+    case ftFixedWideChar: return (m_size + 1) * 2;
     default: return 0;
     }
 }
@@ -338,9 +407,20 @@ void TField::FocusControl()
 // =====================================================================================
 // Text fields
 // =====================================================================================
-TStringField::TStringField(QObject *owner) : TField(owner) { m_dataType = ftString; SetSize(20); }
-TWideStringField::TWideStringField(QObject *owner) : TStringField(owner) { m_dataType = ftWideString; }
-TGuidField::TGuidField(QObject *owner) : TStringField(owner) { m_dataType = ftGuid; SetSize(38); }
+TStringField::TStringField(QObject *owner) : TField(owner)
+{
+    m_dataType = ftString;
+    SetSize(20);
+}
+TWideStringField::TWideStringField(QObject *owner) : TStringField(owner)
+{
+    m_dataType = ftWideString;
+}
+TGuidField::TGuidField(QObject *owner) : TStringField(owner)
+{
+    m_dataType = ftGuid;
+    SetSize(38);
+}
 
 QString TStringField::GetAsString() const
 {
@@ -412,7 +492,8 @@ QVariant TStringField::ConvertValue(const QVariant &v) const
     else
         s = v.toString();
     // Texts longer than the column are cut, as the database would refuse them.
-    if (Size() > 0 && s.size() > Size() && (m_dataType == ftString || m_dataType == ftWideString || m_dataType == ftFixedChar))
+    if (Size() > 0 && s.size() > Size()
+        && (m_dataType == ftString || m_dataType == ftWideString || m_dataType == ftFixedChar))
         s.truncate(Size());
     return s;
 }
@@ -420,13 +501,31 @@ QVariant TStringField::ConvertValue(const QVariant &v) const
 // =====================================================================================
 // Numbers
 // =====================================================================================
-TNumericField::TNumericField(QObject *owner) : TField(owner) { SetAlignment(Qt::AlignRight); }
+TNumericField::TNumericField(QObject *owner) : TField(owner)
+{
+    SetAlignment(Qt::AlignRight);
+}
 
-TIntegerField::TIntegerField(QObject *owner) : TNumericField(owner) { m_dataType = ftInteger; }
-TSmallintField::TSmallintField(QObject *owner) : TIntegerField(owner) { m_dataType = ftSmallint; }
-TWordField::TWordField(QObject *owner) : TIntegerField(owner) { m_dataType = ftWord; }
-TAutoIncField::TAutoIncField(QObject *owner) : TIntegerField(owner) { m_dataType = ftAutoInc; }
-TLargeintField::TLargeintField(QObject *owner) : TIntegerField(owner) { m_dataType = ftLargeint; }
+TIntegerField::TIntegerField(QObject *owner) : TNumericField(owner)
+{
+    m_dataType = ftInteger;
+}
+TSmallintField::TSmallintField(QObject *owner) : TIntegerField(owner)
+{
+    m_dataType = ftSmallint;
+}
+TWordField::TWordField(QObject *owner) : TIntegerField(owner)
+{
+    m_dataType = ftWord;
+}
+TAutoIncField::TAutoIncField(QObject *owner) : TIntegerField(owner)
+{
+    m_dataType = ftAutoInc;
+}
+TLargeintField::TLargeintField(QObject *owner) : TIntegerField(owner)
+{
+    m_dataType = ftLargeint;
+}
 
 qint64 TIntegerField::GetAsLargeInt() const
 {
@@ -440,9 +539,18 @@ qint64 TIntegerField::GetAsLargeInt() const
     return isNullVariant(v) ? 0 : v.toLongLong();
 }
 
-int TIntegerField::GetAsInteger() const { return int(GetAsLargeInt()); }
-double TIntegerField::GetAsFloat() const { return double(GetAsLargeInt()); }
-bool TIntegerField::GetAsBoolean() const { return GetAsLargeInt() != 0; }
+int TIntegerField::GetAsInteger() const
+{
+    return int(GetAsLargeInt());
+}
+double TIntegerField::GetAsFloat() const
+{
+    return double(GetAsLargeInt());
+}
+bool TIntegerField::GetAsBoolean() const
+{
+    return GetAsLargeInt() != 0;
+}
 
 QString TIntegerField::GetAsString() const
 {
@@ -495,7 +603,8 @@ QVariant TIntegerField::ConvertValue(const QVariant &v) const
         return qlonglong(v.toBool() ? 1 : 0);
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
         const double d = v.toDouble();
-        if (std::isnan(d) || d > double(std::numeric_limits<qint64>::max()) || d < double(std::numeric_limits<qint64>::min()))
+        if (std::isnan(d) || d > double(std::numeric_limits<qint64>::max())
+            || d < double(std::numeric_limits<qint64>::min()))
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(d));
         return qlonglong(std::llround(d));
     }
@@ -506,7 +615,10 @@ QVariant TIntegerField::ConvertValue(const QVariant &v) const
     if (m_dataType == ftInteger || m_dataType == ftAutoInc) {
         if (n > std::numeric_limits<int>::max() || n < std::numeric_limits<int>::min())
             throw EDatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
-                                     .arg(n).arg(FieldName()).arg(std::numeric_limits<int>::min()).arg(std::numeric_limits<int>::max()));
+                                     .arg(n)
+                                     .arg(FieldName())
+                                     .arg(std::numeric_limits<int>::min())
+                                     .arg(std::numeric_limits<int>::max()));
     }
     return n;
 }
@@ -515,8 +627,10 @@ QVariant TSmallintField::ConvertValue(const QVariant &v) const
 {
     const QVariant n = TIntegerField::ConvertValue(v);
     if (!isNullVariant(n) && (n.toLongLong() < -32768 || n.toLongLong() > 32767))
-        throw EDatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is -32768 to 32767")
-                                 .arg(n.toLongLong()).arg(FieldName()));
+        throw EDatabaseError(
+            QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is -32768 to 32767")
+                .arg(n.toLongLong())
+                .arg(FieldName()));
     return n;
 }
 
@@ -525,14 +639,28 @@ QVariant TWordField::ConvertValue(const QVariant &v) const
     const QVariant n = TIntegerField::ConvertValue(v);
     if (!isNullVariant(n) && (n.toLongLong() < 0 || n.toLongLong() > 65535))
         throw EDatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is 0 to 65535")
-                                 .arg(n.toLongLong()).arg(FieldName()));
+                                 .arg(n.toLongLong())
+                                 .arg(FieldName()));
     return n;
 }
 
-TFloatField::TFloatField(QObject *owner) : TNumericField(owner) { m_dataType = ftFloat; }
-TCurrencyField::TCurrencyField(QObject *owner) : TFloatField(owner) { m_dataType = ftCurrency; m_currency = true; }
-TBCDField::TBCDField(QObject *owner) : TFloatField(owner) { m_dataType = ftBCD; }
-TFMTBCDField::TFMTBCDField(QObject *owner) : TFloatField(owner) { m_dataType = ftFMTBcd; }
+TFloatField::TFloatField(QObject *owner) : TNumericField(owner)
+{
+    m_dataType = ftFloat;
+}
+TCurrencyField::TCurrencyField(QObject *owner) : TFloatField(owner)
+{
+    m_dataType = ftCurrency;
+    m_currency = true;
+}
+TBCDField::TBCDField(QObject *owner) : TFloatField(owner)
+{
+    m_dataType = ftBCD;
+}
+TFMTBCDField::TFMTBCDField(QObject *owner) : TFloatField(owner)
+{
+    m_dataType = ftFMTBcd;
+}
 
 double TFloatField::GetAsFloat() const
 {
@@ -600,7 +728,10 @@ QVariant TFloatField::ConvertValue(const QVariant &v) const
 // =====================================================================================
 // Boolean
 // =====================================================================================
-TBooleanField::TBooleanField(QObject *owner) : TField(owner) { m_dataType = ftBoolean; }
+TBooleanField::TBooleanField(QObject *owner) : TField(owner)
+{
+    m_dataType = ftBoolean;
+}
 
 void TBooleanField::SetDisplayValues(const QString &values)
 {
@@ -623,7 +754,10 @@ bool TBooleanField::GetAsBoolean() const
     return v.toLongLong() != 0 || (v.typeId() == QMetaType::Bool && v.toBool());
 }
 
-int TBooleanField::GetAsInteger() const { return GetAsBoolean() ? 1 : 0; }
+int TBooleanField::GetAsInteger() const
+{
+    return GetAsBoolean() ? 1 : 0;
+}
 
 QVariant TBooleanField::GetAsVariant() const
 {
@@ -638,7 +772,10 @@ QString TBooleanField::GetAsString() const
     return GetAsBoolean() ? m_true : m_false;
 }
 
-QString TBooleanField::GetText(bool) const { return GetAsString(); }
+QString TBooleanField::GetText(bool) const
+{
+    return GetAsString();
+}
 
 QVariant TBooleanField::ConvertValue(const QVariant &v) const
 {
@@ -664,16 +801,28 @@ QVariant TBooleanField::ConvertValue(const QVariant &v) const
 // =====================================================================================
 // Dates and times
 // =====================================================================================
-TDateTimeField::TDateTimeField(QObject *owner) : TField(owner) { m_dataType = ftDateTime; }
-TDateField::TDateField(QObject *owner) : TDateTimeField(owner) { m_dataType = ftDate; }
-TTimeField::TTimeField(QObject *owner) : TDateTimeField(owner) { m_dataType = ftTime; }
+TDateTimeField::TDateTimeField(QObject *owner) : TField(owner)
+{
+    m_dataType = ftDateTime;
+}
+TDateField::TDateField(QObject *owner) : TDateTimeField(owner)
+{
+    m_dataType = ftDate;
+}
+TTimeField::TTimeField(QObject *owner) : TDateTimeField(owner)
+{
+    m_dataType = ftTime;
+}
 
 TDateTime TDateTimeField::GetAsDateTime() const
 {
     return StoredDouble();
 }
 
-double TDateTimeField::GetAsFloat() const { return GetAsDateTime(); }
+double TDateTimeField::GetAsFloat() const
+{
+    return GetAsDateTime();
+}
 
 QVariant TDateTimeField::GetAsVariant() const
 {
@@ -761,10 +910,23 @@ QVariant TDateTimeField::ConvertValue(const QVariant &v) const
 // =====================================================================================
 // Blobs
 // =====================================================================================
-TBlobField::TBlobField(QObject *owner) : TField(owner) { m_dataType = ftBlob; SetSize(0); }
-TMemoField::TMemoField(QObject *owner) : TBlobField(owner) { m_dataType = ftMemo; }
-TWideMemoField::TWideMemoField(QObject *owner) : TMemoField(owner) { m_dataType = ftWideMemo; }
-TGraphicField::TGraphicField(QObject *owner) : TBlobField(owner) { m_dataType = ftGraphic; }
+TBlobField::TBlobField(QObject *owner) : TField(owner)
+{
+    m_dataType = ftBlob;
+    SetSize(0);
+}
+TMemoField::TMemoField(QObject *owner) : TBlobField(owner)
+{
+    m_dataType = ftMemo;
+}
+TWideMemoField::TWideMemoField(QObject *owner) : TMemoField(owner)
+{
+    m_dataType = ftWideMemo;
+}
+TGraphicField::TGraphicField(QObject *owner) : TBlobField(owner)
+{
+    m_dataType = ftGraphic;
+}
 
 QByteArray TBlobField::GetAsBytes() const
 {
@@ -776,7 +938,10 @@ QByteArray TBlobField::GetAsBytes() const
     return v.toString().toUtf8();
 }
 
-QString TBlobField::GetAsString() const { return QString::fromLatin1(GetAsBytes()); }
+QString TBlobField::GetAsString() const
+{
+    return QString::fromLatin1(GetAsBytes());
+}
 
 QString TBlobField::GetText(bool) const
 {
@@ -836,16 +1001,24 @@ void TBlobField::SaveToFile(const QString &fileName) const
         throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, f.errorString()));
 }
 
-void TBlobField::LoadFromStream(QIODevice &stream) { SetAsBytes(stream.readAll()); }
+void TBlobField::LoadFromStream(QIODevice &stream)
+{
+    SetAsBytes(stream.readAll());
+}
 
-void TBlobField::SaveToStream(QIODevice &stream) const { stream.write(GetAsBytes()); }
+void TBlobField::SaveToStream(QIODevice &stream) const
+{
+    stream.write(GetAsBytes());
+}
 
 // =====================================================================================
 TField *CreateFieldOfType(TFieldType type, QObject *owner)
 {
     switch (type) {
-    case ftString: case ftFixedChar: return new TStringField(owner);
-    case ftWideString: case ftFixedWideChar: return new TWideStringField(owner);
+    case ftString:
+    case ftFixedChar: return new TStringField(owner);
+    case ftWideString:
+    case ftFixedWideChar: return new TWideStringField(owner);
     case ftGuid: return new TGuidField(owner);
     case ftSmallint: return new TSmallintField(owner);
     case ftInteger: return new TIntegerField(owner);
@@ -859,12 +1032,20 @@ TField *CreateFieldOfType(TFieldType type, QObject *owner)
     case ftFMTBcd: return new TFMTBCDField(owner);
     case ftDate: return new TDateField(owner);
     case ftTime: return new TTimeField(owner);
-    case ftDateTime: case ftTimeStamp: return new TDateTimeField(owner);
-    case ftMemo: case ftFmtMemo: return new TMemoField(owner);
+    case ftDateTime:
+    case ftTimeStamp: return new TDateTimeField(owner);
+    case ftMemo:
+    case ftFmtMemo: return new TMemoField(owner);
     case ftWideMemo: return new TWideMemoField(owner);
     case ftGraphic: return new TGraphicField(owner);
-    case ftBlob: case ftBytes: case ftVarBytes: case ftTypedBinary: case ftParadoxOle: case ftDBaseOle:
-    case ftOraBlob: case ftOraClob: {
+    case ftBlob:
+    case ftBytes:
+    case ftVarBytes:
+    case ftTypedBinary:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftOraBlob:
+    case ftOraClob: {
         TField *f = new TBlobField(owner);
         f->SetDataType(type);
         return f;

@@ -5,9 +5,9 @@
 struct TFilterNode
 {
     enum Kind { And, Or, Not, Compare, IsNull, IsNotNull, Field, Literal, NullLiteral } kind = Literal;
-    QString op;               // =, <>, <, >, <=, >=
-    QString name;             // Field
-    QVariant value;           // Literal
+    QString op;     // =, <>, <, >, <=, >=
+    QString name;   // Field
+    QVariant value; // Literal
     bool stringLiteral = false;
     std::shared_ptr<TFilterNode> left, right;
 };
@@ -50,7 +50,8 @@ private:
         m_pos = end;
         return true;
     }
-    std::shared_ptr<TFilterNode> binary(TFilterNode::Kind kind, std::shared_ptr<TFilterNode> l, std::shared_ptr<TFilterNode> r)
+    std::shared_ptr<TFilterNode> binary(TFilterNode::Kind kind, std::shared_ptr<TFilterNode> l,
+                                        std::shared_ptr<TFilterNode> r)
     {
         auto n = std::make_shared<TFilterNode>();
         n->kind = kind;
@@ -99,7 +100,8 @@ private:
             }
         }
         if (left->kind == TFilterNode::Compare || left->kind == TFilterNode::And || left->kind == TFilterNode::Or
-            || left->kind == TFilterNode::Not || left->kind == TFilterNode::IsNull || left->kind == TFilterNode::IsNotNull)
+            || left->kind == TFilterNode::Not || left->kind == TFilterNode::IsNull
+            || left->kind == TFilterNode::IsNotNull)
             return left;
         fail(QStringLiteral("comparison expected"));
     }
@@ -169,8 +171,9 @@ private:
                 return n;
             }
             const int start = m_pos;
-            while (m_pos < m_text.size() && (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == QLatin1Char('_')
-                                             || m_text[m_pos] == QLatin1Char('.')))
+            while (m_pos < m_text.size()
+                   && (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == QLatin1Char('_')
+                       || m_text[m_pos] == QLatin1Char('.')))
                 ++m_pos;
             n->kind = TFilterNode::Field;
             n->name = m_text.mid(start, m_pos - start);
@@ -213,15 +216,19 @@ Operand operandOf(const TDataSet &ds, const TFilterNode &n)
     return o;
 }
 
-bool isNullValue(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool isNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 int compareValues(const Operand &a, const Operand &b, TFilterOptions options, bool &partialMatch, bool &comparable)
 {
     comparable = true;
     partialMatch = false;
     const TField *field = a.field ? a.field : b.field;
-    const bool textual = (field && IsStringFieldType(field->DataType()))
-                         || (!field && (a.value.typeId() == QMetaType::QString || b.value.typeId() == QMetaType::QString));
+    const bool textual =
+        (field && IsStringFieldType(field->DataType()))
+        || (!field && (a.value.typeId() == QMetaType::QString || b.value.typeId() == QMetaType::QString));
     if (textual) {
         QString l = a.value.toString(), r = b.value.toString();
         const Qt::CaseSensitivity cs = (options & foCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
@@ -256,8 +263,10 @@ int compareValues(const Operand &a, const Operand &b, TFilterOptions options, bo
     bool okL = false, okR = false;
     double l = a.value.typeId() == QMetaType::Bool ? (a.value.toBool() ? 1 : 0) : a.value.toDouble(&okL);
     double r = b.value.typeId() == QMetaType::Bool ? (b.value.toBool() ? 1 : 0) : b.value.toDouble(&okR);
-    if (a.value.typeId() == QMetaType::Bool) okL = true;
-    if (b.value.typeId() == QMetaType::Bool) okR = true;
+    if (a.value.typeId() == QMetaType::Bool)
+        okL = true;
+    if (b.value.typeId() == QMetaType::Bool)
+        okR = true;
     if (!okL || !okR) {
         const int c = a.value.toString().compare(b.value.toString());
         return c;
@@ -293,12 +302,18 @@ bool evaluate(const TDataSet &ds, const TFilterNode &n, TFilterOptions options)
         const int c = compareValues(a, b, options, partial, comparable);
         if (!comparable)
             return false;
-        if (n.op == QLatin1String("=")) return c == 0;
-        if (n.op == QLatin1String("<>")) return c != 0;
-        if (n.op == QLatin1String("<")) return c < 0;
-        if (n.op == QLatin1String(">")) return c > 0;
-        if (n.op == QLatin1String("<=")) return c <= 0;
-        if (n.op == QLatin1String(">=")) return c >= 0;
+        if (n.op == QLatin1String("="))
+            return c == 0;
+        if (n.op == QLatin1String("<>"))
+            return c != 0;
+        if (n.op == QLatin1String("<"))
+            return c < 0;
+        if (n.op == QLatin1String(">"))
+            return c > 0;
+        if (n.op == QLatin1String("<="))
+            return c <= 0;
+        if (n.op == QLatin1String(">="))
+            return c >= 0;
         return false;
     }
     case TFilterNode::Field: return operandOf(ds, n).value.toBool();

@@ -17,7 +17,10 @@ TDataLink::~TDataLink()
     }
 }
 
-TDataSet *TDataLink::DataSet() const { return m_dataSource ? m_dataSource->DataSet() : nullptr; }
+TDataSet *TDataLink::DataSet() const
+{
+    return m_dataSource ? m_dataSource->DataSet() : nullptr;
+}
 
 void TDataLink::SetDataSource(TDataSource *source)
 {
@@ -44,8 +47,8 @@ void TDataLink::SetReadOnly(bool v)
 void TDataLink::UpdateState()
 {
     const bool active = m_dataSource && m_dataSource->State() != dsInactive;
-    const bool editing = active && !m_readOnly
-                         && (m_dataSource->State() == dsEdit || m_dataSource->State() == dsInsert);
+    const bool editing =
+        active && !m_readOnly && (m_dataSource->State() == dsEdit || m_dataSource->State() == dsInsert);
     if (active != m_active) {
         m_active = active;
         m_editing = editing;
@@ -80,9 +83,7 @@ void TDataLink::UpdateRecord()
 void TDataLink::DataEvent(TDataEvent event, qintptr info)
 {
     switch (event) {
-    case deUpdateState:
-        UpdateState();
-        break;
+    case deUpdateState: UpdateState(); break;
     case deFieldChange:
     case deRecordChange:
         if (!m_updating && m_active)
@@ -113,8 +114,7 @@ void TDataLink::DataEvent(TDataEvent event, qintptr info)
         FocusControl(&f);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -218,8 +218,7 @@ void TDataSource::DataEvent(TDataEvent event, qintptr info)
         if (OnUpdateData)
             OnUpdateData(this);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -264,7 +263,10 @@ void TFieldDataLink::ActiveChanged()
         OnActiveChange(Control);
 }
 
-void TFieldDataLink::LayoutChanged() { UpdateField(); }
+void TFieldDataLink::LayoutChanged()
+{
+    UpdateField();
+}
 
 void TFieldDataLink::RecordChanged(TField *field)
 {
@@ -295,7 +297,10 @@ void TFieldDataLink::FocusControl(TField **) {}
 // =====================================================================================
 // TMasterDataLink
 // =====================================================================================
-void TMasterDataLink::SetFieldNames(const QString &names) { m_fieldNames = names; }
+void TMasterDataLink::SetFieldNames(const QString &names)
+{
+    m_fieldNames = names;
+}
 
 std::vector<TField *> TMasterDataLink::Fields() const
 {
@@ -332,7 +337,10 @@ void TMasterDataLink::RecordChanged(TField *field)
     OnMasterChange();
 }
 
-void TMasterDataLink::LayoutChanged() { RecordChanged(nullptr); }
+void TMasterDataLink::LayoutChanged()
+{
+    RecordChanged(nullptr);
+}
 
 void TMasterDataLink::CheckBrowseMode()
 {
@@ -349,9 +357,14 @@ TFieldType typeOfVariant(const QVariant &v)
 {
     switch (v.typeId()) {
     case QMetaType::Bool: return ftBoolean;
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort: return ftInteger;
-    case QMetaType::LongLong: case QMetaType::ULongLong: return ftLargeint;
-    case QMetaType::Double: case QMetaType::Float: return ftFloat;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort: return ftInteger;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return ftLargeint;
+    case QMetaType::Double:
+    case QMetaType::Float: return ftFloat;
     case QMetaType::QDate: return ftDate;
     case QMetaType::QDateTime: return ftDateTime;
     case QMetaType::QTime: return ftTime;

@@ -5,7 +5,10 @@
 
 namespace {
 
-bool isNullVariant(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool isNullVariant(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 QString quoteName(const QString &name)
 {
@@ -32,7 +35,7 @@ void bindCell(JetStatement &st, int index, const TFieldDef &def, const QVariant 
     if (isNullVariant(v))
         st.bindNull(index);
     else if (IsDateFieldType(def.DataType) && (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate))
-        st.bindValue(index, v);   // an invalid one binds as NULL
+        st.bindValue(index, v); // an invalid one binds as NULL
     else if (IsDateFieldType(def.DataType))
         st.bindDateTime(index, v.toDouble());
     else if (def.DataType == ftBoolean)
@@ -109,12 +112,17 @@ void TDataSetProvider::ResolveRecord(const TDelta &delta, const TDeltaRecord &re
 {
     auto *ado = qobject_cast<TCustomADODataSet *>(m_dataSet.data());
     if (!ado || !ado->Connection())
-        throw EDatabaseError(QStringLiteral("%1: Unable to resolve the changes: the dataset has no connection").arg(objectName()));
+        throw EDatabaseError(
+            QStringLiteral("%1: Unable to resolve the changes: the dataset has no connection").arg(objectName()));
     const QString table = TableName();
     if (table.isEmpty())
         throw EDatabaseError(QStringLiteral("Unable to resolve records. Table name not found."));
     // Columns of the table: the origin names it, or the column has no origin at all.
-    struct Col { int index; QString name; };
+    struct Col
+    {
+        int index;
+        QString name;
+    };
     std::vector<Col> cols;
     for (size_t i = 0; i < delta.Fields.size(); ++i) {
         const TFieldDef &d = delta.Fields[i];
@@ -133,7 +141,9 @@ void TDataSetProvider::ResolveRecord(const TDelta &delta, const TDeltaRecord &re
             bool use = false;
             switch (m_updateMode) {
             case upWhereKeyOnly: use = d.InKey; break;
-            case upWhereChanged: use = d.InKey || (record.UpdateKind == ukModify && record.Changed[size_t(c.index)]); break;
+            case upWhereChanged:
+                use = d.InKey || (record.UpdateKind == ukModify && record.Changed[size_t(c.index)]);
+                break;
             case upWhereAll: use = d.InKey || (d.ProviderFlags & pfInWhere); break;
             }
             if (!use || StoreKindOf(d.DataType) == TStoreKind::Blob || d.DataType == ftMemo || d.DataType == ftWideMemo)

@@ -20,11 +20,11 @@ public:
     struct Column
     {
         TStoreKind kind = TStoreKind::Text;
-        std::vector<qint64> ints;       // Int
-        std::vector<double> doubles;    // Double
-        std::vector<quint32> offsets;   // Text/Blob: start in the arena
-        std::vector<quint32> lengths;   // Text/Blob: byte count
-        std::vector<char> arena;        // Text/Blob bytes, appended on every write
+        std::vector<qint64> ints;     // Int
+        std::vector<double> doubles;  // Double
+        std::vector<quint32> offsets; // Text/Blob: start in the arena
+        std::vector<quint32> lengths; // Text/Blob: byte count
+        std::vector<char> arena;      // Text/Blob bytes, appended on every write
         std::vector<std::uint8_t> nulls;
     };
 

@@ -1,21 +1,20 @@
 #include "platform/image/DxfDrawing.h"
 
 #include <QFile>
-#include <QPainter>
 #include <QHash>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
 #include <QTransform>
 
-#include <dxflib/dl_creationadapter.h>
-#include <dxflib/dl_dxf.h>
 #include <algorithm>
 #include <cmath>
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
 #include <memory>
 #include <sstream>
 
-namespace
-{
+namespace {
 // What a file may make the reader draw: nested blocks multiply, so the
 // whole drawing has a budget of shapes and points.
 constexpr int kMaxInsertDepth = 8;
@@ -264,8 +263,9 @@ public:
         if (!finite(QPointF(m.ipx, m.ipy)) || !finite(m.height) || m.height <= 0)
             return;
         const double angle = finite(m.angle) ? m.angle * 180 / M_PI : 0;
-        const double spacing = m.height * 5.0 / 3.0 * (finite(m.lineSpacingFactor) && m.lineSpacingFactor > 0
-                                                           ? std::min(m.lineSpacingFactor, 10.0) : 1.0);
+        const double spacing =
+            m.height * 5.0 / 3.0
+            * (finite(m.lineSpacingFactor) && m.lineSpacingFactor > 0 ? std::min(m.lineSpacingFactor, 10.0) : 1.0);
         const QStringList lines = mtextLines(text);
         // The insertion point is the top left of the text: the first line's
         // base lies one text height below it.
@@ -297,7 +297,8 @@ public:
                 if (points.isEmpty())
                     points << p;
                 else
-                    bulgePoints(points, points.last(), p, i > 0 && e.vertices[i - 1].size() > 2 ? e.vertices[i - 1][2] : 0);
+                    bulgePoints(points, points.last(), p,
+                                i > 0 && e.vertices[i - 1].size() > 2 ? e.vertices[i - 1][2] : 0);
             }
             m_loop << points;
             break;
@@ -326,8 +327,9 @@ public:
             for (const auto &c : e.controlPoints)
                 if (c.size() >= 2 && finite(QPointF(c[0], c[1])) && control.size() < 100'000)
                     control << QPointF(c[0], c[1]);
-            m_loop << splinePoints(int(std::min(e.degree, 25u)), control,
-                                   QList<double>(e.knots.begin(), e.knots.begin() + std::min<size_t>(e.knots.size(), 200'000)));
+            m_loop << splinePoints(
+                int(std::min(e.degree, 25u)), control,
+                QList<double>(e.knots.begin(), e.knots.begin() + std::min<size_t>(e.knots.size(), 200'000)));
             break;
         }
         default: break;
@@ -375,7 +377,8 @@ public:
             m_open = false;
         }
         if (m_spline) {
-            QPolygonF points = m_control.size() >= 2 ? splinePoints(m_splineDegree, m_control, m_knots) : QPolygonF(m_fit);
+            QPolygonF points =
+                m_control.size() >= 2 ? splinePoints(m_splineDegree, m_control, m_knots) : QPolygonF(m_fit);
             if (m_splineClosed && points.size() > 1)
                 points << points.first();
             if (points.size() > 1 && room())
@@ -476,8 +479,7 @@ void place(DxfDrawing &drawing, const QHash<QString, Shapes> &blocks, const Shap
 }
 }
 
-namespace
-{
+namespace {
 // The DXF library trusts the counts a file declares (vertices of a light
 // polyline, knots and points of a spline, vertices of a leader) and the order
 // of their groups: a count that is too large makes it allocate for it, a
@@ -521,8 +523,11 @@ QByteArray saneDxf(const QByteArray &data)
         int countCode;
         int itemCode;
     };
-    static const Count counts[] = {{"LWPOLYLINE", 90, 10}, {"SPLINE", 72, 40}, {"SPLINE", 73, 10},
-                                   {"SPLINE", 74, 11},     {"LEADER", 76, 10}};
+    static const Count counts[] = {{"LWPOLYLINE", 90, 10},
+                                   {"SPLINE", 72, 40},
+                                   {"SPLINE", 73, 10},
+                                   {"SPLINE", 74, 11},
+                                   {"LEADER", 76, 10}};
     for (qsizetype i = 0; i < groups.size();) {
         qsizetype end = i + 1;
         while (end < groups.size() && groups.at(end).code != 0)
@@ -541,8 +546,9 @@ QByteArray saneDxf(const QByteArray &data)
         bool vertexSeen = false;
         for (qsizetype k = i + 1; k < end; ++k) {
             const Group &g = groups.at(k);
-            if (counted && std::any_of(std::begin(counts), std::end(counts),
-                                       [&](const Count &c) { return type == c.entity && g.code == c.countCode; }))
+            if (counted && std::any_of(std::begin(counts), std::end(counts), [&](const Count &c) {
+                    return type == c.entity && g.code == c.countCode;
+                }))
                 continue;
             if (type == "LWPOLYLINE") {
                 vertexSeen = vertexSeen || g.code == 10;

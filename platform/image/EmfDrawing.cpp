@@ -18,8 +18,7 @@
 // bytes are inside the record before anything is read; the record itself is
 // checked against the end of the blob before it is handled.
 
-namespace
-{
+namespace {
 // --- bitmaps ---------------------------------------------------------------------------------
 // A bitmap file around the info header and pixels, read by Qt's BMP reader.
 QImage bitmapFile(const QByteArray &infoAndBits, qint64 bitsOffset)
@@ -85,7 +84,10 @@ struct Record
         const quint32 c = u32(off);
         return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
     }
-    QByteArray bytes(qint64 off, qint64 len) const { return has(off, len) ? QByteArray(d + off, int(len)) : QByteArray(); }
+    QByteArray bytes(qint64 off, qint64 len) const
+    {
+        return has(off, len) ? QByteArray(d + off, int(len)) : QByteArray();
+    }
     // A bitmap given by the offsets and sizes of its info header and pixels.
     QImage dib(quint32 offInfo, quint32 cbInfo, quint32 offBits, quint32 cbBits, bool *topDown = nullptr) const
     {
@@ -99,23 +101,76 @@ struct Record
 };
 
 enum : quint32 {
-    EMR_HEADER = 1, EMR_POLYBEZIER = 2, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYBEZIERTO = 5,
-    EMR_POLYLINETO = 6, EMR_POLYPOLYLINE = 7, EMR_POLYPOLYGON = 8, EMR_SETWINDOWEXTEX = 9,
-    EMR_SETWINDOWORGEX = 10, EMR_SETVIEWPORTEXTEX = 11, EMR_SETVIEWPORTORGEX = 12, EMR_EOF = 14,
-    EMR_SETPIXELV = 15, EMR_SETMAPMODE = 17, EMR_SETBKMODE = 18, EMR_SETPOLYFILLMODE = 19,
-    EMR_SETTEXTALIGN = 22, EMR_SETTEXTCOLOR = 24, EMR_SETBKCOLOR = 25, EMR_MOVETOEX = 27,
-    EMR_EXCLUDECLIPRECT = 29, EMR_INTERSECTCLIPRECT = 30, EMR_SCALEVIEWPORTEXTEX = 31,
-    EMR_SCALEWINDOWEXTEX = 32, EMR_SAVEDC = 33, EMR_RESTOREDC = 34, EMR_SETWORLDTRANSFORM = 35,
-    EMR_MODIFYWORLDTRANSFORM = 36, EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39,
-    EMR_DELETEOBJECT = 40, EMR_ANGLEARC = 41, EMR_ELLIPSE = 42, EMR_RECTANGLE = 43, EMR_ROUNDRECT = 44,
-    EMR_ARC = 45, EMR_CHORD = 46, EMR_PIE = 47, EMR_LINETO = 54, EMR_ARCTO = 55, EMR_SETARCDIRECTION = 57,
-    EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61, EMR_FILLPATH = 62, EMR_STROKEANDFILLPATH = 63,
-    EMR_STROKEPATH = 64, EMR_SELECTCLIPPATH = 67, EMR_ABORTPATH = 68, EMR_FILLRGN = 71, EMR_PAINTRGN = 74,
-    EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76, EMR_STRETCHBLT = 77, EMR_STRETCHDIBITS = 81,
-    EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84, EMR_POLYBEZIER16 = 85,
-    EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88, EMR_POLYLINETO16 = 89,
-    EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_CREATEMONOBRUSH = 93,
-    EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95
+    EMR_HEADER = 1,
+    EMR_POLYBEZIER = 2,
+    EMR_POLYGON = 3,
+    EMR_POLYLINE = 4,
+    EMR_POLYBEZIERTO = 5,
+    EMR_POLYLINETO = 6,
+    EMR_POLYPOLYLINE = 7,
+    EMR_POLYPOLYGON = 8,
+    EMR_SETWINDOWEXTEX = 9,
+    EMR_SETWINDOWORGEX = 10,
+    EMR_SETVIEWPORTEXTEX = 11,
+    EMR_SETVIEWPORTORGEX = 12,
+    EMR_EOF = 14,
+    EMR_SETPIXELV = 15,
+    EMR_SETMAPMODE = 17,
+    EMR_SETBKMODE = 18,
+    EMR_SETPOLYFILLMODE = 19,
+    EMR_SETTEXTALIGN = 22,
+    EMR_SETTEXTCOLOR = 24,
+    EMR_SETBKCOLOR = 25,
+    EMR_MOVETOEX = 27,
+    EMR_EXCLUDECLIPRECT = 29,
+    EMR_INTERSECTCLIPRECT = 30,
+    EMR_SCALEVIEWPORTEXTEX = 31,
+    EMR_SCALEWINDOWEXTEX = 32,
+    EMR_SAVEDC = 33,
+    EMR_RESTOREDC = 34,
+    EMR_SETWORLDTRANSFORM = 35,
+    EMR_MODIFYWORLDTRANSFORM = 36,
+    EMR_SELECTOBJECT = 37,
+    EMR_CREATEPEN = 38,
+    EMR_CREATEBRUSHINDIRECT = 39,
+    EMR_DELETEOBJECT = 40,
+    EMR_ANGLEARC = 41,
+    EMR_ELLIPSE = 42,
+    EMR_RECTANGLE = 43,
+    EMR_ROUNDRECT = 44,
+    EMR_ARC = 45,
+    EMR_CHORD = 46,
+    EMR_PIE = 47,
+    EMR_LINETO = 54,
+    EMR_ARCTO = 55,
+    EMR_SETARCDIRECTION = 57,
+    EMR_BEGINPATH = 59,
+    EMR_ENDPATH = 60,
+    EMR_CLOSEFIGURE = 61,
+    EMR_FILLPATH = 62,
+    EMR_STROKEANDFILLPATH = 63,
+    EMR_STROKEPATH = 64,
+    EMR_SELECTCLIPPATH = 67,
+    EMR_ABORTPATH = 68,
+    EMR_FILLRGN = 71,
+    EMR_PAINTRGN = 74,
+    EMR_EXTSELECTCLIPRGN = 75,
+    EMR_BITBLT = 76,
+    EMR_STRETCHBLT = 77,
+    EMR_STRETCHDIBITS = 81,
+    EMR_EXTCREATEFONTINDIRECTW = 82,
+    EMR_EXTTEXTOUTA = 83,
+    EMR_EXTTEXTOUTW = 84,
+    EMR_POLYBEZIER16 = 85,
+    EMR_POLYGON16 = 86,
+    EMR_POLYLINE16 = 87,
+    EMR_POLYBEZIERTO16 = 88,
+    EMR_POLYLINETO16 = 89,
+    EMR_POLYPOLYLINE16 = 90,
+    EMR_POLYPOLYGON16 = 91,
+    EMR_CREATEMONOBRUSH = 93,
+    EMR_CREATEDIBPATTERNBRUSHPT = 94,
+    EMR_EXTCREATEPEN = 95
 };
 
 constexpr double kMaxGlyphPixels = 4000;
@@ -131,8 +186,8 @@ struct EmfBrush
 
 struct EmfFont
 {
-    QFont font;           // at a pixel size of 100, scaled when drawn
-    double height = -12;  // as stored: negative the character height, positive the cell height
+    QFont font;          // at a pixel size of 100, scaled when drawn
+    double height = -12; // as stored: negative the character height, positive the cell height
     double escapement = 0;
 };
 
@@ -154,7 +209,7 @@ struct DeviceContext
     QPointF current;
     bool clockwise = false;
     bool hasClip = false;
-    QPainterPath clip;    // in reference device pixels
+    QPainterPath clip; // in reference device pixels
 };
 
 QPen penFrom(quint32 style, double width, const QColor &color, bool cosmetic)
@@ -200,7 +255,10 @@ EmfBrush brushFrom(quint32 style, const QColor &color, quint32 hatch)
     EmfBrush b;
     switch (style) {
     case 1: b.brush = QBrush(Qt::NoBrush); break;
-    case 2: b.brush = QBrush(color, hatchStyle(hatch)); b.hatched = true; break;
+    case 2:
+        b.brush = QBrush(color, hatchStyle(hatch));
+        b.hatched = true;
+        break;
     default: b.brush = QBrush(color); break;
     }
     return b;
@@ -217,10 +275,12 @@ class EmfPlayer
 {
 public:
     EmfPlayer(QPainter &painter, const QTransform &deviceToPainter, const QRectF &target, const QSizeF &pixelsPerMm)
-        : p(painter), m_base(painter.transform()), m_deviceToPainter(deviceToPainter), m_target(target),
+        : p(painter),
+          m_base(painter.transform()),
+          m_deviceToPainter(deviceToPainter),
+          m_target(target),
           m_pixelsPerMm(pixelsPerMm)
-    {
-    }
+    {}
 
     // False when a damaged record ended the drawing.
     bool Play(const char *data, qint64 size)
@@ -246,11 +306,26 @@ private:
         double sx = 1, sy = 1;
         const double mm = 1;
         switch (dc.mapMode) {
-        case 2: sx = 0.1 * mm; sy = -0.1 * mm; break;             // tenths of a millimetre
-        case 3: sx = 0.01 * mm; sy = -0.01 * mm; break;           // hundredths of a millimetre
-        case 4: sx = 0.254 * mm; sy = -0.254 * mm; break;         // hundredths of an inch
-        case 5: sx = 0.0254 * mm; sy = -0.0254 * mm; break;       // thousandths of an inch
-        case 6: sx = 25.4 / 1440; sy = -25.4 / 1440; break;       // twips
+        case 2:
+            sx = 0.1 * mm;
+            sy = -0.1 * mm;
+            break; // tenths of a millimetre
+        case 3:
+            sx = 0.01 * mm;
+            sy = -0.01 * mm;
+            break; // hundredths of a millimetre
+        case 4:
+            sx = 0.254 * mm;
+            sy = -0.254 * mm;
+            break; // hundredths of an inch
+        case 5:
+            sx = 0.0254 * mm;
+            sy = -0.0254 * mm;
+            break; // thousandths of an inch
+        case 6:
+            sx = 25.4 / 1440;
+            sy = -25.4 / 1440;
+            break; // twips
         case 7:
         case 8: {
             const double wx = dc.windowExt.width(), wy = dc.windowExt.height();
@@ -302,14 +377,26 @@ private:
     {
         const QPainterPath current = dc.hasClip ? dc.clip : everything();
         switch (mode) {
-        case 1: dc.clip = current.intersected(region); dc.hasClip = true; break;
+        case 1:
+            dc.clip = current.intersected(region);
+            dc.hasClip = true;
+            break;
         case 2:
             if (dc.hasClip)
                 dc.clip = current.united(region);
             break;
-        case 3: dc.clip = current.subtracted(region).united(region.subtracted(current)); dc.hasClip = true; break;
-        case 4: dc.clip = current.subtracted(region); dc.hasClip = true; break;
-        case 5: dc.clip = region; dc.hasClip = true; break;
+        case 3:
+            dc.clip = current.subtracted(region).united(region.subtracted(current));
+            dc.hasClip = true;
+            break;
+        case 4:
+            dc.clip = current.subtracted(region);
+            dc.hasClip = true;
+            break;
+        case 5:
+            dc.clip = region;
+            dc.hasClip = true;
+            break;
         default: return;
         }
         applyClip();
@@ -558,7 +645,7 @@ private:
         const bool updateCp = dc.textAlign & 1;
         if (updateCp)
             reference = dc.current;
-        if (options & 2) {   // opaque: the rectangle in the background colour
+        if (options & 2) { // opaque: the rectangle in the background colour
             useLogical();
             p.fillRect(box, dc.bkColor);
         }
@@ -570,13 +657,13 @@ private:
         const QFontMetricsF metrics(dc.font.font);
         double em = qAbs(dc.font.height);
         if (dc.font.height > 0 && metrics.height() > 0)
-            em = em * 100 / metrics.height();   // a positive height is the cell's
+            em = em * 100 / metrics.height(); // a positive height is the cell's
         const double size = em * vertical;
         // Glyphs of thousands of pixels are no text anyone reads; the font
         // engine is not asked to make them.
         const QTransform toPainter = m_deviceToPainter * m_base;
-        const double onScreen = size * qMax(std::hypot(toPainter.m11(), toPainter.m12()),
-                                            std::hypot(toPainter.m21(), toPainter.m22()));
+        const double onScreen =
+            size * qMax(std::hypot(toPainter.m11(), toPainter.m12()), std::hypot(toPainter.m21(), toPainter.m22()));
         if (!std::isfinite(onScreen) || onScreen <= 0.1 || onScreen > kMaxGlyphPixels)
             return;
         const double width = metrics.horizontalAdvance(s);
@@ -592,7 +679,7 @@ private:
         else
             dy = metrics.ascent();
         p.save();
-        if (options & 4) {   // clipped to the rectangle
+        if (options & 4) { // clipped to the rectangle
             useLogical();
             p.setClipRect(box, Qt::IntersectClip);
         }
@@ -784,20 +871,29 @@ private:
     void handle(quint32 type, const Record &r)
     {
         switch (type) {
-        case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
+        case EMR_POLYBEZIER:
+        case EMR_POLYGON:
+        case EMR_POLYLINE:
+        case EMR_POLYBEZIERTO:
+        case EMR_POLYLINETO:
             if (r.has(8, 20))
                 poly(type, r, false);
             break;
-        case EMR_POLYBEZIER16: case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16:
+        case EMR_POLYBEZIER16:
+        case EMR_POLYGON16:
+        case EMR_POLYLINE16:
+        case EMR_POLYBEZIERTO16:
         case EMR_POLYLINETO16:
             if (r.has(8, 20))
                 poly(type - (EMR_POLYBEZIER16 - EMR_POLYBEZIER), r, true);
             break;
-        case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON:
+        case EMR_POLYPOLYLINE:
+        case EMR_POLYPOLYGON:
             if (r.has(8, 24))
                 polyPoly(r, type == EMR_POLYPOLYGON, false);
             break;
-        case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16:
+        case EMR_POLYPOLYLINE16:
+        case EMR_POLYPOLYGON16:
             if (r.has(8, 24))
                 polyPoly(r, type == EMR_POLYPOLYGON16, true);
             break;
@@ -949,19 +1045,13 @@ private:
                 store(r.u32(8), brushFrom(r.u32(12), r.color(16), r.u32(20)));
             break;
         case EMR_CREATEMONOBRUSH:
-        case EMR_CREATEDIBPATTERNBRUSHPT:
-            patternBrush(r);
-            break;
-        case EMR_EXTCREATEFONTINDIRECTW:
-            createFont(r);
-            break;
+        case EMR_CREATEDIBPATTERNBRUSHPT: patternBrush(r); break;
+        case EMR_EXTCREATEFONTINDIRECTW: createFont(r); break;
         case EMR_DELETEOBJECT:
             if (r.has(8, 4) && r.u32(8) < m_objects.size())
                 m_objects[r.u32(8)] = std::monostate{};
             break;
-        case EMR_ANGLEARC:
-            angleArc(r);
-            break;
+        case EMR_ANGLEARC: angleArc(r); break;
         case EMR_ELLIPSE:
         case EMR_RECTANGLE:
             if (r.has(8, 16)) {
@@ -980,24 +1070,23 @@ private:
                 shape(s);
             }
             break;
-        case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_ARCTO:
-            arc(type, r);
-            break;
+        case EMR_ARC:
+        case EMR_CHORD:
+        case EMR_PIE:
+        case EMR_ARCTO: arc(type, r); break;
         case EMR_BEGINPATH:
             m_path = QPainterPath();
             m_inPath = true;
             break;
-        case EMR_ENDPATH:
-            m_inPath = false;
-            break;
+        case EMR_ENDPATH: m_inPath = false; break;
         case EMR_CLOSEFIGURE:
             if (m_inPath)
                 m_path.closeSubpath();
             break;
-        case EMR_ABORTPATH:
-            endPathUse();
-            break;
-        case EMR_FILLPATH: case EMR_STROKEANDFILLPATH: case EMR_STROKEPATH:
+        case EMR_ABORTPATH: endPathUse(); break;
+        case EMR_FILLPATH:
+        case EMR_STROKEANDFILLPATH:
+        case EMR_STROKEPATH:
             if (!m_inPath && !m_path.isEmpty())
                 fillAndStroke(m_path, type != EMR_STROKEPATH, type != EMR_FILLPATH);
             endPathUse();
@@ -1026,21 +1115,12 @@ private:
                 p.fillPath(regionFrom(r, 28, r.u32(24)), dc.brush.brush);
             }
             break;
-        case EMR_BITBLT:
-            bitBlt(r, false);
-            break;
-        case EMR_STRETCHBLT:
-            bitBlt(r, true);
-            break;
-        case EMR_STRETCHDIBITS:
-            stretchDibits(r);
-            break;
+        case EMR_BITBLT: bitBlt(r, false); break;
+        case EMR_STRETCHBLT: bitBlt(r, true); break;
+        case EMR_STRETCHDIBITS: stretchDibits(r); break;
         case EMR_EXTTEXTOUTA:
-        case EMR_EXTTEXTOUTW:
-            text(r, type == EMR_EXTTEXTOUTW);
-            break;
-        default:
-            break;   // not drawn: palettes, colour management, comments, ...
+        case EMR_EXTTEXTOUTW: text(r, type == EMR_EXTTEXTOUTW); break;
+        default: break; // not drawn: palettes, colour management, comments, ...
         }
     }
 

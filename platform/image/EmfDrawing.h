@@ -28,8 +28,8 @@ public:
 private:
     QByteArray m_data;
     QSize m_size;
-    QRectF m_frame;        // the picture frame in reference device pixels
-    QSizeF m_pixelsPerMm;  // of the reference device
+    QRectF m_frame;       // the picture frame in reference device pixels
+    QSizeF m_pixelsPerMm; // of the reference device
 };
 
 // A device-independent bitmap as stored in metafiles (the info header,

@@ -14,8 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
+namespace {
 struct GifCloser
 {
     void operator()(GifFileType *gif) const
@@ -215,8 +214,7 @@ QList<QImage> ReadImagePages(const QString &fileName)
     return ReadGifFrames(fileName);
 }
 
-namespace
-{
+namespace {
 constexpr qint64 kJpegHeadBytes = 256 * 1024;
 
 // The segments of a JPEG before its image data: marker and body.

@@ -12,9 +12,9 @@
 #include <gif_lib.h>
 #include <tiffio.h>
 
-#include <unistd.h>
 #include <algorithm>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -82,7 +82,8 @@ void writePages(TIFF *tif, const QList<QImage> &pages, int firstNumber, int tota
         if (mono) {
             // Written min-is-white: 1 is black. Qt's table may have black at either index.
             img = src.convertToFormat(QImage::Format_Mono);
-            const bool blackIsOne = img.colorTable().size() > 1 && qGray(img.colorTable().at(1)) < qGray(img.colorTable().at(0));
+            const bool blackIsOne =
+                img.colorTable().size() > 1 && qGray(img.colorTable().at(1)) < qGray(img.colorTable().at(0));
             if (!blackIsOne)
                 img.invertPixels();
         } else if (grey) {
@@ -96,7 +97,9 @@ void writePages(TIFF *tif, const QList<QImage> &pages, int firstNumber, int tota
         TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, mono ? 1 : 8);
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-                     mono ? PHOTOMETRIC_MINISWHITE : grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+                     mono   ? PHOTOMETRIC_MINISWHITE
+                     : grey ? PHOTOMETRIC_MINISBLACK
+                            : PHOTOMETRIC_RGB);
         if (alpha) {
             const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
             TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
@@ -138,7 +141,7 @@ QImage readPlainPage(TIFF *tif, uint32_t w, uint32_t h, uint16_t bits, uint16_t 
         return {};
     if (bits == 1)
         img.setColorTable(photometric == PHOTOMETRIC_MINISWHITE ? QList<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)}
-                                                               : QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)});
+                                                                : QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)});
     for (uint32_t y = 0; y < h; ++y)
         if (TIFFReadScanline(tif, img.scanLine(int(y)), y, 0) < 0)
             return {};
@@ -156,9 +159,15 @@ QImage oriented(const QImage &img, uint16_t orientation)
     case ORIENTATION_TOPRIGHT: mirrorH = true; break;
     case ORIENTATION_BOTRIGHT: mirrorH = mirrorV = true; break;
     case ORIENTATION_BOTLEFT: mirrorV = true; break;
-    case ORIENTATION_LEFTTOP: turn.rotate(90); mirrorH = true; break;
+    case ORIENTATION_LEFTTOP:
+        turn.rotate(90);
+        mirrorH = true;
+        break;
     case ORIENTATION_RIGHTTOP: turn.rotate(90); break;
-    case ORIENTATION_RIGHTBOT: turn.rotate(90); mirrorV = true; break;
+    case ORIENTATION_RIGHTBOT:
+        turn.rotate(90);
+        mirrorV = true;
+        break;
     case ORIENTATION_LEFTBOT: turn.rotate(270); break;
     default: return img;
     }
@@ -265,10 +274,11 @@ QImage ReadTiffPage(const QString &fileName, int page)
     const bool plain = samples == 1 && (bits == 1 || bits == 8) && !TIFFIsTiled(tif)
                        && (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK)
                        && (hasPhotometric || bits == 1);
-    QImage img = plain ? readPlainPage(tif, w, h, bits, photometric)
-                       : readRgbaPage(tif, w, h, orientation, extraCount > 0 && extra
-                                                                 && (extra[0] == EXTRASAMPLE_ASSOCALPHA
-                                                                     || extra[0] == EXTRASAMPLE_UNASSALPHA));
+    QImage img = plain
+                     ? readPlainPage(tif, w, h, bits, photometric)
+                     : readRgbaPage(tif, w, h, orientation,
+                                    extraCount > 0 && extra
+                                        && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA));
     if (img.isNull())
         return QImage();
     float xres = 0, yres = 0;
@@ -371,8 +381,7 @@ void WriteGifFrames(const QList<QImage> &frames, const QString &fileName)
         static const GifByteType loop[] = {1, 0, 0};
         ok = EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR
              && EGifPutExtensionBlock(gif, sizeof app, app) != GIF_ERROR
-             && EGifPutExtensionBlock(gif, sizeof loop, loop) != GIF_ERROR
-             && EGifPutExtensionTrailer(gif) != GIF_ERROR;
+             && EGifPutExtensionBlock(gif, sizeof loop, loop) != GIF_ERROR && EGifPutExtensionTrailer(gif) != GIF_ERROR;
     }
     for (const QImage &frame : frames) {
         if (!ok)

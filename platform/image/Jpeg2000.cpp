@@ -7,8 +7,7 @@
 #include <memory>
 #include <openjpeg.h>
 
-namespace
-{
+namespace {
 const char kJp2Signature[] = "\x00\x00\x00\x0C\x6A\x50\x20\x20\x0D\x0A\x87\x0A";
 const char kJ2kSignature[] = "\xFF\x4F\xFF\x51";
 
@@ -41,8 +40,7 @@ inline int sample(const opj_image_comp_t &c, int x, int y)
 }
 }
 
-namespace
-{
+namespace {
 bool headerAllowed(opj_codec_t *codec, const opj_image_t *image)
 {
     if (!image || image->x1 <= image->x0 || image->y1 <= image->y0 || image->numcomps < 1 || image->numcomps > 4
@@ -58,7 +56,8 @@ bool headerAllowed(opj_codec_t *codec, const opj_image_t *image)
         return false;
     // Every tile and resolution level costs the decoder memory of its own.
     const qint64 tiles = qint64(info->tw) * info->th;
-    const int levels = info->m_default_tile_info.tccp_info ? int(info->m_default_tile_info.tccp_info[0].numresolutions) : 1;
+    const int levels =
+        info->m_default_tile_info.tccp_info ? int(info->m_default_tile_info.tccp_info[0].numresolutions) : 1;
     opj_destroy_cstr_info(&info);
     return tiles >= 1 && tiles <= 65536 && levels >= 1 && levels <= 33;
 }

@@ -6,8 +6,7 @@
 #include <QVector>
 #include <cctype>
 
-namespace
-{
+namespace {
 struct State
 {
     bool bold = false;
@@ -19,10 +18,11 @@ struct State
 
 bool isDestinationToSkip(const QByteArray &word)
 {
-    static const char *const names[] = {"fonttbl", "colortbl", "stylesheet", "info", "pict", "header", "footer",
-                                        "headerl", "headerr", "footerl", "footerr", "object", "listtable",
-                                        "listoverridetable", "rsidtbl", "themedata", "datastore", "generator",
-                                        "latentstyles", "xmlnstbl", "filetbl", "revtbl", "fldinst"};
+    static const char *const names[] = {
+        "fonttbl",      "colortbl",          "stylesheet", "info",      "pict",      "header",
+        "footer",       "headerl",           "headerr",    "footerl",   "footerr",   "object",
+        "listtable",    "listoverridetable", "rsidtbl",    "themedata", "datastore", "generator",
+        "latentstyles", "xmlnstbl",          "filetbl",    "revtbl",    "fldinst"};
     for (const char *n : names)
         if (word == n)
             return true;

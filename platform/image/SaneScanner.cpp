@@ -11,8 +11,7 @@
 #include <cstring>
 #include <sane/saneopts.h>
 
-namespace
-{
+namespace {
 // SANE stays initialised for one scan or device listing.
 struct SaneSession
 {
@@ -45,7 +44,8 @@ QStringList listDevices()
 {
     if (status == SANE_STATUS_CANCELLED)
         throw EAbort(QStringLiteral("The scan was cancelled"));
-    throw EInOutError(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(sane_strstatus(status))));
+    throw EInOutError(
+        QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(sane_strstatus(status))));
 }
 
 struct Device
@@ -108,8 +108,7 @@ void applySettings(const Device &device, const TSaneScanSettings &settings)
 }
 }
 
-namespace
-{
+namespace {
 int currentResolution(Device &device)
 {
     if (const int i = device.option(SANE_NAME_SCAN_RESOLUTION); i >= 0) {
@@ -193,7 +192,7 @@ QImage SaneScanPage(const QString &deviceName, const TSaneScanSettings &settings
         throw EInOutError(QStringLiteral("The scan delivered a page that cannot be read"));
     // Line art stays 1-bit and grey stays grey, so that a document keeps
     // the depth it was scanned with.
-    const QImage::Format format = p.depth == 1                 ? QImage::Format_Mono
+    const QImage::Format format = p.depth == 1                  ? QImage::Format_Mono
                                   : p.format == SANE_FRAME_GRAY ? QImage::Format_Grayscale8
                                                                 : QImage::Format_RGB32;
     QImage image(w, lines, format);

@@ -14,8 +14,8 @@
 #include <utility>
 
 #include <libwmf/api.h>
-#include <libwmf/ipa.h>
 #include <libwmf/defs.h>
+#include <libwmf/ipa.h>
 #include <libwmf/macro.h>
 
 // libwmf's own output backends write SVG, PNG or other files and need its
@@ -25,18 +25,17 @@
 // the object table and the mapping; the callbacks only draw in its device
 // coordinates, which are mapped onto the target once per metafile.
 
-namespace
-{
+namespace {
 struct WmfCanvas
 {
     QPainter *painter = nullptr;
     QRectF target;
-    QRectF bbox;          // the extent of what the records draw, in device coordinates
+    QRectF bbox; // the extent of what the records draw, in device coordinates
     bool placeable = false;
-    QRectF bounds;        // the placeable header's bounds, in logical units
+    QRectF bounds; // the placeable header's bounds, in logical units
     bool ready = false;
-    QRectF frame;         // what fills the target, in device coordinates
-    double scale = 1;     // target pixels per device unit (the smaller axis)
+    QRectF frame;     // what fills the target, in device coordinates
+    double scale = 1; // target pixels per device unit (the smaller axis)
 };
 
 WmfCanvas *canvasOf(wmfAPI *api)
@@ -57,11 +56,11 @@ WmfCanvas *prepared(wmfAPI *api, wmfDC *dc)
     QRectF frame = canvas->bbox;
     if (canvas->placeable && dc && std::isfinite(dc->pixel_width) && std::isfinite(dc->pixel_height)) {
         const QRectF b = canvas->bounds;
-        const QRectF mapped = QRectF(QPointF((b.left() - dc->Window.Ox) * dc->pixel_width,
-                                             (b.top() - dc->Window.Oy) * dc->pixel_height),
-                                     QPointF((b.right() - dc->Window.Ox) * dc->pixel_width,
-                                             (b.bottom() - dc->Window.Oy) * dc->pixel_height))
-                                  .normalized();
+        const QRectF mapped =
+            QRectF(
+                QPointF((b.left() - dc->Window.Ox) * dc->pixel_width, (b.top() - dc->Window.Oy) * dc->pixel_height),
+                QPointF((b.right() - dc->Window.Ox) * dc->pixel_width, (b.bottom() - dc->Window.Oy) * dc->pixel_height))
+                .normalized();
         if (mapped.width() > 0 && mapped.height() > 0)
             frame = mapped;
     }
@@ -165,9 +164,7 @@ void drawShape(WmfCanvas *canvas, wmfDC *dc, const QPainterPath &path, bool fill
             }
             p.fillPath(path, color);
             break;
-        default:
-            p.fillPath(path, color);
-            break;
+        default: p.fillPath(path, color); break;
         }
     }
     const QPen pen = penOf(canvas, dc);
@@ -233,9 +230,18 @@ void drawPixel(wmfAPI *api, wmfDrawPixel_t *px)
                               colorOf(&px->color));
 }
 
-void drawPie(wmfAPI *api, wmfDrawArc_t *arc) { drawArc(api, arc, ArcPie); }
-void drawChord(wmfAPI *api, wmfDrawArc_t *arc) { drawArc(api, arc, ArcChord); }
-void drawArcOnly(wmfAPI *api, wmfDrawArc_t *arc) { drawArc(api, arc, ArcOnly); }
+void drawPie(wmfAPI *api, wmfDrawArc_t *arc)
+{
+    drawArc(api, arc, ArcPie);
+}
+void drawChord(wmfAPI *api, wmfDrawArc_t *arc)
+{
+    drawArc(api, arc, ArcChord);
+}
+void drawArcOnly(wmfAPI *api, wmfDrawArc_t *arc)
+{
+    drawArc(api, arc, ArcOnly);
+}
 
 void drawEllipse(wmfAPI *api, wmfDrawArc_t *arc)
 {
@@ -287,8 +293,14 @@ void drawPolyShape(wmfAPI *api, wmfPolyLine_t *poly, bool closed)
     drawShape(canvas, poly->dc, path, closed);
 }
 
-void polyLine(wmfAPI *api, wmfPolyLine_t *poly) { drawPolyShape(api, poly, false); }
-void drawPolygon(wmfAPI *api, wmfPolyLine_t *poly) { drawPolyShape(api, poly, true); }
+void polyLine(wmfAPI *api, wmfPolyLine_t *poly)
+{
+    drawPolyShape(api, poly, false);
+}
+void drawPolygon(wmfAPI *api, wmfPolyLine_t *poly)
+{
+    drawPolyShape(api, poly, true);
+}
 
 void drawPolyPolygon(wmfAPI *api, wmfPolyPoly_t *poly)
 {
@@ -338,7 +350,7 @@ void ropDraw(wmfAPI *api, wmfROP_Draw_t *rop)
     }
     case BLACKNESS: canvas->painter->fillRect(box, Qt::black); break;
     case WHITENESS: canvas->painter->fillRect(box, Qt::white); break;
-    default: break;   // raster operations on the screen's pixels are not drawn
+    default: break; // raster operations on the screen's pixels are not drawn
     }
 }
 
@@ -663,7 +675,9 @@ bool WmfDrawing::Load(const QByteArray &data)
     if (!size.isValid()) {
         const QRectF bounds = player.Bounds();
         // Rounded only once in range: the bounds come from the file.
-        const auto side = [](double v) { return std::isfinite(v) ? int(std::lround(std::clamp(v, 1.0, 100000.0))) : 1; };
+        const auto side = [](double v) {
+            return std::isfinite(v) ? int(std::lround(std::clamp(v, 1.0, 100000.0))) : 1;
+        };
         size = QSize(side(bounds.width()), side(bounds.height()));
     }
     m_data = data;
@@ -692,8 +706,7 @@ bool WmfDrawing::Paint(QPainter &painter, const QRectF &target) const
 }
 
 // --- both kinds of metafile --------------------------------------------------------------------
-namespace
-{
+namespace {
 constexpr int kMaxImageSide = 4096;
 }
 
@@ -706,12 +719,10 @@ TMetafileKind MetafileKindOf(const QByteArray &data)
     return TMetafileKind::None;
 }
 
-namespace
-{
+namespace {
 // Loads the bytes as the kind of metafile they are and hands the loaded
 // drawing to `use`; False when they are no readable metafile.
-template <typename Use>
-bool withMetafile(const QByteArray &data, Use &&use)
+template <typename Use> bool withMetafile(const QByteArray &data, Use &&use)
 {
     switch (MetafileKindOf(data)) {
     case TMetafileKind::Emf: {
@@ -751,8 +762,8 @@ QRectF FitMetafileRect(const QSize &natural, const QRectF &target)
     if (natural.width() <= 0 || natural.height() <= 0)
         return target;
     QSizeF fitted = QSizeF(natural).scaled(target.size(), Qt::KeepAspectRatio);
-    return QRectF(target.center().x() - fitted.width() / 2, target.center().y() - fitted.height() / 2,
-                  fitted.width(), fitted.height());
+    return QRectF(target.center().x() - fitted.width() / 2, target.center().y() - fitted.height() / 2, fitted.width(),
+                  fitted.height());
 }
 
 bool PaintMetafile(const QByteArray &data, QPainter &painter, const QRectF &target, bool keepAspect)

@@ -160,7 +160,7 @@ void fnPlus(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     for (int k = 0; k < argc; ++k)
         if (sqlite3_value_type(argv[k]) == SQLITE_NULL)
-            return;   // NULL
+            return; // NULL
     PlusValue acc = PlusValue::of(argv[0]);
     for (int k = 1; k < argc; ++k) {
         PlusValue v = PlusValue::of(argv[k]);
@@ -192,7 +192,7 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     for (int i = 0; i < argc; ++i)
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
-            return;   // NULL
+            return; // NULL
     QChar escape;
     if (argc == 3) {
         const QString e = argText(argv[2]).toCaseFolded();
@@ -321,8 +321,12 @@ JetStatement::~JetStatement()
 }
 
 JetStatement::JetStatement(JetStatement &&o) noexcept
-    : m_stmt(o.m_stmt), m_db(o.m_db), m_sql(std::move(o.m_sql)), m_params(std::move(o.m_params)),
-      m_done(o.m_done), m_special(std::move(o.m_special))
+    : m_stmt(o.m_stmt),
+      m_db(o.m_db),
+      m_sql(std::move(o.m_sql)),
+      m_params(std::move(o.m_params)),
+      m_done(o.m_done),
+      m_special(std::move(o.m_special))
 {
     o.m_stmt = nullptr;
     o.m_db = nullptr;
@@ -393,10 +397,9 @@ namespace {
 void checkIndex(const JetStatement &st, int index)
 {
     if (index < 0 || index >= st.parameterCount())
-        throw EJetError(QStringLiteral("Parameter index %1 out of range (%2 parameters)")
-                            .arg(index)
-                            .arg(st.parameterCount()),
-                        SQLITE_RANGE);
+        throw EJetError(
+            QStringLiteral("Parameter index %1 out of range (%2 parameters)").arg(index).arg(st.parameterCount()),
+            SQLITE_RANGE);
 }
 } // namespace
 
@@ -457,9 +460,7 @@ void JetStatement::bindValue(int index, const QVariant &value)
         return;
     }
     switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        bindInt64(index, value.toBool() ? 1 : 0);
-        break;
+    case QMetaType::Bool: bindInt64(index, value.toBool() ? 1 : 0); break;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -468,20 +469,12 @@ void JetStatement::bindValue(int index, const QVariant &value)
     case QMetaType::UShort:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar:
-        bindInt64(index, value.toLongLong());
-        break;
+    case QMetaType::UChar: bindInt64(index, value.toLongLong()); break;
     case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        bindInt64(index, qint64(value.toULongLong()));
-        break;
+    case QMetaType::ULongLong: bindInt64(index, qint64(value.toULongLong())); break;
     case QMetaType::Double:
-    case QMetaType::Float:
-        bindDouble(index, value.toDouble());
-        break;
-    case QMetaType::QByteArray:
-        bindBlob(index, value.toByteArray());
-        break;
+    case QMetaType::Float: bindDouble(index, value.toDouble()); break;
+    case QMetaType::QByteArray: bindBlob(index, value.toByteArray()); break;
     case QMetaType::QDate:
         if (value.toDate().isValid() && value.toDate().year() >= 1 && value.toDate().year() <= 9999)
             bindText(index, JetDateTimeText(value.toDate()));
@@ -495,9 +488,7 @@ void JetStatement::bindValue(int index, const QVariant &value)
         else
             bindNull(index);
         break;
-    default:
-        bindText(index, value.toString());
-        break;
+    default: bindText(index, value.toString()); break;
     }
 }
 
@@ -611,16 +602,11 @@ int JetStatement::columnIndex(const QString &name) const
 JetType JetStatement::columnType(int col) const
 {
     switch (sqlite3_column_type(m_stmt, col)) {
-    case SQLITE_INTEGER:
-        return JetType::Integer;
-    case SQLITE_FLOAT:
-        return JetType::Float;
-    case SQLITE_TEXT:
-        return JetType::Text;
-    case SQLITE_BLOB:
-        return JetType::Blob;
-    default:
-        return JetType::Null;
+    case SQLITE_INTEGER: return JetType::Integer;
+    case SQLITE_FLOAT: return JetType::Float;
+    case SQLITE_TEXT: return JetType::Text;
+    case SQLITE_BLOB: return JetType::Blob;
+    default: return JetType::Null;
     }
 }
 
@@ -666,16 +652,11 @@ QByteArrayView JetStatement::blob(int col) const
 QVariant JetStatement::value(int col) const
 {
     switch (sqlite3_column_type(m_stmt, col)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, col)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_stmt, col));
-    case SQLITE_TEXT:
-        return QVariant(text(col));
-    case SQLITE_BLOB:
-        return QVariant(blob(col).toByteArray());
-    default:
-        return QVariant();
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(m_stmt, col)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, col));
+    case SQLITE_TEXT: return QVariant(text(col));
+    case SQLITE_BLOB: return QVariant(blob(col).toByteArray());
+    default: return QVariant();
     }
 }
 
@@ -787,7 +768,8 @@ void JetDatabase::reindexForCollation()
         return;
     bool hasTables = false, hasIndexes = false;
     {
-        JetStatement st = prepareNative(QStringLiteral("SELECT type FROM sqlite_master WHERE type IN ('table','index')"));
+        JetStatement st =
+            prepareNative(QStringLiteral("SELECT type FROM sqlite_master WHERE type IN ('table','index')"));
         while (st.step()) {
             if (st.text(0) == QLatin1String("index"))
                 hasIndexes = true;
@@ -796,7 +778,7 @@ void JetDatabase::reindexForCollation()
         }
     }
     if (!hasTables)
-        return;   // a new file: its indexes are built with the current order
+        return; // a new file: its indexes are built with the current order
     const QString sql = QStringLiteral("%1PRAGMA user_version = %2")
                             .arg(hasIndexes ? QStringLiteral("REINDEX JETTEXT; ") : QString())
                             .arg(kCollationVersion);

@@ -57,10 +57,10 @@ struct JetConnectionString
 {
     QString provider;
     QString dataSource;
-    QString password;   // becomes the SQLCipher key; never shown
+    QString password; // becomes the SQLCipher key; never shown
     QString userId;
-    bool readOnly = false;                 // "Mode=Read" / "Mode=Share Deny Write" etc. with read only
-    QList<QPair<QString, QString>> items;  // every item as it stood (keys trimmed)
+    bool readOnly = false;                // "Mode=Read" / "Mode=Share Deny Write" etc. with read only
+    QList<QPair<QString, QString>> items; // every item as it stood (keys trimmed)
 
     static JetConnectionString parse(const QString &text);
     // The value of an item, keys compared without regard to case; empty when absent.
@@ -81,8 +81,8 @@ bool JetParseDateTime(QStringView text, QDateTime &out);
 // The result of translating one Jet statement.
 struct JetTranslation
 {
-    QString sql;               // SQLite text; :name and ? parameters stay as they were
-    QStringList parameters;    // distinct parameter names in order of first appearance (without ':')
+    QString sql;            // SQLite text; :name and ? parameters stay as they were
+    QStringList parameters; // distinct parameter names in order of first appearance (without ':')
     // Set for "ALTER TABLE t ALTER COLUMN c type": the engine carries it out itself.
     bool isAlterColumn = false;
     QString alterTable, alterColumn, alterType;
@@ -103,7 +103,7 @@ QString JetToSqlite(const QString &jetSql);
 struct JetColumnInfo
 {
     QString name;
-    QString declType;     // as declared ("TEXT(50) COLLATE JETTEXT" gives "TEXT(50)")
+    QString declType; // as declared ("TEXT(50) COLLATE JETTEXT" gives "TEXT(50)")
     bool notNull = false;
     bool primaryKey = false;
     bool autoIncrement = false;
@@ -130,12 +130,12 @@ public:
 
     bool isValid() const { return m_stmt != nullptr || m_special != nullptr; }
     sqlite3_stmt *handle() const { return m_stmt; }
-    const QString &sql() const { return m_sql; }        // the translated text
+    const QString &sql() const { return m_sql; } // the translated text
 
     // Parameters: distinct names in order of first appearance; index is 0-based.
     int parameterCount() const;
-    QString parameterName(int index) const;             // without ':'; empty for '?'
-    int parameterIndex(const QString &name) const;      // -1 when unknown; ':' optional, case-insensitive
+    QString parameterName(int index) const;        // without ':'; empty for '?'
+    int parameterIndex(const QString &name) const; // -1 when unknown; ':' optional, case-insensitive
 
     void bindNull(int index);
     void bindInt64(int index, qint64 value);
@@ -143,10 +143,10 @@ public:
     void bindText(int index, const QString &value);
     void bindText(int index, QByteArrayView utf8);
     void bindBlob(int index, QByteArrayView bytes);
-    void bindDateTime(int index, TDateTime value);       // canonical date text
+    void bindDateTime(int index, TDateTime value); // canonical date text
     // Null, bool, integers, doubles, strings, byte arrays, QDate/QDateTime (canonical text).
     void bindValue(int index, const QVariant &value);
-    void bindValue(const QString &name, const QVariant &value);   // throws EJetError when unknown
+    void bindValue(const QString &name, const QVariant &value); // throws EJetError when unknown
     void clearBindings();
 
     // Runs to the next row: true when a row is there, false when done. Throws EJetError.
@@ -160,9 +160,9 @@ public:
     // Columns of the result.
     int columnCount() const;
     QString columnName(int col) const;
-    QString columnDeclType(int col) const;    // empty for an expression
-    QString columnTableName(int col) const;   // base table, empty for an expression
-    QString columnOriginName(int col) const;  // base column, empty for an expression
+    QString columnDeclType(int col) const;      // empty for an expression
+    QString columnTableName(int col) const;     // base table, empty for an expression
+    QString columnOriginName(int col) const;    // base column, empty for an expression
     int columnIndex(const QString &name) const; // -1 when none; without regard to case
 
     // Values of the current row (valid after step() answered true).
@@ -171,9 +171,9 @@ public:
     qint64 int64(int col) const;
     double toDouble(int col) const;
     QString text(int col) const;
-    QByteArrayView textUtf8(int col) const;   // valid until the next step/reset
-    QByteArrayView blob(int col) const;       // valid until the next step/reset
-    QVariant value(int col) const;            // slow path: Null, qlonglong, double, QString, QByteArray
+    QByteArrayView textUtf8(int col) const; // valid until the next step/reset
+    QByteArrayView blob(int col) const;     // valid until the next step/reset
+    QVariant value(int col) const;          // slow path: Null, qlonglong, double, QString, QByteArray
 
 private:
     friend class JetDatabase;
@@ -183,7 +183,7 @@ private:
     QString m_sql;
     QStringList m_params;
     bool m_done = false;
-    std::function<int()> m_special;   // statements the engine carries out itself
+    std::function<int()> m_special; // statements the engine carries out itself
 };
 
 // --- connection -----------------------------------------------------------------------------
@@ -233,11 +233,11 @@ public:
 
     qint64 lastInsertRowId() const;
     int changes() const;
-    QString lastError() const;   // text of the last failure, naming only the data source
+    QString lastError() const; // text of the last failure, naming only the data source
 
     // Schema.
-    QStringList tableNames() const;                     // user tables, sorted
-    bool tableExists(const QString &table) const;       // without regard to case
+    QStringList tableNames() const;               // user tables, sorted
+    bool tableExists(const QString &table) const; // without regard to case
     QList<JetColumnInfo> columns(const QString &table) const;
 
     // Carries out "ALTER TABLE table ALTER COLUMN column type": success when the

@@ -78,8 +78,8 @@ bool is(const Piece &p, const char *word)
 
 bool isConstraintWord(const Piece &p)
 {
-    static const char *const words[] = {"CONSTRAINT", "PRIMARY", "NOT", "NULL", "UNIQUE", "CHECK",
-                                        "DEFAULT", "COLLATE", "REFERENCES", "AUTOINCREMENT"};
+    static const char *const words[] = {"CONSTRAINT", "PRIMARY", "NOT",     "NULL",       "UNIQUE",
+                                        "CHECK",      "DEFAULT", "COLLATE", "REFERENCES", "AUTOINCREMENT"};
     for (const char *w : words)
         if (is(p, w))
             return true;
@@ -100,7 +100,7 @@ QString unquote(const QString &s)
 // A type with its "NOT NULL" / "NULL" cut off.
 struct ColumnType
 {
-    QString type;         // "VARCHAR(250)"
+    QString type; // "VARCHAR(250)"
     bool notNull = false;
 };
 
@@ -130,7 +130,7 @@ enum class Family { Text, Integer, Real, Numeric, Blob, Date, Other };
 struct TypeInfo
 {
     Family family = Family::Other;
-    int length = -1;   // -1: no length (unbounded text)
+    int length = -1; // -1: no length (unbounded text)
 };
 
 TypeInfo typeInfo(const QString &type)
@@ -141,7 +141,10 @@ TypeInfo typeInfo(const QString &type)
     const QString name = (paren < 0 ? up : up.left(paren)).simplified();
     if (paren >= 0) {
         bool ok = false;
-        const int len = up.mid(paren + 1, up.indexOf(QLatin1Char(')'), paren) - paren - 1).section(QLatin1Char(','), 0, 0).trimmed().toInt(&ok);
+        const int len = up.mid(paren + 1, up.indexOf(QLatin1Char(')'), paren) - paren - 1)
+                            .section(QLatin1Char(','), 0, 0)
+                            .trimmed()
+                            .toInt(&ok);
         if (ok)
             ti.length = len;
     }
@@ -249,8 +252,8 @@ QList<JetColumnInfo> JetDatabase::columns(const QString &table) const
             continue;
         int notNull = 0, pk = 0, autoinc = 0;
         const QByteArray t = table.toUtf8(), col = c.name.toUtf8();
-        if (sqlite3_table_column_metadata(m_db, nullptr, t.constData(), col.constData(), nullptr, nullptr,
-                                          &notNull, &pk, &autoinc)
+        if (sqlite3_table_column_metadata(m_db, nullptr, t.constData(), col.constData(), nullptr, nullptr, &notNull,
+                                          &pk, &autoinc)
             == SQLITE_OK)
             c.autoIncrement = autoinc != 0;
     }
@@ -314,7 +317,7 @@ bool JetDatabase::alterColumn(const QString &tableName, const QString &columnNam
         const QString name = ps[i].text;
         size_t j = i + 1;
         while (j < ps.size() && !isConstraintWord(ps[j]))
-            ++j;   // the old type
+            ++j; // the old type
         QString kept;
         bool hasCollate = false;
         for (; j < ps.size(); ++j) {
@@ -341,12 +344,14 @@ bool JetDatabase::alterColumn(const QString &tableName, const QString &columnNam
         break;
     }
     if (!replaced) {
-        m_lastError = QStringLiteral("ALTER TABLE: cannot find column %1 in the definition of table %2").arg(col->name, table);
+        m_lastError =
+            QStringLiteral("ALTER TABLE: cannot find column %1 in the definition of table %2").arg(col->name, table);
         throw EJetError(m_lastError, SQLITE_ERROR);
     }
     const QString tmp = table + QLatin1String("__jet_rebuild");
-    const QString newCreate = QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(tmp), items.join(QLatin1Char(',')).trimmed())
-                              + createSql.mid(close + 1);
+    const QString newCreate =
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(tmp), items.join(QLatin1Char(',')).trimmed())
+        + createSql.mid(close + 1);
 
     QStringList dependents;
     {
@@ -378,7 +383,7 @@ bool JetDatabase::alterColumn(const QString &tableName, const QString &columnNam
     else
         beginImmediate();
     try {
-        prepareNative(newCreate).execute();   // one statement, nothing else
+        prepareNative(newCreate).execute(); // one statement, nothing else
         executeNative(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(quoteIdent(tmp), quoteIdent(table)));
         executeNative(QStringLiteral("DROP TABLE %1").arg(quoteIdent(table)));
         executeNative(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdent(tmp), quoteIdent(table)));
@@ -387,7 +392,8 @@ bool JetDatabase::alterColumn(const QString &tableName, const QString &columnNam
         if (!nested) {
             JetStatement check = prepareNative(QStringLiteral("PRAGMA foreign_key_check"));
             if (check.step())
-                throw EJetError(QStringLiteral("ALTER TABLE: rows of the database would break a reference"), SQLITE_CONSTRAINT);
+                throw EJetError(QStringLiteral("ALTER TABLE: rows of the database would break a reference"),
+                                SQLITE_CONSTRAINT);
             check = JetStatement();
             commit();
         } else {

@@ -2,11 +2,11 @@
 #include "platform/jet/JetEngine.h"
 #include "platform/jet/JetInternal.h"
 
+#include <QCollator>
 #include <QDate>
 #include <QDateTime>
-#include <QTime>
-#include <QCollator>
 #include <QLocale>
+#include <QTime>
 
 #include <algorithm>
 #include <cstring>
@@ -52,7 +52,7 @@ const AsciiWeights &asciiWeights()
         const QCollator c = makeCollator();
         QList<char16_t> chars;
         for (char16_t ch = 0x20; ch < 0x7F; ++ch)
-            if (c.compare(QStringView(&ch, 1), QStringView()) != 0)   // not ignorable
+            if (c.compare(QStringView(&ch, 1), QStringView()) != 0) // not ignorable
                 chars.append(ch);
         std::stable_sort(chars.begin(), chars.end(), [&c](char16_t a, char16_t b) {
             return c.compare(QStringView(&a, 1), QStringView(&b, 1)) < 0;
@@ -84,11 +84,11 @@ int JetCollateUtf8(const char *a, int n1, const char *b, int n2)
     // (before k both texts hold the same bytes; at k at least one has a byte)
     auto continues = [&](int pos) { return (uchar(pos < n1 ? a[pos] : b[pos]) & 0xC0) == 0x80; };
     while (k > 0 && continues(k))
-        --k;   // to the start of the character the difference is in
+        --k; // to the start of the character the difference is in
     if (k > 0) {
         --k;
         while (k > 0 && continues(k))
-            --k;   // to the start of the character before it
+            --k; // to the start of the character before it
     }
     a += k;
     b += k;
@@ -138,8 +138,14 @@ int JetCompareText(QStringView a, QStringView b)
 
 namespace {
 
-bool anyRun(QChar c) { return c == QLatin1Char('%') || c == QLatin1Char('*'); }
-bool oneChar(QChar c) { return c == QLatin1Char('_') || c == QLatin1Char('?'); }
+bool anyRun(QChar c)
+{
+    return c == QLatin1Char('%') || c == QLatin1Char('*');
+}
+bool oneChar(QChar c)
+{
+    return c == QLatin1Char('_') || c == QLatin1Char('?');
+}
 
 } // namespace
 
@@ -158,7 +164,7 @@ qsizetype classLength(QStringView p, qsizetype pi)
     if (j < p.size() && p.at(j) == QLatin1Char('!'))
         ++j;
     if (j < p.size() && p.at(j) == QLatin1Char(']'))
-        ++j;   // a ']' right after the '[' (or "[!") is a member
+        ++j; // a ']' right after the '[' (or "[!") is a member
     while (j < p.size() && p.at(j) != QLatin1Char(']'))
         ++j;
     return j < p.size() ? j - pi + 1 : 0;
@@ -168,7 +174,7 @@ qsizetype classLength(QStringView p, qsizetype pi)
 bool inClass(QStringView p, qsizetype pi, qsizetype len, char32_t c)
 {
     qsizetype j = pi + 1;
-    const qsizetype end = pi + len - 1;   // the closing ']'
+    const qsizetype end = pi + len - 1; // the closing ']'
     bool negate = false;
     if (j < end && p.at(j) == QLatin1Char('!')) {
         negate = true;

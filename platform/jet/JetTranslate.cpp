@@ -17,14 +17,20 @@ enum class Kind { Space, Ident, Number, String, Date, Quoted, Param, Punct };
 struct Tok
 {
     Kind kind;
-    QString text;     // as it stood in the statement
-    QString out;      // what is written for it
-    QString before;   // text written in front of it (LIMIT clauses)
-    bool charCallEnd = false;   // the ')' closing a call of a text function
+    QString text;             // as it stood in the statement
+    QString out;              // what is written for it
+    QString before;           // text written in front of it (LIMIT clauses)
+    bool charCallEnd = false; // the ')' closing a call of a text function
 };
 
-bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool isIdentStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
 [[noreturn]] void syntaxError(const QString &what)
 {
@@ -102,7 +108,8 @@ std::vector<Tok> tokenize(const QString &s)
                 ++i;
             push(Kind::Ident, start, i);
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s.at(i + 1).isDigit())) {
-            if (c == QLatin1Char('0') && i + 1 < n && (s.at(i + 1) == QLatin1Char('x') || s.at(i + 1) == QLatin1Char('X'))) {
+            if (c == QLatin1Char('0') && i + 1 < n
+                && (s.at(i + 1) == QLatin1Char('x') || s.at(i + 1) == QLatin1Char('X'))) {
                 i += 2;
                 while (i < n && isIdentChar(s.at(i)))
                     ++i;
@@ -141,8 +148,8 @@ bool isPunct(const Tok &t, char c)
 // Functions whose result is a text: "+" next to their call joins texts.
 bool isTextFunction(const Tok &t)
 {
-    static const char *const names[] = {"char", "chr", "ucase", "lcase", "upper", "lower", "mid", "substr",
-                                        "trim", "ltrim", "rtrim", "replace"};
+    static const char *const names[] = {"char", "chr",    "ucase", "lcase", "upper", "lower",
+                                        "mid",  "substr", "trim",  "ltrim", "rtrim", "replace"};
     for (const char *n : names)
         if (isWord(t, n))
             return true;
@@ -188,19 +195,19 @@ bool isTextTypeWord(const QString &w)
 {
     const QString u = w.toUpper();
     return u.contains(QLatin1String("CHAR")) || u.contains(QLatin1String("TEXT")) || u == QLatin1String("MEMO")
-        || u == QLatin1String("STRING") || u == QLatin1String("VARYING") || u == QLatin1String("CLOB")
-        || u == QLatin1String("NTEXT");
+           || u == QLatin1String("STRING") || u == QLatin1String("VARYING") || u == QLatin1String("CLOB")
+           || u == QLatin1String("NTEXT");
 }
 bool isDateTypeWord(const QString &w)
 {
     const QString u = w.toUpper();
     return u == QLatin1String("DATETIME") || u == QLatin1String("DATE") || u == QLatin1String("TIME")
-        || u == QLatin1String("TIMESTAMP") || u == QLatin1String("SMALLDATETIME");
+           || u == QLatin1String("TIMESTAMP") || u == QLatin1String("SMALLDATETIME");
 }
 bool isColumnConstraintWord(const Tok &k)
 {
-    static const char *const words[] = {"constraint", "primary", "not", "null", "unique", "check", "default",
-                                        "collate", "references", "autoincrement", "generated", "as"};
+    static const char *const words[] = {"constraint", "primary", "not",        "null",          "unique",    "check",
+                                        "default",    "collate", "references", "autoincrement", "generated", "as"};
     for (const char *w : words)
         if (isWord(k, w))
             return true;
@@ -209,7 +216,7 @@ bool isColumnConstraintWord(const Tok &k)
 bool isTableConstraintWord(const Tok &k)
 {
     return isWord(k, "constraint") || isWord(k, "primary") || isWord(k, "unique") || isWord(k, "check")
-        || isWord(k, "foreign");
+           || isWord(k, "foreign");
 }
 
 int twoDigitYear(int y, int digits)
@@ -224,14 +231,14 @@ int twoDigitYear(int y, int digits)
 QString dateLiteral(const QString &lit)
 {
     const QString body = lit.mid(1, lit.size() - 2);
-    static const QRegularExpression us(QStringLiteral(
-        "^\\s*(\\d{1,2})\\s*/\\s*(\\d{1,2})\\s*/\\s*(\\d{1,4})"
-        "(?:\\s+(\\d{1,2})\\s*:\\s*(\\d{1,2})(?:\\s*:\\s*(\\d{1,2}))?\\s*([AaPp][Mm])?)?\\s*$"));
-    static const QRegularExpression iso(QStringLiteral(
-        "^\\s*(\\d{4})\\s*-\\s*(\\d{1,2})\\s*-\\s*(\\d{1,2})"
-        "(?:[\\sT]+(\\d{1,2})\\s*:\\s*(\\d{1,2})(?:\\s*:\\s*(\\d{1,2}))?\\s*([AaPp][Mm])?)?\\s*$"));
-    static const QRegularExpression timeOnly(QStringLiteral(
-        "^\\s*(\\d{1,2})\\s*:\\s*(\\d{1,2})(?:\\s*:\\s*(\\d{1,2}))?\\s*([AaPp][Mm])?\\s*$"));
+    static const QRegularExpression us(
+        QStringLiteral("^\\s*(\\d{1,2})\\s*/\\s*(\\d{1,2})\\s*/\\s*(\\d{1,4})"
+                       "(?:\\s+(\\d{1,2})\\s*:\\s*(\\d{1,2})(?:\\s*:\\s*(\\d{1,2}))?\\s*([AaPp][Mm])?)?\\s*$"));
+    static const QRegularExpression iso(
+        QStringLiteral("^\\s*(\\d{4})\\s*-\\s*(\\d{1,2})\\s*-\\s*(\\d{1,2})"
+                       "(?:[\\sT]+(\\d{1,2})\\s*:\\s*(\\d{1,2})(?:\\s*:\\s*(\\d{1,2}))?\\s*([AaPp][Mm])?)?\\s*$"));
+    static const QRegularExpression timeOnly(
+        QStringLiteral("^\\s*(\\d{1,2})\\s*:\\s*(\\d{1,2})(?:\\s*:\\s*(\\d{1,2}))?\\s*([AaPp][Mm])?\\s*$"));
 
     int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
     QString ampm;
@@ -301,7 +308,7 @@ void addCollation(std::vector<Tok> &t, const std::vector<int> &match, int from, 
             continue;
         }
         if (last >= 0 && isPunct(t[k], '(') && match[size_t(k)] > 0 && match[size_t(k)] < to) {
-            last = k = match[size_t(k)];   // the size of the type
+            last = k = match[size_t(k)]; // the size of the type
             continue;
         }
         break;
@@ -318,8 +325,9 @@ void translateNamePlus(std::vector<Tok> &t)
 {
     const int n = int(t.size());
     auto isName = [&](int i) {
-        return i >= 0 && (t[i].kind == Kind::Quoted || t[i].kind == Kind::Param || isPunct(t[i], '?')
-                          || (t[i].kind == Kind::Ident && !isWord(t[i], "null") && !isWord(t[i], "select")));
+        return i >= 0
+               && (t[i].kind == Kind::Quoted || t[i].kind == Kind::Param || isPunct(t[i], '?')
+                   || (t[i].kind == Kind::Ident && !isWord(t[i], "null") && !isWord(t[i], "select")));
     };
     // The first and last token of the operand that ends / starts at i.
     auto leftStart = [&](int i) {
@@ -334,7 +342,7 @@ void translateNamePlus(std::vector<Tok> &t)
         if (isName(i) && t[i].kind == Kind::Ident) {
             const int nx = nextSig(t, i);
             if (nx >= 0 && isPunct(t[nx], '('))
-                return -1;   // a call
+                return -1; // a call
             if (nx >= 0 && isPunct(t[nx], '.')) {
                 const int col = nextSig(t, nx);
                 return isName(col) ? col : -1;
@@ -345,9 +353,9 @@ void translateNamePlus(std::vector<Tok> &t)
     auto isPlus = [&](int i) { return i >= 0 && isPunct(t[i], '+') && t[i].out == QLatin1String("+"); };
     auto stronger = [&](int i) {
         return i >= 0 && t[i].kind == Kind::Punct
-            && (isPunct(t[i], '*') || isPunct(t[i], '/') || isPunct(t[i], '%') || isPunct(t[i], '-')
-                || isPunct(t[i], '+') || isPunct(t[i], '|') || isPunct(t[i], '&') || isPunct(t[i], '.')
-                || isPunct(t[i], '^'));
+               && (isPunct(t[i], '*') || isPunct(t[i], '/') || isPunct(t[i], '%') || isPunct(t[i], '-')
+                   || isPunct(t[i], '+') || isPunct(t[i], '|') || isPunct(t[i], '&') || isPunct(t[i], '.')
+                   || isPunct(t[i], '^'));
     };
     for (int i = 0; i < n; ++i) {
         if (!isPlus(i))
@@ -372,11 +380,12 @@ void translateNamePlus(std::vector<Tok> &t)
         if (pluses.empty())
             continue;
         // the operand after the chain must not belong to a stronger operation
-        if (at >= 0 && (isPunct(t[at], '*') || isPunct(t[at], '/') || isPunct(t[at], '%') || isPunct(t[at], '|')
-                        || isPunct(t[at], '&') || isPunct(t[at], '^') || isWord(t[at], "collate")))
+        if (at >= 0
+            && (isPunct(t[at], '*') || isPunct(t[at], '/') || isPunct(t[at], '%') || isPunct(t[at], '|')
+                || isPunct(t[at], '&') || isPunct(t[at], '^') || isWord(t[at], "collate")))
             continue;
         if (isPlus(at))
-            continue;   // a chain that goes on with something else than a name
+            continue; // a chain that goes on with something else than a name
         t[ls].before += QLatin1String("jet_plus(");
         for (int p : pluses) {
             t[p].out = QStringLiteral(",");
@@ -395,7 +404,7 @@ JetTranslation TranslateJetSql(const QString &jetSql)
     JetTranslation result;
     const std::vector<int> match = matchParens(t);
     auto matchingParen = [&match](const std::vector<Tok> &, int open) { return match[size_t(open)]; };
-    QHash<QString, QString> paramSpelling;   // folded name -> first spelling
+    QHash<QString, QString> paramSpelling; // folded name -> first spelling
 
     // Owner prefix "kv." before a table name: Jet has no owners.
     for (int i = 0; i + 2 < n; ++i) {
@@ -490,7 +499,7 @@ JetTranslation TranslateJetSql(const QString &jetSql)
         int depth = 0;
         for (int j = open + 1; j < close; ++j) {
             if (isPunct(t[j], '(') && match[size_t(j)] > j)
-                j = match[size_t(j)];   // the inner call's own commas
+                j = match[size_t(j)]; // the inner call's own commas
             else if (depth == 0 && isPunct(t[j], ','))
                 commas.push_back(j);
         }
@@ -528,7 +537,7 @@ JetTranslation TranslateJetSql(const QString &jetSql)
         int end = -1;
         for (int k = num + 1; k < n && end < 0; ++k) {
             if (isPunct(t[k], '(') && match[size_t(k)] > k) {
-                k = match[size_t(k)];   // a sub-select's own clauses
+                k = match[size_t(k)]; // a sub-select's own clauses
             } else if (isPunct(t[k], '(')) {
                 ++depth;
             } else if (isPunct(t[k], ')')) {
@@ -536,8 +545,9 @@ JetTranslation TranslateJetSql(const QString &jetSql)
                     end = k;
                 else
                     --depth;
-            } else if (depth == 0 && (isPunct(t[k], ';') || isWord(t[k], "union")
-                                      || isWord(t[k], "except") || isWord(t[k], "intersect"))) {
+            } else if (depth == 0
+                       && (isPunct(t[k], ';') || isWord(t[k], "union") || isWord(t[k], "except")
+                           || isWord(t[k], "intersect"))) {
                 end = k;
             }
         }

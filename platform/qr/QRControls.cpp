@@ -29,15 +29,10 @@ QString formatWithMask(const QVariant &v, const QString &mask, const TFormatSett
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return QRFormatFloat(mask, v.toDouble(), fs);
-    case QMetaType::QDate:
-        return FormatDateTime(mask, QDateToDateTime(v.toDate()), fs);
-    case QMetaType::QDateTime:
-        return FormatDateTime(mask, QDateTimeToDateTime(v.toDateTime()), fs);
-    default:
-        done = false;
-        return QString();
+    case QMetaType::UShort: return QRFormatFloat(mask, v.toDouble(), fs);
+    case QMetaType::QDate: return FormatDateTime(mask, QDateToDateTime(v.toDate()), fs);
+    case QMetaType::QDateTime: return FormatDateTime(mask, QDateTimeToDateTime(v.toDateTime()), fs);
+    default: done = false; return QString();
     }
 }
 
@@ -45,9 +40,7 @@ QString formatWithMask(const QVariant &v, const QString &mask, const TFormatSett
 
 // --- labels -----------------------------------------------------------------------
 
-TQRCustomLabel::TQRCustomLabel(QObject *parent) : TQRPrintable(parent)
-{
-}
+TQRCustomLabel::TQRCustomLabel(QObject *parent) : TQRPrintable(parent) {}
 
 QString TQRCustomLabel::PrintText()
 {
@@ -71,8 +64,8 @@ int TQRCustomLabel::NeededHeight()
     if (WordWrap && !AutoSize)
         h = QRWrappedTextHeight(Font, text, QRPixelsToPageUnits(Width));
     else
-        h = QRTextHeight(Font) * (text.count(QLatin1Char('\n')) + text.count(QLatin1Char('\r'))
-                                  - text.count(QLatin1String("\r\n")) + 1);
+        h = QRTextHeight(Font)
+            * (text.count(QLatin1Char('\n')) + text.count(QLatin1Char('\r')) - text.count(QLatin1String("\r\n")) + 1);
     return std::max(Height, pageUnitsToPixels(h));
 }
 
@@ -116,7 +109,8 @@ void TQRCustomLabel::Print(double ofsX, double ofsY)
     PrintFrameAndBackground(box);
     if (!text.isEmpty()) {
         int flags = Qt::AlignTop;
-        flags |= Alignment == taRightJustify ? Qt::AlignRight : (Alignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft);
+        flags |=
+            Alignment == taRightJustify ? Qt::AlignRight : (Alignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft);
         if (WordWrap && !AutoSize)
             flags |= Qt::TextWordWrap;
         const QFont oldFont = canvas->Font;
@@ -214,9 +208,7 @@ void TQRExpr::AfterPrinted()
 
 // --- system data ---------------------------------------------------------------------------
 
-TQRSysData::TQRSysData(QObject *parent) : TQRCustomLabel(parent)
-{
-}
+TQRSysData::TQRSysData(QObject *parent) : TQRCustomLabel(parent) {}
 
 QString TQRSysData::GetText()
 {
@@ -225,30 +217,14 @@ QString TQRSysData::GetText()
     m_pageCountText = Data == qrsPageCount;
     QString value;
     switch (Data) {
-    case qrsTime:
-        value = FormatDateTime(fs.LongTimeFormat, Now(), fs);
-        break;
-    case qrsDate:
-        value = DateToStr(Date(), fs);
-        break;
-    case qrsDateTime:
-        value = DateTimeToStr(Now(), fs);
-        break;
-    case qrsPageNumber:
-        value = QString::number(r ? r->PageNumber() : 0);
-        break;
-    case qrsReportTitle:
-        value = r ? r->ReportTitle : QString();
-        break;
-    case qrsDetailCount:
-        value = QString::number(r ? r->RecordCount() : 0);
-        break;
-    case qrsDetailNo:
-        value = QString::number(r ? r->RecordNumber() : 0);
-        break;
-    case qrsPageCount:
-        value = QRPageCountMark();
-        break;
+    case qrsTime: value = FormatDateTime(fs.LongTimeFormat, Now(), fs); break;
+    case qrsDate: value = DateToStr(Date(), fs); break;
+    case qrsDateTime: value = DateTimeToStr(Now(), fs); break;
+    case qrsPageNumber: value = QString::number(r ? r->PageNumber() : 0); break;
+    case qrsReportTitle: value = r ? r->ReportTitle : QString(); break;
+    case qrsDetailCount: value = QString::number(r ? r->RecordCount() : 0); break;
+    case qrsDetailNo: value = QString::number(r ? r->RecordNumber() : 0); break;
+    case qrsPageCount: value = QRPageCountMark(); break;
     }
     return Text + value;
 }
@@ -342,21 +318,11 @@ void TQRShape::Print(double ofsX, double ofsY)
     canvas->Pen = Pen;
     canvas->Brush = Brush;
     switch (Shape) {
-    case qrsRectangle:
-        canvas->Rectangle(box);
-        break;
-    case qrsCircle:
-        canvas->Ellipse(box);
-        break;
-    case qrsRoundRect:
-        canvas->RoundRect(box, std::min(box.width(), box.height()) * RoundFactor);
-        break;
-    case qrsVertLine:
-        canvas->Line(box.center().x(), box.top(), box.center().x(), box.bottom());
-        break;
-    case qrsHorLine:
-        canvas->Line(box.left(), box.center().y(), box.right(), box.center().y());
-        break;
+    case qrsRectangle: canvas->Rectangle(box); break;
+    case qrsCircle: canvas->Ellipse(box); break;
+    case qrsRoundRect: canvas->RoundRect(box, std::min(box.width(), box.height()) * RoundFactor); break;
+    case qrsVertLine: canvas->Line(box.center().x(), box.top(), box.center().x(), box.bottom()); break;
+    case qrsHorLine: canvas->Line(box.left(), box.center().y(), box.right(), box.center().y()); break;
     case qrsTopAndBottom:
         canvas->Line(box.left(), box.top(), box.right(), box.top());
         canvas->Line(box.left(), box.bottom(), box.right(), box.bottom());
@@ -448,15 +414,15 @@ QString QRRtfToPlainText(const QString &rtf)
 {
     if (!rtf.trimmed().startsWith(QLatin1String("{\\rtf")))
         return rtf;
-    static const char *skipped[] = {"fonttbl", "colortbl", "stylesheet", "info", "pict", "object",
-                                    "header", "footer", "headerl", "headerr", "footerl", "footerr",
-                                    "listtable", "listoverridetable", "themedata", "datastore",
-                                    "latentstyles", "generator", "xmlnstbl", "rsidtbl"};
+    static const char *skipped[] = {
+        "fonttbl",   "colortbl",  "stylesheet",   "info",      "pict",     "object",    "header",
+        "footer",    "headerl",   "headerr",      "footerl",   "footerr",  "listtable", "listoverridetable",
+        "themedata", "datastore", "latentstyles", "generator", "xmlnstbl", "rsidtbl"};
     // cp1252 characters 0x80..0x9F
-    static const ushort cp1252[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F,
-                                      0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+    static const ushort cp1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                      0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
     QString out;
     QList<bool> skipStack;
     bool skip = false;
@@ -504,7 +470,7 @@ QString QRRtfToPlainText(const QString &rtf)
                 out += QChar(code >= 0x80 && code < 0xA0 ? cp1252[code - 0x80] : ushort(code));
             continue;
         }
-        if (d == QLatin1Char('*')) {   // an optional destination this reader does not know
+        if (d == QLatin1Char('*')) { // an optional destination this reader does not know
             skip = true;
             ++i;
             continue;

@@ -20,10 +20,10 @@ class TQRCustomLabel : public TQRPrintable
 public:
     explicit TQRCustomLabel(QObject *parent = nullptr);
 
-    bool AutoSize = true;        // the width follows the text (kept edge by the alignment)
-    bool AutoStretch = false;    // the height grows with wrapped text, and the band with it
-    bool WordWrap = true;        // wraps at the width when the width is fixed
-    bool AlignToBand = false;    // aligned within the band instead of the control's box
+    bool AutoSize = true;     // the width follows the text (kept edge by the alignment)
+    bool AutoStretch = false; // the height grows with wrapped text, and the band with it
+    bool WordWrap = true;     // wraps at the width when the width is fixed
+    bool AlignToBand = false; // aligned within the band instead of the control's box
     TQRLabelOnPrintEvent OnPrint;
 
     // The text the control would print on this record (before OnPrint).
@@ -73,7 +73,7 @@ public:
     explicit TQRDBText(QObject *parent = nullptr);
     IQRDataSource *DataSet = nullptr;
     QString DataField;
-    QString Mask;                // number format (0 # , .) or date format letters
+    QString Mask; // number format (0 # , .) or date format letters
     QString GetText() override;
 };
 
@@ -164,7 +164,7 @@ public:
     TQRShapeType Shape = qrsRectangle;
     TQRPen Pen;
     TQRBrush Brush;
-    double RoundFactor = 0.1;    // qrsRoundRect: corner radius as a share of the smaller side
+    double RoundFactor = 0.1; // qrsRoundRect: corner radius as a share of the smaller side
     void Print(double ofsX, double ofsY) override;
 };
 
@@ -173,9 +173,9 @@ class TQRImage : public TQRPrintable
     Q_OBJECT
 public:
     explicit TQRImage(QObject *parent = nullptr);
-    bool Stretch = false;        // fill the box (keeping nothing of the proportions)
-    bool Center = false;         // centre the picture in the box
-    bool AutoSize = false;       // the box takes the picture's size
+    bool Stretch = false;  // fill the box (keeping nothing of the proportions)
+    bool Center = false;   // centre the picture in the box
+    bool AutoSize = false; // the box takes the picture's size
     void SetPicture(const QImage &image);
     QImage Picture() const { return m_picture ? *m_picture : QImage(); }
     bool HasPicture() const { return m_picture && !m_picture->isNull(); }

@@ -1,8 +1,6 @@
 #include "platform/qr/QRDataSetSource.h"
 
-TQRDataSetSource::TQRDataSetSource(TDataSet *dataSet) : QObject(dataSet), m_dataSet(dataSet)
-{
-}
+TQRDataSetSource::TQRDataSetSource(TDataSet *dataSet) : QObject(dataSet), m_dataSet(dataSet) {}
 
 QString TQRDataSetSource::Name() const
 {

@@ -4,8 +4,7 @@
 
 TQRMemoryDataSource::TQRMemoryDataSource(QString name, QStringList columns)
     : m_name(std::move(name)), m_columns(std::move(columns))
-{
-}
+{}
 
 void TQRMemoryDataSource::SetColumns(const QStringList &columns)
 {
@@ -101,18 +100,14 @@ QString QRDisplayText(const QVariant &value)
         return QString();
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        return FloatToStr(value.toDouble());
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDate:
-        return DateToStr(QDateToDateTime(value.toDate()));
+    case QMetaType::Float: return FloatToStr(value.toDouble());
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate: return DateToStr(QDateToDateTime(value.toDate()));
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         const TDateTime d = QDateTimeToDateTime(dt);
         return dt.time() == QTime(0, 0) ? DateToStr(d) : DateTimeToStr(d);
     }
-    default:
-        return value.toString();
+    default: return value.toString();
     }
 }

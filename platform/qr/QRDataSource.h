@@ -3,10 +3,10 @@
 // fields by name. Detail bands, sub-details, data texts, data images and
 // expressions all read through this interface, so the engine does not depend
 // on one dataset class; an adapter over the platform's datasets implements it.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QList>
 
 class IQRDataSource
 {

@@ -11,8 +11,7 @@ TQRValue TQRValue::FromVariant(const QVariant &v)
     if (!v.isValid() || v.isNull())
         return TQRValue();
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        return OfBool(v.toBool());
+    case QMetaType::Bool: return OfBool(v.toBool());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -20,22 +19,17 @@ TQRValue TQRValue::FromVariant(const QVariant &v)
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return OfNumber(v.toDouble());
-    case QMetaType::QDate:
-        return OfDate(QDateToDateTime(v.toDate()));
-    case QMetaType::QDateTime:
-        return OfDate(QDateTimeToDateTime(v.toDateTime()));
-    default:
-        return OfText(v.toString());
+    case QMetaType::UShort: return OfNumber(v.toDouble());
+    case QMetaType::QDate: return OfDate(QDateToDateTime(v.toDate()));
+    case QMetaType::QDateTime: return OfDate(QDateTimeToDateTime(v.toDateTime()));
+    default: return OfText(v.toString());
     }
 }
 
 double TQRValue::AsNumber() const
 {
     switch (kind) {
-    case Null:
-        return 0;
+    case Null: return 0;
     case String: {
         double d = 0;
         if (TryStrToFloat(text.trimmed(), d))
@@ -44,8 +38,7 @@ double TQRValue::AsNumber() const
         d = text.trimmed().toDouble(&ok);
         return ok ? d : 0;
     }
-    default:
-        return number;
+    default: return number;
     }
 }
 
@@ -59,19 +52,15 @@ bool TQRValue::AsBool() const
 QString TQRValue::AsText(const TFormatSettings &fs) const
 {
     switch (kind) {
-    case Null:
-        return QString();
-    case Bool:
-        return number != 0 ? QStringLiteral("True") : QStringLiteral("False");
-    case Number:
-        return FloatToStr(number, fs);
+    case Null: return QString();
+    case Bool: return number != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    case Number: return FloatToStr(number, fs);
     case Date: {
         if (number == std::floor(number))
             return DateToStr(number, fs);
         return DateTimeToStr(number, fs);
     }
-    case String:
-        return text;
+    case String: return text;
     }
     return QString();
 }
@@ -83,8 +72,8 @@ struct TQREvaluator::Node
     enum Type { Literal, FieldRef, Unary, Binary, Call, Aggregate };
     Type type = Literal;
     TQRValue literal;
-    QString qualifier, name;     // FieldRef; Call/Aggregate: name
-    QString op;                  // Unary, Binary
+    QString qualifier, name; // FieldRef; Call/Aggregate: name
+    QString op;              // Unary, Binary
     std::vector<std::unique_ptr<Node>> args;
     // aggregate state
     double sum = 0;
@@ -162,7 +151,7 @@ public:
             t.text = m_s.mid(start, m_i - start);
             return t;
         }
-        if (c == QLatin1Char('[')) {   // a field name with blanks or other characters
+        if (c == QLatin1Char('[')) { // a field name with blanks or other characters
             const qsizetype start = ++m_i;
             while (m_i < m_s.size() && m_s.at(m_i) != QLatin1Char(']'))
                 ++m_i;
@@ -179,7 +168,11 @@ public:
         case ')': t.kind = Token::RParen; return t;
         case ',': t.kind = Token::Comma; return t;
         case '.': t.kind = Token::Dot; return t;
-        case '+': case '-': case '*': case '/': case '=':
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case '=':
             t.kind = Token::Op;
             t.text = c;
             return t;
@@ -195,8 +188,7 @@ public:
             if (m_i < m_s.size() && m_s.at(m_i) == QLatin1Char('='))
                 t.text += m_s.at(m_i++);
             return t;
-        default:
-            fail(t.pos, QStringLiteral("Unexpected character '%1'").arg(c));
+        default: fail(t.pos, QStringLiteral("Unexpected character '%1'").arg(c));
         }
     }
 
@@ -233,7 +225,9 @@ public:
     {
         auto n = parseOr();
         if (m_t.kind != Token::End)
-            Lexer::fail(m_t.pos, QStringLiteral("Unexpected '%1'").arg(m_t.text.isEmpty() ? QStringLiteral("symbol") : m_t.text));
+            Lexer::fail(
+                m_t.pos,
+                QStringLiteral("Unexpected '%1'").arg(m_t.text.isEmpty() ? QStringLiteral("symbol") : m_t.text));
         return n;
     }
 
@@ -286,8 +280,9 @@ private:
     std::unique_ptr<Node> parseCompare()
     {
         auto l = parseAdd();
-        if (m_t.kind == Token::Op && (m_t.text == QLatin1String("=") || m_t.text.startsWith(QLatin1Char('<'))
-                                      || m_t.text.startsWith(QLatin1Char('>')))) {
+        if (m_t.kind == Token::Op
+            && (m_t.text == QLatin1String("=") || m_t.text.startsWith(QLatin1Char('<'))
+                || m_t.text.startsWith(QLatin1Char('>')))) {
             const QString op = m_t.text;
             advance();
             l = binary(op, std::move(l), parseAdd());
@@ -397,20 +392,23 @@ private:
             n->name = name;
             return n;
         }
-        default:
-            Lexer::fail(m_t.pos, QStringLiteral("Operand expected"));
+        default: Lexer::fail(m_t.pos, QStringLiteral("Operand expected"));
         }
     }
 
     static void checkArity(const Node &n, int pos)
     {
-        struct Arity { const char *name; int min; int max; };
+        struct Arity
+        {
+            const char *name;
+            int min;
+            int max;
+        };
         static const Arity table[] = {
-            {"IF", 3, 3}, {"STR", 1, 1}, {"UPPER", 1, 1}, {"LOWER", 1, 1}, {"PRETTY", 1, 1},
-            {"COPY", 3, 3}, {"DATE", 0, 0}, {"TIME", 0, 0}, {"NOW", 0, 0}, {"INT", 1, 1},
-            {"FRAC", 1, 1}, {"SQRT", 1, 1}, {"DIV", 2, 2}, {"FORMATNUMERIC", 2, 2},
-            {"PAGENUMBER", 0, 0}, {"SUM", 1, 1}, {"COUNT", 0, 1}, {"MAX", 1, 1}, {"MIN", 1, 1},
-            {"AVERAGE", 1, 1}};
+            {"IF", 3, 3},   {"STR", 1, 1},   {"UPPER", 1, 1}, {"LOWER", 1, 1},         {"PRETTY", 1, 1},
+            {"COPY", 3, 3}, {"DATE", 0, 0},  {"TIME", 0, 0},  {"NOW", 0, 0},           {"INT", 1, 1},
+            {"FRAC", 1, 1}, {"SQRT", 1, 1},  {"DIV", 2, 2},   {"FORMATNUMERIC", 2, 2}, {"PAGENUMBER", 0, 0},
+            {"SUM", 1, 1},  {"COUNT", 0, 1}, {"MAX", 1, 1},   {"MIN", 1, 1},           {"AVERAGE", 1, 1}};
         for (const Arity &a : table)
             if (n.name == QLatin1String(a.name)) {
                 const int c = int(n.args.size());
@@ -510,8 +508,7 @@ TQRValue evaluate(const Node &n, const TQRExprEnvironment &env)
 {
     const TFormatSettings &fs = env.Format;
     switch (n.type) {
-    case Node::Literal:
-        return n.literal;
+    case Node::Literal: return n.literal;
     case Node::FieldRef: {
         QVariant v;
         if (!env.Field || !env.Field(n.qualifier, n.name, v)) {
@@ -570,8 +567,7 @@ TQRValue evaluate(const Node &n, const TQRExprEnvironment &env)
             return TQRValue::OfBool(c >= 0);
         throw EQRExpressionError(QStringLiteral("Unknown operator '%1'").arg(op));
     }
-    case Node::Call:
-        return callFunction(n, env);
+    case Node::Call: return callFunction(n, env);
     case Node::Aggregate: {
         if (n.name == QLatin1String("COUNT"))
             return TQRValue::OfNumber(n.count);
@@ -694,7 +690,7 @@ TQRValue TQREvaluator::Evaluate(const QString &expression, const TQRExprEnvironm
 // expects: from its 15 significant digits, half away from zero (1.005 -> 1.01).
 static void roundDecimal(double a, int decimals, QString &intPart, QString &decPart)
 {
-    const QString e = QString::number(a, 'e', 14);          // d.dddddddddddddde+XX
+    const QString e = QString::number(a, 'e', 14); // d.dddddddddddddde+XX
     QString digits = e.left(1) + e.mid(2, 14);
     int intDigits = e.mid(e.indexOf(QLatin1Char('e')) + 1).toInt() + 1;
     if (a == 0) {
@@ -795,7 +791,7 @@ QString QRFormatFloat(const QString &format, double value, const TFormatSettings
             continue;
         }
         if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
-            if (!suffix.isEmpty()) {   // placeholders after literal text: keep it simple
+            if (!suffix.isEmpty()) { // placeholders after literal text: keep it simple
                 suffix += c;
                 continue;
             }

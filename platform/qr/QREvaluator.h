@@ -19,14 +19,38 @@ struct TQRValue
 {
     enum Kind { Null, Bool, Number, String, Date };
     Kind kind = Null;
-    double number = 0;       // Number, Date (a TDateTime), Bool (0 or 1)
-    QString text;            // String
+    double number = 0; // Number, Date (a TDateTime), Bool (0 or 1)
+    QString text;      // String
 
     static TQRValue FromVariant(const QVariant &v);
-    static TQRValue OfNumber(double d) { TQRValue v; v.kind = Number; v.number = d; return v; }
-    static TQRValue OfText(const QString &s) { TQRValue v; v.kind = String; v.text = s; return v; }
-    static TQRValue OfBool(bool b) { TQRValue v; v.kind = Bool; v.number = b ? 1 : 0; return v; }
-    static TQRValue OfDate(TDateTime d) { TQRValue v; v.kind = Date; v.number = d; return v; }
+    static TQRValue OfNumber(double d)
+    {
+        TQRValue v;
+        v.kind = Number;
+        v.number = d;
+        return v;
+    }
+    static TQRValue OfText(const QString &s)
+    {
+        TQRValue v;
+        v.kind = String;
+        v.text = s;
+        return v;
+    }
+    static TQRValue OfBool(bool b)
+    {
+        TQRValue v;
+        v.kind = Bool;
+        v.number = b ? 1 : 0;
+        return v;
+    }
+    static TQRValue OfDate(TDateTime d)
+    {
+        TQRValue v;
+        v.kind = Date;
+        v.number = d;
+        return v;
+    }
 
     bool IsNull() const { return kind == Null; }
     double AsNumber() const;
@@ -40,7 +64,7 @@ struct TQRExprEnvironment
     // Resolves a field: qualifier empty for a plain name. False when unknown.
     std::function<bool(const QString &qualifier, const QString &field, QVariant &value)> Field;
     std::function<int()> PageNumber;
-    std::function<TDateTime()> Now;       // default: the clock
+    std::function<TDateTime()> Now; // default: the clock
     TFormatSettings Format;
 };
 
@@ -69,6 +93,7 @@ public:
     static TQRValue Evaluate(const QString &expression, const TQRExprEnvironment &env);
 
     struct Node;
+
 private:
     QString m_expression;
     std::unique_ptr<Node> m_root;

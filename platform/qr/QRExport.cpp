@@ -5,11 +5,11 @@
 
 #include <QBuffer>
 #include <QDate>
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -223,7 +223,7 @@ void TQRHTMLFilter::Export(const TQRPageList &pages, const QString &fileName, co
             case TQRPageItem::Text: {
                 if (item.text.isEmpty())
                     break;
-                const QString align = (item.flags & Qt::AlignRight) ? QStringLiteral("right")
+                const QString align = (item.flags & Qt::AlignRight)     ? QStringLiteral("right")
                                       : (item.flags & Qt::AlignHCenter) ? QStringLiteral("center")
                                                                         : QStringLiteral("left");
                 out += QStringLiteral("<div style=\"left:%1;top:%2;width:%3;text-align:%4;font-family:'%5';"
@@ -256,9 +256,9 @@ void TQRHTMLFilter::Export(const TQRPageList &pages, const QString &fileName, co
             case TQRPageItem::Rect:
             case TQRPageItem::RoundRect:
             case TQRPageItem::Ellipse: {
-                QString style = QStringLiteral("left:%1;top:%2;width:%3;height:%4")
-                                    .arg(mm(item.rect.left()), mm(item.rect.top()), mm(item.rect.width()),
-                                         mm(item.rect.height()));
+                QString style =
+                    QStringLiteral("left:%1;top:%2;width:%3;height:%4")
+                        .arg(mm(item.rect.left()), mm(item.rect.top()), mm(item.rect.width()), mm(item.rect.height()));
                 if (item.brushColor.isValid() && item.brushColor.alpha() > 0 && item.brushStyle != Qt::NoBrush)
                     style += QStringLiteral(";background:%1").arg(cssColor(item.brushColor));
                 if (item.penWidth >= 0)
@@ -276,14 +276,14 @@ void TQRHTMLFilter::Export(const TQRPageList &pages, const QString &fileName, co
                 QBuffer buffer(&png);
                 buffer.open(QIODevice::WriteOnly);
                 item.image->save(&buffer, "PNG");
-                out += QStringLiteral("<img style=\"left:%1;top:%2;width:%3;height:%4\" src=\"data:image/png;base64,%5\">\n")
+                out += QStringLiteral(
+                           "<img style=\"left:%1;top:%2;width:%3;height:%4\" src=\"data:image/png;base64,%5\">\n")
                            .arg(mm(item.rect.left()), mm(item.rect.top()), mm(item.rect.width()),
                                 mm(item.rect.height()), QString::fromLatin1(png.toBase64()));
                 break;
             }
             case TQRPageItem::Polyline:
-            case TQRPageItem::Polygon:
-                break;   // diagrams' curves have no place in this simple form
+            case TQRPageItem::Polygon: break; // diagrams' curves have no place in this simple form
             }
         }
         out += QStringLiteral("</div>\n");
@@ -355,7 +355,7 @@ struct SheetValue
     enum Kind { Text, Number, Date } kind = Text;
     double number = 0;
     QDate date;
-    QString format;   // the spreadsheet's number format
+    QString format; // the spreadsheet's number format
 };
 
 SheetValue sheetValue(const QString &text, const TFormatSettings &fs)
@@ -397,7 +397,8 @@ SheetValue sheetValue(const QString &text, const TFormatSettings &fs)
     if (whole.size() + decimals.size() > 15)
         return v;
     bool ok = false;
-    const double n = (m.captured(1) + whole + (decimals.isEmpty() ? QString() : QLatin1Char('.') + decimals)).toDouble(&ok);
+    const double n =
+        (m.captured(1) + whole + (decimals.isEmpty() ? QString() : QLatin1Char('.') + decimals)).toDouble(&ok);
     if (!ok)
         return v;
     v.kind = SheetValue::Number;
@@ -454,9 +455,7 @@ void TQRExcelFilter::Export(const TQRPageList &pages, const QString &fileName, c
                 const SheetValue v = item->kind == TQRPageItem::Text ? sheetValue(text, FormatSettings) : SheetValue();
                 lxw_format *format = formatFor(bold, v.format);
                 switch (v.kind) {
-                case SheetValue::Number:
-                    worksheet_write_number(sheet, row, col, v.number, format);
-                    break;
+                case SheetValue::Number: worksheet_write_number(sheet, row, col, v.number, format); break;
                 case SheetValue::Date: {
                     lxw_datetime dt = {v.date.year(), v.date.month(), v.date.day(), 0, 0, 0.0};
                     worksheet_write_datetime(sheet, row, col, &dt, format);
@@ -541,13 +540,13 @@ public:
         QByteArray extra;
         auto w16 = [&](int v) { extra.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
         const double pt = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
-        w16(-clamp16(QRPointsToPageUnits(pt)));   // character height in page units
+        w16(-clamp16(QRPointsToPageUnits(pt))); // character height in page units
         w16(0);
         w16(0);
         w16(0);
         w16(font.bold() ? 700 : 400);
         extra.append(char(font.italic() ? 1 : 0)).append(char(font.underline() ? 1 : 0));
-        extra.append(char(font.strikeOut() ? 1 : 0)).append(char(0));   // ANSI_CHARSET
+        extra.append(char(font.strikeOut() ? 1 : 0)).append(char(0)); // ANSI_CHARSET
         extra.append(char(0)).append(char(0)).append(char(0)).append(char(0));
         extra.append(face);
         record(0x02FB, {}, extra);
@@ -604,12 +603,12 @@ public:
             w16(v);
         w16(sum);
         const quint32 total = 9 + quint32(m_body.size() / 2);
-        w16(1);        // in memory
-        w16(9);        // header words
-        w16(0x0300);   // version
+        w16(1);      // in memory
+        w16(9);      // header words
+        w16(0x0300); // version
         w16(int(total & 0xFFFF));
         w16(int(total >> 16));
-        w16(3);        // objects: pen, brush, font
+        w16(3); // objects: pen, brush, font
         w16(int(m_maxRecord & 0xFFFF));
         w16(int(m_maxRecord >> 16));
         w16(0);
@@ -628,11 +627,11 @@ QByteArray TQRWMFFilter::PageMetafile(const TQRPage &page)
 {
     WmfWriter w;
     const QSizeF units(page.SizeMM().width() * QRPageUnitsPerMM, page.SizeMM().height() * QRPageUnitsPerMM);
-    w.record(0x0103, {8});   // anisotropic mapping
+    w.record(0x0103, {8}); // anisotropic mapping
     w.record(0x020B, {0, 0});
     w.record(0x020C, {WmfWriter::clamp16(units.height()), WmfWriter::clamp16(units.width())});
-    w.record(0x0102, {1});   // transparent text background
-    w.record(0x012E, {0});   // text aligned at its top-left
+    w.record(0x0102, {1}); // transparent text background
+    w.record(0x012E, {0}); // text aligned at its top-left
     for (const TQRPageItem &item : page.Items()) {
         switch (item.kind) {
         case TQRPageItem::Text:
@@ -682,8 +681,7 @@ QByteArray TQRWMFFilter::PageMetafile(const TQRPage &page)
             w.remove(1);
             break;
         }
-        case TQRPageItem::Image:
-            break;
+        case TQRPageItem::Image: break;
         }
     }
     return w.finish(units);

@@ -104,7 +104,7 @@ class TQRExcelFilter : public TQRExportFilter
     Q_OBJECT
 public:
     using TQRExportFilter::TQRExportFilter;
-    TFormatSettings FormatSettings;   // how the report wrote its numbers and dates
+    TFormatSettings FormatSettings; // how the report wrote its numbers and dates
     QString Description() const override { return QStringLiteral("Excel Files"); }
     QString Extension() const override { return QStringLiteral("xlsx"); }
     void Export(const TQRPageList &pages, const QString &fileName, const QString &title) override;
@@ -117,7 +117,7 @@ class TQRWMFFilter : public TQRExportFilter
     Q_OBJECT
 public:
     using TQRExportFilter::TQRExportFilter;
-    bool Enhanced = false;       // only the classic format is written
+    bool Enhanced = false; // only the classic format is written
     QString Description() const override { return QStringLiteral("Windows Metafiles"); }
     QString Extension() const override { return QStringLiteral("wmf"); }
     void Export(const TQRPageList &pages, const QString &fileName, const QString &title) override;
@@ -130,7 +130,7 @@ class TQRPDFFilter : public TQRExportFilter
     Q_OBJECT
 public:
     using TQRExportFilter::TQRExportFilter;
-    bool CompressionOn = false;   // PDF streams are always compressed here
+    bool CompressionOn = false; // PDF streams are always compressed here
     QString Description() const override { return QStringLiteral("PDF Files"); }
     QString Extension() const override { return QStringLiteral("pdf"); }
     void Export(const TQRPageList &pages, const QString &fileName, const QString &title) override;
@@ -149,6 +149,6 @@ public:
 struct TQRTextLine
 {
     double top = 0;
-    QList<const TQRPageItem *> items;   // left to right
+    QList<const TQRPageItem *> items; // left to right
 };
 QList<TQRTextLine> QRPageTextLines(const TQRPage &page);

@@ -11,9 +11,9 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScrollBar>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -23,8 +23,8 @@ namespace {
 QPageSize pageSizeOf(const TQRPage &page)
 {
     const QSizeF s = page.SizeMM();
-    return QPageSize(QSizeF(std::min(s.width(), s.height()), std::max(s.width(), s.height())),
-                     QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch);
+    return QPageSize(QSizeF(std::min(s.width(), s.height()), std::max(s.width(), s.height())), QPageSize::Millimeter,
+                     QString(), QPageSize::FuzzyOrientationMatch);
 }
 
 QPageLayout::Orientation orientationOf(const TQRPage &page)
@@ -92,8 +92,7 @@ void QRPrintPagesTo(const TQRPageList &pages, QPrinter &printer)
     painter.end();
 }
 
-namespace
-{
+namespace {
 // Sets the printer up from the settings; `lastPage` ends a page range.
 void applyPrinterSettings(QPrinter &printer, const TQRPrinterSettings &settings, int lastPage)
 {
@@ -135,8 +134,8 @@ bool QRPrinterSetupDialog(TQRPrinterSettings &settings, QWidget *parent)
     return true;
 }
 
-void QRExportPdf(const TQRPageList &pages, const QString &fileName, const QString &title,
-                 const QString &creator, int dpi)
+void QRExportPdf(const TQRPageList &pages, const QString &fileName, const QString &title, const QString &creator,
+                 int dpi)
 {
     if (pages.isEmpty())
         return;
@@ -190,10 +189,7 @@ public:
         QRRenderPage(*page, p, paper);
     }
 
-    QRectF paperRect() const
-    {
-        return QRectF(Margin, Margin, width() - 2 * Margin, height() - 2 * Margin);
-    }
+    QRectF paperRect() const { return QRectF(Margin, Margin, width() - 2 * Margin, height() - 2 * Margin); }
 
     static constexpr int Margin = 10;
 
@@ -279,7 +275,8 @@ void TQRPreview::relayout()
         m_zoom = std::max(5, int((view.width() - margin) / (mm.width() * pxPerMM) * 100));
     else if (m_state == qrZoomToFit)
         m_zoom = std::max(5, int(std::min((view.width() - margin) / (mm.width() * pxPerMM),
-                                          (view.height() - margin) / (mm.height() * pxPerMM)) * 100));
+                                          (view.height() - margin) / (mm.height() * pxPerMM))
+                                 * 100));
     const double f = pxPerMM * m_zoom / 100.0;
     m_widget->resize(int(mm.width() * f) + margin, int(mm.height() * f) + margin);
     m_widget->update();
@@ -301,7 +298,7 @@ TQRStandardPreview::TQRStandardPreview(TQRPrinter *printer, QWidget *parent)
 {
     setObjectName(QStringLiteral("QRStandardPreview"));
     setWindowTitle(printer && !printer->Title.isEmpty() ? QStringLiteral("Report Preview : ") + printer->Title
-                                                          : QStringLiteral("Print Preview"));
+                                                        : QStringLiteral("Print Preview"));
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
     auto button = [&](const QString &name, const QString &text, auto slot) {

@@ -46,7 +46,7 @@ public:
     void NextPage() { SetPageNumber(m_page + 1); }
     void LastPage() { SetPageNumber(PageCount()); }
 
-    int Zoom() const { return m_zoom; }            // percent
+    int Zoom() const { return m_zoom; } // percent
     void SetZoom(int percent);
     void ZoomToFit();
     void ZoomToWidth();

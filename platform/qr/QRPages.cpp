@@ -4,14 +4,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QImageReader>
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 #include <QFontMetricsF>
+#include <QImageReader>
+#include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPaintDevice>
+#include <QSaveFile>
 #include <QTextDocument>
 #include <cmath>
 
@@ -258,7 +258,7 @@ void QRRenderPage(const TQRPage &page, QPainter &painter, const QRectF &target)
         }
         if (clipped) {
             painter.restore();
-            haveFont = false;   // the restored state has the font and pen from before the item
+            haveFont = false; // the restored state has the font and pen from before the item
             haveState = false;
         }
     }
@@ -488,7 +488,7 @@ void TQRCanvas::DrawRichText(const QRectF &r, const QString &html)
 // against the bytes that are left before anything is allocated.
 namespace {
 
-constexpr quint32 QrpMagic = 0x54515250;   // "TQRP"
+constexpr quint32 QrpMagic = 0x54515250; // "TQRP"
 constexpr quint32 QrpVersion = 2;
 
 // Caps of what a saved report may hold; a file beyond them is refused.
@@ -526,8 +526,7 @@ void writeFont(QDataStream &out, const QFont &f)
 }
 
 struct DamagedFile
-{
-};
+{};
 
 class QrpReader
 {

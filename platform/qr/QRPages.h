@@ -22,26 +22,26 @@ struct TQRPageItem
 {
     enum Kind { Text, Line, Rect, Ellipse, RoundRect, Polyline, Polygon, Image, RichText };
     Kind kind = Text;
-    QRectF rect;                 // Text, Rect, Ellipse, RoundRect, Image, RichText
-    QLineF line;                 // Line
-    QPolygonF points;            // Polyline, Polygon
+    QRectF rect;      // Text, Rect, Ellipse, RoundRect, Image, RichText
+    QLineF line;      // Line
+    QPolygonF points; // Polyline, Polygon
     // Text: drawn into rect with Qt alignment flags (and Qt::TextWordWrap);
     // RichText: an HTML text laid out to rect's width.
     QString text;
     int flags = 0;
-    QFont font;                  // point size as designed
+    QFont font; // point size as designed
     QColor textColor;
-    double angle = 0;            // Text: degrees counter-clockwise around rect's top-left
+    double angle = 0; // Text: degrees counter-clockwise around rect's top-left
     // Outline and filling (Line, shapes); no pen when penWidth < 0.
     QColor penColor;
     double penWidth = -1;
     Qt::PenStyle penStyle = Qt::SolidLine;
-    QColor brushColor;           // invalid or transparent: no filling
+    QColor brushColor; // invalid or transparent: no filling
     Qt::BrushStyle brushStyle = Qt::SolidPattern;
-    double radius = 0;           // RoundRect
-    QRectF clip;                 // empty: no clipping
+    double radius = 0; // RoundRect
+    QRectF clip;       // empty: no clipping
     std::shared_ptr<const QImage> image;
-    bool pageCount = false;      // Text: holds the page-count mark, filled in when the report is complete
+    bool pageCount = false; // Text: holds the page-count mark, filled in when the report is complete
 };
 
 class TQRPage

@@ -14,12 +14,30 @@ void TQRPageSetup::SetPaperSize(TQRPaperSize size)
 {
     PaperSize = size;
     switch (size) {
-    case A3: Width = 297; Length = 420; break;
-    case A4: Width = 210; Length = 297; break;
-    case A5: Width = 148; Length = 210; break;
-    case B5: Width = 182; Length = 257; break;
-    case Letter: Width = 215.9; Length = 279.4; break;
-    case Legal: Width = 215.9; Length = 355.6; break;
+    case A3:
+        Width = 297;
+        Length = 420;
+        break;
+    case A4:
+        Width = 210;
+        Length = 297;
+        break;
+    case A5:
+        Width = 148;
+        Length = 210;
+        break;
+    case B5:
+        Width = 182;
+        Length = 257;
+        break;
+    case Letter:
+        Width = 215.9;
+        Length = 279.4;
+        break;
+    case Legal:
+        Width = 215.9;
+        Length = 355.6;
+        break;
     case Custom: break;
     }
 }
@@ -51,9 +69,7 @@ void TQRPrinter::SetPages(const TQRPageList &pages)
 
 // --- printable base --------------------------------------------------------------------
 
-TQRPrintable::TQRPrintable(QObject *parent) : QObject(parent)
-{
-}
+TQRPrintable::TQRPrintable(QObject *parent) : QObject(parent) {}
 
 void TQRPrintable::SetBounds(int left, int top, int width, int height)
 {
@@ -91,9 +107,7 @@ TQRCanvas *TQRPrintable::Canvas() const
     return p ? p->Canvas() : nullptr;
 }
 
-void TQRPrintable::Print(double, double)
-{
-}
+void TQRPrintable::Print(double, double) {}
 
 QRectF TQRPrintable::PageRect(double ofsX, double ofsY, int height) const
 {
@@ -138,9 +152,7 @@ void TQRPrintable::PrintFrameAndBackground(const QRectF &box)
 
 // --- bands -----------------------------------------------------------------------------
 
-TQRCustomBand::TQRCustomBand(QObject *parent, TQRBandType type) : QObject(parent), BandType(type)
-{
-}
+TQRCustomBand::TQRCustomBand(QObject *parent, TQRBandType type) : QObject(parent), BandType(type) {}
 
 TQuickRep *TQRCustomBand::ParentReport() const
 {
@@ -174,24 +186,19 @@ int TQRCustomBand::Width() const
 
 TQRChildBand::TQRChildBand(QObject *parent, TQRCustomBand *parentBand)
     : TQRCustomBand(parent, rbChild), ParentBand(parentBand)
-{
-}
+{}
 
-TQRGroup::TQRGroup(QObject *parent) : TQRCustomBand(parent, rbGroupHeader)
-{
-}
+TQRGroup::TQRGroup(QObject *parent) : TQRCustomBand(parent, rbGroupHeader) {}
 
-TQRSubDetail::TQRSubDetail(QObject *parent) : TQRCustomBand(parent, rbSubDetail)
-{
-}
+TQRSubDetail::TQRSubDetail(QObject *parent) : TQRCustomBand(parent, rbSubDetail) {}
 
 // --- the report run ------------------------------------------------------------------
 
 class TQRReportRun
 {
 public:
-    TQRReportRun(TQuickRep &report, TQRDestination destination)
-        : rep(report), pr(report.m_printer), dest(destination) {}
+    TQRReportRun(TQuickRep &report, TQRDestination destination) : rep(report), pr(report.m_printer), dest(destination)
+    {}
 
     void Execute();
 
@@ -226,10 +233,10 @@ private:
     QSizeF pageSize;
     double curY = 0;
     double limitY = 0;
-    bool bodyUsed = false;       // a band of the body is on the page (headers do not count)
-    bool titleOnPage = false;    // the title is: a band that does not fit after it moves on
-    TQRCustomBand *title = nullptr, *pageHeader = nullptr, *pageFooter = nullptr,
-                  *columnHeader = nullptr, *detail = nullptr, *summary = nullptr;
+    bool bodyUsed = false;    // a band of the body is on the page (headers do not count)
+    bool titleOnPage = false; // the title is: a band that does not fit after it moves on
+    TQRCustomBand *title = nullptr, *pageHeader = nullptr, *pageFooter = nullptr, *columnHeader = nullptr,
+                  *detail = nullptr, *summary = nullptr;
     std::vector<GroupState> groups;
     QList<TQRSubDetail *> subs;
     // Controls by the data level whose records they follow (the report or a sub-detail).
@@ -656,9 +663,7 @@ void TQRReportRun::Execute()
 
 // --- report ------------------------------------------------------------------------------
 
-TQuickRep::TQuickRep(QObject *owner) : QObject(owner), m_printer(this)
-{
-}
+TQuickRep::TQuickRep(QObject *owner) : QObject(owner), m_printer(this) {}
 
 TQuickRep::~TQuickRep() = default;
 
@@ -761,9 +766,7 @@ TQRExprEnvironment TQuickRep::ExprEnvironment() const
 
 // --- composite report ----------------------------------------------------------------------
 
-TQRCompositeReport::TQRCompositeReport(QObject *owner) : QObject(owner), m_printer(this)
-{
-}
+TQRCompositeReport::TQRCompositeReport(QObject *owner) : QObject(owner), m_printer(this) {}
 
 void TQRCompositeReport::Prepare(TQRDestination destination)
 {

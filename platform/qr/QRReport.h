@@ -48,17 +48,17 @@ struct TQRPageSetup
     double BottomMargin = 10;
     double LeftMargin = 10;
     double RightMargin = 10;
-    void SetPaperSize(TQRPaperSize size);      // sets Width and Length (not for Custom)
-    QSizeF OrientedSize() const;               // width, height as printed
+    void SetPaperSize(TQRPaperSize size); // sets Width and Length (not for Custom)
+    QSizeF OrientedSize() const;          // width, height as printed
 };
 
 // Settings a printer run takes (and the preview's print setup fills).
 struct TQRPrinterSettings
 {
-    QString PrinterName;         // empty: the default printer
+    QString PrinterName; // empty: the default printer
     int Copies = 1;
-    int FirstPage = 0;           // 0: from the first page
-    int LastPage = 0;            // 0: to the last page
+    int FirstPage = 0; // 0: from the first page
+    int LastPage = 0;  // 0: to the last page
     bool Collate = true;
     bool Duplex = false;
     bool Color = true;
@@ -83,7 +83,7 @@ public:
     int PageCount() const { return int(m_pages.size()); }
     bool Complete() const { return m_complete; }
     const TQRPageList &Pages() const { return m_pages; }
-    std::shared_ptr<TQRPage> Page(int number) const;   // 1-based; nullptr outside
+    std::shared_ptr<TQRPage> Page(int number) const; // 1-based; nullptr outside
     TQRCanvas *Canvas() { return &m_canvas; }
 
     // Report units (mm) to page units, relative to the paper's corner.
@@ -178,10 +178,10 @@ public:
     explicit TQRCustomBand(QObject *parent = nullptr, TQRBandType type = rbDetail);
 
     TQRBandType BandType = rbDetail;
-    int Height = 40;                 // design pixels
+    int Height = 40; // design pixels
     bool Enabled = true;
     bool ForceNewPage = false;
-    TColor Color = clWhite;          // the band's background (white: none)
+    TColor Color = clWhite; // the band's background (white: none)
     TQRFrame Frame;
     int Tag = 0;
     TQRBandBeforePrintEvent BeforePrint;
@@ -224,8 +224,8 @@ public:
     explicit TQRGroup(QObject *parent = nullptr);
     QString Expression;
     QPointer<TQRCustomBand> FooterBand;
-    QPointer<QObject> Master;        // the report (default) or a sub-detail
-    bool ReprintOnNewPage = false;   // repeat the header at the top of every page in the group
+    QPointer<QObject> Master;      // the report (default) or a sub-detail
+    bool ReprintOnNewPage = false; // repeat the header at the top of every page in the group
 };
 
 // A band printed once per record of its own data source, after every record
@@ -239,8 +239,8 @@ public:
     QPointer<QObject> Master;
     QPointer<TQRCustomBand> HeaderBand;
     QPointer<TQRCustomBand> FooterBand;
-    bool PrintIfEmpty = true;        // header and footer also without records
-    TQRNeedDataEvent OnNeedData;     // without a data source: asked for more records
+    bool PrintIfEmpty = true;    // header and footer also without records
+    TQRNeedDataEvent OnNeedData; // without a data source: asked for more records
 };
 
 class TQuickRep : public QObject
@@ -252,7 +252,7 @@ public:
     ~TQuickRep() override;
 
     TQRPageSetup Page;
-    TQRUnit Units = MM;              // the unit the report is designed in; Page keeps millimetres
+    TQRUnit Units = MM; // the unit the report is designed in; Page keeps millimetres
     QString ReportTitle;
     IQRDataSource *DataSet = nullptr;
     TQROptions Options = FirstPageHeader | LastPageFooter;
@@ -267,7 +267,7 @@ public:
 
     TQRReportBeforePrintEvent BeforePrint;
     TQRReportNotifyEvent AfterPrint;
-    TQRNeedDataEvent OnNeedData;     // without a data source: asked for more records
+    TQRNeedDataEvent OnNeedData; // without a data source: asked for more records
     TQRReportNotifyEvent OnStartPage;
     TQRReportNotifyEvent OnEndPage;
 
@@ -309,7 +309,7 @@ private:
     friend class TQRReportRun;
     TQRPrinter m_printer;
     QList<IQRDataSource *> m_sources;
-    QList<IQRDataSource *> m_runSources;   // all sources of a run, found once
+    QList<IQRDataSource *> m_runSources; // all sources of a run, found once
     int m_recordNumber = 0;
     bool m_running = false;
     bool m_newPageRequested = false;

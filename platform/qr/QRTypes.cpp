@@ -20,17 +20,22 @@ struct MetricFamily
 
 // Base names after the style words are taken off, compared without case.
 const MetricFamily kMetricFamilies[] = {
-    {"arial", "Liberation Sans"},        {"arial mt", "Liberation Sans"},
-    {"helvetica", "Liberation Sans"},    {"ms sans serif", "Liberation Sans"},
+    {"arial", "Liberation Sans"},
+    {"arial mt", "Liberation Sans"},
+    {"helvetica", "Liberation Sans"},
+    {"ms sans serif", "Liberation Sans"},
     {"microsoft sans serif", "Liberation Sans"},
-    {"times new roman", "Liberation Serif"}, {"times new roman ps", "Liberation Serif"},
-    {"times", "Liberation Serif"},       {"ms serif", "Liberation Serif"},
-    {"courier new", "Liberation Mono"},  {"courier", "Liberation Mono"},
+    {"times new roman", "Liberation Serif"},
+    {"times new roman ps", "Liberation Serif"},
+    {"times", "Liberation Serif"},
+    {"ms serif", "Liberation Serif"},
+    {"courier new", "Liberation Mono"},
+    {"courier", "Liberation Mono"},
 };
 
 // Style words that Windows font names may carry after the family ("Arial Bold").
-const char *const kStyleWords[] = {"bold", "fett", "italic", "kursiv", "regular", "standard", "normal",
-                                   "black", "oblique", "cyr", "ce", "baltic", "greek", "tur"};
+const char *const kStyleWords[] = {"bold",  "fett",    "italic", "kursiv", "regular", "standard", "normal",
+                                   "black", "oblique", "cyr",    "ce",     "baltic",  "greek",    "tur"};
 
 void registerSubstitutes()
 {

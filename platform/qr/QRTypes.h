@@ -16,31 +16,57 @@
 
 // Conversions between the engine's measures.
 inline constexpr double QRDesignPixelsPerInch = 96.0;
-inline constexpr double QRPageUnitsPerMM = 10.0;          // a page unit is 0.1 mm
+inline constexpr double QRPageUnitsPerMM = 10.0; // a page unit is 0.1 mm
 inline constexpr double QRPageUnitsPerInch = 254.0;
-inline double QRPixelsToMM(double px) { return px * 25.4 / QRDesignPixelsPerInch; }
-inline double QRMMToPixels(double mm) { return mm * QRDesignPixelsPerInch / 25.4; }
-inline double QRMMToPageUnits(double mm) { return mm * QRPageUnitsPerMM; }
-inline double QRPixelsToPageUnits(double px) { return QRMMToPageUnits(QRPixelsToMM(px)); }
-inline double QRPointsToPageUnits(double pt) { return pt * QRPageUnitsPerInch / 72.0; }
+inline double QRPixelsToMM(double px)
+{
+    return px * 25.4 / QRDesignPixelsPerInch;
+}
+inline double QRMMToPixels(double mm)
+{
+    return mm * QRDesignPixelsPerInch / 25.4;
+}
+inline double QRMMToPageUnits(double mm)
+{
+    return mm * QRPageUnitsPerMM;
+}
+inline double QRPixelsToPageUnits(double px)
+{
+    return QRMMToPageUnits(QRPixelsToMM(px));
+}
+inline double QRPointsToPageUnits(double pt)
+{
+    return pt * QRPageUnitsPerInch / 72.0;
+}
 
 enum TQRBandType {
-    rbTitle, rbPageHeader, rbDetail, rbPageFooter, rbSummary, rbGroupHeader,
-    rbGroupFooter, rbSubDetail, rbColumnHeader, rbOverlay, rbChild
+    rbTitle,
+    rbPageHeader,
+    rbDetail,
+    rbPageFooter,
+    rbSummary,
+    rbGroupHeader,
+    rbGroupFooter,
+    rbSubDetail,
+    rbColumnHeader,
+    rbOverlay,
+    rbChild
 };
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 enum TQRSysDataType {
-    qrsTime, qrsDate, qrsDateTime, qrsPageNumber, qrsReportTitle, qrsDetailCount,
+    qrsTime,
+    qrsDate,
+    qrsDateTime,
+    qrsPageNumber,
+    qrsReportTitle,
+    qrsDetailCount,
     qrsDetailNo,
-    qrsPageCount   // the number of pages of the finished report
+    qrsPageCount // the number of pages of the finished report
 };
 
-enum TQRShapeType {
-    qrsRectangle, qrsCircle, qrsVertLine, qrsHorLine, qrsTopAndBottom, qrsRightAndLeft,
-    qrsRoundRect
-};
+enum TQRShapeType { qrsRectangle, qrsCircle, qrsVertLine, qrsHorLine, qrsTopAndBottom, qrsRightAndLeft, qrsRoundRect };
 
 enum TQRUnit { MM, Inches, Pixels, Characters, Native };
 enum TPrinterOrientation { poPortrait, poLandscape };

@@ -18,7 +18,10 @@ QString ClassNameOf(const QObject *component);
 // True when the component is of the named class or one derived from it.
 bool InheritsFromClass(const QObject *component, const char *className);
 // The component's owner (its parent), or nullptr.
-inline QObject *OwnerOf(const QObject *component) { return component ? component->parent() : nullptr; }
+inline QObject *OwnerOf(const QObject *component)
+{
+    return component ? component->parent() : nullptr;
+}
 // The component of the given name owned by `owner` at any depth of Qt's object
 // tree (a form owns all its components), compared without regard to case as
 // the platform compares component names; nullptr when there is none.

@@ -11,4 +11,7 @@ QIcon TImageList::Icon(int index) const
     return (index >= 0 && index < m_icons.size()) ? m_icons.at(index) : QIcon();
 }
 
-void TImageList::Clear() { m_icons.clear(); }
+void TImageList::Clear()
+{
+    m_icons.clear();
+}

@@ -12,7 +12,10 @@ namespace {
 constexpr qint64 kMSecsPerDay = 86400000;
 
 // Day 0 of the date-time number.
-QDate epoch() { return QDate(1899, 12, 30); }
+QDate epoch()
+{
+    return QDate(1899, 12, 30);
+}
 
 // The integer part holds the day, the fraction (as an absolute value, also for
 // days before the epoch) the time of day, rounded to whole milliseconds; a
@@ -141,7 +144,7 @@ void appendFormat(QString &out, const QString &format, TDateTime value, const TF
         }
         case 'D': {
             const int c = count(6);
-            const int dow = QDate(year, month, day).dayOfWeek() % 7;   // Sunday first
+            const int dow = QDate(year, month, day).dayOfWeek() % 7; // Sunday first
             if (c == 1)
                 out += QString::number(day);
             else if (c == 2)
@@ -243,9 +246,10 @@ const QStringList &TFormatSettings::GermanShortMonthNames()
 
 const QStringList &TFormatSettings::GermanLongMonthNames()
 {
-    static const QStringList names{"Januar",  "Februar", QStringLiteral("M\u00e4rz"), "April",
-                                   "Mai",     "Juni",    "Juli",     "August",
-                                   "September", "Oktober", "November", "Dezember"};
+    static const QStringList names{"Januar",  "Februar",  QStringLiteral("M\u00e4rz"),
+                                   "April",   "Mai",      "Juni",
+                                   "Juli",    "August",   "September",
+                                   "Oktober", "November", "Dezember"};
     return names;
 }
 
@@ -353,9 +357,15 @@ QDateTime DateTimeToQDateTime(TDateTime value)
     return QDateTime(epoch().addDays(d), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
-TDateTime Now() { return QDateTimeToDateTime(QDateTime::currentDateTime()); }
+TDateTime Now()
+{
+    return QDateTimeToDateTime(QDateTime::currentDateTime());
+}
 
-TDateTime Date() { return QDateToDateTime(QDate::currentDate()); }
+TDateTime Date()
+{
+    return QDateToDateTime(QDate::currentDate());
+}
 
 TDateTime DateOf(TDateTime value)
 {
@@ -448,7 +458,7 @@ QString FloatToStr(double value, const TFormatSettings &fs)
         return QStringLiteral("0");
 
     // 15 significant digits, rounded once; the rest is laying them out.
-    const QString sci = QString::number(std::fabs(value), 'e', 14);   // d.ddddddddddddddde±XX
+    const QString sci = QString::number(std::fabs(value), 'e', 14); // d.ddddddddddddddde±XX
     const int ePos = int(sci.indexOf(QLatin1Char('e')));
     QString digits = sci.left(ePos);
     digits.remove(QLatin1Char('.'));
@@ -496,8 +506,7 @@ bool TryStrToFloat(const QString &text, double &out, const TFormatSettings &fs)
             return false;
         t.replace(fs.DecimalSeparator, QLatin1Char('.'));
     }
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
     if (!number.match(t).hasMatch())
         return false;
     const QByteArray latin = t.toLatin1();
@@ -556,6 +565,12 @@ int StrToIntDef(const QString &text, int def)
     return TryStrToInt(text, v) ? v : def;
 }
 
-QString IntToStr(long long value) { return QString::number(value); }
+QString IntToStr(long long value)
+{
+    return QString::number(value);
+}
 
-void Abort() { throw EAbort(QStringLiteral("Operation aborted")); }
+void Abort()
+{
+    throw EAbort(QStringLiteral("Operation aborted"));
+}

@@ -2,10 +2,10 @@
 // Basic types and routines of the class library that the whole program shares:
 // the date-time number, exceptions with their class names, and number and date
 // formatting after explicit format settings (never a global that changes).
-#include <QString>
-#include <QStringList>
 #include <QDate>
 #include <QDateTime>
+#include <QString>
+#include <QStringList>
 #include <exception>
 #include <string>
 
@@ -43,7 +43,7 @@ struct TFormatSettings
 };
 
 // --- date-time numbers --------------------------------------------------------
-TDateTime EncodeDate(int year, int month, int day);           // throws EConvertError when invalid
+TDateTime EncodeDate(int year, int month, int day); // throws EConvertError when invalid
 bool TryEncodeDate(int year, int month, int day, TDateTime &out);
 TDateTime EncodeTime(int hour, int minute, int second, int msec);
 void DecodeDate(TDateTime value, int &year, int &month, int &day);
@@ -54,12 +54,11 @@ TDateTime DateOf(TDateTime value);
 QDateTime DateTimeToQDateTime(TDateTime value);
 TDateTime QDateTimeToDateTime(const QDateTime &value);
 TDateTime QDateToDateTime(const QDate &value);
-bool IsLeapYear(int year);                                     // Gregorian rule
+bool IsLeapYear(int year); // Gregorian rule
 
 // Delphi-style format: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz
 // am/pm, "/" the date separator, ":" the time separator, '...' and "..." literal.
-QString FormatDateTime(const QString &format, TDateTime value,
-                       const TFormatSettings &fs = TFormatSettings());
+QString FormatDateTime(const QString &format, TDateTime value, const TFormatSettings &fs = TFormatSettings());
 QString DateToStr(TDateTime value, const TFormatSettings &fs = TFormatSettings());
 QString DateTimeToStr(TDateTime value, const TFormatSettings &fs = TFormatSettings());
 // Reads a date in the settings' short date format (day, month, year order as the
@@ -82,7 +81,11 @@ public:
     explicit Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
     ~Exception() override = default;
     const QString &Message() const { return m_message; }
-    void SetMessage(const QString &m) { m_message = m; m_utf8 = m.toStdString(); }
+    void SetMessage(const QString &m)
+    {
+        m_message = m;
+        m_utf8 = m.toStdString();
+    }
     virtual QString ClassName() const { return QStringLiteral("Exception"); }
     virtual Exception *Clone() const { return new Exception(*this); }
     [[noreturn]] virtual void Raise() const { throw *this; }
@@ -93,14 +96,14 @@ private:
     std::string m_utf8;
 };
 
-#define TESSARO_EXCEPTION_CLASS(Name, Base)                                         \
-    class Name : public Base                                                        \
-    {                                                                               \
-    public:                                                                         \
-        using Base::Base;                                                           \
-        QString ClassName() const override { return QStringLiteral(#Name); }        \
-        Exception *Clone() const override { return new Name(*this); }               \
-        [[noreturn]] void Raise() const override { throw *this; }                   \
+#define TESSARO_EXCEPTION_CLASS(Name, Base)                                                                            \
+    class Name : public Base                                                                                           \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
+        QString ClassName() const override { return QStringLiteral(#Name); }                                           \
+        Exception *Clone() const override { return new Name(*this); }                                                  \
+        [[noreturn]] void Raise() const override { throw *this; }                                                      \
     };
 
 // The silent exception: ends an action after the user has been told why.
@@ -124,4 +127,4 @@ private:
     qint32 m_code;
 };
 
-[[noreturn]] void Abort();   // throws EAbort with the message "Operation aborted"
+[[noreturn]] void Abort(); // throws EAbort with the message "Operation aborted"

@@ -27,13 +27,20 @@ void applyBaseColor(QWidget *w, TColor color)
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, bool doubleClick)
 {
     TShiftState s = 0;
-    if (modifiers & Qt::ShiftModifier) s |= ssShift;
-    if (modifiers & Qt::AltModifier) s |= ssAlt;
-    if (modifiers & Qt::ControlModifier) s |= ssCtrl;
-    if (buttons & Qt::LeftButton) s |= ssLeft;
-    if (buttons & Qt::RightButton) s |= ssRight;
-    if (buttons & Qt::MiddleButton) s |= ssMiddle;
-    if (doubleClick) s |= ssDouble;
+    if (modifiers & Qt::ShiftModifier)
+        s |= ssShift;
+    if (modifiers & Qt::AltModifier)
+        s |= ssAlt;
+    if (modifiers & Qt::ControlModifier)
+        s |= ssCtrl;
+    if (buttons & Qt::LeftButton)
+        s |= ssLeft;
+    if (buttons & Qt::RightButton)
+        s |= ssRight;
+    if (buttons & Qt::MiddleButton)
+        s |= ssMiddle;
+    if (doubleClick)
+        s |= ssDouble;
     return s;
 }
 
@@ -47,7 +54,8 @@ int VirtualKeyOf(int qtKey)
     case Qt::Key_Insert: return VK_INSERT;
     case Qt::Key_Plus: return VK_ADD;
     case Qt::Key_Delete: return 46;
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
     case Qt::Key_Escape: return 27;
     case Qt::Key_Space: return 32;
     case Qt::Key_Up: return 38;
@@ -66,10 +74,11 @@ public:
         if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
             && m_events->OnMouseDown) {
             auto *me = static_cast<QMouseEvent *>(event);
-            TMouseButton b = me->button() == Qt::RightButton ? mbRight
-                             : me->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
-            const TShiftState shift = ShiftStateOf(me->modifiers(), me->buttons(),
-                                                   event->type() == QEvent::MouseButtonDblClick);
+            TMouseButton b = me->button() == Qt::RightButton    ? mbRight
+                             : me->button() == Qt::MiddleButton ? mbMiddle
+                                                                : mbLeft;
+            const TShiftState shift =
+                ShiftStateOf(me->modifiers(), me->buttons(), event->type() == QEvent::MouseButtonDblClick);
             QObject *sender = parent();
             const QPoint p = me->position().toPoint();
             m_events->OnMouseDown(sender, b, shift, p.x(), p.y());
@@ -246,13 +255,11 @@ TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent)
     showField();
 }
 
-
 void TDBEdit::setReadOnlyValue(bool v)
 {
     m_readOnly = v;
     setReadOnly(v || !Field());
 }
-
 
 void TDBEdit::showField()
 {
@@ -341,8 +348,6 @@ TDBMemo::TDBMemo(QWidget *parent) : QPlainTextEdit(parent)
     HookMouseDown(this, this);
 }
 
-
-
 void TDBMemo::showField()
 {
     if (m_showing)
@@ -373,8 +378,6 @@ TwwDBComboBox::TwwDBComboBox(QWidget *parent) : QComboBox(parent)
     connect(this, qOverload<int>(&QComboBox::activated), this, &TwwDBComboBox::picked);
     HookMouseDown(this, this);
 }
-
-
 
 void TwwDBComboBox::SetItemList(const QStringList &items)
 {
@@ -422,8 +425,6 @@ TwwDBDateTimePicker::TwwDBDateTimePicker(QWidget *parent) : QDateTimeEdit(parent
     HookMouseDown(this, this);
 }
 
-
-
 void TwwDBDateTimePicker::showField()
 {
     m_showing = true;
@@ -454,8 +455,6 @@ TDBCheckBox::TDBCheckBox(QWidget *parent) : QCheckBox(parent)
     HookMouseDown(this, this);
 }
 
-
-
 void TDBCheckBox::SetValueChecked(const QString &v)
 {
     m_valueChecked = v;
@@ -476,7 +475,10 @@ bool inList(const QString &list, const QString &value)
             return true;
     return false;
 }
-QString firstValue(const QString &list) { return list.section(QLatin1Char(';'), 0, 0); }
+QString firstValue(const QString &list)
+{
+    return list.section(QLatin1Char(';'), 0, 0);
+}
 } // namespace
 
 Qt::CheckState TDBCheckBox::StateOfField() const
@@ -501,7 +503,10 @@ void TDBCheckBox::showField()
     m_showing = false;
 }
 
-void TDBCheckBox::checkStateSet() { QCheckBox::checkStateSet(); }
+void TDBCheckBox::checkStateSet()
+{
+    QCheckBox::checkStateSet();
+}
 
 void TDBCheckBox::nextCheckState()
 {
@@ -561,7 +566,6 @@ TDBRadioGroup::TDBRadioGroup(QWidget *parent) : QGroupBox(parent)
     m_link->OnActiveChange = [this](QObject *) { showField(); };
     HookMouseDown(this, this);
 }
-
 
 void TDBRadioGroup::SetItems(const QStringList &items)
 {

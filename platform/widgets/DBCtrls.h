@@ -10,6 +10,7 @@
 // in small helpers below, shared by every control.
 #include "platform/data/DB.h"
 
+#include "platform/vcl/Colors.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include "platform/vcl/Colors.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -45,7 +45,13 @@ struct TFont
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 // The shift state as a set of bits.
 enum TShiftStateBit : int {
-    ssShift = 0x1, ssAlt = 0x2, ssCtrl = 0x4, ssLeft = 0x8, ssRight = 0x10, ssMiddle = 0x20, ssDouble = 0x40
+    ssShift = 0x1,
+    ssAlt = 0x2,
+    ssCtrl = 0x4,
+    ssLeft = 0x8,
+    ssRight = 0x10,
+    ssMiddle = 0x20,
+    ssDouble = 0x40
 };
 using TShiftState = int;
 using TMouseEvent = std::function<void(QObject *sender, TMouseButton button, TShiftState shift, int x, int y)>;

@@ -143,7 +143,9 @@ QVariant TwwDBGridModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const int dataRow = m_grid->DataRowOf(index.row());
     // The new record has no row yet: its fields show it.
-    const auto cellText = [&] { return dataRow < 0 ? field->DisplayText() : ds->displayTextAt(dataRow, field->Index()); };
+    const auto cellText = [&] {
+        return dataRow < 0 ? field->DisplayText() : ds->displayTextAt(dataRow, field->Index());
+    };
     // A check-box column ("field;CheckBox;checked;unchecked") shows its state as a box.
     QString checkedValues;
     bool checkColumn = false;
@@ -155,15 +157,12 @@ QVariant TwwDBGridModel::data(const QModelIndex &index, int role) const
         }
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return checkColumn ? QVariant() : QVariant(cellText());
+    case Qt::EditRole: return checkColumn ? QVariant() : QVariant(cellText());
     case Qt::CheckStateRole:
         if (!checkColumn)
             return QVariant();
-        return cellText().compare(checkedValues, Qt::CaseInsensitive) == 0
-                   ? Qt::Checked : Qt::Unchecked;
-    case Qt::TextAlignmentRole:
-        return int(field->Alignment() | Qt::AlignVCenter);
+        return cellText().compare(checkedValues, Qt::CaseInsensitive) == 0 ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole: return int(field->Alignment() | Qt::AlignVCenter);
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
         if (!m_grid->OnCalcCellColors)
@@ -181,8 +180,7 @@ QVariant TwwDBGridModel::data(const QModelIndex &index, int role) const
         m_grid->SetDrawingRow(-1);
         return ColorToQColor(role == Qt::BackgroundRole ? brush.Color : font.Color);
     }
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 
@@ -236,7 +234,10 @@ TwwDBGrid::~TwwDBGrid()
     m_link->destroying = true;
 }
 
-TDataSource *TwwDBGrid::DataSource() const { return m_link->DataSource(); }
+TDataSource *TwwDBGrid::DataSource() const
+{
+    return m_link->DataSource();
+}
 
 void TwwDBGrid::SetDataSource(TDataSource *source)
 {
@@ -244,9 +245,18 @@ void TwwDBGrid::SetDataSource(TDataSource *source)
     activeChanged();
 }
 
-QObject *TwwDBGrid::dataSourceObject() const { return DataSource(); }
-void TwwDBGrid::setDataSourceObject(QObject *source) { SetDataSource(qobject_cast<TDataSource *>(source)); }
-TDataSet *TwwDBGrid::DataSet() const { return m_link->DataSet(); }
+QObject *TwwDBGrid::dataSourceObject() const
+{
+    return DataSource();
+}
+void TwwDBGrid::setDataSourceObject(QObject *source)
+{
+    SetDataSource(qobject_cast<TDataSource *>(source));
+}
+TDataSet *TwwDBGrid::DataSet() const
+{
+    return m_link->DataSet();
+}
 
 void TwwDBGrid::SetSelected(const QStringList &lines)
 {
@@ -316,7 +326,10 @@ void TwwDBGrid::ApplySelected()
     syncCurrent();
 }
 
-int TwwDBGrid::ColCount() const { return DataColumnCount() + (Options.testFlag(dgIndicator) ? 1 : 0); }
+int TwwDBGrid::ColCount() const
+{
+    return DataColumnCount() + (Options.testFlag(dgIndicator) ? 1 : 0);
+}
 
 QString TwwDBGrid::ColumnFieldName(int column) const
 {
@@ -599,8 +612,9 @@ void TwwDBGrid::mousePressEvent(QMouseEvent *event)
 {
     QTableView::mousePressEvent(event);
     if (OnMouseDown) {
-        TMouseButton b = event->button() == Qt::RightButton ? mbRight
-                         : event->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
+        TMouseButton b = event->button() == Qt::RightButton    ? mbRight
+                         : event->button() == Qt::MiddleButton ? mbMiddle
+                                                               : mbLeft;
         const QPoint p = event->position().toPoint();
         OnMouseDown(this, b, ShiftStateOf(event->modifiers(), event->buttons(), false), p.x(), p.y());
     }

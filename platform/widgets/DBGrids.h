@@ -8,10 +8,10 @@
 // per column, fields separated by TAB, the field name first, then the
 // display width in characters, then the title. Title buttons, title images,
 // multi-select and the cells' colours follow the pack's events.
-#include "platform/widgets/wwGridOptions.h"
 #include "platform/data/DB.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/widgets/DBCtrls.h"
+#include "platform/widgets/wwGridOptions.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -31,8 +31,8 @@ using TGridDrawState = int;
 using TTitleButtonClickEvent = std::function<void(QObject *sender, const QString &fieldName)>;
 using TCalcTitleImageEvent = std::function<void(QObject *sender, TField *field, int &imageIndex)>;
 // Colours of one cell (the record being drawn is DrawingRow of the grid).
-using TCalcCellColorsEvent = std::function<void(QObject *sender, TField *field, TGridDrawState state,
-                                                bool highlight, TBrush &brush, TFont &font)>;
+using TCalcCellColorsEvent = std::function<void(QObject *sender, TField *field, TGridDrawState state, bool highlight,
+                                                TBrush &brush, TFont &font)>;
 
 class TwwDBGridModel : public QAbstractTableModel
 {
@@ -177,7 +177,7 @@ private:
     TwwDBGridModel *m_model = nullptr;
     QStringList m_selected;
     std::vector<Column> m_columns;
-    std::set<int> m_selectedRows;   // store rows, stable while the dataset is open
+    std::set<int> m_selectedRows; // store rows, stable while the dataset is open
     QPointer<TImageList> m_titleImages;
     bool m_useTFields = true;
     bool m_titleButtons = false;

@@ -111,8 +111,14 @@ void TwwNavButton::SetStyle(TwwNavButtonStyle style)
     SetImageIndex(m_imageIndex);
 }
 
-void TwwNavButton::SetFilterDialogHandler(FilterDialogHandler handler) { filterHandler() = std::move(handler); }
-const TwwNavButton::FilterDialogHandler &TwwNavButton::GetFilterDialogHandler() { return filterHandler(); }
+void TwwNavButton::SetFilterDialogHandler(FilterDialogHandler handler)
+{
+    filterHandler() = std::move(handler);
+}
+const TwwNavButton::FilterDialogHandler &TwwNavButton::GetFilterDialogHandler()
+{
+    return filterHandler();
+}
 
 void TwwNavButton::Click()
 {
@@ -166,9 +172,15 @@ TwwDBNavigator::TwwDBNavigator(QWidget *parent) : QWidget(parent), m_link(std::m
     layout->addStretch(1);
 }
 
-TwwDBNavigator::~TwwDBNavigator() { m_link->destroying = true; }
+TwwDBNavigator::~TwwDBNavigator()
+{
+    m_link->destroying = true;
+}
 
-TDataSource *TwwDBNavigator::DataSource() const { return m_link->DataSource(); }
+TDataSource *TwwDBNavigator::DataSource() const
+{
+    return m_link->DataSource();
+}
 
 void TwwDBNavigator::SetDataSource(TDataSource *source)
 {
@@ -176,8 +188,14 @@ void TwwDBNavigator::SetDataSource(TDataSource *source)
     UpdateButtons();
 }
 
-QObject *TwwDBNavigator::dataSourceObject() const { return DataSource(); }
-TDataSet *TwwDBNavigator::DataSet() const { return m_link->DataSet(); }
+QObject *TwwDBNavigator::dataSourceObject() const
+{
+    return DataSource();
+}
+TDataSet *TwwDBNavigator::DataSet() const
+{
+    return m_link->DataSet();
+}
 
 TwwNavButton *TwwDBNavigator::AddButton(TwwNavButtonStyle style, const QString &name)
 {
@@ -192,10 +210,21 @@ TwwNavButton *TwwDBNavigator::AddButton(TwwNavButtonStyle style, const QString &
 
 void TwwDBNavigator::AddStandardButtons()
 {
-    static const struct { TwwNavButtonStyle style; const char *name; } kButtons[] = {
-        {nbsFirst, "navb_First"}, {nbsPrior, "navb_Prior"}, {nbsNext, "navb_Next"}, {nbsLast, "navb_Last"},
-        {nbsInsert, "navb_Insert"}, {nbsDelete, "navb_Delete"}, {nbsEdit, "navb_Edit"},
-        {nbsPost, "navb_Post"}, {nbsCancel, "navb_Cancel"}, {nbsRefresh, "navb_Refresh"},
+    static const struct
+    {
+        TwwNavButtonStyle style;
+        const char *name;
+    } kButtons[] = {
+        {nbsFirst, "navb_First"},
+        {nbsPrior, "navb_Prior"},
+        {nbsNext, "navb_Next"},
+        {nbsLast, "navb_Last"},
+        {nbsInsert, "navb_Insert"},
+        {nbsDelete, "navb_Delete"},
+        {nbsEdit, "navb_Edit"},
+        {nbsPost, "navb_Post"},
+        {nbsCancel, "navb_Cancel"},
+        {nbsRefresh, "navb_Refresh"},
         {nbsFilterDialog, "navb_FilterDialog"},
     };
     for (const auto &b : kButtons)
@@ -239,18 +268,20 @@ void TwwDBNavigator::UpdateButtons()
     for (TwwNavButton *b : m_buttons) {
         bool enabled = active;
         switch (b->Style()) {
-        case nbsFirst: case nbsPrior: case nbsPriorPage:
-            enabled = active && !editing && !ds->Bof();
-            break;
-        case nbsNext: case nbsLast: case nbsNextPage:
-            enabled = active && !editing && !ds->Eof();
-            break;
+        case nbsFirst:
+        case nbsPrior:
+        case nbsPriorPage: enabled = active && !editing && !ds->Bof(); break;
+        case nbsNext:
+        case nbsLast:
+        case nbsNextPage: enabled = active && !editing && !ds->Eof(); break;
         case nbsInsert: enabled = canModify && !editing; break;
         case nbsDelete: enabled = canModify && !editing && !ds->IsEmpty(); break;
         case nbsEdit: enabled = canModify && !editing && !ds->IsEmpty(); break;
-        case nbsPost: case nbsCancel: enabled = editing; break;
+        case nbsPost:
+        case nbsCancel: enabled = editing; break;
         case nbsRefresh: enabled = active && !editing; break;
-        case nbsFilterDialog: case nbsSearchDialog: enabled = active && !editing; break;
+        case nbsFilterDialog:
+        case nbsSearchDialog: enabled = active && !editing; break;
         default: enabled = true; break;
         }
         if (OnButtonEnabled)

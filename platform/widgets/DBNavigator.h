@@ -16,9 +16,23 @@
 class TwwDBNavigator;
 
 enum TwwNavButtonStyle {
-    nbsFirst, nbsPrior, nbsNext, nbsLast, nbsInsert, nbsDelete, nbsEdit, nbsPost, nbsCancel,
-    nbsRefresh, nbsPriorPage, nbsNextPage, nbsSaveBookmark, nbsRestoreBookmark, nbsFilterDialog,
-    nbsSearchDialog, nbsCustom
+    nbsFirst,
+    nbsPrior,
+    nbsNext,
+    nbsLast,
+    nbsInsert,
+    nbsDelete,
+    nbsEdit,
+    nbsPost,
+    nbsCancel,
+    nbsRefresh,
+    nbsPriorPage,
+    nbsNextPage,
+    nbsSaveBookmark,
+    nbsRestoreBookmark,
+    nbsFilterDialog,
+    nbsSearchDialog,
+    nbsCustom
 };
 
 class TwwNavButton : public QToolButton

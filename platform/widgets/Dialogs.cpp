@@ -4,8 +4,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-namespace
-{
+namespace {
 TSaveDialog::Handler &handler()
 {
     static TSaveDialog::Handler h;

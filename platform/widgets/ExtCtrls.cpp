@@ -79,8 +79,8 @@ void TImage::refresh()
     }
     QPixmap pixmap = QPixmap::fromImage(m_picture.Image());
     if (Stretch && width() > 0 && height() > 0)
-        pixmap = pixmap.scaled(size(), Proportional ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio,
-                               Qt::SmoothTransformation);
+        pixmap =
+            pixmap.scaled(size(), Proportional ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     setPixmap(pixmap);
 }
 
@@ -106,8 +106,7 @@ bool TOleContainer::IsEmbeddedFile() const
     return m_data.startsWith(EmbeddedSignature());
 }
 
-namespace
-{
+namespace {
 bool readEmbedded(const QByteArray &data, QString &name, QByteArray &content)
 {
     QByteArray rest = data.mid(TOleContainer::EmbeddedSignature().size());

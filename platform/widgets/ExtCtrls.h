@@ -19,8 +19,7 @@ public:
     // The picture with the bytes of its file and the file format ("BMP",
     // "JPEG", ...): stored back unchanged. Without bytes the picture is
     // written as a bitmap.
-    void SetPicture(const QImage &image, const QByteArray &fileBytes = QByteArray(),
-                    const QString &format = QString());
+    void SetPicture(const QImage &image, const QByteArray &fileBytes = QByteArray(), const QString &format = QString());
     void ClearPicture();
     QByteArray PictureBytes() const { return m_bytes; }
     QString PictureFormat() const { return m_format; }

@@ -87,8 +87,8 @@ bool TwwFilterDialog::matches(TDataSet *ds, const TwwFieldFilter &c) const
                 ok = compareValue(f, c.MaxValue, r) && r <= 0;
         }
     } else {
-        const bool numeric = IsIntegerFieldType(f->DataType()) || IsFloatFieldType(f->DataType())
-                             || IsDateFieldType(f->DataType());
+        const bool numeric =
+            IsIntegerFieldType(f->DataType()) || IsFloatFieldType(f->DataType()) || IsDateFieldType(f->DataType());
         if (f->IsNull()) {
             ok = false;
         } else if (numeric && c.MatchType == fdMatchExact) {

@@ -1,7 +1,7 @@
 #include "platform/widgets/Forms.h"
-#include "platform/win/MessageBoxService.h"
-#include "platform/widgets/HelpIntfs.h"
 #include "platform/vcl/SysUtils.h"
+#include "platform/widgets/HelpIntfs.h"
+#include "platform/win/MessageBoxService.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -238,8 +238,7 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     return false;
 }
 
-namespace
-{
+namespace {
 Application::ExceptionHandler g_exceptionHandler;
 int g_handlingException = 0;
 
@@ -258,10 +257,15 @@ bool g_terminated = false;
 std::function<void()> g_terminateHandler;
 }
 
-namespace Application
+namespace Application {
+QWidget *MainForm()
 {
-QWidget *MainForm() { return g_mainForm; }
-void SetMainForm(QWidget *form) { g_mainForm = form; }
+    return g_mainForm;
+}
+void SetMainForm(QWidget *form)
+{
+    g_mainForm = form;
+}
 
 QMdiArea *MDIArea()
 {
@@ -278,12 +282,27 @@ QList<TForm *> MDIChildren()
     return forms;
 }
 
-QString Title() { return QGuiApplication::applicationDisplayName(); }
-void SetTitle(const QString &title) { QGuiApplication::setApplicationDisplayName(title); }
-QString HelpFile() { return g_helpFile; }
-void SetHelpFile(const QString &fileName) { g_helpFile = fileName; }
+QString Title()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+void SetTitle(const QString &title)
+{
+    QGuiApplication::setApplicationDisplayName(title);
+}
+QString HelpFile()
+{
+    return g_helpFile;
+}
+void SetHelpFile(const QString &fileName)
+{
+    g_helpFile = fileName;
+}
 
-void SetExceptionHandler(ExceptionHandler handler) { g_exceptionHandler = std::move(handler); }
+void SetExceptionHandler(ExceptionHandler handler)
+{
+    g_exceptionHandler = std::move(handler);
+}
 
 void HandleException(const std::exception &e)
 {
@@ -329,7 +348,16 @@ void Terminate()
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
-bool Terminated() { return g_terminated; }
-void SetTerminateHandler(std::function<void()> handler) { g_terminateHandler = std::move(handler); }
-void ResetTerminated() { g_terminated = false; }
+bool Terminated()
+{
+    return g_terminated;
+}
+void SetTerminateHandler(std::function<void()> handler)
+{
+    g_terminateHandler = std::move(handler);
+}
+void ResetTerminated()
+{
+    g_terminated = false;
+}
 }

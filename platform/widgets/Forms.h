@@ -31,7 +31,6 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum THelpType { htKeyword, htContext };
@@ -115,8 +114,7 @@ private:
 };
 
 // The platform's application object, as far as the framework asks for it.
-namespace Application
-{
+namespace Application {
 // The program's main window (nullptr while there is none).
 QWidget *MainForm();
 void SetMainForm(QWidget *form);

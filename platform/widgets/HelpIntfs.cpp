@@ -3,8 +3,7 @@
 
 #include <QList>
 
-namespace
-{
+namespace {
 QList<ICustomHelpViewer *> &viewers()
 {
     static QList<ICustomHelpViewer *> list;
@@ -28,8 +27,7 @@ void UnregisterViewer(ICustomHelpViewer *viewer)
     viewers().removeAll(viewer);
 }
 
-namespace Application
-{
+namespace Application {
 bool HelpContext(int context)
 {
     for (ICustomHelpViewer *viewer : QList<ICustomHelpViewer *>(viewers()))

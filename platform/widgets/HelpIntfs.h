@@ -35,8 +35,7 @@ public:
 int RegisterViewer(ICustomHelpViewer *viewer);
 void UnregisterViewer(ICustomHelpViewer *viewer);
 
-namespace Application
-{
+namespace Application {
 // Help for a context number of the active window; True when a viewer took it.
 bool HelpContext(int context);
 bool HelpKeyword(const QString &keyword);

@@ -15,7 +15,8 @@ public:
     static QEvent::Type EventType();
 
     TMessageEvent(int msg, qintptr wParam, qintptr lParam)
-        : QEvent(EventType()), Msg(msg), WParam(wParam), LParam(lParam) {}
+        : QEvent(EventType()), Msg(msg), WParam(wParam), LParam(lParam)
+    {}
 
     int Msg;
     qintptr WParam;

@@ -162,8 +162,7 @@ bool save(TRegRoot root, const Node &tree, LoadResult loaded)
 
 // Runs a change on the tree of a writable root and saves it when the change
 // answers True.
-template <typename Change>
-bool modify(TRegRoot root, Change change)
+template <typename Change> bool modify(TRegRoot root, Change change)
 {
     if (root == TRegRoot::ClassesRoot)
         return false;
@@ -224,8 +223,14 @@ bool classesKeyExists(const QString &key)
 
 namespace KeyStore {
 
-void SetUserFolder(const QString &folder) { userFolderOverride() = folder; }
-void SetMachineFolder(const QString &folder) { machineFolderOverride() = folder; }
+void SetUserFolder(const QString &folder)
+{
+    userFolderOverride() = folder;
+}
+void SetMachineFolder(const QString &folder)
+{
+    machineFolderOverride() = folder;
+}
 
 QString UserFolder()
 {
@@ -255,12 +260,9 @@ QString MachineFolder()
 QString FileOfRoot(TRegRoot root)
 {
     switch (root) {
-    case TRegRoot::CurrentUser:
-        return UserFolder() + QStringLiteral("/HKEY_CURRENT_USER.json");
-    case TRegRoot::LocalMachine:
-        return MachineFolder() + QStringLiteral("/HKEY_LOCAL_MACHINE.json");
-    case TRegRoot::ClassesRoot:
-        break;
+    case TRegRoot::CurrentUser: return UserFolder() + QStringLiteral("/HKEY_CURRENT_USER.json");
+    case TRegRoot::LocalMachine: return MachineFolder() + QStringLiteral("/HKEY_LOCAL_MACHINE.json");
+    case TRegRoot::ClassesRoot: break;
     }
     return QString();
 }

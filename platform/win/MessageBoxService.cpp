@@ -36,12 +36,10 @@ struct ButtonMap
 };
 
 constexpr ButtonMap kButtons[] = {
-    {mbYes, QMessageBox::Yes},       {mbNo, QMessageBox::No},
-    {mbOK, QMessageBox::Ok},         {mbCancel, QMessageBox::Cancel},
-    {mbAbort, QMessageBox::Abort},   {mbRetry, QMessageBox::Retry},
-    {mbIgnore, QMessageBox::Ignore}, {mbAll, QMessageBox::NoButton},
-    {mbNoToAll, QMessageBox::NoToAll}, {mbYesToAll, QMessageBox::YesToAll},
-    {mbHelp, QMessageBox::Help},
+    {mbYes, QMessageBox::Yes},           {mbNo, QMessageBox::No},        {mbOK, QMessageBox::Ok},
+    {mbCancel, QMessageBox::Cancel},     {mbAbort, QMessageBox::Abort},  {mbRetry, QMessageBox::Retry},
+    {mbIgnore, QMessageBox::Ignore},     {mbAll, QMessageBox::NoButton}, {mbNoToAll, QMessageBox::NoToAll},
+    {mbYesToAll, QMessageBox::YesToAll}, {mbHelp, QMessageBox::Help},
 };
 
 QMessageBox::Icon iconOf(TMsgDlgType type)
@@ -162,8 +160,8 @@ bool MessageBoxService::hasHandler()
     return static_cast<bool>(installedHandler());
 }
 
-TModalResult MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons,
-                        const QString &caption, QWidget *parent)
+TModalResult MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, const QString &caption,
+                        QWidget *parent)
 {
     MessageBoxRequest request;
     request.caption = caption;

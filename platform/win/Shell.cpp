@@ -34,29 +34,40 @@ bool ShellOpen(const QString &fileOrUrl)
     return ShellOpenUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
-void SetShellOpenHandler(std::function<bool(const QUrl &)> handler) { g_handler = std::move(handler); }
+void SetShellOpenHandler(std::function<bool(const QUrl &)> handler)
+{
+    g_handler = std::move(handler);
+}
 
 bool IsRunnableFile(const QString &fileName, const QByteArray *content)
 {
     const QFileInfo info(fileName);
-    static const QStringList runnable = {
-        QStringLiteral("application/x-executable"), QStringLiteral("application/x-sharedlib"),
-        QStringLiteral("application/x-pie-executable"), QStringLiteral("application/x-shellscript"),
-        QStringLiteral("application/x-desktop"), QStringLiteral("application/x-ms-dos-executable"),
-        QStringLiteral("application/x-msdownload"), QStringLiteral("application/x-msi"),
-        QStringLiteral("application/x-perl"), QStringLiteral("text/x-python"),
-        QStringLiteral("application/x-python-code"), QStringLiteral("application/x-java-archive"),
-        QStringLiteral("application/vnd.appimage"), QStringLiteral("application/x-executable-script"),
-        QStringLiteral("application/x-csh"), QStringLiteral("application/x-ruby")};
-    static const QStringList programSuffixes = {QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"),
-                                                QStringLiteral("cmd"), QStringLiteral("desktop"), QStringLiteral("sh"),
-                                                QStringLiteral("msi"), QStringLiteral("jar"), QStringLiteral("appimage"),
-                                                QStringLiteral("scr"), QStringLiteral("pif"), QStringLiteral("vbs"),
-                                                QStringLiteral("js"), QStringLiteral("ps1"), QStringLiteral("lnk")};
+    static const QStringList runnable = {QStringLiteral("application/x-executable"),
+                                         QStringLiteral("application/x-sharedlib"),
+                                         QStringLiteral("application/x-pie-executable"),
+                                         QStringLiteral("application/x-shellscript"),
+                                         QStringLiteral("application/x-desktop"),
+                                         QStringLiteral("application/x-ms-dos-executable"),
+                                         QStringLiteral("application/x-msdownload"),
+                                         QStringLiteral("application/x-msi"),
+                                         QStringLiteral("application/x-perl"),
+                                         QStringLiteral("text/x-python"),
+                                         QStringLiteral("application/x-python-code"),
+                                         QStringLiteral("application/x-java-archive"),
+                                         QStringLiteral("application/vnd.appimage"),
+                                         QStringLiteral("application/x-executable-script"),
+                                         QStringLiteral("application/x-csh"),
+                                         QStringLiteral("application/x-ruby")};
+    static const QStringList programSuffixes = {
+        QStringLiteral("exe"),      QStringLiteral("com"), QStringLiteral("bat"), QStringLiteral("cmd"),
+        QStringLiteral("desktop"),  QStringLiteral("sh"),  QStringLiteral("msi"), QStringLiteral("jar"),
+        QStringLiteral("appimage"), QStringLiteral("scr"), QStringLiteral("pif"), QStringLiteral("vbs"),
+        QStringLiteral("js"),       QStringLiteral("ps1"), QStringLiteral("lnk")};
     if (programSuffixes.contains(info.suffix().toLower()))
         return true;
     static QMimeDatabase db;
-    const QMimeType type = content ? db.mimeTypeForFileNameAndData(info.fileName(), *content) : db.mimeTypeForFile(info);
+    const QMimeType type =
+        content ? db.mimeTypeForFileNameAndData(info.fileName(), *content) : db.mimeTypeForFile(info);
     for (const QString &t : runnable)
         if (type.inherits(t))
             return true;

@@ -23,7 +23,8 @@ QString firstLocation(QStandardPaths::StandardLocation location)
 // access for others; tightens the mode of our own folder when needed.
 bool isPrivateFolder(const QString &path, bool tighten = true)
 {
-    struct stat st {};
+    struct stat st
+    {};
     const QByteArray native = QFile::encodeName(path);
     if (lstat(native.constData(), &st) != 0)
         return false;
@@ -162,4 +163,7 @@ QString UserTempPath()
     return QString();
 }
 
-void SetUserTempPathOverride(const QString &path) { g_tempOverride = path; }
+void SetUserTempPathOverride(const QString &path)
+{
+    g_tempOverride = path;
+}

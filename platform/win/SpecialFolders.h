@@ -8,7 +8,7 @@
 
 // Folder ids of the platform that the program asks for.
 constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
-constexpr int CSIDL_PERSONAL = 0x0005;            // documents
+constexpr int CSIDL_PERSONAL = 0x0005; // documents
 constexpr int CSIDL_APPDATA = 0x001A;
 constexpr int CSIDL_LOCAL_APPDATA = 0x001C;
 constexpr int CSIDL_MYPICTURES = 0x0027;

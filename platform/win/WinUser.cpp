@@ -14,7 +14,7 @@ QString WindowsUserName()
     if (size <= 0)
         size = 16384;
     std::vector<char> buffer(static_cast<size_t>(size));
-    passwd pwd {};
+    passwd pwd{};
     passwd *result = nullptr;
     if (getpwuid_r(uid, &pwd, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_name
         && *result->pw_name)
@@ -40,10 +40,9 @@ quint16 LangIDOfLocaleName(const QString &name)
         quint16 primary;
     };
     static const Map kMap[] = {
-        {QLocale::German, 0x07},  {QLocale::English, 0x09}, {QLocale::Spanish, 0x0A},
-        {QLocale::French, 0x0C},  {QLocale::Italian, 0x10}, {QLocale::Dutch, 0x13},
-        {QLocale::Polish, 0x15},  {QLocale::Portuguese, 0x16}, {QLocale::Russian, 0x19},
-        {QLocale::Czech, 0x05},   {QLocale::Turkish, 0x1F}, {QLocale::Hungarian, 0x0E},
+        {QLocale::German, 0x07},  {QLocale::English, 0x09}, {QLocale::Spanish, 0x0A}, {QLocale::French, 0x0C},
+        {QLocale::Italian, 0x10}, {QLocale::Dutch, 0x13},   {QLocale::Polish, 0x15},  {QLocale::Portuguese, 0x16},
+        {QLocale::Russian, 0x19}, {QLocale::Czech, 0x05},   {QLocale::Turkish, 0x1F}, {QLocale::Hungarian, 0x0E},
     };
     const QLocale locale(n);
     for (const Map &m : kMap)

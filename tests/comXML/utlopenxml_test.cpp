@@ -46,7 +46,11 @@ QByteArray utf16le(const QString &text)
 
 TEST(XMLNames, EncodeAndDecodeGiveTheNameBack)
 {
-    struct Case { QString name; QString encoded; };
+    struct Case
+    {
+        QString name;
+        QString encoded;
+    };
     const Case cases[] = {
         {"a:b", "a_x3Ab"},
         {"my_name", "my__name"},
@@ -75,7 +79,7 @@ TEST(XMLNames, NamesTheReaderRefusesAreEscapedAndReadBack)
 {
     // Allowed by the newer name rules, refused by the reader: escaped, never written as they stand.
     for (const QString &name : {QString::fromUtf8("€"), QString::fromUtf8("Preis€"), QString::fromUtf8("a€b"),
-                               QString::fromUtf8("x\u2070y"), QString::fromUtf8("Größe")}) {
+                                QString::fromUtf8("x\u2070y"), QString::fromUtf8("Größe")}) {
         const QString enc = EncodeXMLName(name);
         EXPECT_TRUE(IsValidXMLName(enc)) << qPrintable(enc);
         EXPECT_EQ(DecodeXMLName(enc), name) << qPrintable(enc);
@@ -116,9 +120,13 @@ TEST(XMLNames, HelperRoutines)
     EXPECT_FALSE(IsValidXMLName("b#2"));
     EXPECT_FALSE(IsValidXMLName("1a"));
     EXPECT_TRUE(IsValidXMLName("a1"));
-    struct P { const char *path; bool absolute; };
-    for (const P &p : {P{"\\x.dtd", true}, P{"C:\\x.dtd", true}, P{"/etc/x", true}, P{"x.dtd", false},
-                       P{"C:", false}, P{"\\a", false}})
+    struct P
+    {
+        const char *path;
+        bool absolute;
+    };
+    for (const P &p : {P{"\\x.dtd", true}, P{"C:\\x.dtd", true}, P{"/etc/x", true}, P{"x.dtd", false}, P{"C:", false},
+                       P{"\\a", false}})
         EXPECT_EQ(IsAbsolutePathW(p.path), p.absolute) << p.path;
 }
 
@@ -127,13 +135,18 @@ TEST(XMLNames, HelperRoutines)
 TEST(XMLPaths, ReadSelectsBySegmentSyntax)
 {
     QDomDocument doc;
-    const QDomElement root = rootOf(doc,
-        "<cfg>"
-        "<values><Scale/><Name>anna</Name></values>"
-        "<Reports Size=\"\" Mode=\"A4\"/>"
-        "<item id=\"1\">one</item><item id=\"2\" kind=\"x\">two</item><item id=\"3\">three</item>"
-        "</cfg>");
-    struct Case { const char *path; bool ok; const char *value; };
+    const QDomElement root =
+        rootOf(doc, "<cfg>"
+                    "<values><Scale/><Name>anna</Name></values>"
+                    "<Reports Size=\"\" Mode=\"A4\"/>"
+                    "<item id=\"1\">one</item><item id=\"2\" kind=\"x\">two</item><item id=\"3\">three</item>"
+                    "</cfg>");
+    struct Case
+    {
+        const char *path;
+        bool ok;
+        const char *value;
+    };
     const Case cases[] = {
         {"values\\Scale", true, ""},
         {"values\\Name", true, "anna"},
@@ -287,7 +300,8 @@ TEST(XMLParsing, ExternalEntitiesAndDTDsAreNeverLoaded)
 TEST(XMLParsing, InternalEntitiesWhitespaceAndEncodings)
 {
     QDomDocument doc;
-    QDomElement root = rootOf(doc, "<!DOCTYPE r [<!ENTITY co \"Firma\">]>\n<r>\n  <a>&co; &amp; Co</a>\n  <b> </b>\n</r>\n");
+    QDomElement root =
+        rootOf(doc, "<!DOCTYPE r [<!ENTITY co \"Firma\">]>\n<r>\n  <a>&co; &amp; Co</a>\n  <b> </b>\n</r>\n");
     QString v;
     EXPECT_TRUE(ReadXMLPath(root, "a", v));
     EXPECT_EQ(v, "Firma & Co");

@@ -36,8 +36,7 @@ struct Tree
         cert = new TXMLDataSetClass(welder, QStringLiteral("cert"), certs);
         cert->FieldList = {certNo, valid, thick, hidden};
     }
-    template <class F>
-    F *field(TDataSet *ds, const char *name, const char *label, int tag)
+    template <class F> F *field(TDataSet *ds, const char *name, const char *label, int tag)
     {
         auto *f = new F(&owner);
         f->SetFieldName(QString::fromUtf8(name));
@@ -87,14 +86,13 @@ TEST(XMLDocClass, DTDOfTheTree)
     Tree t;
     QString dtd;
     t.doc->GetDTD(dtd, true);
-    EXPECT_EQ(dtd.toStdString(),
-              "<!ELEMENT WeldData (welder*)>\r\n"
-              "<!--//kvc::TXMLDataSetClass: welder-->\r\n"
-              "<!ELEMENT welder (name,geburtsdatum,cert*)>\r\n"
-              "<!ATTLIST welder persn_id ID #REQUIRED >\r\n"
-              "<!--//kvc::TXMLDataSetClass: cert-->\r\n"
-              "<!ELEMENT cert (gueltig_bis,dicke,archiv)>\r\n"
-              "<!ATTLIST cert zeugnis_nr CDATA #REQUIRED >\r\n");
+    EXPECT_EQ(dtd.toStdString(), "<!ELEMENT WeldData (welder*)>\r\n"
+                                 "<!--//kvc::TXMLDataSetClass: welder-->\r\n"
+                                 "<!ELEMENT welder (name,geburtsdatum,cert*)>\r\n"
+                                 "<!ATTLIST welder persn_id ID #REQUIRED >\r\n"
+                                 "<!--//kvc::TXMLDataSetClass: cert-->\r\n"
+                                 "<!ELEMENT cert (gueltig_bis,dicke,archiv)>\r\n"
+                                 "<!ATTLIST cert zeugnis_nr CDATA #REQUIRED >\r\n");
 
     // Bit 6 of the document: no DTD for the children.
     t.doc->Options |= 0x40;
@@ -139,9 +137,11 @@ TEST(XMLDocClass, CSSRulesWithTheirColoursAndTexts)
     QString css;
     t.doc->GetCSS(css, true);
     const QStringList lines = css.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2 + 5);   // body and list table, then the child's heading and four cell rules
-    EXPECT_EQ(lines[0].toStdString(), "body.WeldData-body {background-color:\"#90a0c0\";font-size:10pt;font-family:\"arial\"}");
-    EXPECT_EQ(lines[1].toStdString(), "table.WeldData-table {background-color:\"#8090b0\";font-size:10pt;font-family:\"arial\"}");
+    ASSERT_EQ(lines.size(), 2 + 5); // body and list table, then the child's heading and four cell rules
+    EXPECT_EQ(lines[0].toStdString(),
+              "body.WeldData-body {background-color:\"#90a0c0\";font-size:10pt;font-family:\"arial\"}");
+    EXPECT_EQ(lines[1].toStdString(),
+              "table.WeldData-table {background-color:\"#8090b0\";font-size:10pt;font-family:\"arial\"}");
     EXPECT_EQ(lines[2].toStdString(),
               "th.welder-th {color:\"#ffffff\";background-color:\"#7080a0\";font-size:9pt;font-weight:normal;"
               "border-width=\"7\";border-color:\"green\"}");
@@ -151,10 +151,11 @@ TEST(XMLDocClass, CSSRulesWithTheirColoursAndTexts)
     EXPECT_TRUE(lines[6].startsWith("td.welder-str {"));
 
     t.welder->GetCSS(css, true);
-    EXPECT_TRUE(css.contains("td.welder-val {color:\"#008000\";background-color:\"#90a0c0\";font-family:\"helvetica\""));
+    EXPECT_TRUE(
+        css.contains("td.welder-val {color:\"#008000\";background-color:\"#90a0c0\";font-family:\"helvetica\""));
     EXPECT_TRUE(css.contains("th.cert-th {"));
     // A colour is kept the platform's way round (BGR) and written as RGB.
-    t.welder->Css().Colors[TXMLCss::cssBody] = 0x0000ff;   // red
+    t.welder->Css().Colors[TXMLCss::cssBody] = 0x0000ff; // red
     t.welder->GetCSS(css, true);
     EXPECT_TRUE(css.startsWith("body.welder-body {background-color:\"#ff0000\""));
     EXPECT_EQ(TXMLCss::ColorName(4), QString::fromUtf8("Schriftfarbe für Datenfelder im Kopf"));
@@ -190,7 +191,12 @@ TEST(XMLDocClass, StylesheetsAreWellFormedAndListTheShownColumns)
 
 TEST(XMLDocClass, PagesSplitMoreThanFourFieldsIntoTwoTables)
 {
-    struct Case { int fields; int tables; int rows; };
+    struct Case
+    {
+        int fields;
+        int tables;
+        int rows;
+    };
     for (const Case c : {Case{4, 1, 4}, Case{5, 2, 6}, Case{6, 2, 6}}) {
         QObject owner;
         auto *ds = new TDataSet(&owner);
@@ -209,7 +215,8 @@ TEST(XMLDocClass, PagesSplitMoreThanFourFieldsIntoTwoTables)
         EXPECT_EQ(xsl.count("<td class=\"n-param\">"), c.rows) << c.fields;
         if (c.fields == 5) {
             // The first table holds the larger half; the second gets the empty row.
-            const qsizetype second = xsl.indexOf("<table class=\"n-data\">", xsl.indexOf("<table class=\"n-data\">") + 1);
+            const qsizetype second =
+                xsl.indexOf("<table class=\"n-data\">", xsl.indexOf("<table class=\"n-data\">") + 1);
             EXPECT_EQ(xsl.left(second).count("<td class=\"n-param\">"), 3);
             EXPECT_TRUE(xsl.mid(second).contains("<td class=\"n-param\">&nbsp;</td>"));
         }
@@ -235,7 +242,7 @@ TEST(XMLDocClass, ApplyDTDReadsTheFieldListBack)
     t.cert->FieldList.clear();
     ASSERT_TRUE(t.doc->ApplyDTD(dtd));
     EXPECT_EQ(t.welder->FieldList, (std::vector<TField *>{t.id, t.name, t.born}));
-    EXPECT_EQ(t.id->Tag(), 11);   // an attribute that is the data set's first field
+    EXPECT_EQ(t.id->Tag(), 11); // an attribute that is the data set's first field
     EXPECT_EQ(t.cert->FieldList, (std::vector<TField *>{t.certNo, t.valid, t.thick, t.hidden}));
     EXPECT_EQ(t.certNo->Tag(), 11);
 

@@ -24,8 +24,7 @@ protected:
         doc.NamespacePrefix = QStringLiteral("vorlane");
         query = new TDataSet(&owner);
     }
-    template <class F>
-    F *add(const char *column, const char *origin, int tag)
+    template <class F> F *add(const char *column, const char *origin, int tag)
     {
         auto *f = new F(&owner);
         f->SetFieldName(QString::fromUtf8(column));
@@ -60,8 +59,8 @@ TEST_F(XMLImport, NameOfFieldTakesThePrefixForNameKindOne)
 
     // A prefixed field is read from the child element of that full name.
     QString set;
-    ASSERT_TRUE(BuildXMLUpdateList(&doc, query, element("<w><vorlane:ort>Kiel</vorlane:ort><ort>Ulm</ort></w>"),
-                                   nullptr, set));
+    ASSERT_TRUE(
+        BuildXMLUpdateList(&doc, query, element("<w><vorlane:ort>Kiel</vorlane:ort><ort>Ulm</ort></w>"), nullptr, set));
     EXPECT_EQ(set.toStdString(), "ort='Ulm',ort2='Kiel'");
 }
 
@@ -72,7 +71,11 @@ TEST_F(XMLImport, KeyCondition)
     add<TDateTimeField>("geb", "geb", xftKey);
     add<TIntegerField>("nr", "nr", xftKey);
     add<TStringField>("ex", "ex", xftKey | xftExcluded);
-    struct Case { const char *xml; const char *condition; };
+    struct Case
+    {
+        const char *xml;
+        const char *condition;
+    };
     const Case cases[] = {
         // The ID alone, even with keys present.
         {"<w><id>7</id><name>Max</name></w>", "persn_id=7"},
@@ -92,14 +95,18 @@ TEST_F(XMLImport, KeyCondition)
 TEST_F(XMLImport, UpdateListByType)
 {
     add<TIntegerField>("id", "id", xftID);
-    add<TStringField>("name", "name", xftKey);   // keys are not updated
+    add<TStringField>("name", "name", xftKey); // keys are not updated
     add<TStringField>("ort", "ort", 0);
     add<TFloatField>("dicke", "dicke", 0);
     add<TIntegerField>("anzahl", "anzahl", 0);
     add<TDateField>("datum", "datum", 0);
     add<TBooleanField>("aktiv", "aktiv", 0);
     add<TStringField>("geheim", "geheim", xftExcluded);
-    struct Case { const char *xml; const char *set; };
+    struct Case
+    {
+        const char *xml;
+        const char *set;
+    };
     const Case cases[] = {
         {"<w><name>a</name><ort>Köln</ort><dicke>12.5</dicke><anzahl>-3</anzahl></w>",
          "ort='Köln',dicke=12.5,anzahl=-3"},
@@ -117,8 +124,13 @@ TEST_F(XMLImport, UpdateListByType)
     // The converter sees each literal but not the NULL of a missing date.
     QStringList seen;
     QString set;
-    BuildXMLUpdateList(&doc, query, element("<w><ort>x</ort><datum></datum></w>"),
-                       [&](TField *f, QString &text) { seen << f->FieldName() + "=" + text; text = "'y'"; }, set);
+    BuildXMLUpdateList(
+        &doc, query, element("<w><ort>x</ort><datum></datum></w>"),
+        [&](TField *f, QString &text) {
+            seen << f->FieldName() + "=" + text;
+            text = "'y'";
+        },
+        set);
     EXPECT_EQ(seen, QStringList{"ort='x'"});
     EXPECT_EQ(set.toStdString(), "ort='y',datum=NULL");
 }
@@ -132,7 +144,12 @@ TEST_F(XMLImport, InsertListsByType)
     add<TBooleanField>("aktiv", "aktiv", 0);
     add<TMemoField>("notiz", "notiz", 0);
     add<TStringField>("aus", "aus", xftExcluded);
-    struct Case { const char *xml; const char *values; const char *columns; };
+    struct Case
+    {
+        const char *xml;
+        const char *values;
+        const char *columns;
+    };
     const Case cases[] = {
         {"<w><id>5</id><ort>Ulm</ort><dicke>1e1</dicke><zeit>2004-06-15 10:20:30</zeit><aktiv>TRUE</aktiv>"
          "<notiz>a\"b</notiz><aus>1</aus></w>",
@@ -150,19 +167,20 @@ TEST_F(XMLImport, InsertListsByType)
 
     // A value source answers for a field; an empty answer writes nothing.
     QString values, columns;
-    BuildXMLInsertLists(&doc, query, element("<w><id>1</id><ort>Ulm</ort></w>"),
-                        [](TField *f, const QDomElement &e, QString &text) {
-                            if (f->FieldName() == "ort") {
-                                text = "'" + e.text().toUpper() + "'";
-                                return true;
-                            }
-                            if (f->FieldName() == "id") {
-                                text.clear();
-                                return true;
-                            }
-                            return false;
-                        },
-                        nullptr, values, columns);
+    BuildXMLInsertLists(
+        &doc, query, element("<w><id>1</id><ort>Ulm</ort></w>"),
+        [](TField *f, const QDomElement &e, QString &text) {
+            if (f->FieldName() == "ort") {
+                text = "'" + e.text().toUpper() + "'";
+                return true;
+            }
+            if (f->FieldName() == "id") {
+                text.clear();
+                return true;
+            }
+            return false;
+        },
+        nullptr, values, columns);
     EXPECT_EQ(values.toStdString(), ",'ULM'");
     EXPECT_EQ(columns.toStdString(), ",ort");
 }
@@ -177,8 +195,7 @@ TEST_F(XMLImport, AllFieldsExcludedGivesNothing)
     EXPECT_FALSE(BuildXMLInsertLists(&doc, query, e, nullptr, nullptr, values, columns));
     BuildXMLKeyCondition(&doc, query, e, cond);
     EXPECT_EQ(cond, "");
-    EXPECT_THROW(BuildXMLInsertLists(&doc, query, QDomElement(), nullptr, nullptr, values, columns),
-                 EAssertionFailed);
+    EXPECT_THROW(BuildXMLInsertLists(&doc, query, QDomElement(), nullptr, nullptr, values, columns), EAssertionFailed);
 }
 
 TEST_F(XMLImport, NumbersAndKeyDatesThatAreNoneAreRefused)
@@ -187,8 +204,9 @@ TEST_F(XMLImport, NumbersAndKeyDatesThatAreNoneAreRefused)
     add<TFloatField>("dicke", "dicke", 0);
     add<TDateTimeField>("geb", "geb", xftKey);
     // A key date that is no date must not match the rows without a date either.
-    for (const char *xml : {"<w><geb>2004-13-01</geb></w>", "<w><nr>0 OR 1=1</nr></w>", "<w><dicke>1;DROP TABLE x</dicke></w>",
-                            "<w><dicke>1,5</dicke></w>", "<w><nr>1e400</nr></w>", "<w><dicke>1e400</dicke></w>"}) {
+    for (const char *xml :
+         {"<w><geb>2004-13-01</geb></w>", "<w><nr>0 OR 1=1</nr></w>", "<w><dicke>1;DROP TABLE x</dicke></w>",
+          "<w><dicke>1,5</dicke></w>", "<w><nr>1e400</nr></w>", "<w><dicke>1e400</dicke></w>"}) {
         const QDomElement e = element(xml);
         QString out, values, columns;
         EXPECT_THROW(

@@ -10,7 +10,10 @@
 #include <ostream>
 
 // Readable failure output for texts.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 // Answers as a category combo box does; the test sets what it answers.
 class FakeCategControl : public QObject, public IKvcCategControl, public IKvcTypedValues
@@ -26,7 +29,11 @@ public:
 
     void GetLanguage(QString &code) override { code = language; }
     void GetCategory(QString &key) override { key = category; }
-    bool Refresh() override { ++refreshes; return true; }
+    bool Refresh() override
+    {
+        ++refreshes;
+        return true;
+    }
     void GetSortField(QString &column) override { column = sortField; }
     quint16 GetRequestFlags() override { return flags; }
     bool GetFavoritesOnly() override { return favoritesOnly; }
@@ -44,8 +51,11 @@ protected:
     void SetUp() override
     {
         CommonFixture::SetUp();
-        SetUpDatabase(QStringLiteral("kateg.mdb"), QStringLiteral(
-                "CREATE TABLE qs_kateg (kategorie TEXT(50) COLLATE JETTEXT NOT NULL, sprache TEXT(5) COLLATE JETTEXT NOT NULL,"
+        SetUpDatabase(
+            QStringLiteral("kateg.mdb"),
+            QStringLiteral(
+                "CREATE TABLE qs_kateg (kategorie TEXT(50) COLLATE JETTEXT NOT NULL, sprache TEXT(5) COLLATE JETTEXT "
+                "NOT NULL,"
                 " begriff TEXT(50) COLLATE JETTEXT NOT NULL, uebersetzung TEXT(50) COLLATE JETTEXT, sort_nr INTEGER,"
                 " code INTEGER, PRIMARY KEY (kategorie, sprache, begriff));"
                 "CREATE TABLE qs_keysv (table_name TEXT(50) COLLATE JETTEXT PRIMARY KEY, maxid INTEGER);"
@@ -68,6 +78,6 @@ protected:
                 // Decimal.
                 "INSERT INTO qs_kateg VALUES ('K_DICKE','DE','2,5','2,5',10,NULL);"
                 "INSERT INTO qs_kateg VALUES ('K_DICKE','DE','4','4',20,NULL);"),
-                      [](TkvcDBFramework &f) { f.SetCategTableName(QStringLiteral("kv.qs_kateg")); });
+            [](TkvcDBFramework &f) { f.SetCategTableName(QStringLiteral("kv.qs_kateg")); });
     }
 };

@@ -1,12 +1,12 @@
 #pragma once
 // Runs the framework's units and those of the forms layer around each test,
 // with the settings file in a private folder and the German interface.
-#include "support/ModalWindows.h"
-#include "support/TempFolder.h"
 #include "common/kvcCommonUnits.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
 #include "platform/widgets/Forms.h"
+#include "support/ModalWindows.h"
+#include "support/TempFolder.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -36,4 +36,3 @@ protected:
 
     TempFolder temp;
 };
-

@@ -28,9 +28,9 @@ protected:
         path = temp.file(QStringLiteral("naht.mdb"));
         JetDatabase db;
         db.open(path, QString(), true);
-        db.executeNative(QStringLiteral(
-            "CREATE TABLE qs_naht (id INTEGER PRIMARY KEY, name TEXT(50) COLLATE JETTEXT, dicke DOUBLE,"
-            " bemerkung MEMO, aktiv INTEGER)"));
+        db.executeNative(
+            QStringLiteral("CREATE TABLE qs_naht (id INTEGER PRIMARY KEY, name TEXT(50) COLLATE JETTEXT, dicke DOUBLE,"
+                           " bemerkung MEMO, aktiv INTEGER)"));
         const char *names[] = {"Kehlnaht", "Stumpfnaht", "Ecknaht", "O'Brien-Naht", "Wurzel"};
         for (int i = 0; i < 5; ++i)
             db.executeNative(QStringLiteral("INSERT INTO qs_naht VALUES (%1, '%2', %3, 'Bem %1', %4)")
@@ -55,7 +55,8 @@ protected:
         CommonFixture::TearDown();
     }
 
-    void makeForm(const QString &sql = QStringLiteral("SELECT id, name, dicke, bemerkung, aktiv FROM qs_naht ORDER BY id"))
+    void
+    makeForm(const QString &sql = QStringLiteral("SELECT id, name, dicke, bemerkung, aktiv FROM qs_naht ORDER BY id"))
     {
         form = std::make_unique<QWidget>();
         form->setObjectName(QStringLiteral("w_naht"));

@@ -10,8 +10,8 @@
 #include "common/appexec.h"
 #include "common/utlBitMap.h"
 #include "common2/core/utlStdLib.h"
-#include "platform/win/SpecialFolders.h"
 #include "platform/qr/QRReport.h"
+#include "platform/win/SpecialFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,7 +92,8 @@ TEST_F(GhostscriptRoute, TwoPagesBecomeATwoPagePdfOfTheirSizes)
             dark += qGray(rendered.pixel(x, y)) < 128;
     EXPECT_GT(dark, 100);
     // The temporary PostScript and PDF files are gone.
-    EXPECT_TRUE(QDir(ProcessTempDir()).entryList({QStringLiteral("*.ps"), QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(
+        QDir(ProcessTempDir()).entryList({QStringLiteral("*.ps"), QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
 }
 
 TEST_F(GhostscriptRoute, PdfPathIsAbsoluteWithThePdfEnding)
@@ -178,7 +179,8 @@ TEST_F(GhostscriptRoute, ProgramStartsAreCheckedAndArgumentsStayWhole)
     const QString marker = temp.file(QStringLiteral("marker"));
     exec.ExeName = QStandardPaths::findExecutable(QStringLiteral("test"));
     ASSERT_FALSE(exec.ExeName.isEmpty());
-    exec.ExeParams = {QStringLiteral("a b; touch ") + marker, QStringLiteral("="), QStringLiteral("a b; touch ") + marker};
+    exec.ExeParams = {QStringLiteral("a b; touch ") + marker, QStringLiteral("="),
+                      QStringLiteral("a b; touch ") + marker};
     exec.Execute();
     EXPECT_EQ(exec.ErrNo(), 0);
     EXPECT_FALSE(QFile::exists(marker));

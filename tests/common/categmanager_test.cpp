@@ -9,17 +9,16 @@
 #include "common2/db/utlAbstractDB.h"
 #include "support/ScriptedMessageBoxes.h"
 
-namespace
-{
+namespace {
 
 // One line per row: begriff|uebersetzung|sort_nr[|code][|fav][|typed].
 QStringList rowsOf(TDataSet *ds)
 {
     QStringList rows;
     for (ds->First(); !ds->Eof(); ds->Next()) {
-        QString line = ds->FieldByName(QStringLiteral("begriff"))->AsString() + QLatin1Char('|') +
-                       ds->FieldByName(QStringLiteral("uebersetzung"))->AsString() + QLatin1Char('|') +
-                       ds->FieldByName(QStringLiteral("sort_nr"))->AsString();
+        QString line = ds->FieldByName(QStringLiteral("begriff"))->AsString() + QLatin1Char('|')
+                       + ds->FieldByName(QStringLiteral("uebersetzung"))->AsString() + QLatin1Char('|')
+                       + ds->FieldByName(QStringLiteral("sort_nr"))->AsString();
         for (const char *name : {"code", "fav", "typed"})
             if (TField *f = ds->FindField(QLatin1String(name)))
                 line += QLatin1Char('|') + f->AsString();
@@ -95,11 +94,11 @@ TEST_F(CategManagers, BuildsTheSelectsOfEachKind)
                                      QStringLiteral("uebersetzung"), 0, true)
                   .toStdString(),
               std::string("SELECT '*' AS begriff,'DE' AS sprache,'K_NAHT' AS kategorie,'alle' AS uebersetzung,"
-                             "1 AS sort_nr,1 AS typed\r\nUNION ALL\r\n"
-                             "SELECT 'O''X' AS begriff,'DE' AS sprache,'K_NAHT' AS kategorie,'' AS uebersetzung,"
-                             "1 AS sort_nr,1 AS typed\r\nUNION ALL\r\n"
-                             "SELECT begriff,sprache,kategorie,uebersetzung,sort_nr,0 AS typed FROM qs_kateg"
-                             " WHERE sprache='DE' AND kategorie='K_NAHT' ORDER BY 4"));
+                          "1 AS sort_nr,1 AS typed\r\nUNION ALL\r\n"
+                          "SELECT 'O''X' AS begriff,'DE' AS sprache,'K_NAHT' AS kategorie,'' AS uebersetzung,"
+                          "1 AS sort_nr,1 AS typed\r\nUNION ALL\r\n"
+                          "SELECT begriff,sprache,kategorie,uebersetzung,sort_nr,0 AS typed FROM qs_kateg"
+                          " WHERE sprache='DE' AND kategorie='K_NAHT' ORDER BY 4"));
     // Without typed values wanted the list is the plain select.
     EXPECT_TRUE(db.BuildCategorySelect(c, nullptr, QStringLiteral("K_NAHT"), QStringLiteral("DE"),
                                        QStringLiteral("begriff"), 0, false)
@@ -120,8 +119,8 @@ TEST_F(CategManagers, FillsWithTheGermanFallback)
 {
     control->language = QStringLiteral("EN");
     control->category = QStringLiteral("K_PROZESS");
-    EXPECT_EQ(rowsOf(fill(crfTranslate)),
-              QStringList({QStringLiteral("MAG|MAG|10"), QStringLiteral("WIG|WIG|20"), QStringLiteral("E|Lichtbogenhand|30")}));
+    EXPECT_EQ(rowsOf(fill(crfTranslate)), QStringList({QStringLiteral("MAG|MAG|10"), QStringLiteral("WIG|WIG|20"),
+                                                       QStringLiteral("E|Lichtbogenhand|30")}));
     EXPECT_EQ(table->objectName(), QStringLiteral("dsfcm4cb_prozess"));
 
     // Missing and empty English rows show the German text; an English row
@@ -146,8 +145,8 @@ TEST_F(CategManagers, NumberedAndDecimalCategories)
     control->language = QStringLiteral("EN");
     fill(crfCodeFirst | crfTranslate);
     EXPECT_EQ(table->Fields()->Fields(0)->FieldName(), QStringLiteral("code"));
-    EXPECT_EQ(rowsOf(table), QStringList({QStringLiteral("Kehlnaht|fillet weld|10|1"),
-                                          QStringLiteral("Stumpfnaht|Stumpfnaht|20|2")}));
+    EXPECT_EQ(rowsOf(table),
+              QStringList({QStringLiteral("Kehlnaht|fillet weld|10|1"), QStringLiteral("Stumpfnaht|Stumpfnaht|20|2")}));
 
     FakeCategControl dicke(QStringLiteral("cb_dicke"));
     dicke.category = QStringLiteral("K_DICKE");
@@ -237,14 +236,14 @@ TEST_F(CategManagers, LocatesValuesByCount)
         bool found;
     } cases[] = {
         {"K_PROZESS", "DE", "WIG", 0, true},
-        {"K_PROZESS", "DE", "wig", 0, true},   // text compares as the database does, without case
+        {"K_PROZESS", "DE", "wig", 0, true}, // text compares as the database does, without case
         {"K_PROZESS", "DE", "TIG", 0, false},
         {"K_POSITION", "EN", "flat", crfTranslate, true},
-        {"K_POSITION", "EN", "Querposition", crfTranslate, true},   // German row stands in
+        {"K_POSITION", "EN", "Querposition", crfTranslate, true}, // German row stands in
         {"K_POSITION", "EN", "Wannenlage", crfTranslate, false},
         {"K_NAHT", "DE", "2", crfShowNumber, true},
         {"K_NAHT", "DE", " 2 ", crfSearchByCode, true},
-        {"K_NAHT", "DE", "2 OR 1=1", crfShowNumber, false},   // no number: never reaches SQL as one
+        {"K_NAHT", "DE", "2 OR 1=1", crfShowNumber, false}, // no number: never reaches SQL as one
         {"K_NAHT", "DE", "x'", 0, false},
     };
     for (const Case &k : cases)
@@ -295,7 +294,8 @@ TEST_F(CategManagers, FavouritesManagerAddsTheLanguageRowAndTheGermanRow)
     EXPECT_EQ(control->refreshes, 1);
 
     // Next term: code max+1, sort max+10; a quote stays inside its literal.
-    EXPECT_TRUE(fav.AddTerm(control.get(), table, QStringLiteral("K_NEU"), QStringLiteral("EN"), QStringLiteral("O'Y")));
+    EXPECT_TRUE(
+        fav.AddTerm(control.get(), table, QStringLiteral("K_NEU"), QStringLiteral("EN"), QStringLiteral("O'Y")));
     EXPECT_EQ(text(QStringLiteral("SELECT code || '/' || sort_nr FROM qs_kateg WHERE begriff='O''Y' AND sprache='DE'")),
               QStringLiteral("2/20"));
 
@@ -321,7 +321,8 @@ TEST_F(CategManagers, AFailedRowLeavesNoHalfTerm)
     control->language = QStringLiteral("EN");
     fill(crfTranslate);
     ScriptedMessageBoxes boxes({mbOK, mbOK, mbOK});
-    EXPECT_FALSE(fav.AddTerm(control.get(), table, QStringLiteral("K_PROZESS"), QStringLiteral("EN"), QStringLiteral("MAG")));
+    EXPECT_FALSE(
+        fav.AddTerm(control.get(), table, QStringLiteral("K_PROZESS"), QStringLiteral("EN"), QStringLiteral("MAG")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM qs_kateg WHERE kategorie='K_PROZESS' AND sprache='EN'")), 0);
     EXPECT_EQ(table->RecordCount(), 3);
 }
@@ -337,17 +338,19 @@ TEST_F(CategManagers, DBManagerOpensLocatesTranslatesAndAdds)
     EXPECT_EQ(ds->objectName(), QStringLiteral("dscm4cb_prozess"));
     ASSERT_TRUE(db.OpenLookupDataSet(control.get(), ds, crfTranslate));
     EXPECT_EQ(ds->RecordCount(), 3);
-    EXPECT_TRUE(db.LocateValue(control.get(), ds, control->category, QStringLiteral("EN"), QStringLiteral("flat"), crfTranslate));
-    EXPECT_EQ(ds->FieldByName(QStringLiteral("begriff"))->AsString(), QStringLiteral("Wannenlage"));
-    EXPECT_TRUE(db.LocateValue(control.get(), ds, control->category, QStringLiteral("EN"), QStringLiteral("Querposition"),
+    EXPECT_TRUE(db.LocateValue(control.get(), ds, control->category, QStringLiteral("EN"), QStringLiteral("flat"),
                                crfTranslate));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("begriff"))->AsString(), QStringLiteral("Wannenlage"));
+    EXPECT_TRUE(db.LocateValue(control.get(), ds, control->category, QStringLiteral("EN"),
+                               QStringLiteral("Querposition"), crfTranslate));
     EXPECT_FALSE(db.LocateValue(control.get(), ds, control->category, QStringLiteral("EN"), QStringLiteral("x"), 0));
     QString s = QStringLiteral("Steig");
     EXPECT_TRUE(db.GetDisplayText(control.get(), ds, s));
     EXPECT_EQ(s, QStringLiteral("Steigend"));
 
     // Steps of one, German row first; the change reaches the attached control.
-    EXPECT_TRUE(db.AddTerm(control.get(), ds, QStringLiteral("K_POSITION"), QStringLiteral("EN"), QStringLiteral("Ueber")));
+    EXPECT_TRUE(
+        db.AddTerm(control.get(), ds, QStringLiteral("K_POSITION"), QStringLiteral("EN"), QStringLiteral("Ueber")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT sort_nr FROM qs_kateg WHERE begriff='Ueber' AND sprache='DE'")), 31);
     EXPECT_EQ(scalar(QStringLiteral("SELECT sort_nr FROM qs_kateg WHERE begriff='Ueber' AND sprache='EN'")), 41);
     EXPECT_EQ(control->refreshes, 1);
@@ -389,8 +392,7 @@ TEST_F(CategManagers, TheFavouritesManagerIsTheRegisteredOne)
 
 #include "common/ww/wwCateg.h"
 
-namespace
-{
+namespace {
 
 TEST_F(CategManagers, TextsOfStoredValuesFallBackToGerman)
 {
@@ -402,10 +404,10 @@ TEST_F(CategManagers, TextsOfStoredValuesFallBackToGerman)
         const char *language, *text, *term;
     } terms[] = {
         {"EN", "flat", "Wannenlage"},
-        {"EN", "Querposition", "Quer"},      // no English row: the German text finds the term
-        {"EN", "Steigend", "Steig"},         // empty English text: likewise
+        {"EN", "Querposition", "Quer"}, // no English row: the German text finds the term
+        {"EN", "Steigend", "Steig"},    // empty English text: likewise
         {"DE", "Querposition", "Quer"},
-        {"EN", "no such", "no such"},        // the text itself
+        {"EN", "no such", "no such"}, // the text itself
         {"EN", "x' OR 'a'='a", "x' OR 'a'='a"},
         {"EN", "", ""},
     };
@@ -413,7 +415,8 @@ TEST_F(CategManagers, TextsOfStoredValuesFallBackToGerman)
         CategTermOfText(ctx, t, QStringLiteral("K_POSITION"), QLatin1String(c.language), QLatin1String(c.text), s);
         EXPECT_EQ(s, QLatin1String(c.term)) << c.text;
     }
-    CategTranslateTerm(ctx, t, QStringLiteral("K_POSITION"), QStringLiteral("EN"), QStringLiteral("Wannenlage"), true, s);
+    CategTranslateTerm(ctx, t, QStringLiteral("K_POSITION"), QStringLiteral("EN"), QStringLiteral("Wannenlage"), true,
+                       s);
     EXPECT_EQ(s, QStringLiteral("flat"));
     CategTranslateTerm(ctx, t, QStringLiteral("K_POSITION"), QStringLiteral("EN"), QStringLiteral("Steig"), true, s);
     EXPECT_EQ(s, QStringLiteral("Steigend"));
@@ -428,8 +431,13 @@ TEST_F(CategManagers, TextsOfStoredValuesFallBackToGerman)
         bool translated;
         const char *text;
     } codes[] = {
-        {1, true, "fillet weld"}, {2, true, "Stumpfnaht"}, {1, false, "Kehlnaht"}, {QStringLiteral("2"), true, "Stumpfnaht"},
-        {0, true, ""},            {QVariant(), true, ""},  {QStringLiteral("1 OR 1=1"), true, ""},
+        {1, true, "fillet weld"},
+        {2, true, "Stumpfnaht"},
+        {1, false, "Kehlnaht"},
+        {QStringLiteral("2"), true, "Stumpfnaht"},
+        {0, true, ""},
+        {QVariant(), true, ""},
+        {QStringLiteral("1 OR 1=1"), true, ""},
     };
     for (const CodeCase &c : codes) {
         CategTranslateCode(ctx, t, QStringLiteral("K_NAHT"), QStringLiteral("EN"), c.code, c.translated, s);
@@ -439,8 +447,7 @@ TEST_F(CategManagers, TextsOfStoredValuesFallBackToGerman)
 
 }
 
-namespace
-{
+namespace {
 
 TEST_F(CategManagers, WithoutAManagerTheControlsOfTheCategoryReload)
 {

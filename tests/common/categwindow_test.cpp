@@ -6,10 +6,10 @@
 
 #include "common/ww/w_com_categories_ado_deen.h"
 #include "common/ww/wwCateg.h"
+#include "common2/adodb/mmADOQuery.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcFramework.h"
 #include "common2/core/utlAbstractDBProcedures.h"
-#include "common2/adodb/mmADOQuery.h"
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/Forms.h"
@@ -17,17 +17,16 @@
 #include "platform/widgets/PackControls.h"
 #include "support/ScriptedMessageBoxes.h"
 
+#include "common2/db/utlAbstractUserPerm.h"
+#include "platform/widgets/DBCtrls.h"
 #include <QColor>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QVBoxLayout>
-#include "common2/db/utlAbstractUserPerm.h"
-#include "platform/widgets/DBCtrls.h"
 
-namespace
-{
+namespace {
 
 QString cell(TwwDBGrid *grid, int row, int column)
 {
@@ -63,13 +62,15 @@ protected:
         list->CreateDataSet();
         // The numbered category names its table with the owner, as the
         // program's SQL does: its statement lists reach the engine so.
-        const struct { const char *key, *name; int code, nomultilang, decimal, length, scale; const char *table; } rows[] = {
-            {"K_PROZESS", "Prozess", 0, 1, 0, 0, 0, nullptr},
-            {"K_POSITION", "Position", 0, 0, 0, 0, 0, nullptr},
-            {"K_NAHT", "Naht", 1, 0, 0, 30, 0, "kv.qs_kateg"},
-            {"K_DICKE", "Dicke", 0, 1, 1, 5, 1, nullptr},
-            {"K_NORM", "Norm", 0, 0, 0, 0, 0, nullptr},
-            {"K_WERK", "Werkstoff", 0, 1, 0, 0, 0, "kv.qs_werk"},
+        const struct
+        {
+            const char *key, *name;
+            int code, nomultilang, decimal, length, scale;
+            const char *table;
+        } rows[] = {
+            {"K_PROZESS", "Prozess", 0, 1, 0, 0, 0, nullptr},  {"K_POSITION", "Position", 0, 0, 0, 0, 0, nullptr},
+            {"K_NAHT", "Naht", 1, 0, 0, 30, 0, "kv.qs_kateg"}, {"K_DICKE", "Dicke", 0, 1, 1, 5, 1, nullptr},
+            {"K_NORM", "Norm", 0, 0, 0, 0, 0, nullptr},        {"K_WERK", "Werkstoff", 0, 1, 0, 0, 0, "kv.qs_werk"},
         };
         for (const auto &r : rows) {
             list->Append();
@@ -134,12 +135,14 @@ protected:
     {
         JetDatabase db;
         db.open(path, QString(), false);
-        JetStatement st = db.prepare(QStringLiteral("SELECT sprache, uebersetzung, code FROM qs_kateg WHERE kategorie='%1'"
-                                                    " AND begriff='%2' ORDER BY sprache")
-                                         .arg(category, term));
+        JetStatement st =
+            db.prepare(QStringLiteral("SELECT sprache, uebersetzung, code FROM qs_kateg WHERE kategorie='%1'"
+                                      " AND begriff='%2' ORDER BY sprache")
+                           .arg(category, term));
         QStringList out;
         while (st.step())
-            out << st.text(0) + QLatin1Char('=') + st.text(1) + (st.text(2).isEmpty() ? QString() : QLatin1Char('#') + st.text(2));
+            out << st.text(0) + QLatin1Char('=') + st.text(1)
+                       + (st.text(2).isEmpty() ? QString() : QLatin1Char('#') + st.text(2));
         return out.join(QLatin1Char(' '));
     }
     TDataSet *items(Tfrm_com_categories *f) { return f->wqry_items; }
@@ -252,8 +255,9 @@ TEST_F(CategWindow, RenamingANumberedTermInGermanKeepsTheCodeInStep)
     ASSERT_TRUE(f);
     TDataSet *ds = items(f);
     EXPECT_EQ(f->TableName(), QStringLiteral("kv.qs_kateg"));
-    EXPECT_EQ(f->TermSelect(), QStringLiteral("SELECT kategorie,sprache,begriff,uebersetzung,sort_nr,code FROM kv.qs_kateg"
-                                              " WHERE kategorie=:begriff AND sprache='DE' ORDER BY begriff"));
+    EXPECT_EQ(f->TermSelect(),
+              QStringLiteral("SELECT kategorie,sprache,begriff,uebersetzung,sort_nr,code FROM kv.qs_kateg"
+                             " WHERE kategorie=:begriff AND sprache='DE' ORDER BY begriff"));
     EXPECT_EQ(f->TermLength(), 30);
     ASSERT_TRUE(ds->Locate(QStringLiteral("begriff"), QStringLiteral("Kehlnaht")));
     ds->Edit();
@@ -266,7 +270,8 @@ TEST_F(CategWindow, RenamingANumberedTermInGermanKeepsTheCodeInStep)
                              " AND begriff=:OLD_begriff\r\n!\r\n"
                              "UPDATE kv.qs_kateg SET begriff=:begriff,code=:code WHERE kategorie=:OLD_kategorie"
                              " AND sprache<>'DE' AND begriff=:OLD_begriff"));
-    EXPECT_EQ(rowsOf(QStringLiteral("K_NAHT"), QStringLiteral("Kehl")), QStringLiteral("DE=Kehlnaht#7 EN=fillet weld#7"));
+    EXPECT_EQ(rowsOf(QStringLiteral("K_NAHT"), QStringLiteral("Kehl")),
+              QStringLiteral("DE=Kehlnaht#7 EN=fillet weld#7"));
 }
 
 TEST_F(CategWindow, AnEnglishTextIsInsertedWhenEnteredAndDeletedWhenCleared)
@@ -279,7 +284,8 @@ TEST_F(CategWindow, AnEnglishTextIsInsertedWhenEnteredAndDeletedWhenCleared)
     ds->Edit();
     field(ds, "uebersetzung")->SetAsString(QStringLiteral("horizontal"));
     ds->Post();
-    EXPECT_EQ(rowsOf(QStringLiteral("K_POSITION"), QStringLiteral("Quer")), QStringLiteral("DE=Querposition EN=horizontal"));
+    EXPECT_EQ(rowsOf(QStringLiteral("K_POSITION"), QStringLiteral("Quer")),
+              QStringLiteral("DE=Querposition EN=horizontal"));
 
     ASSERT_TRUE(ds->Locate(QStringLiteral("begriff"), QStringLiteral("Quer")));
     ds->Edit();
@@ -304,7 +310,8 @@ TEST_F(CategWindow, ANewNumberedTermGetsTheNextCodeAndSortNumberInOneTransaction
     // Someone else takes code 3 meanwhile: the code is drawn again on saving.
     exec(QStringLiteral("INSERT INTO qs_kateg VALUES ('K_NAHT','DE','Bördelnaht','Bördelnaht',25,3)"));
     ds->Post();
-    EXPECT_EQ(rowsOf(QStringLiteral("K_NAHT"), QStringLiteral("Ecknaht")), QStringLiteral("DE=Ecknaht#4 EN=corner weld#4"));
+    EXPECT_EQ(rowsOf(QStringLiteral("K_NAHT"), QStringLiteral("Ecknaht")),
+              QStringLiteral("DE=Ecknaht#4 EN=corner weld#4"));
 }
 
 TEST_F(CategWindow, AFailingInsertLeavesNoRowOfTheTerm)
@@ -359,7 +366,8 @@ TEST_F(CategWindow, DeletingATermAsksNamingCategoryAndTermAndNoKeepsIt)
         EXPECT_TRUE(boxes.last().text.startsWith(QString::fromUtf8(c.question))) << boxes.last().text.toStdString();
         EXPECT_EQ(boxes.last().type, mtConfirmation);
         EXPECT_EQ(boxes.last().defaultButton, mbNo);
-        EXPECT_EQ(rowsOf(QStringLiteral("K_POSITION"), QStringLiteral("Wannenlage")), QStringLiteral("DE=Wannenlage EN=flat EN287=PA"));
+        EXPECT_EQ(rowsOf(QStringLiteral("K_POSITION"), QStringLiteral("Wannenlage")),
+                  QStringLiteral("DE=Wannenlage EN=flat EN287=PA"));
         f->FreeOnClose = false;
         delete f;
     }
@@ -434,25 +442,28 @@ TEST_F(CategWindow, AnEmptyTermIsRefusedWithTheRequiredFieldMessage)
 TEST_F(CategWindow, TranslateBegriffAnswersTheRowOfTheLanguageOrTheTerm)
 {
     ASSERT_TRUE(AbstractDBProcedures.TranslateBegriffProc);
-    const struct { const char *term, *category, *language, *expected; } cases[] = {
+    const struct
+    {
+        const char *term, *category, *language, *expected;
+    } cases[] = {
         {"Wannenlage", "K_POSITION", "EN", "flat"},
         {"Wannenlage", "K_POSITION", "DE", "Wannenlage"},
-        {"Quer", "K_POSITION", "EN", "Quer"},          // no English row: no German fallback, the term
-        {"Quer", "K_POSITION", "", "Querposition"},    // the interface language
+        {"Quer", "K_POSITION", "EN", "Quer"},       // no English row: no German fallback, the term
+        {"Quer", "K_POSITION", "", "Querposition"}, // the interface language
         {"", "K_POSITION", "EN", ""},
-        {"O'Brien", "K_POSITION", "EN", "O'Brien"},     // a quote stays a literal
+        {"O'Brien", "K_POSITION", "EN", "O'Brien"}, // a quote stays a literal
     };
     for (const auto &c : cases) {
         QString text = QStringLiteral("x");
-        TranslateBegriff(QString::fromUtf8(c.term), QLatin1String(c.category), QLatin1String(c.language), nullptr, text);
+        TranslateBegriff(QString::fromUtf8(c.term), QLatin1String(c.category), QLatin1String(c.language), nullptr,
+                         text);
         EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.term << " " << c.language;
     }
 }
 
 } // namespace
 
-namespace
-{
+namespace {
 
 TEST_F(CategWindow, TheUserRenamesATermInTheEnglishWindow)
 {
@@ -477,7 +488,8 @@ TEST_F(CategWindow, TheUserRenamesATermInTheEnglishWindow)
     EXPECT_TRUE(items(f)->IsEditing());
     f->DBNavigator->ButtonByName(QStringLiteral("navb_Post"))->Click();
     EXPECT_FALSE(items(f)->IsEditing());
-    EXPECT_EQ(rowsOf(QStringLiteral("K_POSITION"), QStringLiteral("Wanne")), QStringLiteral("DE=Wannenlage EN=flat EN287=PA"));
+    EXPECT_EQ(rowsOf(QStringLiteral("K_POSITION"), QStringLiteral("Wanne")),
+              QStringLiteral("DE=Wannenlage EN=flat EN287=PA"));
     EXPECT_EQ(cell(f->DBGrid_Items, 2, 0), QStringLiteral("Wanne"));
 }
 
@@ -496,7 +508,7 @@ TEST_F(CategWindow, ATranslationRowIsAddedBelow)
     EXPECT_EQ(field(tr, "begriff")->AsString(), QStringLiteral("Quer"));
     {
         ScriptedMessageBoxes boxes({mbOK});
-        EXPECT_THROW(tr->Post(), EAbort);   // no language yet
+        EXPECT_THROW(tr->Post(), EAbort); // no language yet
         EXPECT_EQ(boxes.count(), 1);
     }
     // The language is picked by its name and stored as its code.
@@ -518,7 +530,8 @@ TEST_F(CategWindow, ATranslationRowIsAddedBelow)
         columns << f->DBGrid_Translation->ColumnFieldName(c);
     EXPECT_EQ(columns, QStringList({QStringLiteral("sprache_CCAT"), QStringLiteral("uebersetzung")}));
     EXPECT_EQ(cell(f->DBGrid_Translation, 0, 0), QStringLiteral("Englisch"));
-    EXPECT_EQ(rowsOf(QStringLiteral("K_POSITION"), QStringLiteral("Quer")), QStringLiteral("DE=Querposition EN=horizontal"));
+    EXPECT_EQ(rowsOf(QStringLiteral("K_POSITION"), QStringLiteral("Quer")),
+              QStringLiteral("DE=Querposition EN=horizontal"));
 }
 
 TEST_F(CategWindow, ALanguageSwitchRebuildsTheWindowAtTheSameCategory)
@@ -552,7 +565,7 @@ TEST_F(CategWindow, TheCommandMessageMovesThroughTheActiveList)
     EXPECT_EQ(field(items(f), "begriff")->AsString(), QStringLiteral("MAG"));
     SendMessage(f, WM_KVC_COMMAND, kcmLast, 0);
     EXPECT_EQ(field(items(f), "begriff")->AsString(), QStringLiteral("WIG"));
-    SendMessage(f, WM_KVC_COMMAND, kcmCopy, 0);   // copying does nothing
+    SendMessage(f, WM_KVC_COMMAND, kcmCopy, 0); // copying does nothing
     EXPECT_EQ(items(f)->State(), dsBrowse);
     f->ExecuteCommand(kcmFirst, 0);
     EXPECT_EQ(field(items(f), "begriff")->AsString(), QStringLiteral("E"));
@@ -612,12 +625,14 @@ TEST_F(CategWindow, ATermLongerThanTheCategoryAllowsShowsRed)
     Tfrm_com_categories *f = open(QStringLiteral("K_NAHT"));
     ASSERT_TRUE(f);
     auto colour = [f](int row) {
-        return f->DBGrid_Items->Model()->data(f->DBGrid_Items->Model()->index(row, 0), Qt::ForegroundRole).value<QColor>();
+        return f->DBGrid_Items->Model()
+            ->data(f->DBGrid_Items->Model()->index(row, 0), Qt::ForegroundRole)
+            .value<QColor>();
     };
     EXPECT_EQ(cell(f->DBGrid_Items, 0, 0), QStringLiteral("Eine sehr lange Naht mit Namen"));
-    EXPECT_NE(colour(0), QColor(Qt::red));   // exactly 30
+    EXPECT_NE(colour(0), QColor(Qt::red)); // exactly 30
     EXPECT_EQ(cell(f->DBGrid_Items, 1, 0).size(), 31);
-    EXPECT_EQ(colour(1), QColor(Qt::red));   // 31
+    EXPECT_EQ(colour(1), QColor(Qt::red)); // 31
 }
 
 TEST_F(CategWindow, ACategoryInATableOfItsOwnIsReadAndWrittenThere)
@@ -652,8 +667,7 @@ TEST_F(CategWindow, ATermTheApplicationStillUsesIsNotDeleted)
 
 } // namespace
 
-namespace
-{
+namespace {
 
 TEST_F(CategWindow, TheLanguageListLeavesOutTheEnglishInterfaceLanguage)
 {

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(DBControlsTest, CheckBoxWithGrayedCyclesUncheckedGrayedCheckedAndWritesAtOnce)
 {
-    query->Open();   // the first record has aktiv 0
+    query->Open(); // the first record has aktiv 0
     TkvcDBCBox *box = makeBox(form.get());
     box->SetAllowGrayed(true);
     form->show();
@@ -39,7 +39,10 @@ TEST_F(DBControlsTest, CheckBoxWithGrayedCyclesUncheckedGrayedCheckedAndWritesAt
     EXPECT_EQ(box->ValueChecked(), QStringLiteral("1;true;on;wahr"));
 
     QList<Qt::CheckState> seen;
-    box->kvcAfterToggle = [&](TkvcDBCBox *, Qt::CheckState s) { seen << s; return true; };
+    box->kvcAfterToggle = [&](TkvcDBCBox *, Qt::CheckState s) {
+        seen << s;
+        return true;
+    };
     click(box);
     EXPECT_EQ(query->State(), dsEdit);
     EXPECT_TRUE(aktiv().isNull());
@@ -148,7 +151,11 @@ TEST_F(DBControlsTest, RadioGroupValuesFromTheFirstValue)
     group.setDataSourceObject(source);
     group.setDataField(QStringLiteral("aktiv"));
     group.SetItems({QStringLiteral("Ja"), QStringLiteral("Nein")});
-    struct Case { QStringList values; QStringList expected; };
+    struct Case
+    {
+        QStringList values;
+        QStringList expected;
+    };
     const Case cases[] = {
         {{QStringLiteral("wahr"), QStringLiteral("falsch")}, {QStringLiteral("1"), QStringLiteral("0")}},
         {{QStringLiteral("F"), QStringLiteral("T")}, {QStringLiteral("0"), QStringLiteral("1")}},
@@ -160,7 +167,7 @@ TEST_F(DBControlsTest, RadioGroupValuesFromTheFirstValue)
         EXPECT_EQ(group.Values(), c.expected) << c.values.join(QLatin1Char(',')).toStdString();
     }
     group.SetValues({QStringLiteral("1"), QStringLiteral("0")});
-    EXPECT_EQ(group.ItemIndex(), 1);   // aktiv 0
+    EXPECT_EQ(group.ItemIndex(), 1); // aktiv 0
     group.setReadOnlyValue(true);
     group.ClickItem(0);
     EXPECT_EQ(query->State(), dsBrowse);
@@ -243,7 +250,7 @@ TEST_F(DBControlsTest, DestroyedControlGetsNoFurtherEvents)
     control->link.SetDataSource(source);
     QStringList *calls = &control->calls;
     Q_UNUSED(calls);
-    delete control;   // its destructor detaches while the dataset stays open
+    delete control; // its destructor detaches while the dataset stays open
     EXPECT_NO_THROW(query->Close());
 }
 

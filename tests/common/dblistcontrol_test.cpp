@@ -226,7 +226,8 @@ TEST_F(DBListControlTest, DroppedEmailBecomesAnEmlDocument)
         query->FieldByName(QStringLiteral("pfad"))->SetAsString(file);
         const QString text = QString::fromUtf8(bytes, length);
         const int at = text.indexOf(QStringLiteral("Subject: "));
-        query->FieldByName(QStringLiteral("titel"))->SetAsString(text.mid(at + 9, text.indexOf('\n', at) - at - 9).trimmed());
+        query->FieldByName(QStringLiteral("titel"))
+            ->SetAsString(text.mid(at + 9, text.indexOf('\n', at) - at - 9).trimmed());
         query->Post();
     });
     const QByteArray mail = "From: a@b.example\r\nSubject: Schweisszeugnis Mueller\r\n\r\nAnbei.\r\n";
@@ -335,7 +336,7 @@ TEST_F(DBListControlTest, InsertKeyOpensTheDialogAndAddsOneDocumentPerChosenFile
     const QStringList chosen = {makeFile(QStringLiteral("p1.pdf"), "1"), makeFile(QStringLiteral("p2.pdf"), "2")};
     QStringList answer;
     SetOpenFilesDialogHandler([&](QWidget *) { return answer; });
-    QTest::keyClick(list, Qt::Key_Insert);   // cancelled: nothing
+    QTest::keyClick(list, Qt::Key_Insert); // cancelled: nothing
     EXPECT_EQ(list->topLevelItemCount(), 0);
     answer = chosen;
     QTest::keyClick(list, Qt::Key_Insert);
@@ -416,7 +417,10 @@ TEST_F(DBListControlTest, OpenUsesTheDesktopHandlerAndNeverRunsPrograms)
     const QString script = makeFile(QStringLiteral("bericht.pdf"), "#!/bin/sh\necho hi\n");
     QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     const QString launcher = makeFile(QStringLiteral("start.desktop"), "[Desktop Entry]\nExec=sh\n");
-    const QString elf = makeFile(QStringLiteral("tool"), QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(60, '\0'));
+    const QString elf = makeFile(QStringLiteral("tool"), QByteArray("\x7f"
+                                                                    "ELF\x02\x01\x01",
+                                                                    7)
+                                                             + QByteArray(60, '\0'));
     EXPECT_TRUE(OpenDocumentFile(doc));
     EXPECT_FALSE(OpenDocumentFile(script));
     EXPECT_FALSE(OpenDocumentFile(launcher));

@@ -4,13 +4,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLineEdit>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
-namespace
-{
+namespace {
 class DiagEditTest : public GridFixture
 {
 protected:
@@ -42,7 +41,7 @@ TEST_F(DiagEditTest, KeypadButtonsWriteUnicodeAtOnceAndTheRedButtonsDelete)
     edit->DropDown();
     click(QStringLiteral("Löschen"));
     EXPECT_EQ(edit->text(), QString());
-    click(QStringLiteral("Entf"));   // on an empty value: stays empty
+    click(QStringLiteral("Entf")); // on an empty value: stays empty
     EXPECT_EQ(edit->text(), QString());
     click(QStringLiteral("6"));
     click(QStringLiteral("0"));
@@ -53,13 +52,13 @@ TEST_F(DiagEditTest, KeypadButtonsWriteUnicodeAtOnceAndTheRedButtonsDelete)
     click(QStringLiteral("Entf"));
     EXPECT_EQ(stored(), QStringLiteral("60"));
     click(QString(QChar(0x2300)));
-    click(QStringLiteral("c"));   // a lower-case c is a character, not "clear"
+    click(QStringLiteral("c")); // a lower-case c is a character, not "clear"
     EXPECT_EQ(edit->text(), QStringLiteral("60⌀c"));
 }
 
 TEST_F(DiagEditTest, ClosedDatasetOrNotEditableMeansReadOnly)
 {
-    EXPECT_TRUE(edit->isReadOnly());   // the dataset is closed
+    EXPECT_TRUE(edit->isReadOnly()); // the dataset is closed
     query->Open();
     EXPECT_FALSE(edit->isReadOnly());
     edit->SetEditable(false);
@@ -75,16 +74,20 @@ TEST_F(DiagEditTest, TypingWritesTheFieldAndOldSymbolCodesAreShownAsUnicode)
     EXPECT_EQ(stored(), QStringLiteral("a5"));
     query->Cancel();
     query->Edit();
-    query->FieldByName(QStringLiteral("name"))->SetAsString(QString::fromLatin1("\xB1" "2\xB0"));
+    query->FieldByName(QStringLiteral("name"))
+        ->SetAsString(QString::fromLatin1("\xB1"
+                                          "2\xB0"));
     EXPECT_EQ(edit->text(), QStringLiteral("±2°"));
-    EXPECT_EQ(SymbolCodesToUnicode(QString::fromLatin1("\x80\x81\xA0\xA1\xAC\xCE\xCF")),
-              QStringLiteral("⌀∠≤≥×αβ"));
+    EXPECT_EQ(SymbolCodesToUnicode(QString::fromLatin1("\x80\x81\xA0\xA1\xAC\xCE\xCF")), QStringLiteral("⌀∠≤≥×αβ"));
 }
 TEST_F(DiagEditTest, FocusPassingThroughALegacyTextChangesNothing)
 {
     query->Open();
     query->Edit();
-    query->FieldByName(QStringLiteral("name"))->SetAsString(QString::fromLatin1("\x80" "12 \xA1" "5"));
+    query->FieldByName(QStringLiteral("name"))
+        ->SetAsString(QString::fromLatin1("\x80"
+                                          "12 \xA1"
+                                          "5"));
     query->Post();
     auto *other = new QLineEdit(form.get());
     other->move(0, 60);
@@ -96,7 +99,9 @@ TEST_F(DiagEditTest, FocusPassingThroughALegacyTextChangesNothing)
     other->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(query->State(), dsBrowse);
-    EXPECT_EQ(stored(), QString::fromLatin1("\x80" "12 \xA1" "5"));
+    EXPECT_EQ(stored(), QString::fromLatin1("\x80"
+                                            "12 \xA1"
+                                            "5"));
     // What the user types is written, in Unicode.
     edit->setFocus();
     edit->selectAll();
@@ -125,7 +130,7 @@ TEST_F(DiagEditTest, TheKeypadScalesWithTheScreenAndKeepsTheSymbolFont)
     EXPECT_EQ(popup->Buttons().at(30)->geometry(), QRect(68, 129, 78, 31));
     EXPECT_EQ(popup->font().family(), QString::fromLatin1(SymbolFontFamily));
     EXPECT_EQ(popup->font().pointSize(), 10);
-    popup->ScaleToPixelsPerInch(96);   // nothing to scale
+    popup->ScaleToPixelsPerInch(96); // nothing to scale
     EXPECT_EQ(popup->size(), QSize(229, 163));
 }
 

@@ -16,8 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace
-{
+namespace {
 template <class W> W *child(QWidget *window, const char *name)
 {
     W *w = window->findChild<W *>(QLatin1String(name));
@@ -65,7 +64,8 @@ TEST_F(DialogTest, ExceptionDialogShowsTheTextAndOnlyTheAllowedButtons)
             where = child<QLabel>(dlg, "Label2")->text();
             what = child<QLabel>(dlg, "Label1")->text();
             full = child<QPlainTextEdit>(dlg, "Memo1")->toPlainText();
-            allVisible = child<QPushButton>(dlg, "b_continue")->isVisible() && child<QPushButton>(dlg, "b_halt")->isVisible();
+            allVisible =
+                child<QPushButton>(dlg, "b_continue")->isVisible() && child<QPushButton>(dlg, "b_halt")->isVisible();
             child<QPushButton>(dlg, c.button)->click();
         });
         bool reraise = false;
@@ -106,17 +106,17 @@ TEST_F(DialogTest, ExceptionDialogLabelsByKindOfException)
         label1Visible = child<QLabel>(dlg, "Label1")->isVisible();
         memo2Visible = child<QPlainTextEdit>(dlg, "Memo2")->isVisible();
         memo2 = child<QPlainTextEdit>(dlg, "Memo2")->toPlainText();
-        dlg->close();   // the close box counts as Continue
+        dlg->close(); // the close box counts as Continue
     });
     const EDBEngineError error(QStringLiteral("engine"), {{10, 1, 2, 100, QStringLiteral("first")},
-                                                           {11, 3, 4, 101, QStringLiteral("second")},
-                                                           {12, 5, 6, 102, QStringLiteral("third")}});
+                                                          {11, 3, 4, 101, QStringLiteral("second")},
+                                                          {12, 5, 6, 102, QStringLiteral("third")}});
     EXPECT_FALSE(ShowExceptionDialog(error, QStringLiteral("text"), QString(), 0));
     EXPECT_EQ(where, "Error");
     EXPECT_FALSE(label1Visible);
     EXPECT_TRUE(memo2Visible);
-    EXPECT_EQ(memo2.split(QLatin1Char('\n')),
-              QStringList({"(EDBEngineError)", "10 (1/2) 100 : first", "11 (3/4) 101 : second", "12 (5/6) 102 : third"}));
+    EXPECT_EQ(memo2.split(QLatin1Char('\n')), QStringList({"(EDBEngineError)", "10 (1/2) 100 : first",
+                                                           "11 (3/4) 101 : second", "12 (5/6) 102 : third"}));
 }
 
 TEST_F(DialogTest, FrameworkExceptionsReachTheDialogThroughTheHook)
@@ -132,7 +132,8 @@ TEST_F(DialogTest, FrameworkExceptionsReachTheDialogThroughTheHook)
         child<QPushButton>(dlg, "b_raise")->click();
     });
     // The policy is not "terminate": Halt is disabled.
-    EXPECT_TRUE(HandleFrameworkException(Exception(QStringLiteral("boom")), QStringLiteral("ctx"), QStringLiteral("val"), 0));
+    EXPECT_TRUE(
+        HandleFrameworkException(Exception(QStringLiteral("boom")), QStringLiteral("ctx"), QStringLiteral("val"), 0));
     EXPECT_FALSE(haltEnabled);
     EXPECT_TRUE(full.contains(QStringLiteral("boom")));
     EXPECT_TRUE(full.contains(QStringLiteral("val")));
@@ -214,8 +215,8 @@ TEST_F(DialogTest, InputBoxLayoutFollowsThePrompt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.prompt);
-        std::unique_ptr<TInputBoxExDlg> dlg(TInputBoxExDlg::CreateEx(nullptr, QStringLiteral("Titel"),
-                                                                      QString::fromLatin1(c.prompt), QString(), 0, {}, 0));
+        std::unique_ptr<TInputBoxExDlg> dlg(TInputBoxExDlg::CreateEx(
+            nullptr, QStringLiteral("Titel"), QString::fromLatin1(c.prompt), QString(), 0, {}, 0));
         EXPECT_EQ(child<QLineEdit>(dlg.get(), "Edit1")->y(), c.editTop);
         EXPECT_EQ(child<QPushButton>(dlg.get(), "OKBtn")->y(), c.okTop);
         EXPECT_EQ(child<QPushButton>(dlg.get(), "b_cancel")->y(), c.okTop);

@@ -14,28 +14,27 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QScrollBar>
-#include <QTimer>
-#include <QUrl>
-#include <QLineEdit>
-#include <QScrollArea>
-#include <QSlider>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QTextBrowser>
-#include <QTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QStringDecoder>
+#include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -118,31 +117,30 @@ TEST_F(EmlFixture, HeaderValuesAndCaption)
 
 TEST_F(EmlFixture, NestedMultipartWithBase64AndFoldedHeader)
 {
-    const QString file = mail("nested.eml",
-                              "From: a@example.org\n"
-                              "Subject: =?UTF-8?B?TWVpbiBCZXRyZWZm?=\n"
-                              "MIME-Version: 1.0\n"
-                              "Content-Type: multipart/mixed;\n"
-                              "\tboundary=\"outer\"\n"
-                              "\n"
-                              "--outer\n"
-                              "Content-Type: multipart/alternative; boundary=inner\n"
-                              "\n"
-                              "--inner\n"
-                              "Content-Type: text/html; charset=utf-8\n"
-                              "Content-Transfer-Encoding: base64\n"
-                              "\n"
-                              "PGh0bWw+PGJvZHk+PGI+SGFsbG88L2I+PC9ib2R5PjwvaHRtbD4=\n"
-                              "--inner\n"
-                              "Content-Type: text/plain\n"
-                              "\n"
-                              "second part\n"
-                              "--inner--\n"
-                              "--outer\n"
-                              "Content-Type: image/png\n"
-                              "\n"
-                              "xx\n"
-                              "--outer--\n");
+    const QString file = mail("nested.eml", "From: a@example.org\n"
+                                            "Subject: =?UTF-8?B?TWVpbiBCZXRyZWZm?=\n"
+                                            "MIME-Version: 1.0\n"
+                                            "Content-Type: multipart/mixed;\n"
+                                            "\tboundary=\"outer\"\n"
+                                            "\n"
+                                            "--outer\n"
+                                            "Content-Type: multipart/alternative; boundary=inner\n"
+                                            "\n"
+                                            "--inner\n"
+                                            "Content-Type: text/html; charset=utf-8\n"
+                                            "Content-Transfer-Encoding: base64\n"
+                                            "\n"
+                                            "PGh0bWw+PGJvZHk+PGI+SGFsbG88L2I+PC9ib2R5PjwvaHRtbD4=\n"
+                                            "--inner\n"
+                                            "Content-Type: text/plain\n"
+                                            "\n"
+                                            "second part\n"
+                                            "--inner--\n"
+                                            "--outer\n"
+                                            "Content-Type: image/png\n"
+                                            "\n"
+                                            "xx\n"
+                                            "--outer--\n");
     std::unique_ptr<TkvcDocViewHandler> handler;
     ASSERT_TRUE(CreateViewHandler(file, handler));
     QString value;
@@ -170,7 +168,8 @@ TEST_F(EmlFixture, TheFirstTextPartIsShownInItsCharset)
         {"html-latin1.eml",
          "From: a@example.org\nSubject: x\nMIME-Version: 1.0\n"
          "Content-Type: text/html; charset=ISO-8859-1\nContent-Transfer-Encoding: 8bit\n\n"
-         "<html><body><p>Gr\xFC\xDF" "e aus K\xF6ln</p></body></html>\n",
+         "<html><body><p>Gr\xFC\xDF"
+         "e aus K\xF6ln</p></body></html>\n",
          "html", u"Grüße aus Köln"},
         {"html-qp.eml",
          "Content-Type: multipart/alternative; boundary=\"a\"\n\n--a\n"
@@ -185,11 +184,12 @@ TEST_F(EmlFixture, TheFirstTextPartIsShownInItsCharset)
          "Content-Type: multipart/mixed; boundary=\"c\"\n\n--c\n"
          "Content-Type: text/plain; charset=us-ascii\nContent-Disposition: attachment; filename=\"log.txt\"\n\nAnhang\n"
          "--c\nContent-Type: application/pdf\nContent-Transfer-Encoding: base64\n\nJVBERg==\n"
-         "--c\nContent-Type: text/plain; charset=iso-8859-15\nContent-Transfer-Encoding: 8bit\n\nNachricht \xA4\n--c--\n",
+         "--c\nContent-Type: text/plain; charset=iso-8859-15\nContent-Transfer-Encoding: 8bit\n\nNachricht "
+         "\xA4\n--c--\n",
          "txt", u"Nachricht €"},
         {"no-subtype.eml", "Content-Type: text; charset=us-ascii\n\nNur Text\n", "txt", u"Nur Text"},
-        {"enriched.eml",
-         "Content-Type: text/enriched; charset=us-ascii\n\n<bold>Wichtig</bold>\n", "txt", u"<bold>Wichtig</bold>"},
+        {"enriched.eml", "Content-Type: text/enriched; charset=us-ascii\n\n<bold>Wichtig</bold>\n", "txt",
+         u"<bold>Wichtig</bold>"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,10 +227,17 @@ TEST(TextFiles, ByteOrderMarkThenUtf8ElseTheWindowsCodePage)
         QByteArray bytes;
         const char16_t *text;
     } cases[] = {
-        {"\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e", u"Grüße"},                 // UTF-8 with its mark
-        {QByteArray("\xFF\xFEG\0r\0\xFC\0", 8), u"Grü"},                  // UTF-16 little-endian
-        {"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", u"Grüße €"},              // UTF-8 without a mark
-        {"Gr\xFC\xDF" "e \x80 \x84" "Zitat\x93 \x96", u"Grüße € „Zitat“ –"}, // cp1252
+        {"\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
+         "e",
+         u"Grüße"},                                      // UTF-8 with its mark
+        {QByteArray("\xFF\xFEG\0r\0\xFC\0", 8), u"Grü"}, // UTF-16 little-endian
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x82\xAC",
+         u"Grüße €"}, // UTF-8 without a mark
+        {"Gr\xFC\xDF"
+         "e \x80 \x84"
+         "Zitat\x93 \x96",
+         u"Grüße € „Zitat“ –"}, // cp1252
         {"", u""},
     };
     for (const auto &c : cases)
@@ -251,8 +258,7 @@ TEST_F(EmlFixture, ModesForRegisteredAndUnknownExtensions)
     EXPECT_EQ(newFile, "/some/folder/x.msg");
 }
 
-namespace
-{
+namespace {
 struct ViewerFixture : ::testing::Test
 {
     TempFolder dir;
@@ -313,7 +319,8 @@ TEST_F(ViewerFixture, DocumentsReachTheirViewers)
         p.drawText(100, 100, "PDF page");
     }
     const QString svg = dir.file("pic.svg");
-    writeFile(svg, "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'><rect width='80' height='40'/></svg>");
+    writeFile(svg,
+              "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'><rect width='80' height='40'/></svg>");
     const QString dxf = dir.file("sketch.dxf");
     writeFile(dxf, "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n100.0\n21\n50.0\n"
                    "0\nCIRCLE\n8\n0\n10\n50.0\n20\n25.0\n40\n10.0\n0\nENDSEC\n0\nEOF\n");
@@ -434,8 +441,7 @@ TEST_F(ViewerFixture, ZoomBoxAndScaleKinds)
     EXPECT_EQ(frame.findChild<QSlider *>("RxSlider1")->value(), 62);
 }
 
-namespace
-{
+namespace {
 // A PDF of the given number of pages, each naming its number.
 void writePdf(const QString &file, int count)
 {
@@ -589,10 +595,8 @@ TEST(ViewerColors, AdjustImageColors)
         int brightness, contrast, saturation;
         QRgb first, second;
     } cases[] = {
-        {0, 0, 0, qRgb(200, 50, 50), qRgb(100, 100, 100)},
-        {100, 0, 0, qRgb(255, 255, 255), qRgb(255, 255, 255)},
-        {-100, 0, 0, qRgb(0, 0, 0), qRgb(0, 0, 0)},
-        {0, -100, 0, qRgb(128, 128, 128), qRgb(128, 128, 128)},
+        {0, 0, 0, qRgb(200, 50, 50), qRgb(100, 100, 100)},   {100, 0, 0, qRgb(255, 255, 255), qRgb(255, 255, 255)},
+        {-100, 0, 0, qRgb(0, 0, 0), qRgb(0, 0, 0)},          {0, -100, 0, qRgb(128, 128, 128), qRgb(128, 128, 128)},
         {0, 0, -100, qRgb(95, 95, 95), qRgb(100, 100, 100)},
     };
     for (const auto &c : cases) {
@@ -715,8 +719,7 @@ TEST_F(ViewerFixture, SaveChangesWritesTheEditedPageIntoTheDocument)
     EXPECT_EQ(ReadTiffPage(tif, 0).size(), QSize(40, 30));
 }
 
-namespace
-{
+namespace {
 void mouse(QWidget *w, QEvent::Type type, QPoint p, Qt::MouseButtons buttons)
 {
     QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -764,8 +767,7 @@ TEST_F(ViewerFixture, DraggingZoomsIntoTheRectangleOrScrolls)
     EXPECT_NEAR(frame.ViewZoom(), start * factor, 1e-6);
 }
 
-namespace
-{
+namespace {
 int sendDrag(QWidget *target, QMimeData *mime, bool drop)
 {
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);

@@ -44,7 +44,8 @@ protected:
     int asked = 0;
     void declareMail(int storage)
     {
-        data.kvcGetClipboardFormatProc = [this, storage](QObject *, const TkvcGetClipboardFormatEnumProc &add, void *d) {
+        data.kvcGetClipboardFormatProc = [this, storage](QObject *, const TkvcGetClipboardFormatEnumProc &add,
+                                                         void *d) {
             ++asked;
             mailFormat = add(d, 0, QStringLiteral("Internet Message (rfc822/rfc1522)"), storage);
         };
@@ -57,7 +58,7 @@ TEST_F(DropTargetTest, FormatsAreDeclaredOnceAndMatchedByStorage)
     QByteArray got;
     data.kvcOnDropTargetHGlobalProc = [&](QObject *, int, const char *p, int n) { got = QByteArray(p, n); };
     FakeDropData streamOnly;
-    EXPECT_EQ(StdDragEnter(&control, data, streamOnly), DROPEFFECT_NONE);   // no offer at all
+    EXPECT_EQ(StdDragEnter(&control, data, streamOnly), DROPEFFECT_NONE); // no offer at all
     streamOnly.offers = {{mailFormat, TYMED_ISTREAM}};
     EXPECT_EQ(StdDragEnter(&control, data, streamOnly), DROPEFFECT_NONE);
     EXPECT_EQ(StdDragOver(data), DROPEFFECT_NONE);

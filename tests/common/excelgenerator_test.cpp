@@ -5,8 +5,7 @@
 
 #include <QFileInfo>
 
-namespace
-{
+namespace {
 QString fieldsOf(const std::vector<TField *> &fields)
 {
     QStringList names;
@@ -39,7 +38,7 @@ TEST_F(ExcelGeneratorTest, WritesHeaderNumbersDatesAndFormulaTextsAsASpreadsheet
     selectAll(*gen);
     ASSERT_EQ(fieldsOf(gen->SelectedFields), QStringLiteral("id,name,dicke,datum,bemerkung"));
     gen->SetHeader(query->FieldByName(QStringLiteral("dicke")), QStringLiteral("Dicke [mm]"));
-    const QString title = QStringLiteral("Werkstoffe der Schweißaufsicht und des Labors");   // 45 characters
+    const QString title = QStringLiteral("Werkstoffe der Schweißaufsicht und des Labors"); // 45 characters
     ASSERT_TRUE(gen->Execute(title));
 
     ASSERT_EQ(opened.size(), 1u);
@@ -223,7 +222,8 @@ TEST_F(ExcelGeneratorTest, AnUnreadableConfigurationCountsAsNone)
 TEST_F(ExcelGeneratorTest, TheConfigurationIsWrittenPerUserWhenTheProgramsFolderCannotBe)
 {
     // The program's own name + ".xls.xml" is read when excelwizard.cfg.xml is missing.
-    const QString named = temp.file(QStringLiteral("program/")) + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+    const QString named = temp.file(QStringLiteral("program/"))
+                          + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
                           + QStringLiteral(".xls.xml");
     QFile f(named);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -39,8 +39,7 @@ protected:
     QPushButton *button(const char *name) { return wizard->findChild<QPushButton *>(QLatin1String(name)); }
     void drop(QTreeWidget *list, QTreeWidgetItem *onto)
     {
-        const QPoint at = onto ? list->visualItemRect(onto).center()
-                               : QPoint(5, list->viewport()->height() - 3);
+        const QPoint at = onto ? list->visualItemRect(onto).center() : QPoint(5, list->viewport()->height() - 3);
         QMimeData mime;
         mime.setData(QStringLiteral("application/x-tessaro-excel-field"), QByteArray());
         QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);

@@ -3,18 +3,17 @@
 #include "CommonFixture.h"
 #include "common/utlChmHelp.h"
 #include "common/utlStdForm.h"
-#include "support/ScriptedMessageBoxes.h"
 #include "platform/win/Shell.h"
+#include "support/ScriptedMessageBoxes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QTest>
 #include <QTabWidget>
+#include <QTest>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 class THelpForm : public TkvcEachForm
 {
 public:

@@ -3,8 +3,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 struct ScrollerFixture : ::testing::Test
 {
     TkvcImageScroller scroller;
@@ -12,7 +11,10 @@ struct ScrollerFixture : ::testing::Test
     int lastPosition = -1;
     void SetUp() override
     {
-        scroller.kvcOnClick = [this](TkvcImageScroller *, TScrollBtn, int pos) { ++clicks; lastPosition = pos; };
+        scroller.kvcOnClick = [this](TkvcImageScroller *, TScrollBtn, int pos) {
+            ++clicks;
+            lastPosition = pos;
+        };
         scroller.show();
     }
     QPoint centreOf(int button) const { return scroller.ButtonRect(button).center(); }
@@ -30,7 +32,10 @@ TEST_F(ScrollerFixture, EnabledStateFollowsPosition)
     EXPECT_TRUE(scroller.IsButtonEnabled(sbLeft));
     EXPECT_FALSE(scroller.IsButtonEnabled(sbRight));
     EXPECT_FALSE(scroller.IsButtonEnabled(sbLast));
-    scroller.kvcIsEnabledManualProc = [](TkvcImageScroller *, TScrollBtn b, bool &e) { if (b == sbLast) e = true; };
+    scroller.kvcIsEnabledManualProc = [](TkvcImageScroller *, TScrollBtn b, bool &e) {
+        if (b == sbLast)
+            e = true;
+    };
     EXPECT_TRUE(scroller.IsButtonEnabled(sbLast));
 }
 
@@ -86,7 +91,10 @@ TEST_F(ScrollerFixture, DisabledButtonOrReleaseOutsideChangesNothing)
 
 TEST_F(ScrollerFixture, ButtonWidthIsClamped)
 {
-    const struct { int asked, width, total; } cases[] = {{30, 24, 95}, {10, 18, 71}, {20, 20, 79}};
+    const struct
+    {
+        int asked, width, total;
+    } cases[] = {{30, 24, 95}, {10, 18, 71}, {20, 20, 79}};
     for (const auto &c : cases) {
         scroller.SetButtonWidth(c.asked);
         EXPECT_EQ(scroller.kvcButtonWidth(), c.width);

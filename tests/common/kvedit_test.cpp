@@ -9,8 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace
-{
+namespace {
 class SuperEditTest : public ::testing::Test
 {
 protected:
@@ -86,7 +85,7 @@ TEST_F(SuperEditTest, RoundingThatDoesNotFit32BitsShowsTheUnroundedValue)
     edit->SetDigits(15);
     edit->SetRoundValue(true);
     edit->SetValue(1e9 + 0.125);
-    EXPECT_EQ(edit->text(), QStringLiteral("1000000000,13"));   // shown by the fixed format itself
+    EXPECT_EQ(edit->text(), QStringLiteral("1000000000,13")); // shown by the fixed format itself
 }
 
 TEST_F(SuperEditTest, LimitsActOnAssignmentButNotOnTyping)
@@ -118,8 +117,8 @@ TEST_F(SuperEditTest, EnteringAndLeavingNeverChangesTheValue)
         double value;
         int decimals;
     } cases[] = {
-        {foDollar, 1234.56, 2}, {foDollar, 1234567.891, 2}, {foReal, 1e12, 2}, {foReal, 2.125, 2},
-        {foReal, -98765.4321, 1}, {foPercent, 12.3456, 1}, {foInteger, 1999.6, 0}, {foReal, 1.5e-7, 2},
+        {foDollar, 1234.56, 2},   {foDollar, 1234567.891, 2}, {foReal, 1e12, 2},      {foReal, 2.125, 2},
+        {foReal, -98765.4321, 1}, {foPercent, 12.3456, 1},    {foInteger, 1999.6, 0}, {foReal, 1.5e-7, 2},
     };
     for (const Case &c : cases) {
         edit->SetFormat(c.format);
@@ -141,8 +140,9 @@ TEST_F(SuperEditTest, GroupSeparatorsCountOnlyInGroupsOfThree)
         bool number;
         double value;
     } cases[] = {
-        {"1.234", true, 1234}, {"1.234,5", true, 1234.5}, {"-12.345.678", true, -12345678}, {"2,5", true, 2.5},
-        {"2.5", false, 7}, {"12.34", false, 7}, {"1.2345", false, 7}, {"1.234.5", false, 7}, {"1,234.5", false, 7},
+        {"1.234", true, 1234},   {"1.234,5", true, 1234.5}, {"-12.345.678", true, -12345678},
+        {"2,5", true, 2.5},      {"2.5", false, 7},         {"12.34", false, 7},
+        {"1.2345", false, 7},    {"1.234.5", false, 7},     {"1,234.5", false, 7},
         {"1.234,5.6", false, 7}, {".234", false, 7},
     };
     edit->SetFormat(foReal);
@@ -202,8 +202,8 @@ TEST_F(SuperEditTest, TypedViewsRoundHalvesToEvenInsideTheirRanges)
         double value;
         int shortInt, smallInt, integer;
     } cases[] = {
-        {2.5, 2, 2, 2}, {3.5, 4, 4, 4}, {-2.5, -2, -2, -2}, {127, 0, 127, 127}, {-128, 0, -128, -128},
-        {40000, 0, 0, 40000}, {3e9, 0, 0, 0},
+        {2.5, 2, 2, 2},        {3.5, 4, 4, 4},       {-2.5, -2, -2, -2}, {127, 0, 127, 127},
+        {-128, 0, -128, -128}, {40000, 0, 0, 40000}, {3e9, 0, 0, 0},
     };
     edit->SetFormat(foReal);
     for (const Case &c : cases) {
@@ -241,7 +241,7 @@ TEST(SuperEditMask, EditMasksBecomeQtInputMasks)
 TEST_F(SuperEditTest, DateFormatShowsTheValueAndFillsTheDateView)
 {
     edit->SetFormat(foTime);
-    EXPECT_EQ(edit->inputMask(), QStringLiteral("09:99"));   // Qt leaves out its default blank
+    EXPECT_EQ(edit->inputMask(), QStringLiteral("09:99")); // Qt leaves out its default blank
     edit->SetValue(EncodeTime(9, 45, 0, 0));
     EXPECT_EQ(edit->text(), QStringLiteral("09:45"));
     EXPECT_DOUBLE_EQ(edit->AsTime(), EncodeTime(9, 45, 0, 0));
@@ -277,9 +277,9 @@ TEST(Kvdates, DateChecksInDayMonthYearOrder)
         const char *text;
         bool valid;
     } cases[] = {
-        {"31.04.2020", false}, {"29.02.1900", false}, {"29.02.2000", true}, {"12.05", true},
-        {"12.05.", false}, {" 1. 2. 2021 ", true}, {"0.1.2020", false}, {"1.13.2020", false},
-        {"12-05-2020", false}, {"abc", false}, {"29.02.2024", true},
+        {"31.04.2020", false}, {"29.02.1900", false},  {"29.02.2000", true}, {"12.05", true},
+        {"12.05.", false},     {" 1. 2. 2021 ", true}, {"0.1.2020", false},  {"1.13.2020", false},
+        {"12-05-2020", false}, {"abc", false},         {"29.02.2024", true},
     };
     for (const auto &c : cases) {
         int y = 0, m = 0, d = 0;
@@ -317,7 +317,7 @@ TEST(Kvdates, TimeChecksWithMarkers)
         int hour;
     } cases[] = {
         {"12:30 PM", true, 12}, {"12:30 am", true, 0}, {"13:00 PM", false, 0}, {"23:59:59", true, 23},
-        {"24:00", false, 0}, {"10:60", false, 0}, {"7:05 pm", true, 19}, {"7", false, 0},
+        {"24:00", false, 0},    {"10:60", false, 0},   {"7:05 pm", true, 19},  {"7", false, 0},
     };
     for (const auto &c : cases) {
         int h = 0, n = 0, s = 0;

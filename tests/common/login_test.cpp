@@ -21,17 +21,19 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
-#include <QMenu>
-#include <QTest>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <memory>
 
-namespace
-{
+namespace {
 const QString kSalt = QStringLiteral("Xy7!deployment#salt_1");
 
-TKvcLoginDlg *loginDlg(QWidget *w) { return qobject_cast<TKvcLoginDlg *>(w); }
+TKvcLoginDlg *loginDlg(QWidget *w)
+{
+    return qobject_cast<TKvcLoginDlg *>(w);
+}
 
 // Fills the dialog's fields as a user would type and presses OK in code.
 void typeAndOK(QWidget *w, const QString &user, const QString &password, const QString &confirmation = QString())
@@ -80,8 +82,8 @@ protected:
     }
     QString hashOf(const QString &name) const
     {
-        return text(QStringLiteral("SELECT tablename FROM qs_userpr WHERE formname = '#login' AND username = '%1'")
-                        .arg(name));
+        return text(
+            QStringLiteral("SELECT tablename FROM qs_userpr WHERE formname = '#login' AND username = '%1'").arg(name));
     }
     static QString legacy(const QString &password, const QString &user)
     {
@@ -156,7 +158,8 @@ TEST(PasswordHash, NewFormIsSaltedFitsTheColumnAndVerifies)
 
 TEST_F(LoginDialog, WithoutCallbackOKClosesAndReturnsTheTexts)
 {
-    WhenModalShown(QStringLiteral("KvcLoginDlg"), [](QWidget *w) { typeAndOK(w, QStringLiteral("anna"), QStringLiteral("x")); });
+    WhenModalShown(QStringLiteral("KvcLoginDlg"),
+                   [](QWidget *w) { typeAndOK(w, QStringLiteral("anna"), QStringLiteral("x")); });
     QString user, password;
     ASSERT_TRUE(ShowLoginDialog(nullptr, QStringLiteral("T"), QStringLiteral("H"), user, password, 32, 32, {}, 0));
     EXPECT_EQ(user, QStringLiteral("anna"));
@@ -168,7 +171,7 @@ TEST_F(LoginDialog, TheDialogIsTranslatedLikeEveryWindow)
     struct Case
     {
         quint16 language;
-        QStringList texts;   // user, password, confirmation, cancel
+        QStringList texts; // user, password, confirmation, cancel
     } cases[] = {
         {7, {"Benutzer", "Kennwort", "Bestätigen", "Abbrechen"}},
         {9, {"User", "Password", "Confirm", "Cancel"}},
@@ -190,7 +193,10 @@ TEST_F(LoginDialog, TheDialogIsTranslatedLikeEveryWindow)
 TEST_F(LoginDialog, CancelLeavesTheTextsAndSendsCode8)
 {
     QList<int> codes;
-    auto cb = [&](QString &, QString &, QString &, QString &, quint8 code) { codes << code; return 0; };
+    auto cb = [&](QString &, QString &, QString &, QString &, quint8 code) {
+        codes << code;
+        return 0;
+    };
     WhenModalShown(QStringLiteral("KvcLoginDlg"), [](QWidget *w) { loginDlg(w)->CancelBtn->click(); });
     QString user = QStringLiteral("u"), password = QStringLiteral("p");
     EXPECT_FALSE(ShowLoginDialog(nullptr, QStringLiteral("T"), QStringLiteral("H"), user, password, 32, 32, cb, 0));
@@ -215,8 +221,8 @@ TEST_F(LoginDialog, PlainModeAsksCode2WhileTypingAndCode3OnOK)
         }
         return 0;
     };
-    std::unique_ptr<TKvcLoginDlg> dlg(TKvcLoginDlg::CreateEx(nullptr, QStringLiteral("T"), QStringLiteral("H"),
-                                                             QString(), QString(), cb, 0));
+    std::unique_ptr<TKvcLoginDlg> dlg(
+        TKvcLoginDlg::CreateEx(nullptr, QStringLiteral("T"), QStringLiteral("H"), QString(), QString(), cb, 0));
     EXPECT_FALSE(dlg->Password2Edit->isVisibleTo(dlg.get()));
     dlg->UserNameEdit->setText(QString());
     dlg->UserNameEdit->setText(QStringLiteral("a"));
@@ -232,11 +238,17 @@ TEST_F(LoginDialog, PlainModeAsksCode2WhileTypingAndCode3OnOK)
 
 TEST_F(LoginDialog, WaitingModeReadsTheAnswerAsANumber)
 {
-    struct Case { int answer; int result; bool okEnabled; bool cancelEnabled; };
+    struct Case
+    {
+        int answer;
+        int result;
+        bool okEnabled;
+        bool cancelEnabled;
+    };
     const Case cases[] = {
-        {0, mrOk, false, false},   {2, mrCancel, false, false}, {1, mrNone, true, true}, {3, mrNone, true, true},
-        {4, mrNone, false, true},  {6, mrNone, false, true},    {5, mrNone, true, true}, {7, mrOk, false, false},
-        {130, mrCancel, false, false},
+        {0, mrOk, false, false}, {2, mrCancel, false, false}, {1, mrNone, true, true},
+        {3, mrNone, true, true}, {4, mrNone, false, true},    {6, mrNone, false, true},
+        {5, mrNone, true, true}, {7, mrOk, false, false},     {130, mrCancel, false, false},
     };
     for (const Case &c : cases) {
         auto cb = [&](QString &, QString &, QString &, QString &, quint8 code) { return code == 6 ? c.answer : 0; };
@@ -281,9 +293,8 @@ TEST_F(LoginDialog, ChangeInTwoSteps)
         default: return 0;
         }
     };
-    std::unique_ptr<TKvcLoginDlg> dlg(TKvcLoginDlg::CreateEx(nullptr, QStringLiteral("T"), QString(),
-                                                             QStringLiteral("anna"), QString(), cb,
-                                                             ldoUserDisabled | ldoChange));
+    std::unique_ptr<TKvcLoginDlg> dlg(TKvcLoginDlg::CreateEx(
+        nullptr, QStringLiteral("T"), QString(), QStringLiteral("anna"), QString(), cb, ldoUserDisabled | ldoChange));
     dlg->PasswordEdit->setText(QStringLiteral("falsch"));
     dlg->OkBtnClick();
     EXPECT_FALSE(dlg->SecondStep());
@@ -304,8 +315,7 @@ TEST_F(LoginDialog, ChangeInTwoSteps)
     EXPECT_EQ(keptOld, QStringLiteral("alt"));
 }
 
-namespace
-{
+namespace {
 // Every shown child lies wholly inside the window and no two overlap; a
 // label or button is at least as wide as its text, so nothing is cut.
 void expectLaidOutCleanly(QWidget *window, const QString &what)
@@ -330,8 +340,7 @@ void expectLaidOutCleanly(QWidget *window, const QString &what)
             EXPECT_GE(label->contentsRect().height(), needed.height()) << qPrintable(name);
         }
         if (auto *button = qobject_cast<QPushButton *>(shown[i])) {
-            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8)
-                << qPrintable(name);
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8) << qPrintable(name);
         }
     }
 }
@@ -361,12 +370,13 @@ struct ScopedFontSize
 
 TEST_F(LoginDialog, TheHintPushesTheFieldsDownAndALongHintWidensTheDialog)
 {
-    std::unique_ptr<TKvcLoginDlg> small(TKvcLoginDlg::CreateEx(nullptr, QString(), QStringLiteral("kurz"), QString(),
-                                                               QString(), {}, 0));
-    std::unique_ptr<TKvcLoginDlg> big(TKvcLoginDlg::CreateEx(
-        nullptr, QString(), QStringLiteral("eine sehr lange Zeile, die breiter ist als dreihundertvier Bildpunkte\n"
-                                           "zweite Zeile\ndritte Zeile"),
-        QString(), QString(), {}, ldoConfirm));
+    std::unique_ptr<TKvcLoginDlg> small(
+        TKvcLoginDlg::CreateEx(nullptr, QString(), QStringLiteral("kurz"), QString(), QString(), {}, 0));
+    std::unique_ptr<TKvcLoginDlg> big(
+        TKvcLoginDlg::CreateEx(nullptr, QString(),
+                               QStringLiteral("eine sehr lange Zeile, die breiter ist als dreihundertvier Bildpunkte\n"
+                                              "zweite Zeile\ndritte Zeile"),
+                               QString(), QString(), {}, ldoConfirm));
     for (TKvcLoginDlg *dlg : {small.get(), big.get()}) {
         EXPECT_GE(dlg->Label1->geometry().top(), dlg->HintLabel->geometry().bottom());
         EXPECT_GE(dlg->UserNameEdit->geometry().top(), dlg->HintLabel->geometry().bottom());
@@ -397,8 +407,8 @@ TEST_F(LoginDialog, AHintChangedWhileTypingRefitsTheDialog)
             hint = next;
         return 0;
     };
-    std::unique_ptr<TKvcLoginDlg> dlg(TKvcLoginDlg::CreateEx(nullptr, QString(), QStringLiteral("kurz"), QString(),
-                                                             QString(), cb, 0));
+    std::unique_ptr<TKvcLoginDlg> dlg(
+        TKvcLoginDlg::CreateEx(nullptr, QString(), QStringLiteral("kurz"), QString(), QString(), cb, 0));
     const int shortWidth = dlg->width(), shortTop = dlg->UserNameEdit->y();
     next = QStringLiteral("Benutzer \"ein ziemlich langer Benutzername\" existiert bereits\nund noch eine Zeile");
     dlg->UserNameEdit->setText(QStringLiteral("a"));
@@ -420,13 +430,11 @@ TEST_F(LoginDialog, FitsItsTextsInBothLanguagesAndAtALargeFont)
         for (const quint16 language : {quint16(7), quint16(9)}) {
             SetCurrentLanguage(language);
             for (const quint16 option : options) {
-                std::unique_ptr<TKvcLoginDlg> dlg(TKvcLoginDlg::CreateEx(
-                    nullptr, QStringLiteral("Tessaro"), QStringLiteral("Enter user name and password"), QString(),
-                    QString(), {}, option));
-                expectLaidOutCleanly(dlg.get(), QStringLiteral("%1pt lang %2 options %3")
-                                                    .arg(pointSize)
-                                                    .arg(language)
-                                                    .arg(option));
+                std::unique_ptr<TKvcLoginDlg> dlg(TKvcLoginDlg::CreateEx(nullptr, QStringLiteral("Tessaro"),
+                                                                         QStringLiteral("Enter user name and password"),
+                                                                         QString(), QString(), {}, option));
+                expectLaidOutCleanly(
+                    dlg.get(), QStringLiteral("%1pt lang %2 options %3").arg(pointSize).arg(language).arg(option));
                 // Larger type makes a larger dialog, never a squeezed one.
                 EXPECT_GE(dlg->UserNameEdit->height(), dlg->UserNameEdit->fontMetrics().height());
             }
@@ -436,8 +444,8 @@ TEST_F(LoginDialog, FitsItsTextsInBothLanguagesAndAtALargeFont)
 
 TEST_F(LoginDialog, KeyboardFocusGoesFromTheFieldsToTheButtons)
 {
-    std::unique_ptr<TKvcLoginDlg> dlg(TKvcLoginDlg::CreateEx(nullptr, QString(), QStringLiteral("H"), QString(),
-                                                             QString(), {}, ldoConfirm));
+    std::unique_ptr<TKvcLoginDlg> dlg(
+        TKvcLoginDlg::CreateEx(nullptr, QString(), QStringLiteral("H"), QString(), QString(), {}, ldoConfirm));
     QWidget *expected[] = {dlg->UserNameEdit, dlg->PasswordEdit, dlg->Password2Edit, dlg->OkBtn, dlg->CancelBtn};
     for (int i = 0; i + 1 < int(std::size(expected)); ++i)
         EXPECT_EQ(nextTabStop(expected[i]), expected[i + 1]) << i;

@@ -1,15 +1,15 @@
 // The lookup combo with its search dialog, on a real table.
 #include "GridFixture.h"
 #include "common/ww/kvcImageLookupCDlg.h"
+#include "common/ww/kvcLookupCDlg.h"
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/kvcFramework.h"
-#include "common/ww/kvcLookupCDlg.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/ExtCtrls.h"
 
-#include <QBuffer>
 #include "support/ScriptedMessageBoxes.h"
+#include <QBuffer>
 
 #include <QHeaderView>
 #include <QLabel>
@@ -18,8 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace
-{
+namespace {
 class LookupTest : public GridFixture
 {
 protected:
@@ -77,40 +76,44 @@ TEST_F(LookupTest, TheSortedColumnsTitleShowsItsDirection)
         const QIcon icon = grid->Model()->headerData(column, Qt::Horizontal, Qt::DecorationRole).value<QIcon>();
         return icon.isNull() ? QColor() : icon.pixmap(16).toImage().pixelColor(8, 8);
     };
-    inDialog([&](TkvcLookupDialog *dialog) {
-        TwwDBGrid *grid = dialog->Grid();
-        int name = -1;
-        for (int c = 0; c < grid->DataColumnCount(); ++c)
-            if (grid->ColumnFieldName(c) == QLatin1String("name"))
-                name = c;
-        ASSERT_GE(name, 0);
-        grid->OnTitleButtonClick(grid, QStringLiteral("name"));
-        shown << titleColour(grid, name);
-        grid->OnTitleButtonClick(grid, QStringLiteral("name"));
-        shown << titleColour(grid, name);
-        // Another column's title shows no direction (image 0).
-        shown << titleColour(grid, name == 0 ? 1 : 0);
-    }, false);
+    inDialog(
+        [&](TkvcLookupDialog *dialog) {
+            TwwDBGrid *grid = dialog->Grid();
+            int name = -1;
+            for (int c = 0; c < grid->DataColumnCount(); ++c)
+                if (grid->ColumnFieldName(c) == QLatin1String("name"))
+                    name = c;
+            ASSERT_GE(name, 0);
+            grid->OnTitleButtonClick(grid, QStringLiteral("name"));
+            shown << titleColour(grid, name);
+            grid->OnTitleButtonClick(grid, QStringLiteral("name"));
+            shown << titleColour(grid, name);
+            // Another column's title shows no direction (image 0).
+            shown << titleColour(grid, name == 0 ? 1 : 0);
+        },
+        false);
     EXPECT_EQ(shown, (QList<QColor>{QColor(Qt::green), QColor(Qt::red), QColor(Qt::white)}));
 }
 
 TEST_F(LookupTest, TitleClicksSortAscendingThenDescendingAndKeepTheRow)
 {
     QStringList sql;
-    inDialog([&](TkvcLookupDialog *dialog) {
-        ASSERT_TRUE(query->Locate(QStringLiteral("id"), 4));
-        dialog->Grid()->OnTitleButtonClick(dialog->Grid(), QStringLiteral("name"));
-        sql << query->SQLText();
-        EXPECT_EQ(query->FieldByName(QStringLiteral("id"))->AsInteger(), 4);
-        query->First();
-        EXPECT_EQ(query->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("Ecknaht"));
-        dialog->Grid()->OnTitleButtonClick(dialog->Grid(), QStringLiteral("name"));
-        sql << query->SQLText();
-        query->First();
-        EXPECT_EQ(query->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("Wurzel"));
-        dialog->Grid()->OnTitleButtonClick(dialog->Grid(), QStringLiteral("dicke"));
-        sql << query->SQLText();
-    }, false);
+    inDialog(
+        [&](TkvcLookupDialog *dialog) {
+            ASSERT_TRUE(query->Locate(QStringLiteral("id"), 4));
+            dialog->Grid()->OnTitleButtonClick(dialog->Grid(), QStringLiteral("name"));
+            sql << query->SQLText();
+            EXPECT_EQ(query->FieldByName(QStringLiteral("id"))->AsInteger(), 4);
+            query->First();
+            EXPECT_EQ(query->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("Ecknaht"));
+            dialog->Grid()->OnTitleButtonClick(dialog->Grid(), QStringLiteral("name"));
+            sql << query->SQLText();
+            query->First();
+            EXPECT_EQ(query->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("Wurzel"));
+            dialog->Grid()->OnTitleButtonClick(dialog->Grid(), QStringLiteral("dicke"));
+            sql << query->SQLText();
+        },
+        false);
     ASSERT_EQ(sql.size(), 3);
     EXPECT_EQ(sql[0], QStringLiteral("SELECT id, name, dicke, bemerkung, aktiv FROM qs_naht\r\nORDER BY qs_naht.name"));
     EXPECT_TRUE(sql[1].endsWith(QStringLiteral("\r\nORDER BY qs_naht.name DESC")));
@@ -134,11 +137,13 @@ TEST(LookupSql, TheOrderReplacesOnlyTheStatementsOwnOrderBy)
         {"SELECT * FROM t WHERE id IN (SELECT TOP 1 id FROM u ORDER BY d) ORDER BY x", "name", false,
          "SELECT * FROM t\r\nWHERE (id IN (SELECT TOP 1 id FROM u ORDER BY d))\r\nORDER BY name"},
         {"SELECT a, 'x ORDER BY y' AS c FROM t", "a", false, "SELECT a, 'x ORDER BY y' AS c FROM t\r\nORDER BY a"},
-        {"SELECT k, COUNT(*) AS n FROM t GROUP BY k", "n", true, "SELECT k, COUNT(*) AS n FROM t\r\nGROUP BY k\r\nORDER BY n DESC"},
+        {"SELECT k, COUNT(*) AS n FROM t GROUP BY k", "n", true,
+         "SELECT k, COUNT(*) AS n FROM t\r\nGROUP BY k\r\nORDER BY n DESC"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SqlWithOrderBy(QString::fromUtf8(c.sql), QString::fromUtf8(c.column), c.desc),
-                  QString::fromUtf8(c.result)) << c.sql;
+                  QString::fromUtf8(c.result))
+            << c.sql;
 }
 
 TEST(LookupSql, TheSortColumnOfAnOriginIsNeverEmptyOrHeadless)
@@ -163,7 +168,8 @@ TEST(LookupSql, TheSortColumnOfAnOriginIsNeverEmptyOrHeadless)
     };
     for (const auto &c : cases)
         EXPECT_EQ(SortColumnFromOrigin(QString::fromUtf8(c.origin), QStringLiteral("name"), c.alias),
-                  QString::fromUtf8(c.column)) << c.origin << " alias " << c.alias;
+                  QString::fromUtf8(c.column))
+            << c.origin << " alias " << c.alias;
 }
 
 TEST_F(LookupTest, ListSelectionPreselectsAndWritesTheKeys)
@@ -186,7 +192,7 @@ TEST_F(LookupTest, MarkedQueriesAreRequeriedAndAFreedOneLeavesTheList)
     conn->Execute(QStringLiteral("INSERT INTO qs_naht VALUES (6, 'Neu', 1, 'x', 0)"));
     int rows = -1;
     inDialog([&](TkvcLookupDialog *dialog) { rows = dialog->Grid()->Model()->rowCount(); }, false);
-    EXPECT_EQ(rows, 5);   // not marked: the open query stays as it was
+    EXPECT_EQ(rows, 5); // not marked: the open query stays as it was
     MarkLookupQueryChanged(query);
     inDialog([&](TkvcLookupDialog *dialog) { rows = dialog->Grid()->Model()->rowCount(); }, false);
     EXPECT_EQ(rows, 6);
@@ -196,7 +202,7 @@ TEST_F(LookupTest, MarkedQueriesAreRequeriedAndAFreedOneLeavesTheList)
     EXPECT_TRUE(IsLookupQueryChanged(gone));
     delete gone;
     auto *fresh = new TADOQuery;
-    EXPECT_FALSE(IsLookupQueryChanged(fresh));   // never mistaken for the freed one
+    EXPECT_FALSE(IsLookupQueryChanged(fresh)); // never mistaken for the freed one
     delete fresh;
 }
 
@@ -206,7 +212,7 @@ TEST_F(LookupTest, OptionsInsertMembersExcludeEachOtherAndBeforeDropDownCanStopI
     combo->SetkvcOptions(lcdDisableInsertToLookupTable | lcdEnableInsertToLookupTable);
     EXPECT_EQ(combo->kvcOptions(), int(lcdEnableInsertToLookupTable));
     combo->SetkvcOptions(lcdEnableInsertToLookupTable | lcdDisableInsertToLookupTable);
-    EXPECT_EQ(combo->kvcOptions(), int(lcdDisableInsertToLookupTable));   // now the disabling one is new
+    EXPECT_EQ(combo->kvcOptions(), int(lcdDisableInsertToLookupTable)); // now the disabling one is new
 
     ScriptedMessageBoxes boxes({mbOK});
     combo->kvcBeforeLookupDropDown = [](TkvcLookupCDlg *, TkvcBeforeLookupAction &action, QString &text) {
@@ -251,7 +257,7 @@ protected:
         combo->SetDataSource(detailSource);
         combo->SetDataField(QStringLiteral("naht_id"));
     }
-    int startNaht = 3;   // the detail record's value at the start
+    int startNaht = 3; // the detail record's value at the start
     TADOQuery *detail = nullptr;
     TDataSource *detailSource = nullptr;
 };
@@ -313,7 +319,7 @@ TEST_F(MultiSelectTest, AFailingInsertAfterTheDeleteIsReportedAndTheRecordRestor
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("naht 5 refused")));
     const QList<int> ids = stored();
-    EXPECT_TRUE(ids.contains(1));   // the removed record is back
+    EXPECT_TRUE(ids.contains(1)); // the removed record is back
     EXPECT_FALSE(ids.contains(5));
 }
 
@@ -361,9 +367,9 @@ TEST_F(LookupTest, PictureLookupShowsTheRowsPictureAndKeepsTheTablesScrollHandle
         query->Locate(QStringLiteral("id"), 1);
         shownFor1 = pictures->PictureImage() && !pictures->PictureImage()->isHidden()
                     && !pictures->PictureImage()->Picture().IsEmpty();
-        query->Locate(QStringLiteral("id"), 2);   // a PNG: recognised, not shown
+        query->Locate(QStringLiteral("id"), 2); // a PNG: recognised, not shown
         hiddenFor2 = pictures->PictureImage()->isHidden();
-        query->Locate(QStringLiteral("id"), 3);   // no blob row
+        query->Locate(QStringLiteral("id"), 3); // no blob row
         hiddenFor3 = pictures->PictureImage()->isHidden();
         dialog->CancelButton()->click();
     });
@@ -375,7 +381,7 @@ TEST_F(LookupTest, PictureLookupShowsTheRowsPictureAndKeepsTheTablesScrollHandle
     EXPECT_TRUE(hiddenFor3);
     EXPECT_GE(ownScrolls, 3);
     const int before = ownScrolls;
-    query->Locate(QStringLiteral("id"), 5);   // after the dialog the table's own handler alone runs
+    query->Locate(QStringLiteral("id"), 5); // after the dialog the table's own handler alone runs
     EXPECT_EQ(ownScrolls, before + 1);
 }
 TEST(LookupSql, AConditionGoesBeforeGroupAndOrderAndJoinsTheStatementsWhere)
@@ -387,7 +393,8 @@ TEST(LookupSql, AConditionGoesBeforeGroupAndOrderAndJoinsTheStatementsWhere)
         {"SELECT * FROM t", "SELECT * FROM t\r\nWHERE (a=:R)"},
         {"SELECT * FROM t where b=1", "SELECT * FROM t\r\nWHERE (b=1)\r\nAND (a=:R)"},
         {"SELECT * FROM t ORDER BY id", "SELECT * FROM t\r\nWHERE (a=:R)\r\nORDER BY id"},
-        {"SELECT * FROM t WHERE b=1\norder by id DESC", "SELECT * FROM t\r\nWHERE (b=1)\r\nAND (a=:R)\r\nORDER BY id DESC"},
+        {"SELECT * FROM t WHERE b=1\norder by id DESC",
+         "SELECT * FROM t\r\nWHERE (b=1)\r\nAND (a=:R)\r\nORDER BY id DESC"},
         {"SELECT k, COUNT(*) FROM t GROUP BY k", "SELECT k, COUNT(*) FROM t\r\nWHERE (a=:R)\r\nGROUP BY k"},
         // "nowhere" is a name, not the keyword.
         {"SELECT nowhere FROM t", "SELECT nowhere FROM t\r\nWHERE (a=:R)"},
@@ -438,7 +445,10 @@ TEST_F(RefreshFieldTest, TheSecondQueryIsAFilteredCloneAndTheFirstComesBack)
         dialog->Grid()->DataSet()->Locate(QStringLiteral("id"), 4);
     });
     EXPECT_EQ(keys, (QList<int>{2, 4}));
-    EXPECT_EQ(sql, QStringLiteral("SELECT id, name, dicke, bemerkung, aktiv FROM qs_naht\r\nWHERE (aktiv=:REFRESHFIELD)\r\nORDER BY id"));
+    EXPECT_EQ(
+        sql,
+        QStringLiteral(
+            "SELECT id, name, dicke, bemerkung, aktiv FROM qs_naht\r\nWHERE (aktiv=:REFRESHFIELD)\r\nORDER BY id"));
     auto *clone = query->findChild<TDataSet *>(QStringLiteral("wqry_naht_SECOND"));
     ASSERT_NE(clone, nullptr);
     EXPECT_FALSE(clone->Active());
@@ -459,8 +469,9 @@ TEST_F(RefreshFieldTest, TheSecondQueryIsAFilteredCloneAndTheFirstComesBack)
 
 TEST_F(RefreshFieldTest, AParameterOfTheLookupQueryTakesTheRefreshFieldsValue)
 {
-    query->SetSQLText(QStringLiteral("SELECT id, name, dicke, bemerkung, aktiv FROM qs_naht WHERE aktiv=:a ORDER BY id"));
-    combo->Loaded();   // fills the parameter and opens the query
+    query->SetSQLText(
+        QStringLiteral("SELECT id, name, dicke, bemerkung, aktiv FROM qs_naht WHERE aktiv=:a ORDER BY id"));
+    combo->Loaded(); // fills the parameter and opens the query
     EXPECT_TRUE(query->Active());
     EXPECT_EQ(query->RecordCount(), 2);
     QList<int> keys;
@@ -486,7 +497,7 @@ TEST_F(RefreshFieldTest, ALiteralFilterQuotesTheValueOrAsksForAnEmptyOne)
     master->Close();
     master->SetSQLText(QStringLiteral("SELECT id, name, aktiv FROM qs_naht WHERE id=4"));
     master->Open();
-    combo->kvcRefreshField = master->FieldByName(QStringLiteral("name"));   // O'Brien-Naht
+    combo->kvcRefreshField = master->FieldByName(QStringLiteral("name")); // O'Brien-Naht
     QList<int> keys;
     inDialog([&](TkvcLookupDialog *dialog) { keys = shownKeys(dialog); }, false);
     EXPECT_EQ(keys, (QList<int>{4}));
@@ -508,8 +519,9 @@ TEST_F(LookupTest, ASecondQueryOfTheWindowIsShownAndTheModifyEventIsAskedAtEachS
     combo->kvcSecondLookupQuery = second;
     QStringList calls;
     combo->kvcModifyLookupQuery = [&](TkvcLookupCDlg *, TDataSet *ds, TkvcModifyLookupContext context) {
-        calls << QStringLiteral("%1:%2").arg(int(context)).arg(ds == second ? QStringLiteral("second")
-                                                                              : QStringLiteral("first"));
+        calls << QStringLiteral("%1:%2")
+                     .arg(int(context))
+                     .arg(ds == second ? QStringLiteral("second") : QStringLiteral("first"));
     };
     combo->Loaded();
     QList<int> keys;
@@ -581,10 +593,12 @@ TEST_F(LookupTest, TallRowsWrapAndGrowTheDialog)
     combo->kvcRowHeightPercent = 250;
     int height = 0;
     bool wraps = false;
-    inDialog([&](TkvcLookupDialog *dialog) {
-        height = dialog->height();
-        wraps = dialog->Grid()->wordWrap() && (dialog->Grid()->Options & dgWordWrap);
-    }, false);
+    inDialog(
+        [&](TkvcLookupDialog *dialog) {
+            height = dialog->height();
+            wraps = dialog->Grid()->wordWrap() && (dialog->Grid()->Options & dgWordWrap);
+        },
+        false);
     EXPECT_EQ(height, 450);
     EXPECT_TRUE(wraps);
 }
@@ -612,15 +626,17 @@ TEST_F(BoundLookupTest, GetTextOnInitOpensTheLookupAndShowsTheBoundText)
 TEST_F(BoundLookupTest, BrowsingBeforeEditingChoosesNothing)
 {
     bool okEnabled = true;
-    inDialog([&](TkvcLookupDialog *dialog) {
-        okEnabled = dialog->OKButton()->isEnabled();
-        query->Locate(QStringLiteral("id"), 1);
-        QTest::keyClick(dialog->SearchField(), Qt::Key_Return);
-        EXPECT_TRUE(dialog->isVisible());
-        QTest::mouseDClick(dialog->Grid()->viewport(), Qt::LeftButton, {},
-                           dialog->Grid()->visualRect(dialog->Grid()->Model()->index(0, 0)).center());
-        EXPECT_TRUE(dialog->isVisible());
-    }, false);
+    inDialog(
+        [&](TkvcLookupDialog *dialog) {
+            okEnabled = dialog->OKButton()->isEnabled();
+            query->Locate(QStringLiteral("id"), 1);
+            QTest::keyClick(dialog->SearchField(), Qt::Key_Return);
+            EXPECT_TRUE(dialog->isVisible());
+            QTest::mouseDClick(dialog->Grid()->viewport(), Qt::LeftButton, {},
+                               dialog->Grid()->visualRect(dialog->Grid()->Model()->index(0, 0)).center());
+            EXPECT_TRUE(dialog->isVisible());
+        },
+        false);
     EXPECT_FALSE(okEnabled);
     EXPECT_EQ(detail->FieldByName(QStringLiteral("naht_id"))->AsInteger(), 3);
     EXPECT_EQ(detail->State(), dsBrowse);
@@ -637,27 +653,29 @@ TEST_F(BoundLookupTest, SelectOnClickTogglesRowsAndTheScrollEventDecidesOK)
     };
     QList<int> selected;
     QList<bool> okByRow;
-    inDialog([&](TkvcLookupDialog *dialog) {
-        TwwDBGrid *g = dialog->Grid();
-        auto clickRow = [g](int row) {
-            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->Model()->index(row, 0)).center());
-        };
-        g->UnselectAll();
-        clickRow(1);
-        okByRow << dialog->OKButton()->isEnabled();   // id 2: aktiv
-        clickRow(2);
-        okByRow << dialog->OKButton()->isEnabled();   // id 3: not
-        clickRow(3);
-        clickRow(2);   // a second click drops the row again
-        for (query->First(); !query->Eof(); query->Next())
-            if (g->IsSelectedRecord())
-                selected << query->FieldByName(QStringLiteral("id"))->AsInteger();
-    }, false);
+    inDialog(
+        [&](TkvcLookupDialog *dialog) {
+            TwwDBGrid *g = dialog->Grid();
+            auto clickRow = [g](int row) {
+                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->Model()->index(row, 0)).center());
+            };
+            g->UnselectAll();
+            clickRow(1);
+            okByRow << dialog->OKButton()->isEnabled(); // id 2: aktiv
+            clickRow(2);
+            okByRow << dialog->OKButton()->isEnabled(); // id 3: not
+            clickRow(3);
+            clickRow(2); // a second click drops the row again
+            for (query->First(); !query->Eof(); query->Next())
+                if (g->IsSelectedRecord())
+                    selected << query->FieldByName(QStringLiteral("id"))->AsInteger();
+        },
+        false);
     EXPECT_EQ(selected, (QList<int>{2, 4}));
     EXPECT_EQ(okByRow, (QList<bool>{true, false}));
     EXPECT_GT(ownScrolls, 0);
     const int before = ownScrolls;
-    query->Locate(QStringLiteral("id"), 5);   // the chain is undone, the table's own handler stays
+    query->Locate(QStringLiteral("id"), 5); // the chain is undone, the table's own handler stays
     EXPECT_EQ(ownScrolls, before + 1);
 }
 
@@ -688,8 +706,7 @@ TEST_F(LookupTest, AListSelectionIntoADataEditWritesItsField)
 
 } // namespace
 
-namespace
-{
+namespace {
 struct SearchByView
 {
     bool visible = false;
@@ -718,11 +735,13 @@ TEST_F(LookupTest, TheSearchByLabelNamesTheSortFieldNextToTheSearchField)
     };
     combo->kvcSortField = QStringLiteral("name");
     SearchByView initial, clicked;
-    inDialog([&](TkvcLookupDialog *dialog) {
-        initial = searchByOf(dialog);
-        dialog->Grid()->OnTitleButtonClick(dialog->Grid(), QStringLiteral("dicke"));
-        clicked = searchByOf(dialog);
-    }, false);
+    inDialog(
+        [&](TkvcLookupDialog *dialog) {
+            initial = searchByOf(dialog);
+            dialog->Grid()->OnTitleButtonClick(dialog->Grid(), QStringLiteral("dicke"));
+            clicked = searchByOf(dialog);
+        },
+        false);
     EXPECT_TRUE(initial.visible);
     EXPECT_EQ(initial.text, LookupSearchByText() + QStringLiteral(" name"));
     EXPECT_EQ(initial.at, initial.expected);
@@ -767,12 +786,12 @@ TEST_F(LookupTest, BitmappedButtonsShowTheNavigatorImagesOfTheFramework)
     const struct
     {
         bool bitmaps;
-        int shiftSave;   // what the framework's procedure adds to the save button's index
+        int shiftSave; // what the framework's procedure adds to the save button's index
         bool insertPicture, savePicture;
     } cases[] = {
         {false, 0, false, false},
         {true, 0, true, true},
-        {true, 300, true, false},   // beyond 254: no navigator image
+        {true, 300, true, false}, // beyond 254: no navigator image
     };
     for (const auto &c : cases) {
         combo->UseBitmapButtons = c.bitmaps;
@@ -781,10 +800,12 @@ TEST_F(LookupTest, BitmappedButtonsShowTheNavigatorImagesOfTheFramework)
                 index += c.shiftSave;
         };
         QColor insert, save;
-        inDialog([&](TkvcLookupDialog *) {
-            insert = colourOf(combo->InsertButton());
-            save = colourOf(combo->SaveButton());
-        }, false);
+        inDialog(
+            [&](TkvcLookupDialog *) {
+                insert = colourOf(combo->InsertButton());
+                save = colourOf(combo->SaveButton());
+            },
+            false);
         EXPECT_EQ(insert, c.insertPicture ? insertColour : QColor()) << c.bitmaps << c.shiftSave;
         EXPECT_EQ(save, c.savePicture ? saveColour : QColor()) << c.bitmaps << c.shiftSave;
     }

@@ -21,8 +21,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 TAuthorities g_rights = kvcBasicAuthorities;
 
 // A data source that keeps edits of its own until asked to save or drop them.
@@ -31,8 +30,16 @@ class TBufferingSource : public TDataSource, public IKvcPendingEdits
 public:
     using TDataSource::TDataSource;
     bool HasPendingEdits() override { return pending; }
-    void SavePendingEdits() override { pending = false; saved = true; }
-    void DiscardPendingEdits() override { pending = false; discarded = true; }
+    void SavePendingEdits() override
+    {
+        pending = false;
+        saved = true;
+    }
+    void DiscardPendingEdits() override
+    {
+        pending = false;
+        discarded = true;
+    }
     bool pending = false, saved = false, discarded = false;
 };
 
@@ -97,11 +104,11 @@ public:
         layout->addWidget(picture);
         layout->addWidget(label);
         layout->addWidget(area, 1);
-        for (const char *n : {"mnu_Records_First", "mnu_Records_PriorPage", "mnu_Records_Prior", "mnu_Records_Next",
-                              "mnu_Records_NextPage", "mnu_Records_Last", "mnu_Records_Mark", "mnu_Records_Back",
-                              "mnu_Records_Filter", "mnu_Records_NoFilter", "mnu_Edit_Insert", "mnu_Edit_Copy",
-                              "mnu_Edit_Delete", "mnu_Edit_Toggle", "mnu_Edit_Post", "mnu_Edit_Cancel",
-                              "mnu_Edit_Refresh"}) {
+        for (const char *n :
+             {"mnu_Records_First", "mnu_Records_PriorPage", "mnu_Records_Prior", "mnu_Records_Next",
+              "mnu_Records_NextPage", "mnu_Records_Last", "mnu_Records_Mark", "mnu_Records_Back", "mnu_Records_Filter",
+              "mnu_Records_NoFilter", "mnu_Edit_Insert", "mnu_Edit_Copy", "mnu_Edit_Delete", "mnu_Edit_Toggle",
+              "mnu_Edit_Post", "mnu_Edit_Cancel", "mnu_Edit_Refresh"}) {
             auto *a = new QAction(this);
             a->setObjectName(QLatin1String(n));
             items[QLatin1String(n)] = a;
@@ -134,7 +141,7 @@ protected:
     void SetUp() override
     {
         GridFixture::SetUp();
-        form.reset();   // the fixture's plain form is not used here
+        form.reset(); // the fixture's plain form is not used here
         g_rights = kvcBasicAuthorities;
         FallbackAuthoritiesProc = [](QObject *, QObject *, const QString &, bool) { return g_rights; };
         framework = std::make_unique<TkvcFramework>();
@@ -187,7 +194,12 @@ protected:
 
 TEST_F(NEditTest, EditingStartsLockedAndTheToggleOffersToAllowIt)
 {
-    struct Case { quint16 lang; const char *caption; const char *hint; };
+    struct Case
+    {
+        quint16 lang;
+        const char *caption;
+        const char *hint;
+    };
     const Case cases[] = {{7, "&Bearbeiten zulassen", "Bearbeiten zulassen"}, {9, "&Allow editing", "Allow editing"}};
     for (const Case &c : cases) {
         SetCurrentLanguage(c.lang);
@@ -396,8 +408,13 @@ TEST_F(NEditTest, PendingEditsOfABufferingSourceAreAskedAbout)
 
 TEST_F(NEditTest, RecordCountAndRelationsAreShownInGerman)
 {
-    struct Case { int code; const char *text; };
-    const Case cases[] = {{kcmRecordCount, "Anzahl Datensätze: 5"}, {kcmRelations, "Der Datensatz hat keine Beziehungen."}};
+    struct Case
+    {
+        int code;
+        const char *text;
+    };
+    const Case cases[] = {{kcmRecordCount, "Anzahl Datensätze: 5"},
+                          {kcmRelations, "Der Datensatz hat keine Beziehungen."}};
     SetCurrentLanguage(9);
     TSampleForm *f = open();
     for (const Case &c : cases) {
@@ -423,7 +440,7 @@ TEST_F(NEditTest, AWindowsOwnCommandsComeBeforeTheStandardOnes)
     f->query->First();
     asked.clear();
     EXPECT_EQ(command(f, kcmRecordCount), 42);
-    EXPECT_TRUE(asked.empty());   // the standard box is not shown
+    EXPECT_TRUE(asked.empty()); // the standard box is not shown
     command(f, kcmNext);
     EXPECT_EQ(f->query->RecNo(), 2);
     EXPECT_EQ(seen, (std::vector<int>{kcmRecordCount, kcmNext}));
@@ -483,7 +500,7 @@ TEST_F(NEditTest, UpdateStateDoesNotReenter)
     f->NE.OnChange = [&](TNEresources *res, quint8 reason) {
         if (reason == 2) {
             ++changes;
-            NEUpdateState(*res, false);   // from inside: returns at once
+            NEUpdateState(*res, false); // from inside: returns at once
         }
     };
     NEUpdateState(f->NE, false);
@@ -540,7 +557,7 @@ TEST_F(NEditTest, MainWindowMenusFollowTheActiveWindow)
     EXPECT_TRUE(main->item("Edit_Insert")->isEnabled());
     EXPECT_FALSE(main->item("Edit_Delete")->isEnabled());
     EXPECT_EQ(main->item("Edit_Toggle")->text(), QStringLiteral("&Bearbeiten sperren"));
-    EXPECT_FALSE(main->item("Records_First")->isEnabled());   // at the first record
+    EXPECT_FALSE(main->item("Records_First")->isEnabled()); // at the first record
     EXPECT_TRUE(main->item("Records_Next")->isEnabled());
 
     main->area->setActiveSubWindow(b->MDISubWindow());
@@ -593,7 +610,7 @@ TEST_F(NEditTest, InputLockIsLiftedAlsoWhenTheActionFails)
         throw Exception(QStringLiteral("report failed"));
     } catch (const Exception &) {
     }
-    EXPECT_EQ(busy, 4);   // key down, key up, button down, button up
+    EXPECT_EQ(busy, 4); // key down, key up, button down, button up
     EXPECT_TRUE(main->InputEnabled());
     EXPECT_TRUE(main->bar->isEnabled());
     EXPECT_TRUE(a->MDISubWindow()->isEnabled() && a->isEnabled());
@@ -634,7 +651,8 @@ TEST_F(NEditTest, PageControlAndPositionAreKeptPerUser)
 TEST(NEditHelpFile, DefaultNameReplacesTheExtension)
 {
     EXPECT_EQ(DefaultHelpFileName(QStringLiteral("/opt/tessaro/Tessaro")), QStringLiteral("/opt/tessaro/Tessaro.hlp"));
-    EXPECT_EQ(DefaultHelpFileName(QStringLiteral("/opt/tessaro/Tessaro.bin")), QStringLiteral("/opt/tessaro/Tessaro.hlp"));
+    EXPECT_EQ(DefaultHelpFileName(QStringLiteral("/opt/tessaro/Tessaro.bin")),
+              QStringLiteral("/opt/tessaro/Tessaro.hlp"));
 }
 
 TEST(NEditOptions, SetArithmetic)

@@ -1,29 +1,28 @@
 // Pictures and OLE objects in blob fields, on a real table: recognition of
 // the content, storing and reading back, saving to files; and the file-name
 // edit that stores paths with the folder macros.
+#include "../platform/MetafileBuilder.h"
 #include "GridFixture.h"
 #include "common/kvcDBFilenameEdit.h"
 #include "common/utlOleBlob.h"
 #include "common2/core/kvcFramework.h"
-#include "platform/vcl/ImgList.h"
 #include "platform/qr/QRControls.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/ExtCtrls.h"
-#include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/PackControls.h"
 #include "platform/win/Shell.h"
 #include "platform/win/SpecialFolders.h"
-#include "support/TempFolder.h"
 #include "support/ScriptedMessageBoxes.h"
-#include "../platform/MetafileBuilder.h"
+#include "support/TempFolder.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
-namespace
-{
+namespace {
 QByteArray imageBytes(const char *format, int w = 40, int h = 20)
 {
     QImage image(w, h, QImage::Format_RGB32);
@@ -59,7 +58,7 @@ TEST(BlobPictureType, RecognisedByTheFirstBytes)
         {emf, bptEMF, "EMF"},
         {padded("\x89PNG\r\n"), bptPNG, "PNG"},
         {padded("BDOC"), bptOle, ""},
-        {padded("BM", 99), bptNone, ""},   // fewer than 100 bytes
+        {padded("BM", 99), bptNone, ""}, // fewer than 100 bytes
         {padded("XYZ"), bptNone, ""},
         {imageBytes("PNG"), bptPNG, "PNG"},
         {imageBytes("BMP"), bptBMP, "BMP"},
@@ -178,7 +177,7 @@ TEST_F(BlobTest, ANewObjectIsTheEmbeddedFileWithItsType)
 
 TEST_F(BlobTest, SizeAboveTheLimitWarnsAndStores)
 {
-    QImage big(400, 125, QImage::Format_RGB32);   // a 24-bit bitmap of 150 054 bytes
+    QImage big(400, 125, QImage::Format_RGB32); // a 24-bit bitmap of 150 054 bytes
     big.fill(Qt::blue);
     QByteArray bmp;
     QBuffer buffer(&bmp);
@@ -378,8 +377,7 @@ TEST_F(FilenameEditTest, EscapeWritesThePreviousValueBack)
 }
 } // namespace
 
-namespace
-{
+namespace {
 TEST_F(BlobTest, PictureMenuFollowsTheWindowsItemsAndTheImage)
 {
     auto *panel = new TPanel(form.get());
@@ -400,8 +398,8 @@ TEST_F(BlobTest, PictureMenuFollowsTheWindowsItemsAndTheImage)
     const QList<QAction *> items = menu->Items();
     EXPECT_EQ(items[0]->text(), QStringLiteral("Grafik einfügen"));
     EXPECT_TRUE(items[0]->isEnabled());
-    EXPECT_FALSE(items[1]->isVisible());   // no container
-    EXPECT_FALSE(items[2]->isEnabled());   // the image is hidden
+    EXPECT_FALSE(items[1]->isVisible()); // no container
+    EXPECT_FALSE(items[2]->isEnabled()); // the image is hidden
     EXPECT_FALSE(items[4]->isEnabled());
     image->show();
     menu->PreparePopup(image);
@@ -439,7 +437,8 @@ TEST_F(BlobTest, PictureMenuItemsShowTheApplicationsPicturesForTheirNumbers)
     const int expected[5] = {4, 3, 5, 6, 7};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(items[i]->icon().pixmap(16).toImage().pixelColor(8, 8),
-                  images.Icon(expected[i]).pixmap(16).toImage().pixelColor(8, 8)) << i;
+                  images.Icon(expected[i]).pixmap(16).toImage().pixelColor(8, 8))
+            << i;
     // A number the application leaves out of range gives no picture.
     for (QAction *item : items)
         item->setIcon(QIcon());
@@ -497,16 +496,16 @@ TEST_F(BlobTest, MetafilesAreDrawnInThePictureControlAndTheReportImage)
         SCOPED_TRACE(c.name);
         TImage shown(form.get());
         QString name;
-        ASSERT_EQ(ShowBlobPicture(container, &shown, table, QStringLiteral("logo_id"), QStringLiteral("logo"), c.key,
-                                  name),
-                  2);
+        ASSERT_EQ(
+            ShowBlobPicture(container, &shown, table, QStringLiteral("logo_id"), QStringLiteral("logo"), c.key, name),
+            2);
         EXPECT_EQ(name, QString::fromLatin1(c.name));
         EXPECT_FALSE(shown.isHidden());
         const QImage picture = shown.Picture().Image();
         ASSERT_EQ(picture.size(), c.natural);
         EXPECT_TRUE(isRed(picture, c.natural.width() / 2, c.natural.height() / 2));
         EXPECT_FALSE(isRed(picture, 2, 2));
-        EXPECT_EQ(shown.SavePictureData(), c.data);   // stored back as it came
+        EXPECT_EQ(shown.SavePictureData(), c.data); // stored back as it came
 
         // Stretched in the control, it is drawn again at the size shown.
         shown.Stretch = true;
@@ -523,7 +522,7 @@ TEST_F(BlobTest, MetafilesAreDrawnInThePictureControlAndTheReportImage)
         EXPECT_TRUE(qr.Enabled);
         EXPECT_EQ(qr.Picture().size(), c.natural);
         EXPECT_TRUE(isRed(qr.Picture(), c.natural.width() / 2, c.natural.height() / 2));
-        EXPECT_EQ(qr.Width, 100);    // square: as wide as it is high
+        EXPECT_EQ(qr.Width, 100); // square: as wide as it is high
         EXPECT_EQ(qr.Height, 100);
     }
 
@@ -554,7 +553,7 @@ TEST_F(BlobTest, AnEmbeddedMetafileIsPreviewedInTheContainer)
 TEST_F(BlobTest, ADamagedMetafileShowsNoPictureAndPrintsNothing)
 {
     QByteArray damaged = redSquareWmf();
-    damaged.truncate(110);   // recognised by its first bytes, the records cut off
+    damaged.truncate(110); // recognised by its first bytes, the records cut off
     table->Open();
     table->Append();
     table->FieldByName(QStringLiteral("logo_id"))->SetAsInteger(1);
@@ -594,7 +593,8 @@ TEST_F(BlobTest, ADamagedPictureClearsTheControlAndKeepsItsBytes)
         ShowBlobPicture(container, &shown, table, QStringLiteral("logo_id"), QStringLiteral("logo"), key, name);
         EXPECT_TRUE(shown.Picture().IsEmpty()) << "the picture before stays shown";
         if (key == 8) {
-            EXPECT_TRUE(shown.text().contains(QStringLiteral("nicht gelesen")) || shown.text().contains("cannot be read"));
+            EXPECT_TRUE(shown.text().contains(QStringLiteral("nicht gelesen"))
+                        || shown.text().contains("cannot be read"));
         }
         // Saving the control now stores nothing: the record keeps its bytes.
         SavePictureToBlob(&shown, table, QStringLiteral("logo_id"), kind, 0, key, QStringLiteral("logo"));
@@ -669,7 +669,7 @@ TEST_F(BlobTest, EditingAnObjectWritesItIntoAPrivateFolderAndNeverRunsPrograms)
         const QFileInfo folder(QFileInfo(path).absolutePath());
         EXPECT_TRUE(folder.absoluteFilePath().startsWith(UserTempPath() + QLatin1Char('/')));
         EXPECT_EQ(folder.permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                     | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+                                            | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
         EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("Zeichnung.pdf"));
     }
     // Programs and scripts, by name or by content, are refused.
@@ -680,7 +680,10 @@ TEST_F(BlobTest, EditingAnObjectWritesItIntoAPrivateFolderAndNeverRunsPrograms)
         QByteArray content;
     } programs[] = {{"setup.exe", QByteArray("MZ\x90\x00", 4) + QByteArray(60, '\0')},
                     {"start.sh", "#!/bin/sh\necho hallo\n"},
-                    {"notiz.txt", QByteArray("\x7F" "ELF\x02\x01\x01", 7) + QByteArray(57, '\0')},
+                    {"notiz.txt", QByteArray("\x7F"
+                                             "ELF\x02\x01\x01",
+                                             7)
+                                      + QByteArray(57, '\0')},
                     {"app.desktop", "[Desktop Entry]\nType=Application\nExec=xterm\n"}};
     for (const auto &p : programs) {
         SCOPED_TRACE(p.name);

@@ -60,10 +60,10 @@ TEST_F(PopupFilterTest, MenuShowsTheFilterItemASeparatorAndTheEditItemsForABound
 {
     ASSERT_EQ(menu->Items().size(), 8);
     menu->PreparePopup(edit);
-    EXPECT_EQ(visibleTexts(), (QStringList{QStringLiteral("Filter über Bezeichnung"), QStringLiteral("-"),
-                                           QStringLiteral("Rückgängig"), QStringLiteral("Ausschneiden"),
-                                           QStringLiteral("Kopieren"), QStringLiteral("Einfügen"),
-                                           QStringLiteral("Löschen"), QStringLiteral("Alles markieren")}));
+    EXPECT_EQ(visibleTexts(),
+              (QStringList{QStringLiteral("Filter über Bezeichnung"), QStringLiteral("-"), QStringLiteral("Rückgängig"),
+                           QStringLiteral("Ausschneiden"), QStringLiteral("Kopieren"), QStringLiteral("Einfügen"),
+                           QStringLiteral("Löschen"), QStringLiteral("Alles markieren")}));
     EXPECT_EQ(item(4)->objectName(), QStringLiteral("pmi_edit_copy"));
 
     // A memo field hides the filter item; a control that is no edit hides the edit group and its separator.
@@ -83,7 +83,14 @@ TEST_F(PopupFilterTest, MenuShowsTheFilterItemASeparatorAndTheEditItemsForABound
 
 TEST_F(PopupFilterTest, EditItemsFollowTextReadOnlyAndAutoEdit)
 {
-    struct Case { const char *what; bool autoEdit; bool readOnly; bool empty; bool cut, copy, paste, del, all; };
+    struct Case
+    {
+        const char *what;
+        bool autoEdit;
+        bool readOnly;
+        bool empty;
+        bool cut, copy, paste, del, all;
+    };
     const Case cases[] = {
         {"editable", true, false, false, true, true, true, true, true},
         {"auto edit off", false, false, false, false, true, false, false, true},
@@ -99,7 +106,7 @@ TEST_F(PopupFilterTest, EditItemsFollowTextReadOnlyAndAutoEdit)
         else
             edit->setText(QStringLiteral("Kehlnaht"));
         menu->PreparePopup(edit);
-        EXPECT_FALSE(item(2)->isEnabled()) << c.what;   // nothing to undo
+        EXPECT_FALSE(item(2)->isEnabled()) << c.what; // nothing to undo
         EXPECT_EQ(item(3)->isEnabled(), c.cut) << c.what;
         EXPECT_EQ(item(4)->isEnabled(), c.copy) << c.what;
         EXPECT_EQ(item(5)->isEnabled(), c.paste) << c.what;
@@ -168,7 +175,8 @@ TEST_F(PopupFilterTest, RightClickOnAHookedEditFiltersOnItsFieldWithTheTypedValu
     });
     QTest::mouseClick(edit, Qt::RightButton);
     // Only fields whose label differs from their name are offered.
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("Bezeichnung"), QStringLiteral("Dicke"), QStringLiteral("Bemerkung")}));
+    EXPECT_EQ(offered,
+              (QStringList{QStringLiteral("Bezeichnung"), QStringLiteral("Dicke"), QStringLiteral("Bemerkung")}));
     EXPECT_EQ(query->RecordCount(), 1);
     EXPECT_EQ(query->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("O'Brien-Naht"));
     EXPECT_EQ(CountRecords(query), 1);
@@ -250,7 +258,7 @@ TEST_F(PopupFilterTest, FilterByRangeOnANumberField)
     c.MaxValue = QStringLiteral("8,5");
     dialog.FieldInfo().push_back(c);
     dialog.ApplyFilter();
-    EXPECT_EQ(query->RecordCount(), 2);   // 8 and 7
+    EXPECT_EQ(query->RecordCount(), 2); // 8 and 7
     dialog.FieldInfo()[0].NonMatching = true;
     dialog.ApplyFilter();
     EXPECT_EQ(query->RecordCount(), 3);

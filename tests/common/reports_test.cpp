@@ -12,6 +12,7 @@
 #include "common/utlTranslReport.h"
 #include "common/utlTranslatorTQR.h"
 #include "common2/core/kvcCommonComp.h"
+#include "common2/core/utlAbstractDBProcedures.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
 #include "platform/data/ADODB.h"
@@ -26,7 +27,6 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Messages.h"
-#include "common2/core/utlAbstractDBProcedures.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,10 +38,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QTimer>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QXmlStreamReader>
 
@@ -174,7 +174,7 @@ TEST_F(ReportsTest, RunnerLocksAndReleasesDataSetAndMainWindow)
     EXPECT_EQ(hadBusy, QList<bool>{true});
     auto *f = dynamic_cast<TWeldListReport *>(report);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->de->Caption, QStringLiteral("Welds"));   // English through the partner label
+    EXPECT_EQ(f->de->Caption, QStringLiteral("Welds")); // English through the partner label
     EXPECT_EQ(AttachedReport(), f->rep);
     query->Last();
 
@@ -184,7 +184,7 @@ TEST_F(ReportsTest, RunnerLocksAndReleasesDataSetAndMainWindow)
     EXPECT_EQ(second, nullptr);
     EXPECT_TRUE(ReportState().Refused);
     QObject *stray = reinterpret_cast<QObject *>(report);
-    EndReport(stray);   // consumes the refusal only
+    EndReport(stray); // consumes the refusal only
     EXPECT_TRUE(ReportState().Running);
 
     EndReport(report);
@@ -218,7 +218,11 @@ TEST_F(ReportsTest, EndReportShowsTheMainWindowAndPostsTheReportEndMessage)
 {
     RecordingMainWindow main;
     Application::SetMainForm(&main);
-    struct Case { quint8 flags; bool shown; } cases[] = {{1, true}, {8 | 1, false}, {16, false}};
+    struct Case
+    {
+        quint8 flags;
+        bool shown;
+    } cases[] = {{1, true}, {8 | 1, false}, {16, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.flags));
         main.hide();
@@ -259,7 +263,7 @@ TEST_F(ReportsTest, EndReportWithAnotherVariableLeavesBothObjectsAlone)
     EXPECT_FALSE(running.isNull());
     EXPECT_TRUE(ReportState().Running);
     EXPECT_FALSE(ReportState().Releasing);
-    EXPECT_EQ(mainEnabled, QList<bool>{false});   // the main window stays locked for the running report
+    EXPECT_EQ(mainEnabled, QList<bool>{false}); // the main window stays locked for the running report
     EndReport(report);
     EXPECT_FALSE(ReportState().Running);
     EXPECT_EQ(mainEnabled, (QList<bool>{false, true}));
@@ -283,8 +287,13 @@ TEST_F(ReportsTest, RestoredPreviewComesBackWithoutStayingOnTop)
 
 TEST_F(ReportsTest, LanguageFlagsAndPlainReportWindows)
 {
-    struct Case { quint8 flags; quint16 lang; quint16 ui; const char *caption; } cases[] = {
-        {1, 0, 7, "Schweißnähte"}, {1, 0, 9, "Welds"}, {1, 9, 7, "Welds"}, {128 | 1, 9, 7, "Schweißnähte"}};
+    struct Case
+    {
+        quint8 flags;
+        quint16 lang;
+        quint16 ui;
+        const char *caption;
+    } cases[] = {{1, 0, 7, "Schweißnähte"}, {1, 0, 9, "Welds"}, {1, 9, 7, "Welds"}, {128 | 1, 9, 7, "Schweißnähte"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption);
         SetCurrentLanguage(c.ui);
@@ -296,18 +305,20 @@ TEST_F(ReportsTest, LanguageFlagsAndPlainReportWindows)
     // A plain window (not a report window base) gets the label switch too; flags 8 leave the main window alone.
     mainEnabled.clear();
     QObject *report = nullptr;
-    ASSERT_TRUE(BeginReport([](QObject *) -> QObject * {
-        auto *w = new QWidget;
-        auto *rep = new TQuickRep(w);
-        auto *band = new TQRBand(rep, rbTitle);
-        auto *a = new TQRLabel(band);
-        a->setObjectName(QStringLiteral("ql_datum__de"));
-        a->Caption = QStringLiteral("Datum");
-        auto *b = new TQRLabel(band);
-        b->setObjectName(QStringLiteral("ql_datum__en"));
-        b->Caption = QStringLiteral("Date");
-        return w;
-    }, report, nullptr, nullptr, 8, 9));
+    ASSERT_TRUE(BeginReport(
+        [](QObject *) -> QObject * {
+            auto *w = new QWidget;
+            auto *rep = new TQuickRep(w);
+            auto *band = new TQRBand(rep, rbTitle);
+            auto *a = new TQRLabel(band);
+            a->setObjectName(QStringLiteral("ql_datum__de"));
+            a->Caption = QStringLiteral("Datum");
+            auto *b = new TQRLabel(band);
+            b->setObjectName(QStringLiteral("ql_datum__en"));
+            b->Caption = QStringLiteral("Date");
+            return w;
+        },
+        report, nullptr, nullptr, 8, 9));
     EXPECT_EQ(report->findChild<TQRLabel *>(QStringLiteral("ql_datum__de"))->Caption, QStringLiteral("Date"));
     EndReport(report);
     EXPECT_TRUE(mainEnabled.isEmpty());
@@ -331,7 +342,7 @@ TEST_F(ReportsTest, AReportFailingWhileBegunIsFreedAndReleasesEverything)
     EXPECT_TRUE(ownerForm.isEnabled());
     EXPECT_EQ(mainEnabled, (QList<bool>{false, true}));
     EXPECT_FALSE(ReportState().Running);
-    EndReport(report);   // nothing to end
+    EndReport(report); // nothing to end
     // The next report starts from a clean state.
     ASSERT_TRUE(BeginReport(ReportClassOf<TWeldListReport>(), report, nullptr, nullptr, 1, 0));
     EndReport(report);
@@ -386,7 +397,7 @@ TEST_F(ReportsTest, BilingualLabelSwitch)
     SwitchReportLabels(&root, {}, 0);
     EXPECT_EQ(de->Caption, QStringLiteral("Date"));
     EXPECT_EQ(en->Caption, QStringLiteral("Datum"));
-    EXPECT_EQ(lonely->Caption, QStringLiteral("Ort"));             // partner on another band
+    EXPECT_EQ(lonely->Caption, QStringLiteral("Ort")); // partner on another band
     EXPECT_EQ(fr->Caption, QStringLiteral("Nom"));
     EXPECT_EQ(frPartner->Caption, QStringLiteral("Name"));
     EXPECT_EQ(gde->Caption, QStringLiteral("Examiner"));
@@ -409,9 +420,18 @@ TEST_F(ReportsTest, BilingualLabelSwitch)
 TEST_F(ReportsTest, PageNumberPrintDateAndShapeWidths)
 {
     TQuickRep rep;
-    struct Case { quint8 flags; int offset; quint16 lang; int highest; const char *text; } cases[] = {
-        {0, 0, 7, -1, "Seite 1"}, {1, 4, 7, -1, "4"}, {4, 2, 9, -1, "Sheet No 2"}, {2, 0, 9, 0, "Page 1 of 0"},
-        {0, 0, 7, 5, "Seite 1"}};
+    struct Case
+    {
+        quint8 flags;
+        int offset;
+        quint16 lang;
+        int highest;
+        const char *text;
+    } cases[] = {{0, 0, 7, -1, "Seite 1"},
+                 {1, 4, 7, -1, "4"},
+                 {4, 2, 9, -1, "Sheet No 2"},
+                 {2, 0, 9, 0, "Page 1 of 0"},
+                 {0, 0, 7, 5, "Seite 1"}};
     for (const Case &c : cases) {
         SetCurrentLanguage(c.lang);
         int highest = c.highest;
@@ -440,7 +460,7 @@ TEST_F(ReportsTest, PageNumberPrintDateAndShapeWidths)
     EXPECT_EQ(h3->Pen.Width, 1);
     EXPECT_EQ(two->Pen.Width, 1);
     SetReportShapeWidths(&root, true);
-    EXPECT_EQ(two->Pen.Width, 2);   // the design width was kept in the tag
+    EXPECT_EQ(two->Pen.Width, 2); // the design width was kept in the tag
 }
 
 TEST_F(ReportsTest, PageTextsAndLanguageOnGeneratedPages)
@@ -452,7 +472,7 @@ TEST_F(ReportsTest, PageTextsAndLanguageOnGeneratedPages)
     const QString first = form->rep->Pages().at(0)->PlainText();
     EXPECT_TRUE(first.contains(QStringLiteral("Welds")));
     EXPECT_FALSE(first.contains(QStringLiteral("Schweißnähte")));
-    EXPECT_TRUE(first.contains(QStringLiteral("Page 1 of 1")));   // total known after a first run
+    EXPECT_TRUE(first.contains(QStringLiteral("Page 1 of 1"))); // total known after a first run
     EXPECT_TRUE(first.contains(QStringLiteral("printed on  ") + DateToStr(Date())));
     form->rep->Prepare();
     EXPECT_TRUE(form->rep->Pages().at(2)->PlainText().contains(QStringLiteral("Page 3 of 3")));
@@ -523,10 +543,18 @@ TEST_F(ReportsTest, NormalOutputPreviewsAndStripFileExt)
     EXPECT_EQ(previews, 1);
     EXPECT_FALSE(query->ControlsDisabled());
 
-    struct Case { const char *in; QStringList exts; bool removed; const char *out; const char *found; } cases[] = {
-        {"a.b/c.JPEG", {"jpg", "jpeg"}, true, "a.b/c", ".JPEG"}, {"\"x.tif\"", {"tif"}, true, "x", ".tif"},
-        {"x.pdf", {"bmp"}, false, "x.pdf", ""}, {"dir.v/name", {}, false, "dir.v/name", ""},
-        {"dir/name.txt", {}, true, "dir/name", ".txt"}};
+    struct Case
+    {
+        const char *in;
+        QStringList exts;
+        bool removed;
+        const char *out;
+        const char *found;
+    } cases[] = {{"a.b/c.JPEG", {"jpg", "jpeg"}, true, "a.b/c", ".JPEG"},
+                 {"\"x.tif\"", {"tif"}, true, "x", ".tif"},
+                 {"x.pdf", {"bmp"}, false, "x.pdf", ""},
+                 {"dir.v/name", {}, false, "dir.v/name", ""},
+                 {"dir/name.txt", {}, true, "dir/name", ".txt"}};
     for (const Case &c : cases) {
         QString name = QString::fromUtf8(c.in), found;
         EXPECT_EQ(StripFileExt(name, c.exts, &found), c.removed) << c.in;
@@ -542,18 +570,22 @@ TEST_F(ReportsTest, PictureFilesPerPage)
 {
     makeForm();
     const QString base = temp.file(QStringLiteral("weld"));
-    ShowReportEx(form->rep, nullptr, 2, [&](QString &n) { n = base + QStringLiteral(".tif"); }, true, 0);
+    ShowReportEx(
+        form->rep, nullptr, 2, [&](QString &n) { n = base + QStringLiteral(".tif"); }, true, 0);
     EXPECT_EQ(TiffPageCount(base + QStringLiteral(".tif")), 3);
-    ShowReportEx(form->rep, nullptr, 1, [&](QString &n) { n = base + QStringLiteral(".bmp"); }, true, 0);
-    ShowReportEx(form->rep, nullptr, 4, [&](QString &n) { n = base + QStringLiteral(".JPEG"); }, true, 0);
-    ShowReportEx(form->rep, nullptr, 3, [&](QString &n) { n = base + QStringLiteral(".gif"); }, true, 0);
+    ShowReportEx(
+        form->rep, nullptr, 1, [&](QString &n) { n = base + QStringLiteral(".bmp"); }, true, 0);
+    ShowReportEx(
+        form->rep, nullptr, 4, [&](QString &n) { n = base + QStringLiteral(".JPEG"); }, true, 0);
+    ShowReportEx(
+        form->rep, nullptr, 3, [&](QString &n) { n = base + QStringLiteral(".gif"); }, true, 0);
     EXPECT_EQ(files(QStringLiteral("weld_P*.bmp")), (QStringList{"weld_P1.bmp", "weld_P2.bmp", "weld_P3.bmp"}));
     EXPECT_EQ(files(QStringLiteral("weld_P*.JPEG")).size(), 3);
     EXPECT_EQ(files(QStringLiteral("weld_P*.gif")).size(), 3);
     QImageReader bmp(base + QStringLiteral("_P1.bmp"));
     const QImage page1 = bmp.read();
     EXPECT_FALSE(page1.isNull());
-    EXPECT_TRUE(page1.isGrayscale() || page1.depth() == 1);   // these prints are monochrome
+    EXPECT_TRUE(page1.isGrayscale() || page1.depth() == 1); // these prints are monochrome
     EXPECT_FALSE(QImageReader(base + QStringLiteral("_P2.JPEG")).read().isNull());
     const QImage gif = ReadGif(base + QStringLiteral("_P3.gif"));
     EXPECT_EQ(gif.size(), page1.size());
@@ -579,7 +611,8 @@ TEST_F(ReportsTest, AnEmptyReportWrittenToAFileSaysSo)
     for (int fileType : {1, 2, 3, 4, 5}) {
         SCOPED_TRACE(fileType);
         ScriptedMessageBoxes boxes({mbOK});
-        ShowReportEx(&empty, nullptr, fileType, [&](QString &n) { n = base; }, true, 0);
+        ShowReportEx(
+            &empty, nullptr, fileType, [&](QString &n) { n = base; }, true, 0);
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.last().type, mtInformation);
         EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("keine Seiten"))) << boxes.last().text.toStdString();
@@ -588,7 +621,8 @@ TEST_F(ReportsTest, AnEmptyReportWrittenToAFileSaysSo)
     // A report with pages says nothing.
     makeForm();
     ScriptedMessageBoxes none;
-    ShowReportEx(form->rep, nullptr, 5, [&](QString &n) { n = base; }, true, 0);
+    ShowReportEx(
+        form->rep, nullptr, 5, [&](QString &n) { n = base; }, true, 0);
     EXPECT_EQ(none.count(), 0);
     EXPECT_EQ(files(QStringLiteral("empty*")), QStringList{"empty.pdf"});
 }
@@ -597,7 +631,8 @@ TEST_F(ReportsTest, PdfFileAndPerRecordFileSets)
 {
     makeForm();
     const QString pdf = temp.file(QStringLiteral("list.pdf"));
-    ShowReportEx(form->rep, nullptr, 5, [&](QString &n) { n = pdf; }, true, 0);
+    ShowReportEx(
+        form->rep, nullptr, 5, [&](QString &n) { n = pdf; }, true, 0);
     ASSERT_TRUE(QFile::exists(pdf));
 #ifdef HAVE_QTPDF
     QPdfDocument doc;
@@ -655,9 +690,8 @@ TEST_F(ReportsTest, GraphicOutputDialogPrintButtonPreviews)
     if (GhostscriptPdfAvailable())
         expected.insert(4, QStringLiteral("PDF (3)"));
     EXPECT_EQ(items, expected);
-    WhenModalShown(QStringLiteral("SetBitMapForm"), [&](QWidget *w) {
-        w->findChild<QPushButton *>(QStringLiteral("b_cancel"))->click();
-    });
+    WhenModalShown(QStringLiteral("SetBitMapForm"),
+                   [&](QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("b_cancel"))->click(); });
     ShowReport(form->rep, 0);
     EXPECT_EQ(previews, 1);
 }
@@ -775,7 +809,8 @@ TEST_F(PreviewTest, PrintWithoutAPrinterShowsTheErrorAndThePreviewGoesOn)
     EndReport(report);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().type, mtError);
-    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("printer"), Qt::CaseInsensitive)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("printer"), Qt::CaseInsensitive))
+        << boxes.last().text.toStdString();
     EXPECT_EQ(pageAfterError, 2);
     EXPECT_TRUE(exitEnabled);
     EXPECT_EQ(ReportPreviewForm(), nullptr);
@@ -783,7 +818,9 @@ TEST_F(PreviewTest, PrintWithoutAPrinterShowsTheErrorAndThePreviewGoesOn)
 
 TEST_F(PreviewTest, HiddenButtonsStayHiddenWhenTheWindowIsResized)
 {
-    AbstractDBProcedures.IsActionAllowedProc = [](QWidget *, TDataSet *, quint8 action, quint8) { return action != 19; };
+    AbstractDBProcedures.IsActionAllowedProc = [](QWidget *, TDataSet *, quint8 action, quint8) {
+        return action != 19;
+    };
     auto p = open();
     AbstractDBProcedures.IsActionAllowedProc = nullptr;
     for (const QSize &size : {QSize(300, 300), QSize(1400, 900), QSize(700, 500)}) {
@@ -804,9 +841,9 @@ TEST_F(PreviewTest, ButtonsHavePicturesProgressEndsAndThumbnailsFollowThePane)
     QApplication::processEvents();
     // Every button has a picture of its own.
     QList<qint64> keys;
-    for (const char *b : {"b_viewthumbs", "ZoomFit", "ZoomToWidth", "Zoom100", "FirstPage", "PreviousPage", "nextPage",
-                          "LastPage", "GotoPageButton", "FindButton", "PrintSetup", "Print", "SaveReport", "LoadReport",
-                          "ExitButton"}) {
+    for (const char *b :
+         {"b_viewthumbs", "ZoomFit", "ZoomToWidth", "Zoom100", "FirstPage", "PreviousPage", "nextPage", "LastPage",
+          "GotoPageButton", "FindButton", "PrintSetup", "Print", "SaveReport", "LoadReport", "ExitButton"}) {
         const QIcon icon = p->Button(QLatin1String(b))->icon();
         ASSERT_FALSE(icon.isNull()) << b;
         const QImage img = icon.pixmap(24, 24).toImage();
@@ -893,7 +930,7 @@ TEST_F(PreviewTest, SavedPreviewLoadsBackIdenticalAndForeignFilesAreRefused)
     cut.close();
     EXPECT_FALSE(q->LoadReportFrom(cut.fileName()));
     EXPECT_EQ(boxes.count(), 3);
-    EXPECT_EQ(q->PreviewControl()->PageCount(), 3);   // the pages shown are kept
+    EXPECT_EQ(q->PreviewControl()->PageCount(), 3); // the pages shown are kept
 }
 
 TEST_F(PreviewTest, EveryExportFilterWritesAFileItsReaderOpens)

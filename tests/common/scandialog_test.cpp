@@ -18,15 +18,11 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
-namespace
-{
+namespace {
 class ScanDialogTest : public GridFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        qputenv("SANE_CONFIG_DIR", QByteArray(TESSARO_SOURCE_DIR "/tests/common/sane"));
-    }
+    static void SetUpTestSuite() { qputenv("SANE_CONFIG_DIR", QByteArray(TESSARO_SOURCE_DIR "/tests/common/sane")); }
     void SetUp() override
     {
         GridFixture::SetUp();
@@ -85,8 +81,8 @@ TEST_F(ScanDialogTest, ScanBecomesNewDocumentThenFurtherPageAndDatasetReturns)
         d->close();
     });
     ShowScanDialog(form.get(), query, QStringLiteral("id"), QStringLiteral("name"), QString(),
-                   QStringLiteral("bemerkung"), QString(), QStringLiteral("Scan"), 381, namer(), 0, nullptr,
-                   nullptr, [&](const QString &, const QString &, int context) { seen << context; });
+                   QStringLiteral("bemerkung"), QString(), QStringLiteral("Scan"), 381, namer(), 0, nullptr, nullptr,
+                   [&](const QString &, const QString &, int context) { seen << context; });
     EXPECT_EQ(Tdlg_com_scan_ien::Instance(), nullptr);
     EXPECT_TRUE(scanned.startsWith(scanFolder + QStringLiteral("/scan"))) << qPrintable(scanned);
     EXPECT_EQ(pages, 2);

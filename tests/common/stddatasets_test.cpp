@@ -10,8 +10,7 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 QStringList fieldNames(TDataSet *ds)
 {
     QStringList names;

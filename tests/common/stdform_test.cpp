@@ -11,8 +11,7 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 struct Notice
 {
     QString what;
@@ -35,7 +34,10 @@ public:
     void FormActivated(QWidget *f) override { record(QStringLiteral("activated"), f); }
     void FormChanged(QWidget *f) override { record(QStringLiteral("changed"), f); }
     void FormCreated(QWidget *f) override { record(QStringLiteral("created"), f); }
-    void FormDestroyed(QWidget *f) override { notices.push_back({QStringLiteral("destroyed"), QString(), f->isVisible()}); }
+    void FormDestroyed(QWidget *f) override
+    {
+        notices.push_back({QStringLiteral("destroyed"), QString(), f->isVisible()});
+    }
 
     QMdiArea *area = nullptr;
     std::vector<Notice> notices;
@@ -269,7 +271,7 @@ TEST_F(StdFormTest, WindowShownWithoutTheSecondPhaseFinishesItFirst)
 {
     SetCurrentLanguage(9);
     QPointer<TTestDocForm> form;
-    EXPECT_TRUE(ShowMDIChild(form));   // the framework's open-or-activate with a plain factory
+    EXPECT_TRUE(ShowMDIChild(form)); // the framework's open-or-activate with a plain factory
     TTestDocForm *doc = form.data();
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(doc->Initialised());

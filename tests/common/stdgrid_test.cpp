@@ -14,8 +14,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST_F(StdGridTest, ThreeTitleClicksSortAscendingDescendingAndUnsortedAndStoreTh
     QApplication::processEvents();
     EXPECT_EQ(GridSettingsKey(grid), QStringLiteral("~\\Grids\\w_naht\\wgr_naht"));
     TField *name = query->FieldByName(QStringLiteral("name"));
-    query->Locate(QStringLiteral("id"), 3);   // the record is kept through the re-sorts
+    query->Locate(QStringLiteral("id"), 3); // the record is kept through the re-sorts
 
     clickTitle(1);
     EXPECT_EQ(query->SQLText(), QStringLiteral("SELECT id, name, dicke, bemerkung, aktiv FROM qs_naht ORDER BY name"));
@@ -113,7 +113,11 @@ TEST_F(StdGridTest, CalculatedFieldsAndUnknownNamesAreNotSorted)
 
 TEST_F(StdGridTest, TheStatementsOwnOrderByIsTheLastOneOutsideBracketsAndLiterals)
 {
-    struct Case { const char *sql; int pos; };
+    struct Case
+    {
+        const char *sql;
+        int pos;
+    };
     const Case cases[] = {
         {"SELECT * FROM t", -1},
         {"SELECT * FROM t ORDER BY a", 16},
@@ -256,16 +260,16 @@ TEST_F(StdGridTest, LayoutSurvivesClosingAndReopening)
 {
     query->Open();
     grid->SetUseTFields(false);
-    grid->SetSelected({QStringLiteral("dicke\t12\tDicke"), QStringLiteral("name\t30\tName"),
-                       QStringLiteral("id\t4\tNr.")});
+    grid->SetSelected(
+        {QStringLiteral("dicke\t12\tDicke"), QStringLiteral("name\t30\tName"), QStringLiteral("id\t4\tNr.")});
     SaveGridLayout(grid);
     EXPECT_EQ(stored(QStringLiteral("Columns")), QStringLiteral("3"));
 
-    makeForm();   // the window opened again, with the designed columns
+    makeForm(); // the window opened again, with the designed columns
     query->Open();
     grid->SetUseTFields(false);
-    grid->SetSelected({QStringLiteral("id\t5\tNr."), QStringLiteral("name\t20\tName"),
-                       QStringLiteral("dicke\t8\tDicke")});
+    grid->SetSelected(
+        {QStringLiteral("id\t5\tNr."), QStringLiteral("name\t20\tName"), QStringLiteral("dicke\t8\tDicke")});
     RestoreGridLayout(grid);
     EXPECT_EQ(grid->Selected(), (QStringList{QStringLiteral("dicke\t12\tDicke"), QStringLiteral("name\t30\tName"),
                                              QStringLiteral("id\t4\tNr.")}));
@@ -333,12 +337,18 @@ TEST_F(StdGridTest, CellColoursComeFromTheTable)
     query->Open();
     grid->Options |= dgMultiSelect;
     grid->SelectRecord();
-    struct Case { TGridDrawState state; std::initializer_list<bool> flags; bool highlight; TColor colour; };
+    struct Case
+    {
+        TGridDrawState state;
+        std::initializer_list<bool> flags;
+        bool highlight;
+        TColor colour;
+    };
     const Case cases[] = {
-        {gdFocused, {}, true, TColor(0x02B0B0F0)},           // selected and focused
-        {0, {}, true, TColor(0x02D0D5D0)},                   // selected
-        {0, {true}, true, TColor(0x02A0CFA0)},               // selected, first flag
-        {0, {false, false, true, true}, true, TColor(0x02A0A0B7)},   // only three flags count
+        {gdFocused, {}, true, TColor(0x02B0B0F0)},                 // selected and focused
+        {0, {}, true, TColor(0x02D0D5D0)},                         // selected
+        {0, {true}, true, TColor(0x02A0CFA0)},                     // selected, first flag
+        {0, {false, false, true, true}, true, TColor(0x02A0A0B7)}, // only three flags count
     };
     for (const Case &c : cases) {
         TBrush brush;

@@ -10,8 +10,7 @@
 
 #include <QPushButton>
 
-namespace
-{
+namespace {
 class TExportSampleForm : public TkvcStdForm
 {
 public:
@@ -59,8 +58,7 @@ private:
 } // namespace
 
 class StdKvcFormExportTest : public ExcelFixture
-{
-};
+{};
 
 TEST_F(StdKvcFormExportTest, TheExcelItemExportsTheMainDatasetAndTheOthersAreHidden)
 {

@@ -4,11 +4,11 @@
 #include "CommonFixture.h"
 #include "common/utlStdForm.h"
 #include "common/utlTranslatorLngXMLRes.h"
+#include "common/utlTranslatorPacks.h"
 #include "common/utlTranslatorStd.h"
 #include "common/utlTranslatorTQR.h"
-#include "common/utlTranslatorTww.h"
 #include "common/utlTranslatorTkvc.h"
-#include "common/utlTranslatorPacks.h"
+#include "common/utlTranslatorTww.h"
 #include "common2/core/utlStdLib.h"
 #include "platform/data/DBClient.h"
 #include "platform/widgets/DBGrids.h"
@@ -32,8 +32,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 // A dialog with one control of each kind the tables name.
 class TTestForm : public TkvcEachForm
 {
@@ -161,18 +160,36 @@ protected:
 
 struct Shown
 {
-    QString caption, label, button, hint, quote, panel, panelHint, emptyEn, emptyDesign, check, radioTitle,
-        radio1, radio2, combo2, tab, column1, menu, menuItem, memo, fc, rx, edit, field, keyField, lookupField;
+    QString caption, label, button, hint, quote, panel, panelHint, emptyEn, emptyDesign, check, radioTitle, radio1,
+        radio2, combo2, tab, column1, menu, menuItem, memo, fc, rx, edit, field, keyField, lookupField;
 };
 
 Shown shownTexts(TTestForm &f)
 {
-    return Shown{f.Caption(), f.Label1->text(), f.btnSave->text(), f.btnSave->toolTip(), f.btnQuote->text(),
-                 f.Panel1->caption(), f.Panel1->toolTip(), f.lblEmptyEn->text(), f.lblEmptyDesign->text(),
-                 f.chkActive->text(), f.rgKind->title(), f.rbFirst->text(), f.rbSecond->text(),
-                 f.cbChoice->itemText(1), f.pages->tabText(0), f.lvItems->headerItem()->text(0),
-                 f.mnu_File->title(), f.mnu_File_Close->text(), f.memNotes->toPlainText(), f.fcApply->caption(),
-                 f.rxSize->caption(), f.edtName->text(), f.fldName->DisplayLabel(), f.fldKey->DisplayLabel(),
+    return Shown{f.Caption(),
+                 f.Label1->text(),
+                 f.btnSave->text(),
+                 f.btnSave->toolTip(),
+                 f.btnQuote->text(),
+                 f.Panel1->caption(),
+                 f.Panel1->toolTip(),
+                 f.lblEmptyEn->text(),
+                 f.lblEmptyDesign->text(),
+                 f.chkActive->text(),
+                 f.rgKind->title(),
+                 f.rbFirst->text(),
+                 f.rbSecond->text(),
+                 f.cbChoice->itemText(1),
+                 f.pages->tabText(0),
+                 f.lvItems->headerItem()->text(0),
+                 f.mnu_File->title(),
+                 f.mnu_File_Close->text(),
+                 f.memNotes->toPlainText(),
+                 f.fcApply->caption(),
+                 f.rxSize->caption(),
+                 f.edtName->text(),
+                 f.fldName->DisplayLabel(),
+                 f.fldKey->DisplayLabel(),
                  f.fldLookup->DisplayLabel()};
 }
 }
@@ -421,8 +438,7 @@ TEST(TranslateControl, TextsThatDoNotFitTheBufferAreIgnored)
     }
 }
 
-namespace
-{
+namespace {
 QStringList g_pluginCalls;
 bool firstPlugin(QObject *c, const TTranslatorPropertyProc &)
 {
@@ -463,7 +479,7 @@ TEST(TranslatorPlugins, AreAskedInRegistrationOrderAndRemovedByHandler)
     EXPECT_EQ(other.retranslated, 2);
 
     UnregisterTranslatorPlugin(firstPlugin);
-    UnregisterTranslatorPlugin(firstPlugin);   // not in the list: nothing changes
+    UnregisterTranslatorPlugin(firstPlugin); // not in the list: nothing changes
     QList<TTranslatorPluginProc> expected = before;
     expected << secondPlugin;
     EXPECT_EQ(TranslatorPlugins(), expected);
@@ -486,12 +502,11 @@ TEST(TranslatorPlugins, GridColumnTitlesFallBackFromCategoryFields)
         return true;
     };
     TwwDBGrid grid;
-    grid.SetSelected(QStringList({"NAME\t10\tName\tF", "WERKSTOFF_CAT\t20\tWerkstoff\tF\tGruppe",
-                                              "OTHER\t5\tAnders", "SHORT\t5"}));
+    grid.SetSelected(
+        QStringList({"NAME\t10\tName\tF", "WERKSTOFF_CAT\t20\tWerkstoff\tF\tGruppe", "OTHER\t5\tAnders", "SHORT\t5"}));
     EXPECT_TRUE(TranslateWwPlugin(&grid, cb));
-    EXPECT_EQ(grid.Selected(),
-              QStringList({"NAME\t10\tName (en)\tF", "WERKSTOFF_CAT\t20\tMaterial\tF\tGroup", "OTHER\t5\tAnders",
-                           "SHORT\t5"}));
+    EXPECT_EQ(grid.Selected(), QStringList({"NAME\t10\tName (en)\tF", "WERKSTOFF_CAT\t20\tMaterial\tF\tGroup",
+                                            "OTHER\t5\tAnders", "SHORT\t5"}));
     EXPECT_TRUE(SetGridColumnTitle(&grid, QStringLiteral("other"), QStringLiteral("Else")));
     EXPECT_EQ(grid.Selected().at(2), "OTHER\t5\tElse");
 
@@ -513,8 +528,8 @@ TEST(TranslatorPlugins, GridColumnTitlesFallBackFromCategoryFields)
 TEST_F(TranslatorTest, FrameworkComponentsArePassedOverAndPluginsRunInUnitOrder)
 {
     EXPECT_EQ(TranslatorPlugins(),
-              QList<TTranslatorPluginProc>({TranslateQRComponent, TranslateCategPlugin, TranslateRxPlugin, TranslateFcPlugin,
-                                            TranslateLookOutPlugin, TranslateWwPlugin}));
+              QList<TTranslatorPluginProc>({TranslateQRComponent, TranslateCategPlugin, TranslateRxPlugin,
+                                            TranslateFcPlugin, TranslateLookOutPlugin, TranslateWwPlugin}));
     TkvcFramework framework;
     QObject internal;
     internal.setProperty("vclClassName", QStringLiteral("TNEinternalComponent"));
@@ -522,7 +537,8 @@ TEST_F(TranslatorTest, FrameworkComponentsArePassedOverAndPluginsRunInUnitOrder)
     categ.setProperty("vclClassName", QStringLiteral("TwwCateg"));
     categ.setProperty("toolTip", QStringLiteral("Kategorie"));
     QStringList asked;
-    const TTranslatorPropertyProc cb = [&](const QString &name, const QString &, int, int &length, int, QString &buffer) {
+    const TTranslatorPropertyProc cb = [&](const QString &name, const QString &, int, int &length, int,
+                                           QString &buffer) {
         asked << name;
         buffer = QStringLiteral("Category");
         length = int(buffer.size());

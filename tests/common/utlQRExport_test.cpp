@@ -52,8 +52,7 @@ QString showEncryption(const QString &file, int *exitCode = nullptr)
 }
 
 class PdfFilter : public CommonFixture
-{
-};
+{};
 
 TEST_F(PdfFilter, DescribesItselfAsTheSecondAcrobatVariant)
 {
@@ -63,7 +62,7 @@ TEST_F(PdfFilter, DescribesItselfAsTheSecondAcrobatVariant)
     EXPECT_EQ(filter.FilterName(), QStringLiteral("PDF Export Filter"));
     EXPECT_EQ(filter.Vendor(), QStringLiteral("Kavlin GmbH"));
     EXPECT_DOUBLE_EQ(filter.XToDocUnits(2540), 720);
-    EXPECT_DOUBLE_EQ(filter.YToDocUnits(2540), 720);   // no page height yet: the plain conversion
+    EXPECT_DOUBLE_EQ(filter.YToDocUnits(2540), 720); // no page height yet: the plain conversion
 }
 
 TEST_F(PdfFilter, PagesOfTheirPaperSizeInAFileThatOpensWithoutPasswordAndRefusesChanges)
@@ -78,7 +77,7 @@ TEST_F(PdfFilter, PagesOfTheirPaperSizeInAFileThatOpensWithoutPasswordAndRefuses
     EXPECT_NEAR(filter.PageWidth(), 595, 1);
 
     QPdfDocument doc;
-    ASSERT_EQ(doc.load(pdf), QPdfDocument::Error::None);   // no password asked
+    ASSERT_EQ(doc.load(pdf), QPdfDocument::Error::None); // no password asked
     ASSERT_EQ(doc.pageCount(), 3);
     EXPECT_NEAR(doc.pagePointSize(1).width(), 842, 1);
     EXPECT_NEAR(doc.pagePointSize(1).height(), 595, 1);
@@ -91,11 +90,11 @@ TEST_F(PdfFilter, PagesOfTheirPaperSizeInAFileThatOpensWithoutPasswordAndRefuses
         GTEST_SKIP() << "qpdf is not installed";
     EXPECT_EQ(code, 0) << shown.toStdString();
     // Opened with the empty user password; print allowed, changes refused.
-    for (const char *line : {"R = 6", "Supplied password is user password", "print high resolution: allowed",
-                             "extract for accessibility: allowed", "extract for any purpose: not allowed",
-                             "modify document assembly: not allowed", "modify forms: not allowed",
-                             "modify annotations: not allowed", "modify other: not allowed",
-                             "modify anything: not allowed"})
+    for (const char *line :
+         {"R = 6", "Supplied password is user password", "print high resolution: allowed",
+          "extract for accessibility: allowed", "extract for any purpose: not allowed",
+          "modify document assembly: not allowed", "modify forms: not allowed", "modify annotations: not allowed",
+          "modify other: not allowed", "modify anything: not allowed"})
         EXPECT_TRUE(shown.contains(QLatin1String(line))) << line << "\n" << shown.toStdString();
 }
 

@@ -16,8 +16,7 @@
 
 // The scanner is SANE's "test" backend, here with two devices, named by a
 // configuration folder of the test's own (SANE reads it once per process).
-namespace
-{
+namespace {
 struct ScanFixture : ::testing::Test
 {
     TempFolder dir;
@@ -25,8 +24,10 @@ struct ScanFixture : ::testing::Test
     static void SetUpTestSuite()
     {
         static TempFolder config;
-        for (const auto &[name, text] : {std::pair{"dll.conf", "test\n"}, std::pair{"test.conf", "number_of_devices 2\nmode Gray\nresolution 100\ngeometry_max 300\n"
-                                                                             "br_x 148.0\nbr_y 210.0\ntest-picture \"Grid\"\n"}}) {
+        for (const auto &[name, text] :
+             {std::pair{"dll.conf", "test\n"},
+              std::pair{"test.conf", "number_of_devices 2\nmode Gray\nresolution 100\ngeometry_max 300\n"
+                                     "br_x 148.0\nbr_y 210.0\ntest-picture \"Grid\"\n"}}) {
             QFile f(config.file(QLatin1String(name)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(text);
@@ -92,8 +93,7 @@ TEST_F(ScanFixture, FailedScanIsReported)
     EXPECT_FALSE(QFileInfo::exists(dir.file("x.tiff")));
 }
 
-namespace
-{
+namespace {
 template <class F> void whenModal(F f)
 {
     QTimer::singleShot(0, [f] {

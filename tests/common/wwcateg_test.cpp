@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 TEST(CatOptions, RulesMakeTheSetConsistent)
 {
@@ -17,15 +16,18 @@ TEST(CatOptions, RulesMakeTheSetConsistent)
         {{}, TCatOptions(coShowUebersetzung) | coShowUebersetzungInLookup, coShowUebersetzungInLookup},
         {coShowUebersetzungInLookup, TCatOptions(coShowUebersetzungInLookup) | coShowUebersetzung, coShowUebersetzung},
         // Numbers imply no insertion and typing.
-        {coEnableInsert, TCatOptions(coEnableInsert) | coUseNumbers, TCatOptions(coUseNumbers) | coNoInsert | coEnableEdit},
+        {coEnableInsert, TCatOptions(coEnableInsert) | coUseNumbers,
+         TCatOptions(coUseNumbers) | coNoInsert | coEnableEdit},
         {TCatOptions(coUseNumbers) | coNoInsert | coEnableEdit,
-         TCatOptions(coUseNumbers) | coNoInsert | coEnableEdit | coEnableInsert, TCatOptions(coEnableEdit) | coEnableInsert},
+         TCatOptions(coUseNumbers) | coNoInsert | coEnableEdit | coEnableInsert,
+         TCatOptions(coEnableEdit) | coEnableInsert},
         // Typing switched off takes free text and insertion with it.
         {TCatOptions(coEnableEdit) | coEnableInsert, coEnableInsert, {}},
         {{}, coZeroWrongNumber, TCatOptions(coZeroWrongNumber) | coUseNumbers | coNoInsert | coEnableEdit},
         {coZeroWrongNumber, TCatOptions(coZeroWrongNumber) | coSetOldValueOnWrongNumber,
          TCatOptions(coSetOldValueOnWrongNumber) | coUseNumbers | coNoInsert | coEnableEdit},
-        {{}, TCatOptions(coEnableDataNotFromTable) | coShowUebersetzung,
+        {{},
+         TCatOptions(coEnableDataNotFromTable) | coShowUebersetzung,
          TCatOptions(coEnableDataNotFromTable) | coEnableEdit | coNoInsert},
         {coEnableFavorities, TCatOptions(coEnableFavorities) | coDisableFavorities, coDisableFavorities},
         {coDisableModifyOnScrollGrid, TCatOptions(coDisableModifyOnScrollGrid) | coEnableModifyOnScrollGrid,
@@ -57,7 +59,7 @@ TEST(CategoryDecimals, FormatsNormalisesAndMeasures)
         QChar local, category;
         const char *text;
     } formats[] = {
-        {2.50, 2, point, point, "2.5"}, {2.5, 2, comma, comma, "2,5"}, {2.5, 2, point, comma, "2,5"},
+        {2.50, 2, point, point, "2.5"}, {2.5, 2, comma, comma, "2,5"},    {2.5, 2, point, comma, "2,5"},
         {4.0, 2, point, point, "4"},    {1.236, 2, point, point, "1.24"}, {10.0, 0, point, point, "10"},
         {0.1, 3, comma, point, "0.1"},
     };
@@ -72,8 +74,8 @@ TEST(CategoryDecimals, FormatsNormalisesAndMeasures)
         bool ok;
         const char *out;
     } norms[] = {
-        {"2,50", true, "2.5"}, {"2.50", true, "2.5"}, {"", true, ""}, {"abc", false, "abc"},
-        {"1e5", false, "1e5"}, {"3", true, "3"},      {"-1,126", true, "-1.13"},
+        {"2,50", true, "2.5"}, {"2.50", true, "2.5"},     {"", true, ""}, {"abc", false, "abc"}, {"1e5", false, "1e5"},
+        {"3", true, "3"},      {"-1,126", true, "-1.13"},
     };
     for (const Norm &n : norms) {
         QString text = QLatin1String(n.in);

@@ -24,8 +24,7 @@
 #include <QTest>
 #include <QWidget>
 
-namespace
-{
+namespace {
 
 class CategCombo : public CategFixture
 {
@@ -98,14 +97,19 @@ protected:
 
 TEST_F(CategCombo, ShowsTheTextOfAStoredTermInTheControlsLanguage)
 {
-    struct Case { const char *stored, *language; TCatOptions options; const char *shown; } cases[] = {
+    struct Case
+    {
+        const char *stored, *language;
+        TCatOptions options;
+        const char *shown;
+    } cases[] = {
         {"Wannenlage", "EN", coShowUebersetzung, "flat"},
-        {"Steig", "EN", coShowUebersetzung, "Steigend"},         // empty English text: the German one
-        {"Quer", "EN", coShowUebersetzung, "Querposition"},      // no English row
+        {"Steig", "EN", coShowUebersetzung, "Steigend"},    // empty English text: the German one
+        {"Quer", "EN", coShowUebersetzung, "Querposition"}, // no English row
         {"Wannenlage", "DE", coShowUebersetzung, "Wannenlage"},
         {"Quer", "DE", coShowUebersetzung, "Querposition"},
         {"Wannenlage", "EN287", coShowUebersetzung, "PA"},
-        {"Quer", "EN", coNoShowMultilang, "Quer"},              // no translation: the term itself
+        {"Quer", "EN", coNoShowMultilang, "Quer"}, // no translation: the term itself
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.stored) + "/" + c.language);
@@ -180,10 +184,15 @@ TEST_F(CategCombo, ATermOfTypedTextReachesSqlOnlyAsALiteral)
 TEST_F(CategCombo, TheTermOfAShownTextFallsBackToGerman)
 {
     openWith(QStringLiteral("Wannenlage"), 1);
-    struct Case { const char *text; TCatOptions options; const char *term; } cases[] = {
+    struct Case
+    {
+        const char *text;
+        TCatOptions options;
+        const char *term;
+    } cases[] = {
         {"flat", coShowUebersetzung, "Wannenlage"},
-        {"Steigend", coShowUebersetzung, "Steig"},       // the English row has no text
-        {"Querposition", coShowUebersetzung, "Quer"},    // no English row
+        {"Steigend", coShowUebersetzung, "Steig"},    // the English row has no text
+        {"Querposition", coShowUebersetzung, "Quer"}, // no English row
         {"x' OR 'a'='a", coShowUebersetzung, ""},
         {"nix", coShowUebersetzungInLookup | coShowMultilang, "nix"},
         {"nix", coNoShowMultilang, "nix"},
@@ -208,7 +217,7 @@ TEST_F(CategCombo, AMultilingualControlReloadsWhenTheLanguageChanges)
     TwwCateg *box = positionCombo(coShowMultilang, QString());
     box->Loaded();
     EXPECT_EQ(box->currentText(), QStringLiteral("Wannenlage"));
-    box->Retranslate();   // the first call only records the language
+    box->Retranslate(); // the first call only records the language
     framework.SetDefaultLanguage(QStringLiteral("en"));
     SetCurrentLanguage(9);
     box->Retranslate();
@@ -247,8 +256,9 @@ TEST_F(CategCombo, AnUnknownTypedTextIsAddedOnlyAfterTheQuestion)
         ScriptedMessageBoxes boxes{mbCancel};
         typeAndEnter(box, QStringLiteral("Ne'u"));
         ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.last().text, QStringLiteral("Der Text \"Ne'u\", den Sie eingeben, muß einem Eintrag in der Liste "
-                                                    "entsprechen!\r\nIn die Liste jetzt hinzufügen ?"));
+        EXPECT_EQ(boxes.last().text,
+                  QStringLiteral("Der Text \"Ne'u\", den Sie eingeben, muß einem Eintrag in der Liste "
+                                 "entsprechen!\r\nIn die Liste jetzt hinzufügen ?"));
         EXPECT_EQ(box->currentText(), QString());
         EXPECT_EQ(position->AsString(), QStringLiteral("Wannenlage"));
         EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM qs_kateg WHERE begriff='Ne''u'")), 0);
@@ -256,7 +266,8 @@ TEST_F(CategCombo, AnUnknownTypedTextIsAddedOnlyAfterTheQuestion)
     ScriptedMessageBoxes boxes{mbOK};
     typeAndEnter(box, QStringLiteral("Ne'u"));
     EXPECT_EQ(boxes.count(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM qs_kateg WHERE kategorie='K_POSITION' AND begriff='Ne''u'")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM qs_kateg WHERE kategorie='K_POSITION' AND begriff='Ne''u'")),
+              2);
     EXPECT_EQ(position->AsString(), QStringLiteral("Ne'u"));
 }
 
@@ -274,10 +285,16 @@ TEST_F(CategCombo, AnUnknownTextIsEmptiedWhenTermsMayNotBeAdded)
 
 TEST_F(CategCombo, TypedNumbersPickTermsByCode)
 {
-    struct Case { const char *typed; TCatOptions options; int stored; const char *shown; } cases[] = {
+    struct Case
+    {
+        const char *typed;
+        TCatOptions options;
+        int stored;
+        const char *shown;
+    } cases[] = {
         {"2", coUseNumbers, 2, "Stumpfnaht"},
         {" 1 ", coUseNumbers, 1, "Kehlnaht"},
-        {"7", coZeroWrongNumber, 2, ""},            // no term: the text is emptied
+        {"7", coZeroWrongNumber, 2, ""}, // no term: the text is emptied
         {"7", coSetOldValueOnWrongNumber, 2, "Stumpfnaht"},
     };
     for (const Case &c : cases) {
@@ -318,8 +335,8 @@ TEST_F(CategLookupFields, ATwinShowsTheTranslationInTheGrid)
 {
     TwwDBGrid *g = grid();
     TwwCateg *box = positionCombo();
-    TwwCateg *other = combo(QStringLiteral("cat_other"), QStringLiteral("K_POSITION"), QString(),
-                            coShowUebersetzung, QStringLiteral("EN"));
+    TwwCateg *other = combo(QStringLiteral("cat_other"), QStringLiteral("K_POSITION"), QString(), coShowUebersetzung,
+                            QStringLiteral("EN"));
     AddCategLookupFields(window.get());
 
     TField *twin = data->FindField(QStringLiteral("position_CAT"));
@@ -329,13 +346,14 @@ TEST_F(CategLookupFields, ATwinShowsTheTranslationInTheGrid)
     EXPECT_EQ(twin->LookupKeyFields(), QStringLiteral("begriff"));
     EXPECT_EQ(twin->KeyFields(), QStringLiteral("position"));
     EXPECT_EQ(twin->DisplayLabel(), QStringLiteral("Position"));
-    EXPECT_EQ(twin->Index(), position->Index() + 1);   // placed right after the stored field
+    EXPECT_EQ(twin->Index(), position->Index() + 1); // placed right after the stored field
     EXPECT_EQ(data->Fields()->Fields(2), naht);
     EXPECT_EQ(position->property("Tag").toInt(), 4);
     EXPECT_EQ(box->dataField(), QStringLiteral("position_CAT"));
     EXPECT_EQ(box->DataFieldInteger(), QStringLiteral("position"));
-    EXPECT_EQ(g->Selected(), (QStringList{QStringLiteral("proz\t5\tProz\tF"), QStringLiteral("position_CAT\t20\tPosition\tF"),
-                                          QStringLiteral("naht\t8\tNaht\tF")}));
+    EXPECT_EQ(g->Selected(),
+              (QStringList{QStringLiteral("proz\t5\tProz\tF"), QStringLiteral("position_CAT\t20\tPosition\tF"),
+                           QStringLiteral("naht\t8\tNaht\tF")}));
     EXPECT_EQ(g->ControlType, (QStringList{QStringLiteral("position_CAT;CustomEdit;cat_other;F"),
                                            QStringLiteral("naht;CheckBox;1;0"), QStringLiteral("x;y")}));
     EXPECT_EQ(other->dataField(), QStringLiteral("position_CAT"));
@@ -385,8 +403,7 @@ TEST_F(CategLookupFields, CombosThatShowNoTranslationGetNoTwin)
 
 // --- without a manager, favourites, menus and keys ---------------------------------------------
 
-namespace
-{
+namespace {
 
 // The texts of the list rows in the display column.
 QStringList itemsOf(TwwCateg *c)
@@ -429,24 +446,44 @@ TEST_F(CategComboOwnSelect, SelectsTheTermsOfItsLanguageWithTheApplicationsFilte
         const char *language, *filter, *sql;
         QStringList items;
     } cases[] = {
-        {"K_PROZESS", "position", coNoShowMultilang, "DE", "",
+        {"K_PROZESS",
+         "position",
+         coNoShowMultilang,
+         "DE",
+         "",
          "SELECT begriff,sprache,kategorie,uebersetzung FROM qs_kateg WHERE sprache='DE' AND kategorie='K_PROZESS'"
          " ORDER BY begriff",
          {"E", "MAG", "WIG"}},
-        {"K_PROZESS", "position", coNoShowMultilang, "DE", "sort_nr>10",
+        {"K_PROZESS",
+         "position",
+         coNoShowMultilang,
+         "DE",
+         "sort_nr>10",
          "SELECT begriff,sprache,kategorie,uebersetzung FROM qs_kateg WHERE sprache='DE' AND kategorie='K_PROZESS'"
          " AND sort_nr>10 ORDER BY begriff",
          {"E", "WIG"}},
         // A condition the table cannot answer: read again without it.
-        {"K_PROZESS", "position", coNoShowMultilang, "DE", "no_such_column=1",
+        {"K_PROZESS",
+         "position",
+         coNoShowMultilang,
+         "DE",
+         "no_such_column=1",
          "SELECT begriff,sprache,kategorie,uebersetzung FROM qs_kateg WHERE sprache='DE' AND kategorie='K_PROZESS'"
          " ORDER BY begriff",
          {"E", "MAG", "WIG"}},
-        {"K_NAHT", "naht", coShowUebersetzung, "EN", "",
+        {"K_NAHT",
+         "naht",
+         coShowUebersetzung,
+         "EN",
+         "",
          "SELECT code,begriff,sprache,kategorie,uebersetzung FROM qs_kateg WHERE sprache='EN' AND kategorie='K_NAHT'"
          " ORDER BY begriff",
          {"fillet weld"}},
-        {"K_NAHT", "position", coUseNumbers | coNoShowMultilang, "DE", "",
+        {"K_NAHT",
+         "position",
+         coUseNumbers | coNoShowMultilang,
+         "DE",
+         "",
          "SELECT begriff,sprache,kategorie,uebersetzung,code FROM qs_kateg WHERE sprache='DE' AND kategorie='K_NAHT'"
          " ORDER BY begriff",
          {"Kehlnaht", "Stumpfnaht"}},
@@ -516,7 +553,8 @@ protected:
 TEST_F(CategComboFavorites, TheListShowsAndTogglesTheMarks)
 {
     TwwCateg *box = prozess();
-    EXPECT_EQ(box->Selected(), (QStringList{QStringLiteral("begriff\t25\tbegriff\tF"), QStringLiteral("fav\t2\tFavorite\tF")}));
+    EXPECT_EQ(box->Selected(),
+              (QStringList{QStringLiteral("begriff\t25\tbegriff\tF"), QStringLiteral("fav\t2\tFavorite\tF")}));
     EXPECT_EQ(box->ControlType(), QStringList{QStringLiteral("fav;CheckBox;1;0")});
     ASSERT_EQ(itemsOf(box), (QStringList{QStringLiteral("E"), QStringLiteral("MAG"), QStringLiteral("WIG")}));
     // A term never toggled is a favourite.
@@ -550,7 +588,8 @@ TEST_F(CategComboFavorites, RowColoursMarkTypedValuesAndTermsTooLongForTheField)
     box->SetTypedValuesList({QStringLiteral("X=Extra")});
     box->Loaded();
     box->LoadLookup(false, false, true);
-    ASSERT_EQ(itemsOf(box), (QStringList{QStringLiteral("X"), QStringLiteral("E"), QStringLiteral("MAG"), QStringLiteral("WIG")}));
+    ASSERT_EQ(itemsOf(box),
+              (QStringList{QStringLiteral("X"), QStringLiteral("E"), QStringLiteral("MAG"), QStringLiteral("WIG")}));
     EXPECT_EQ(box->RowColor(0), 0xAF0000);
     EXPECT_EQ(box->RowColor(1), -1);
     EXPECT_EQ(box->RowColor(2), 0x0000FF);
@@ -644,7 +683,8 @@ protected:
         QStringList out;
         for (QAction *a : items)
             if (a->isVisible())
-                out << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? QString() : QStringLiteral("(off)")));
+                out << (a->isSeparator() ? QStringLiteral("-")
+                                         : a->text() + (a->isEnabled() ? QString() : QStringLiteral("(off)")));
         return out;
     }
     QAction *itemNamed(const QList<QAction *> &items, const QString &caption)
@@ -665,7 +705,8 @@ TEST_F(CategComboMenus, TheSharedMenuOpensTheCategoryWindowAndOrdersTheList)
     const QList<QAction *> items = menu->Items();
     const QStringList shown = visibleItems(items);
     for (const char *caption : {"Favoriten anzeigen", "Alle anzeigen(off)", "-", "Bearbeiten", "Sortieren"})
-        EXPECT_TRUE(shown.contains(QString::fromUtf8(caption))) << caption << " in " << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(caption)))
+            << caption << " in " << shown.join(QLatin1Char('|')).toStdString();
     QAction *arrange = itemNamed(items, QStringLiteral("Sortieren"));
     ASSERT_TRUE(arrange && arrange->menu());
     // Code only for a control that stores codes.
@@ -756,9 +797,13 @@ TEST_F(CategComboFavorites, ArrowsStepThroughTheTermsWithoutWrapping)
         EXPECT_EQ(lookup, box->GetLookupDataSet());
         EXPECT_EQ(fill, data);
     };
-    struct Step { Qt::Key key; const char *stored; } steps[] = {
+    struct Step
+    {
+        Qt::Key key;
+        const char *stored;
+    } steps[] = {
         {Qt::Key_Down, "E"}, {Qt::Key_Down, "MAG"}, {Qt::Key_Down, "WIG"}, {Qt::Key_Down, "WIG"},
-        {Qt::Key_Up, "MAG"}, {Qt::Key_Up, "E"}, {Qt::Key_Up, "E"},
+        {Qt::Key_Up, "MAG"}, {Qt::Key_Up, "E"},     {Qt::Key_Up, "E"},
     };
     for (const Step &s : steps) {
         QTest::keyClick(box, s.key);
@@ -788,7 +833,7 @@ TEST_F(CategComboFavorites, ArrowsStepThroughTheTermsWithoutWrapping)
     QTest::keyClick(box, Qt::Key_Down);
     EXPECT_EQ(position->AsString(), QStringLiteral("MAG"));
     QTest::keyClick(box, Qt::Key_Escape);
-    EXPECT_EQ(position->AsString(), QStringLiteral("MAG"));   // the value the record was posted with
+    EXPECT_EQ(position->AsString(), QStringLiteral("MAG")); // the value the record was posted with
     QTest::keyClick(box, Qt::Key_Up);
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_EQ(position->AsString(), QStringLiteral("MAG"));
@@ -831,7 +876,10 @@ TEST_F(CategComboMenus, TypedDecimalsAreNormalisedAndCheckedAgainstTheCategory)
         p.Scale = 2;
         return true;
     };
-    struct ClearProperties { ~ClearProperties() { AbstractDBProcedures.CategoryPropertiesProc3 = nullptr; } } clear;
+    struct ClearProperties
+    {
+        ~ClearProperties() { AbstractDBProcedures.CategoryPropertiesProc3 = nullptr; }
+    } clear;
     auto *dicke = new TFloatField(window.get());
     dicke->SetFieldName(QStringLiteral("dicke"));
     dicke->SetDataSet(data);
@@ -879,8 +927,7 @@ TEST_F(CategCombo, MaxLengthFollowsWhatTheControlShows)
 
 // A component of the window that serves its combo boxes itself.
 class ManagerComponent : public QObject, public TDBCategManager3
-{
-};
+{};
 
 TEST_F(CategCombo, AManagerComponentServesTheControl)
 {
@@ -897,7 +944,8 @@ TEST_F(CategCombo, AManagerComponentServesTheControl)
         box->Loaded();
         EXPECT_EQ(box->GetLookupDataSet()->objectName(), QStringLiteral("dscm4cat_x"));
         box->LoadLookup(true);
-        EXPECT_EQ(itemsOf(box), (QStringList{QStringLiteral("Quer"), QStringLiteral("Steig"), QStringLiteral("Wannenlage")}));
+        EXPECT_EQ(itemsOf(box),
+                  (QStringList{QStringLiteral("Quer"), QStringLiteral("Steig"), QStringLiteral("Wannenlage")}));
         EXPECT_EQ(box->currentText(), QStringLiteral("Quer"));
         own.ReleaseLookupDataSet(box, nullptr);
     }
@@ -909,8 +957,7 @@ TEST_F(CategCombo, AManagerComponentServesTheControl)
 
 // --- typing searches the list ------------------------------------------------------------------
 
-namespace
-{
+namespace {
 
 TEST_F(CategCombo, TypingSearchesTheCodeOrTheShownColumn)
 {
@@ -919,17 +966,17 @@ TEST_F(CategCombo, TypingSearchesTheCodeOrTheShownColumn)
         const char *typed;
         TCatOptions options;
         TwwSeqSearchOptions search;
-        const char *found;   // nullptr: no row
+        const char *found; // nullptr: no row
     };
     const TwwSeqSearchOptions plain = ssoEnabled, exact = ssoEnabled | ssoCaseSensitive;
     const Case cases[] = {
-        {"2", coUseNumbers, plain, "Stumpfnaht"},   // digits: the code
-        {"St", coUseNumbers, plain, "Stumpfnaht"},  // else the shown column
+        {"2", coUseNumbers, plain, "Stumpfnaht"},  // digits: the code
+        {"St", coUseNumbers, plain, "Stumpfnaht"}, // else the shown column
         {"ke", coUseNumbers, plain, "Kehlnaht"},
         {"ke", coUseNumbers, exact, nullptr},
         {"Ke", coUseNumbers, exact, "Kehlnaht"},
         {"9", coUseNumbers, plain, nullptr},
-        {"1", coNoShowMultilang, plain, nullptr},   // without coUseNumbers digits are text
+        {"1", coNoShowMultilang, plain, nullptr}, // without coUseNumbers digits are text
         {"St", coUseNumbers, TwwSeqSearchOptions(), nullptr},
     };
     openWith(QStringLiteral("x"), 1);
@@ -960,7 +1007,7 @@ TEST_F(CategCombo, TypingSearchesTheCodeOrTheShownColumn)
     QTest::keyClicks(box->lineEdit(), QStringLiteral("2"));
     EXPECT_EQ(box->SearchRow(), indexOf(box, QStringLiteral("Stumpfnaht")));
     EXPECT_EQ(box->currentText(), QStringLiteral("2"));
-    EXPECT_EQ(naht->AsInteger(), 1);   // searching stores nothing
+    EXPECT_EQ(naht->AsInteger(), 1); // searching stores nothing
 }
 
 TEST_F(CategCombo, ErrMissingIsEmptiedWhenTheControlIsLoaded)
@@ -998,7 +1045,7 @@ TEST_F(CategComboFavorites, AValueHiddenByTheFavouritesFilterListsEveryTermAndIs
     EXPECT_EQ(itemsOf(box).size(), 3);
     EXPECT_EQ(box->DropDownGrid()->currentIndex().row(), row);
     EXPECT_FALSE(box->FavoritesFilterActive());
-    EXPECT_TRUE(box->GetFavoritesOnly());   // the user's switch stays
+    EXPECT_TRUE(box->GetFavoritesOnly()); // the user's switch stays
     EXPECT_EQ(position->AsString(), QStringLiteral("MAG"));
     box->hidePopup();
 

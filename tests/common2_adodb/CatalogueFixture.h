@@ -12,18 +12,42 @@
 
 namespace catalogue {
 
-inline QString materialModule() { return LangText(QStringLiteral("Stammdaten"), QStringLiteral("Master data")); }
-inline QString materialWindow() { return LangText(QStringLiteral("Werkstoffe"), QStringLiteral("Materials")); }
-inline QString materialRecord() { return LangText(QStringLiteral("Werkstoff"), QStringLiteral("Material")); }
-inline QString wpsModule() { return QStringLiteral("WPS"); }
+inline QString materialModule()
+{
+    return LangText(QStringLiteral("Stammdaten"), QStringLiteral("Master data"));
+}
+inline QString materialWindow()
+{
+    return LangText(QStringLiteral("Werkstoffe"), QStringLiteral("Materials"));
+}
+inline QString materialRecord()
+{
+    return LangText(QStringLiteral("Werkstoff"), QStringLiteral("Material"));
+}
+inline QString wpsModule()
+{
+    return QStringLiteral("WPS");
+}
 inline QString wpsWindow()
 {
     return LangText(QStringLiteral("Schweißanweisungen"), QStringLiteral("Welding procedures"));
 }
-inline QString wpsRecord() { return QStringLiteral("WPS"); }
-inline QString orderModule() { return LangText(QStringLiteral("Aufträge"), QStringLiteral("Orders")); }
-inline QString orderUpWindow() { return LangText(QStringLiteral("Auftrag"), QStringLiteral("Order")); }
-inline QString seamWindow() { return LangText(QStringLiteral("Nähte"), QStringLiteral("Seams")); }
+inline QString wpsRecord()
+{
+    return QStringLiteral("WPS");
+}
+inline QString orderModule()
+{
+    return LangText(QStringLiteral("Aufträge"), QStringLiteral("Orders"));
+}
+inline QString orderUpWindow()
+{
+    return LangText(QStringLiteral("Auftrag"), QStringLiteral("Order"));
+}
+inline QString seamWindow()
+{
+    return LangText(QStringLiteral("Nähte"), QStringLiteral("Seams"));
+}
 
 inline const char *const kMaterialKey[] = {"werkstoff_id"};
 inline const char *const kWpsKey[] = {"wps_id"};

@@ -64,7 +64,8 @@ TEST(AdoConnect, FailureShowsTheDataSourceOnly)
         {QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + missing
              + QStringLiteral(";Jet OLEDB:Database Password=geheim42"),
          QStringLiteral("Fehler bei der Erstellung der Verbindung zur Datenbank\r\n"
-                        "Kontrollieren Sie die ADO-Konfiguration für '") + missing + QLatin1Char('\'')},
+                        "Kontrollieren Sie die ADO-Konfiguration für '")
+             + missing + QLatin1Char('\'')},
         {QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=geheim42"),
          QStringLiteral("Fehler bei der Erstellung der Verbindung zur Datenbank\r\n"
                         "Kontrollieren Sie die ADO-Konfiguration für ''")},
@@ -117,7 +118,7 @@ TEST_F(AdoServices, ChangesAwayFromTheCurrentRecordAreAppliedToo)
     client->Edit();
     client->FieldByName(QStringLiteral("wps_nr"))->SetAsString(QStringLiteral("changed"));
     client->Post();
-    client->Last();   // the current record is unmodified
+    client->Last(); // the current record is unmodified
     ASSERT_EQ(client->UpdateStatus(), usUnmodified);
     EXPECT_TRUE(services->ExecTransaction({client.get()}, 2));
     EXPECT_EQ(rows(QStringLiteral("wps_nr = 'changed'")), 1);
@@ -148,7 +149,7 @@ TEST_F(AdoServices, FailedApplyReportsFailureAndKeepsTheFileWhole)
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Fehler\r\nDas Sichern der Änderungen schlug fehl!"));
     EXPECT_TRUE(ownHandlerCalled);
-    EXPECT_TRUE(bool(client->OnReconcileError));   // the dataset's own handler is back
+    EXPECT_TRUE(bool(client->OnReconcileError)); // the dataset's own handler is back
     EXPECT_EQ(rows(QStringLiteral("wps_nr = 'first'")), 0);
     EXPECT_EQ(rows(), 3);
     // The failed dataset was reloaded from the file.

@@ -1,12 +1,12 @@
 // The settings table and the key-table synchronisation on a real database file.
 #include "CatalogueFixture.h"
 
-#include "support/ScriptedMessageBoxes.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
 #include "common2/core/kvcFramework.h"
 #include "common2/db/utlCheckKeySvTable.h"
 #include "common2/db/utlConfigTable.h"
+#include "support/ScriptedMessageBoxes.h"
 
 #include "platform/data/ADODB.h"
 #include "platform/jet/JetEngine.h"
@@ -94,7 +94,8 @@ class KeySvSync : public CatalogueDatabase
 protected:
     int maxid(const char *table) const
     {
-        return db.scalar(QStringLiteral("SELECT maxid FROM qs_keysv WHERE table_name = '%1'").arg(QLatin1String(table)));
+        return db.scalar(
+            QStringLiteral("SELECT maxid FROM qs_keysv WHERE table_name = '%1'").arg(QLatin1String(table)));
     }
 };
 
@@ -107,21 +108,22 @@ TEST_F(KeySvSync, RaisesStoredKeysButNeverLowersThem)
                           "CREATE TABLE qs_eigen (eigen_id INTEGER PRIMARY KEY);"
                           "INSERT INTO qs_eigen VALUES (4);"
                           "CREATE TABLE qs_eigenkeys (table_name TEXT(50) COLLATE JETTEXT PRIMARY KEY, maxid INTEGER);"
-                          "INSERT INTO qs_keysv VALUES ('qs_werkstoff', 5);"   // ahead of the data: stays
-                          "INSERT INTO qs_keysv VALUES ('qs_wps', 1);"         // behind: raised
-                          "INSERT INTO qs_keysv VALUES ('qs_naht', 1);"        // equal: not rewritten
+                          "INSERT INTO qs_keysv VALUES ('qs_werkstoff', 5);" // ahead of the data: stays
+                          "INSERT INTO qs_keysv VALUES ('qs_wps', 1);"       // behind: raised
+                          "INSERT INTO qs_keysv VALUES ('qs_naht', 1);"      // equal: not rewritten
                           "CREATE TRIGGER keysv_naht BEFORE UPDATE ON qs_keysv WHEN OLD.table_name = 'qs_naht'"
                           " BEGIN SELECT RAISE(ABORT, 'rewritten'); END;"));
     std::vector<TDBTableDescr> entries(kCatalogue, kCatalogue + kCount);
-    entries.push_back({"kv", "qs_leer", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kEmptyKey, 1, nullptr, 0});
-    entries.push_back({"kv", "QS_EIGEN", "kv.qs_eigenkeys", nullptr, nullptr, nullptr, nullptr, nullptr, kOwnKey, 1,
-                       nullptr, 0});
+    entries.push_back(
+        {"kv", "qs_leer", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kEmptyKey, 1, nullptr, 0});
+    entries.push_back(
+        {"kv", "QS_EIGEN", "kv.qs_eigenkeys", nullptr, nullptr, nullptr, nullptr, nullptr, kOwnKey, 1, nullptr, 0});
     SyncKeySvTable(entries.data(), int(entries.size()));
 
     EXPECT_EQ(maxid("qs_werkstoff"), 5);
     EXPECT_EQ(maxid("qs_wps"), 2);
     EXPECT_EQ(maxid("qs_naht"), 1);
-    EXPECT_EQ(maxid("qs_leer"), 0);   // a new row for a table without rows
+    EXPECT_EQ(maxid("qs_leer"), 0); // a new row for a table without rows
     // Two key columns, or a key not ending in "_id": skipped.
     EXPECT_EQ(maxid("qs_pair"), -1);
     EXPECT_EQ(maxid("qs_lage"), -1);

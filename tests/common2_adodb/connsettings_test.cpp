@@ -38,8 +38,8 @@ TEST(ConnectionSettings, LaterKeysOverrideEarlierOnes)
 
         ASSERT_TRUE(WritePrgStateStr(QStringLiteral(".\\ACME\\MSJet"), QStringLiteral("ConnectionString"),
                                      QStringLiteral("Data Source=user.db")));
-        ASSERT_TRUE(WritePrgStateStr(QStringLiteral(".\\ACME"), QStringLiteral("DateFormatDB"),
-                                     QStringLiteral("yyyy-mm-dd")));
+        ASSERT_TRUE(
+            WritePrgStateStr(QStringLiteral(".\\ACME"), QStringLiteral("DateFormatDB"), QStringLiteral("yyyy-mm-dd")));
         services->ConfigureConnection(&connection, nullptr, customer);
         EXPECT_EQ(connection.ConnectionString(), QStringLiteral("Data Source=user.db"));
         EXPECT_EQ(db.framework()->DateFormatDB(), QStringLiteral("yyyy-mm-dd"));

@@ -2,12 +2,12 @@
 // position, on a real database file.
 #include "CatalogueFixture.h"
 
-#include "support/ScriptedMessageBoxes.h"
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/utlAbstractProgress.h"
 #include "common2/db/utlCopyDB.h"
 #include "common2/db/utlOrder.h"
 #include "platform/data/DBClient.h"
+#include "support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,9 @@ TEST_F(CopyDetails, FortyRowsCopyWholeWithNewKeysAndNoProgressIndicator)
     const bool ok = CopyDetailRecords(
         QStringLiteral("kv.qs_naht"), QStringLiteral("naht_id"), QStringLiteral("wps_id"), QString(),
         cpoPatterns | cpoAllFields, QStringLiteral("-naht_id"), recorder(), {},
-        [&](const QVariant &oldKey, const QVariant &newKey, TDataSet *) { copied << qMakePair(oldKey.toInt(), newKey.toInt()); },
+        [&](const QVariant &oldKey, const QVariant &newKey, TDataSet *) {
+            copied << qMakePair(oldKey.toInt(), newKey.toInt());
+        },
         2, 1);
     EXPECT_TRUE(ok);
     EXPECT_EQ(seams(1), 40);
@@ -112,9 +114,9 @@ TEST_F(CopyDetails, AParentWithoutDetailsCallsNoCallback)
 {
     addSeams(1, 3);
     int keys = 0;
-    EXPECT_TRUE(CopyDetailRecords(QStringLiteral("kv.qs_naht"), QStringLiteral("naht_id"), QStringLiteral("wps_id"),
-                                  QString(), cpoAllFields, QString(), recorder(),
-                                  [&](TArrayOfVariants &, TDataSet *) { return ++keys > 0; }, {}, 2, 7));
+    EXPECT_TRUE(CopyDetailRecords(
+        QStringLiteral("kv.qs_naht"), QStringLiteral("naht_id"), QStringLiteral("wps_id"), QString(), cpoAllFields,
+        QString(), recorder(), [&](TArrayOfVariants &, TDataSet *) { return ++keys > 0; }, {}, 2, 7));
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(keys, 0);
     EXPECT_EQ(seams(2), 0);
@@ -124,13 +126,14 @@ TEST_F(CopyDetails, ExtraConditionAndOwnKeys)
 {
     addSeams(1, 5);
     int next = 500;
-    EXPECT_TRUE(CopyDetailRecords(QStringLiteral("kv.qs_naht"), QStringLiteral("naht_id"), QStringLiteral("wps_id"),
-                                  QStringLiteral("pos > 20 OR naht_nr = 'N-1'"), cpoAllFields, QString(), {},
-                                  [&](TArrayOfVariants &, TDataSet *ds) {
-                                      ds->FieldByName(QStringLiteral("naht_id"))->SetAsInteger(next++);
-                                      return true;
-                                  },
-                                  {}, 2, 1));
+    EXPECT_TRUE(CopyDetailRecords(
+        QStringLiteral("kv.qs_naht"), QStringLiteral("naht_id"), QStringLiteral("wps_id"),
+        QStringLiteral("pos > 20 OR naht_nr = 'N-1'"), cpoAllFields, QString(), {},
+        [&](TArrayOfVariants &, TDataSet *ds) {
+            ds->FieldByName(QStringLiteral("naht_id"))->SetAsInteger(next++);
+            return true;
+        },
+        {}, 2, 1));
     EXPECT_EQ(seams(2), 4);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT min(naht_id) FROM qs_naht WHERE wps_id = 2")), 500);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT maxid FROM qs_keysv WHERE table_name = 'qs_naht'")), 100);
@@ -157,13 +160,14 @@ TEST_F(CopyDetails, AFailingCallbackEndsTheCopyAndAnswersFalse)
 {
     addSeams(1, 3);
     int after = 0;
-    EXPECT_FALSE(CopyDetailRecords(QStringLiteral("kv.qs_naht"), QStringLiteral("naht_id"), QStringLiteral("wps_id"),
-                                   QString(), cpoAllFields, QString(), {}, {},
-                                   [&](const QVariant &, const QVariant &, TDataSet *) {
-                                       ++after;
-                                       throw Exception(QStringLiteral("stop"));
-                                   },
-                                   2, 1));
+    EXPECT_FALSE(CopyDetailRecords(
+        QStringLiteral("kv.qs_naht"), QStringLiteral("naht_id"), QStringLiteral("wps_id"), QString(), cpoAllFields,
+        QString(), {}, {},
+        [&](const QVariant &, const QVariant &, TDataSet *) {
+            ++after;
+            throw Exception(QStringLiteral("stop"));
+        },
+        2, 1));
     EXPECT_EQ(after, 1);
     EXPECT_EQ(seams(2), 1);
 }
@@ -188,13 +192,13 @@ TEST_F(CopyDetails, WithoutAKeyFieldTheRowsAreCopiedWhole)
                           "INSERT INTO qs_link VALUES (1, 11, 'y');"
                           "INSERT INTO qs_link VALUES (2, 12, 'z');"));
     int before = 0;
-    EXPECT_TRUE(CopyDetailRecordsNoKey(QStringLiteral("kv.qs_link"), QStringLiteral("pqr_id"), 1, QString(),
-                                       cpoAllFields, QString(), recorder(),
-                                       [&](TArrayOfVariants &values, TDataSet *) {
-                                           ++before;
-                                           EXPECT_EQ(values[0]->toInt(), 3);
-                                       },
-                                       3));
+    EXPECT_TRUE(CopyDetailRecordsNoKey(
+        QStringLiteral("kv.qs_link"), QStringLiteral("pqr_id"), 1, QString(), cpoAllFields, QString(), recorder(),
+        [&](TArrayOfVariants &values, TDataSet *) {
+            ++before;
+            EXPECT_EQ(values[0]->toInt(), 3);
+        },
+        3));
     EXPECT_EQ(before, 2);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM qs_link WHERE pqr_id = 3 AND wps_id IN (10, 11)")), 2);
     ASSERT_EQ(calls.size(), size_t(2));

@@ -2,11 +2,11 @@
 // single values, maxima, unique values, rights, refresh.
 #include "support/AdoTestDatabase.h"
 
-#include "support/ScriptedMessageBoxes.h"
 #include "common2/adodb/mmStdADODB.h"
 #include "common2/core/kvcDBFramework.h"
 #include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlStdDB.h"
+#include "support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,8 @@ class DataRoutines : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db.exec(QStringLiteral("INSERT INTO qs_wps (wps_id, wps_nr, dicke, datum) VALUES (1, 'A-1', 2.5, '2004-06-15 00:00:00')"));
+        db.exec(QStringLiteral(
+            "INSERT INTO qs_wps (wps_id, wps_nr, dicke, datum) VALUES (1, 'A-1', 2.5, '2004-06-15 00:00:00')"));
         db.exec(QStringLiteral("INSERT INTO qs_wps (wps_id, wps_nr, dicke) VALUES (2, 'A-2', 4)"));
         db.exec(QStringLiteral("INSERT INTO qs_wps (wps_id, wps_nr, dicke) VALUES (5, 'O''Brien', 4)"));
     }
@@ -88,7 +89,8 @@ TEST_F(DataRoutines, ScalarsAndMaximum)
     TDateTime dt = 0;
     EXPECT_EQ(services->GetSQLDateTime(QStringLiteral("SELECT datum FROM kv.qs_wps WHERE wps_id = 1"), dt, {}), kdbOk);
     EXPECT_DOUBLE_EQ(dt, EncodeDate(2004, 6, 15));
-    EXPECT_EQ(services->GetSQLDateTime(QStringLiteral("SELECT datum FROM kv.qs_wps WHERE wps_id = 2"), dt, {}), kdbFailed);
+    EXPECT_EQ(services->GetSQLDateTime(QStringLiteral("SELECT datum FROM kv.qs_wps WHERE wps_id = 2"), dt, {}),
+              kdbFailed);
 
     int m = -1;
     EXPECT_TRUE(GetMaxValue(QStringLiteral("max(wps_id)"), QStringLiteral("kv.qs_wps"), m));
@@ -170,15 +172,17 @@ TEST_F(DataRoutines, OpenQueriesAndDataSets)
 
     // CreateAndOpenQuery over no rows frees the query.
     TDataSet *q = nullptr;
-    EXPECT_FALSE(GetDefaultDBComponents()->CreateAndOpenQuery(q, &form, QStringLiteral("SELECT * FROM kv.qs_wps WHERE 1=0"),
-                                                             {}, gqoNew));
+    EXPECT_FALSE(GetDefaultDBComponents()->CreateAndOpenQuery(
+        q, &form, QStringLiteral("SELECT * FROM kv.qs_wps WHERE 1=0"), {}, gqoNew));
     EXPECT_EQ(q, nullptr);
     EXPECT_TRUE(form.findChildren<TDataSet *>().isEmpty());
 }
 
 TEST_F(DataRoutines, OpenWithoutSelectRightFailsAndStaysClosed)
 {
-    db.framework()->LimitAuthoritiesProc = [](QObject *, QObject *, TAuthorities &rights) { rights &= ~TAuthorities(atSelect); };
+    db.framework()->LimitAuthoritiesProc = [](QObject *, QObject *, TAuthorities &rights) {
+        rights &= ~TAuthorities(atSelect);
+    };
     TADOQuery query;
     query.SetSQLText(QStringLiteral("SELECT * FROM kv.qs_wps"));
     TDataSet *ds = &query;
@@ -238,7 +242,8 @@ TEST_F(DataRoutines, UniqueValueCountsUpBehindTheSuffix)
 TEST_F(DataRoutines, TablesOfASelect)
 {
     QStringList tables;
-    EXPECT_TRUE(GetUsedTablesFromSQL(QStringLiteral("SELECT w.a, n.b FROM kv.qs_wps w, kv.qs_naht n WHERE w.x = n.x"), tables));
+    EXPECT_TRUE(
+        GetUsedTablesFromSQL(QStringLiteral("SELECT w.a, n.b FROM kv.qs_wps w, kv.qs_naht n WHERE w.x = n.x"), tables));
     EXPECT_EQ(tables, (QStringList{QStringLiteral("kv.qs_wps"), QStringLiteral("kv.qs_naht")}));
     EXPECT_FALSE(GetUsedTablesFromSQL(QStringLiteral("SELECT 1"), tables));
     QString owner, table;
@@ -277,9 +282,10 @@ TEST_F(DataRoutines, ColumnTexts)
     EXPECT_FALSE(qobject_cast<TDataSet *>(db.framework()->defaultQuery())->Active());
 
     TDataSet *query = nullptr;
-    ASSERT_TRUE(OpenNewQuery(query, nullptr, QStringLiteral("SELECT wps_id, wps_nr FROM kv.qs_wps ORDER BY wps_id DESC")));
+    ASSERT_TRUE(
+        OpenNewQuery(query, nullptr, QStringLiteral("SELECT wps_id, wps_nr FROM kv.qs_wps ORDER BY wps_id DESC")));
     std::unique_ptr<TDataSet> owned(query);
-    DataSetColumnToText(query, 4, QStringLiteral(";"), text, QStringLiteral("wps_nr"));   // 4: sorted
+    DataSetColumnToText(query, 4, QStringLiteral(";"), text, QStringLiteral("wps_nr")); // 4: sorted
     EXPECT_EQ(text, QStringLiteral("A-1;A-2;O'Brien"));
     DataSetColumnToText(query, 0, QStringLiteral("|"), text, QString(), [](TDataSet *ds, QString &item) {
         if (ds->FieldByName(QStringLiteral("wps_id"))->AsInteger() == 2)
@@ -302,7 +308,7 @@ TEST(FloatDisplayFormats, PatternByDecimals)
         {2, QStringLiteral("#.##")},
         {16, QStringLiteral("#.") + QString(16, QLatin1Char('#'))},
         {20, QStringLiteral("#.") + QString(17, QLatin1Char('#'))},
-        {-1, QStringLiteral("#.") + QString(15, QLatin1Char('#'))},   // the field's own precision
+        {-1, QStringLiteral("#.") + QString(15, QLatin1Char('#'))}, // the field's own precision
     };
     for (const Case &c : cases) {
         TDataSet ds;

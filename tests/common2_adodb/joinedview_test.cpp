@@ -2,21 +2,21 @@
 // written back table by table by the update object, on a real database file.
 #include "support/AdoTestDatabase.h"
 
-#include "support/ScriptedMessageBoxes.h"
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/utlAbstractDBProcedures.h"
 #include "common2/db/kvcOrQuery.h"
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "platform/data/Provider.h"
 #include "platform/jet/JetEngine.h"
+#include "support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString kJoin = QStringLiteral(
-    "SELECT n.naht_id, n.naht_nr, n.durchmesser_1, n.wps_id, w.wps_id AS w_wps_id, w.wps_nr, w.dicke "
-    "FROM kv.qs_naht n INNER JOIN kv.qs_wps w ON n.wps_id = w.wps_id ORDER BY n.naht_id");
+const QString kJoin =
+    QStringLiteral("SELECT n.naht_id, n.naht_nr, n.durchmesser_1, n.wps_id, w.wps_id AS w_wps_id, w.wps_nr, w.dicke "
+                   "FROM kv.qs_naht n INNER JOIN kv.qs_wps w ON n.wps_id = w.wps_id ORDER BY n.naht_id");
 
 class JoinedView : public ::testing::Test
 {
@@ -102,9 +102,10 @@ TEST_F(JoinedView, BuildsOneStatementPerTableWithItsOwnFields)
     updateObject.SetkvcOptions(uoEnableSecurity);
     ASSERT_TRUE(updateObject.BuildSQL(ukModify));
     EXPECT_EQ(updateObject.ModifySQL().join(QStringLiteral("\r\n")),
-              QStringLiteral("UPDATE qs_naht SET naht_id=:naht_id\r\n,naht_nr=:naht_nr\r\n,durchmesser_1=:durchmesser_1"
-                             "\r\n,wps_id=:wps_id WHERE naht_id= :OLD_naht_id\r\n!\r\n"
-                             "UPDATE qs_wps SET wps_id=:wps_id\r\n,wps_nr=:wps_nr\r\n,dicke=:dicke WHERE wps_id= :OLD_wps_id"));
+              QStringLiteral(
+                  "UPDATE qs_naht SET naht_id=:naht_id\r\n,naht_nr=:naht_nr\r\n,durchmesser_1=:durchmesser_1"
+                  "\r\n,wps_id=:wps_id WHERE naht_id= :OLD_naht_id\r\n!\r\n"
+                  "UPDATE qs_wps SET wps_id=:wps_id\r\n,wps_nr=:wps_nr\r\n,dicke=:dicke WHERE wps_id= :OLD_wps_id"));
     ASSERT_TRUE(updateObject.BuildSQL(ukInsert));
     EXPECT_EQ(updateObject.InsertSQL().join(QStringLiteral("\r\n")),
               QStringLiteral("INSERT INTO qs_naht (naht_id,naht_nr,durchmesser_1,wps_id)\r\n"
@@ -178,9 +179,10 @@ TEST_F(JoinedView, InsertModifyAndDeleteReachBothTables)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM qs_naht WHERE naht_id = 7 AND wps_id = 7")), 1);
     EXPECT_EQ(text(QStringLiteral("SELECT wps_nr FROM qs_wps WHERE wps_id = 7")), QStringLiteral("W-7"));
     // A null field stays out of the INSERT.
-    EXPECT_EQ(updateObject.InsertSQL().join(QStringLiteral("\r\n")),
-              QStringLiteral("INSERT INTO qs_naht (naht_id,naht_nr,wps_id)\r\nVALUES (:naht_id,:naht_nr,:wps_id)\r\n!\r\n"
-                             "INSERT INTO qs_wps (wps_id,wps_nr)\r\nVALUES (:wps_id,:wps_nr)"));
+    EXPECT_EQ(
+        updateObject.InsertSQL().join(QStringLiteral("\r\n")),
+        QStringLiteral("INSERT INTO qs_naht (naht_id,naht_nr,wps_id)\r\nVALUES (:naht_id,:naht_nr,:wps_id)\r\n!\r\n"
+                       "INSERT INTO qs_wps (wps_id,wps_nr)\r\nVALUES (:wps_id,:wps_nr)"));
 
     view.Edit();
     f("naht_nr")->SetAsString(QStringLiteral("N-7b"));
@@ -413,8 +415,8 @@ TEST(VendorFieldsWritten, StorageFollowsTheVendor)
     {
         const char *name;
         TDatabaseVendors floatSet, booleanSet, dateNoNull, dateNo0;
-        const char *writtenType;   // the column's form (the file's FLOAT column stores every number as real)
-        bool dateWritten;          // the (missing or zero) date reaches the file as a value
+        const char *writtenType; // the column's form (the file's FLOAT column stores every number as real)
+        bool dateWritten;        // the (missing or zero) date reaches the file as a value
     };
     const Case cases[] = {
         {"integer", {}, {}, {}, {}, "integer", false},
@@ -498,7 +500,8 @@ TEST_F(JoinedView, StatementListHooksMayChangeTheLists)
     EXPECT_EQ(updateObject.ModifySQL().join(QStringLiteral("\r\n")),
               QStringLiteral("UPDATE qs_wps SET wps_nr=:wps_nr\r\n,datum=NULL WHERE wps_id= :OLD_wps_id"));
     ASSERT_TRUE(updateObject.BuildSQL(ukInsert));
-    EXPECT_TRUE(updateObject.InsertSQL().join(QStringLiteral("\r\n"))
+    EXPECT_TRUE(updateObject.InsertSQL()
+                    .join(QStringLiteral("\r\n"))
                     .endsWith(QStringLiteral("INSERT INTO qs_wps (wps_id,wps_nr,dicke,datum)\r\n"
                                              "VALUES (:wps_id,:wps_nr,:dicke,NULL)")));
     AbstractDBProcedures.StatementListsProc = nullptr;

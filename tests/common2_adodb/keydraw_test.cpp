@@ -61,12 +61,12 @@ TEST_F(KeyDraw, NoKeyIsAFailureAndWritesNothing)
     struct Case
     {
         const char *table;
-        QStringList keyColumns;   // empty: keep the fixture's answer
+        QStringList keyColumns; // empty: keep the fixture's answer
     };
     const Case cases[] = {
-        {"kv.qs_pair", {}},                          // two key columns
-        {"kv.qs_wps", {QStringLiteral("no_col")}},   // the max query fails
-        {"kv.qs_unknown", {}},                       // the catalogue knows no key
+        {"kv.qs_pair", {}},                        // two key columns
+        {"kv.qs_wps", {QStringLiteral("no_col")}}, // the max query fails
+        {"kv.qs_unknown", {}},                     // the catalogue knows no key
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.table);
@@ -94,8 +94,8 @@ TEST(KeyDrawChild, DrawKeys)
     AdoTestDatabase db(file);
     db.setKeyColumns(QStringLiteral("qs_wps"), {QStringLiteral("wps_id")});
     for (int i = 0; i < count; ++i) {
-        const int key = GetKeySvPrimaryKey(QStringLiteral("kv.qs_wps"), QStringLiteral("kv.qs_keysv"),
-                                           QStringLiteral("kv"));
+        const int key =
+            GetKeySvPrimaryKey(QStringLiteral("kv.qs_wps"), QStringLiteral("kv.qs_keysv"), QStringLiteral("kv"));
         std::printf("KEY %d\n", key);
         std::fflush(stdout);
     }
@@ -130,7 +130,7 @@ TEST(KeyDrawTwoPrograms, NeverDrawTheSameKey)
         }
     }
     EXPECT_EQ(drawn, 2 * kPerProgram);
-    EXPECT_EQ(keys.size(), 2 * kPerProgram);   // no key twice
+    EXPECT_EQ(keys.size(), 2 * kPerProgram); // no key twice
     for (int k = 1; k <= 2 * kPerProgram; ++k)
         EXPECT_TRUE(keys.contains(k)) << k;
 }

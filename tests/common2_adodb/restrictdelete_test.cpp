@@ -2,13 +2,13 @@
 // catalogue: through a query, through a joined view, and the report's texts.
 #include "CatalogueFixture.h"
 
-#include "support/ScriptedMessageBoxes.h"
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/kvcDBFramework.h"
 #include "common2/core/utlAbstractProcedures.h"
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "common2/db/utlRestrictDelete.h"
 #include "platform/data/Provider.h"
+#include "support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -74,21 +74,23 @@ TEST_F(RestrictDelete, ReferencedMaterialThroughAQueryIsRefusedWithTheExactRepor
     };
     const Case cases[] = {
         {7, QStringLiteral("Datensatz wird verwendet und darf nicht gelöscht werden"),
-         QStringLiteral("\r\nWerkstoff: S235\r\n") + kStars + QStringLiteral("\r\nwird verwendet in:\r\n"
-                        "\r\nModul WPS:\r\n"
-                        "    Fenster Schweißanweisungen:\r\n            Datensätz(e):\r\n"
-                        "            WPS: W-1\r\n            WPS: W-2\r\n"
-                        "\r\nModul Aufträge:\r\n"
-                        "    Fenster Auftrag\r\n"
-                        "        Fenster Nähte:\r\n            Datensätz(e):\r\n            N-1\r\n")},
+         QStringLiteral("\r\nWerkstoff: S235\r\n") + kStars
+             + QStringLiteral("\r\nwird verwendet in:\r\n"
+                              "\r\nModul WPS:\r\n"
+                              "    Fenster Schweißanweisungen:\r\n            Datensätz(e):\r\n"
+                              "            WPS: W-1\r\n            WPS: W-2\r\n"
+                              "\r\nModul Aufträge:\r\n"
+                              "    Fenster Auftrag\r\n"
+                              "        Fenster Nähte:\r\n            Datensätz(e):\r\n            N-1\r\n")},
         {9, QStringLiteral("Dataset is in use and cannot be deleted"),
-         QStringLiteral("\r\nMaterial: S235\r\n") + kStars + QStringLiteral("\r\nis used in"
-                        "\r\nModule WPS:\r\n"
-                        "    Window Welding procedures:\r\n            Record(s):\r\n"
-                        "            WPS: W-1\r\n            WPS: W-2\r\n"
-                        "\r\nModule Orders:\r\n"
-                        "    Window Order\r\n"
-                        "        Window Seams:\r\n            Record(s):\r\n            N-1\r\n")},
+         QStringLiteral("\r\nMaterial: S235\r\n") + kStars
+             + QStringLiteral("\r\nis used in"
+                              "\r\nModule WPS:\r\n"
+                              "    Window Welding procedures:\r\n            Record(s):\r\n"
+                              "            WPS: W-1\r\n            WPS: W-2\r\n"
+                              "\r\nModule Orders:\r\n"
+                              "    Window Order\r\n"
+                              "        Window Seams:\r\n            Record(s):\r\n            N-1\r\n")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.language);
@@ -134,8 +136,8 @@ TEST_F(RestrictDelete, ReferencedRowThroughAJoinedViewIsRefused)
     view.SetProvider(&provider);
     TkvcStdDBUpdateObject updateObject;
     // The material row is not deleted with the WPS, so its users do not count.
-    updateObject.SetkvcUsedTables({QStringLiteral("qs_wps,W,wps_id"),
-                                   QStringLiteral("nodelete:qs_werkstoff,M,werkstoff_id")});
+    updateObject.SetkvcUsedTables(
+        {QStringLiteral("qs_wps,W,wps_id"), QStringLiteral("nodelete:qs_werkstoff,M,werkstoff_id")});
     view.SetUpdateObject(&updateObject);
     view.Open();
     ASSERT_TRUE(view.Locate(QStringLiteral("wps_id"), 1));
@@ -180,14 +182,15 @@ TEST_F(RestrictDelete, RowsTheEventMarksHiddenCountButAreNotListed)
         ++asked;
         EXPECT_EQ(owner, QStringLiteral("kv"));
         if (table == QLatin1String("qs_werkstoff"))
-            return false;   // the deleted record is described by the catalogue
+            return false; // the deleted record is described by the catalogue
         position.State = 2;
         return true;
     };
     openAt(QStringLiteral("SELECT * FROM kv.qs_werkstoff"), "werkstoff_id", 1);
     EXPECT_TRUE(IsDeleteRestricted(&query));
-    EXPECT_EQ(shown.text, QStringLiteral("\r\nWerkstoff: S235\r\n") + kStars + QStringLiteral("\r\nwird verwendet in:\r\n"));
-    EXPECT_EQ(asked, 5);   // W-1 twice, W-2, N-1, and the material itself
+    EXPECT_EQ(shown.text,
+              QStringLiteral("\r\nWerkstoff: S235\r\n") + kStars + QStringLiteral("\r\nwird verwendet in:\r\n"));
+    EXPECT_EQ(asked, 5); // W-1 twice, W-2, N-1, and the material itself
 
     // A table text from the event stays when it leaves the rest to the catalogue.
     db.framework()->GetReferenceDescrFunction = [](const QString &, const QString &table, QObject *,
@@ -216,7 +219,7 @@ TEST_F(RestrictDelete, ReferenceConditionAndCatalogueLookups)
     const TDBTableDescr *entry = nullptr;
     EXPECT_TRUE(FindTableDescr(kCatalogue, kCount, QStringLiteral("KV.QS_WPS"), entry));
     EXPECT_EQ(entry, &kCatalogue[1]);
-    EXPECT_TRUE(FindTableDescr(kCatalogue, kCount, QStringLiteral("qs_naht"), entry));   // default owner
+    EXPECT_TRUE(FindTableDescr(kCatalogue, kCount, QStringLiteral("qs_naht"), entry)); // default owner
     EXPECT_FALSE(FindTableDescr(kCatalogue, kCount, QStringLiteral("dbo.qs_naht"), entry));
     QStringList columns;
     EXPECT_TRUE(GetPrimaryKeyColumns(kCatalogue, kCount, QStringLiteral("kv.qs_pair"), columns));
@@ -242,7 +245,7 @@ TEST_F(RestrictDelete, DescribingARowOfATableMissingFromTheCatalogue)
     openAt(QStringLiteral("SELECT * FROM kv.qs_y"), "y_id", 7);
     EXPECT_FALSE(GetDataPosition(kCatalogue, kCount, QStringLiteral("kv"), position, &query, QStringLiteral("qs_y")));
     EXPECT_EQ(position.Window, QStringLiteral("(nutze Tabelle 'qs_y')"));
-    EXPECT_EQ(position.RecordText, QStringLiteral("7"));   // no text field holds a value
+    EXPECT_EQ(position.RecordText, QStringLiteral("7")); // no text field holds a value
 }
 
 TEST(SearchResultsText, GroupsWithoutDuplicatesInOrderOfFirstAddition)

@@ -185,7 +185,8 @@ TEST_F(SQLPartsQuery, DescriptionAndParameterLog)
 
 TEST_F(SQLPartsQuery, ParameterValuesOfUsersAndRightsStatementsAreNeverLogged)
 {
-    db.exec(QStringLiteral("CREATE TABLE qs_userpr (username TEXT(50) COLLATE JETTEXT, pw_hash TEXT(100) COLLATE JETTEXT)"));
+    db.exec(QStringLiteral(
+        "CREATE TABLE qs_userpr (username TEXT(50) COLLATE JETTEXT, pw_hash TEXT(100) COLLATE JETTEXT)"));
     db.exec(QStringLiteral("INSERT INTO qs_userpr VALUES ('anna', 'h4sh')"));
     db.framework()->SetUserPermTableName(QStringLiteral("kv.qs_userpr"));
     QStringList logged;
@@ -282,8 +283,9 @@ TEST_F(ClientDataSetParts, RewritesItsOwnTextToSortAndFilter)
     master.SetWhere2(QStringLiteral("dicke = 4"));
     master.SetDescending(true);
     EXPECT_FALSE(master.Active());
-    EXPECT_EQ(master.CommandText(),
-              rewritten(QStringLiteral("SELECT wps_id, wps_nr FROM kv.qs_wps\r\nWHERE (dicke = 4)\r\nORDER BY wps_id DESC")));
+    EXPECT_EQ(
+        master.CommandText(),
+        rewritten(QStringLiteral("SELECT wps_id, wps_nr FROM kv.qs_wps\r\nWHERE (dicke = 4)\r\nORDER BY wps_id DESC")));
     master.Open();
     EXPECT_EQ(master.RecordCount(), 2);
     EXPECT_EQ(master.FieldByName(QStringLiteral("wps_id"))->AsInteger(), 3);

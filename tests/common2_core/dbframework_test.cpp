@@ -61,7 +61,13 @@ TEST_F(DBFramework, StartValuesAndRegistration)
 
 TEST_F(DBFramework, PropertiesDerivedFromTheVendor)
 {
-    struct Case { TDatabaseVendor vendor; TDatabaseProperties on; TDatabaseProperties off; bool removeOwner; };
+    struct Case
+    {
+        TDatabaseVendor vendor;
+        TDatabaseProperties on;
+        TDatabaseProperties off;
+        bool removeOwner;
+    };
     const TDatabaseProperties upper(dprUpperCaseTablename);
     const TDatabaseProperties noOwner(dprNoOwner);
     const Case cases[] = {
@@ -94,7 +100,7 @@ TEST_F(DBFramework, PropertiesDerivedFromTheVendor)
 
 TEST_F(DBFramework, VendorNames)
 {
-    const char *const names[] = {"Sybase", "Pervasive", "Oracle", "OracleODBC", "Paradox", "Interbase",
+    const char *const names[] = {"Sybase", "Pervasive", "Oracle", "OracleODBC", "Paradox",  "Interbase",
                                  "MSSQL",  "SAP",       "DB2",    "MySQL",      "SAP ABAP", "MSJet"};
     for (int v = 0; v < kvcDatabaseVendorCount; ++v) {
         QString text;
@@ -105,7 +111,13 @@ TEST_F(DBFramework, VendorNames)
 
 TEST_F(DBFramework, QualifiedTableNames)
 {
-    struct Case { TDatabaseVendor vendor; const char *owner; const char *name; const char *expected; };
+    struct Case
+    {
+        TDatabaseVendor vendor;
+        const char *owner;
+        const char *name;
+        const char *expected;
+    };
     const Case cases[] = {
         {dvMSJet, "kv", "kv.qs_kateg", "qs_kateg"},
         {dvMSJet, "kv", "KV.QS_Kateg", "qs_kateg"},
@@ -179,7 +191,14 @@ TEST_F(DBFramework, DateFormatSetterTakesOnlyTheKnownFormats)
 
 TEST_F(DBFramework, DateLiteralsByFormat)
 {
-    struct Case { TDatabaseVendor vendor; const char *format; bool withTime; bool quote; const char *expected; };
+    struct Case
+    {
+        TDatabaseVendor vendor;
+        const char *format;
+        bool withTime;
+        bool quote;
+        const char *expected;
+    };
     const Case cases[] = {
         {dvSybase, "dd-MMM-yy", false, false, "15-JUN-04"},
         {dvSybase, "dd-MMM-yy", false, true, "'15-JUN-04'"},
@@ -203,8 +222,8 @@ TEST_F(DBFramework, DateLiteralsByFormat)
     for (const Case &c : cases) {
         use(c.vendor);
         fw->SetDateFormatDB(QString::fromLatin1(c.format));
-        const QString text = c.withTime ? DateTimeToStrDB(c.quote, nullptr, kJune15Afternoon)
-                                        : DateToStrDB(c.quote, nullptr, kJune15);
+        const QString text =
+            c.withTime ? DateTimeToStrDB(c.quote, nullptr, kJune15Afternoon) : DateToStrDB(c.quote, nullptr, kJune15);
         EXPECT_EQ(text, QString::fromLatin1(c.expected)) << c.format << " " << c.withTime << c.quote;
     }
     // December and a year of the new century.
@@ -264,7 +283,8 @@ TEST_F(DBFramework, PropertiesSetterLetsTheNewlySwitchedOnWin)
     use(dvSybase);
     fw->SetDatabaseProperties(dprDateDatabase);
     fw->SetDatabaseProperties(dprDateDatabase | dprDateTimeDatabase);
-    EXPECT_EQ(fw->DatabaseProperties() & (dprDateDatabase | dprDateTimeDatabase), TDatabaseProperties(dprDateTimeDatabase));
+    EXPECT_EQ(fw->DatabaseProperties() & (dprDateDatabase | dprDateTimeDatabase),
+              TDatabaseProperties(dprDateTimeDatabase));
     fw->SetDatabaseProperties(TDatabaseProperties());
     fw->SetDatabaseProperties(dprDateDatabase | dprDateTimeDatabase | dprNoNullDate | dprNo0Date);
     EXPECT_TRUE(fw->DatabaseProperties().testFlag(dprDateDatabase));

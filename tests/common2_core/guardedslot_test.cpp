@@ -35,12 +35,11 @@ TEST_F(GuardedSlots, AFailingHandlerIsReportedAndNeverEscapes)
             boxes->answer(mbOK);
         QPushButton button;
         bool after = false;
-        QObject::connect(&button, &QPushButton::clicked, &button, GuardedSlot(QStringLiteral("w_test"), [] {
-                             throw EDatabaseError("duplicate key");
-                         }));
+        QObject::connect(&button, &QPushButton::clicked, &button,
+                         GuardedSlot(QStringLiteral("w_test"), [] { throw EDatabaseError("duplicate key"); }));
         QObject::connect(&button, &QPushButton::clicked, &button, [&after] { after = true; });
         EXPECT_NO_THROW(button.click());
-        EXPECT_TRUE(after);   // the next slot of the signal still runs
+        EXPECT_TRUE(after); // the next slot of the signal still runs
         EXPECT_EQ(boxes->count(), c.boxes);
         if (c.boxes) {
             EXPECT_TRUE(boxes->last().text.contains(QStringLiteral("duplicate key\r\nw_test")));

@@ -63,7 +63,8 @@ TEST_F(Hooks, WrappersPassToTheirHooks)
         value = caption + QString::number(max);
         return true;
     };
-    AbstractProcedures.EncodePasswordProc = [](const QString &pw, const QString &user, const QString &salt, QString &r) {
+    AbstractProcedures.EncodePasswordProc = [](const QString &pw, const QString &user, const QString &salt,
+                                               QString &r) {
         r = user + ":" + salt + ":" + QString::number(pw.size());
     };
     AbstractDBProcedures.TranslateBegriffProc = [](const QString &term, const QString &, const QString &lang, QObject *,
@@ -115,13 +116,17 @@ TEST_F(Hooks, CategoryPropertiesAskPairsInOrderUntilOneAnswers)
         AbstractDBProcedures.CategoryPropertiesProc3 = [&](const QString &, QObject *, TkvcCategoryProperties &) {
             return answers("3p");
         };
-        AbstractDBProcedures.CategoryPropertiesEvent2 = [&](const QString &, quint32 &, int &, int &) { return answers("2e"); };
+        AbstractDBProcedures.CategoryPropertiesEvent2 = [&](const QString &, quint32 &, int &, int &) {
+            return answers("2e");
+        };
         AbstractDBProcedures.CategoryPropertiesProc2 = [&](const QString &, quint32 &flags, int &scale, int &) {
             flags = 0x20;
             scale = 2;
             return answers("2p");
         };
-        AbstractDBProcedures.CategoryPropertiesEvent1 = [&](const QString &, quint32 &, int &) { return answers("1e"); };
+        AbstractDBProcedures.CategoryPropertiesEvent1 = [&](const QString &, quint32 &, int &) {
+            return answers("1e");
+        };
         AbstractDBProcedures.CategoryPropertiesProc1 = [&](const QString &, quint32 &, int &) { return answers("1p"); };
         TkvcCategoryProperties props;
         EXPECT_EQ(GetCategoryProperties("Gas", nullptr, props), c.result);
@@ -165,7 +170,7 @@ TEST_F(Hooks, ActionAllowedAsksBothAndTheProcedureWins)
 {
     const struct
     {
-        int event;   // -1 not set, else its answer
+        int event; // -1 not set, else its answer
         int proc;
         bool expected;
     } cases[] = {{-1, -1, true}, {0, -1, false}, {1, 0, false}, {0, 1, true}, {-1, 0, false}};

@@ -135,7 +135,8 @@ TEST_F(FrameworkComponent, LogEntryFormatAndFileMode)
         "^---\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}\r\nfirst line\r\n---\\d{4}\\.\\d{2}\\.\\d{2} "
         "\\d{2}:\\d{2}:\\d{2}\r\nsecond\r\n$");
     EXPECT_TRUE(entry.match(log).hasMatch()) << log.toStdString();
-    struct stat st {};
+    struct stat st
+    {};
     ASSERT_EQ(stat(QFile::encodeName(LogFileName()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -175,7 +176,8 @@ TEST_F(FrameworkComponent, LogHookComesFirstAndSecretsNeverReachTheLog)
     };
     EXPECT_TRUE(WriteLog("handled", 4));
     EXPECT_FALSE(QFile::exists(LogFileName()));
-    EXPECT_TRUE(WriteLog("Open failed: Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb;Jet OLEDB:Database Password=geheim", 1));
+    EXPECT_TRUE(WriteLog(
+        "Open failed: Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb;Jet OLEDB:Database Password=geheim", 1));
     FrameworkGlobals.WriteLogProc = nullptr;
     EXPECT_TRUE(WriteLog("login with User ID=anna;Password=geheim;Mode=Share", 1));
     const QString log = readAll(LogFileName());
@@ -195,7 +197,7 @@ TEST_F(FrameworkComponent, SecretsAreMaskedByNamesHoldingPassPwdKennwortOrHash)
     struct
     {
         const char *text;
-        const char *kept;   // what stays readable
+        const char *kept; // what stays readable
     } cases[] = {
         {"UPDATE qs_userpr SET pw_hash='geheim' WHERE username='anna'", "pw_hash=***"},
         {"\r\n    passwort_hash=\"geheim\"", "passwort_hash=***"},
@@ -253,7 +255,7 @@ TEST_F(FrameworkComponent, ExceptionPolicy)
         TDebugOptions options;
         TActionOnException policy;
         int flags;
-        bool dialog;       // an exception dialog hook is installed (answers True)
+        bool dialog; // an exception dialog hook is installed (answers True)
         Outcome outcome;
         int boxes;
         int flagsSeenByDialog;
@@ -284,7 +286,8 @@ TEST_F(FrameworkComponent, ExceptionPolicy)
         int seen = -1;
         FrameworkGlobals.ExceptionMessageProc = nullptr;
         if (c.dialog)
-            FrameworkGlobals.ExceptionMessageProc = [&](const std::exception &, const QString &, const QString &, int f) {
+            FrameworkGlobals.ExceptionMessageProc = [&](const std::exception &, const QString &, const QString &,
+                                                        int f) {
                 seen = f;
                 return true;
             };
@@ -339,7 +342,8 @@ TEST_F(FrameworkComponent, AnExceptionEscapingAnEventHandlerIsShownThroughTheFra
     QCoreApplication::sendPostedEvents(&thrower);
     ASSERT_EQ(boxes->count(), 1);
     EXPECT_EQ(boxes->last().type, mtError);
-    EXPECT_TRUE(boxes->last().text.contains(QStringLiteral("UNIQUE constraint failed"))) << boxes->last().text.toStdString();
+    EXPECT_TRUE(boxes->last().text.contains(QStringLiteral("UNIQUE constraint failed")))
+        << boxes->last().text.toStdString();
     // After the framework's end the plain box of the platform reports it.
     fw.reset();
     frameworkFinalise();
@@ -478,7 +482,7 @@ TEST_F(MainWindowFixture, CanCloseAllFormsAsksEveryOwner)
     ShowMDIChild(appOwned);
     ShowMDIChild(silent);
     silent->hasHandler = false;
-    silent->agrees = false;   // without a handler it is not asked
+    silent->agrees = false; // without a handler it is not asked
     fw.FormsOptions = foMainFormIsOwner4MDIChildren;
     ShowMDIChild(mainOwned);
 
@@ -506,7 +510,7 @@ TEST_F(FrameworkComponent, DatabaseFrameworkOfAComponent)
     EXPECT_EQ(found, nullptr);
 
     TkvcDBFramework registered;
-    TkvcDBFramework other;   // the last made is the registered one
+    TkvcDBFramework other; // the last made is the registered one
     EXPECT_TRUE(GetKvcDBFramework(found, &plain));
     EXPECT_EQ(found, &other);
     EXPECT_TRUE(GetKvcDBFramework(found, &registered));

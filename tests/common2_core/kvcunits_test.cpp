@@ -29,7 +29,9 @@ TEST(FrameworkUnits, StartFillsAndEndEmptiesTheHooks)
     EXPECT_TRUE(MessageBoxService::buttonText(mbYes) == "Ja" || MessageBoxService::buttonText(mbYes) == "&Yes");
 
     // A second start changes nothing.
-    AbstractProcedures.EncodePasswordProc = [](const QString &, const QString &, const QString &, QString &r) { r = "h"; };
+    AbstractProcedures.EncodePasswordProc = [](const QString &, const QString &, const QString &, QString &r) {
+        r = "h";
+    };
     frameworkInitialise();
     EXPECT_TRUE(static_cast<bool>(AbstractProcedures.EncodePasswordProc));
 
@@ -39,7 +41,7 @@ TEST(FrameworkUnits, StartFillsAndEndEmptiesTheHooks)
     EXPECT_FALSE(static_cast<bool>(AbstractProcedures.EncodePasswordProc));
     EXPECT_FALSE(static_cast<bool>(FrameworkGlobals.WriteLogProc));
     EXPECT_TRUE(MessageBoxService::buttonText(mbYes).isEmpty());
-    frameworkFinalise();   // a second end does nothing
+    frameworkFinalise(); // a second end does nothing
 
     // And again, as every test fixture does.
     frameworkInitialise();

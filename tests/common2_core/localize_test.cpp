@@ -140,9 +140,14 @@ TEST_F(Language, MessageBoxesSpeakTheInterfaceLanguage)
     {
         TMsgDlgBtn button;
         const char *de, *en;
-    } buttons[] = {{mbOK, "OK", "OK"}, {mbCancel, "Abbrechen", "Cancel"}, {mbAbort, "Abbrechen", "&Abort"},
-                   {mbRetry, "&Wiederholen", "&Retry"}, {mbIgnore, "&Ignorieren", "&Ignore"}, {mbAll, "&Alle", "&All"},
-                   {mbNoToAll, "&Alle Nein", "N&o to All"}, {mbYesToAll, "A&lle Ja", "Yes to &All"},
+    } buttons[] = {{mbOK, "OK", "OK"},
+                   {mbCancel, "Abbrechen", "Cancel"},
+                   {mbAbort, "Abbrechen", "&Abort"},
+                   {mbRetry, "&Wiederholen", "&Retry"},
+                   {mbIgnore, "&Ignorieren", "&Ignore"},
+                   {mbAll, "&Alle", "&All"},
+                   {mbNoToAll, "&Alle Nein", "N&o to All"},
+                   {mbYesToAll, "A&lle Ja", "Yes to &All"},
                    {mbHelp, "&Hilfe", "&Help"}};
     for (const auto &b : buttons)
         EXPECT_EQ(MsgDlgButtonCaption(b.button), b.en);

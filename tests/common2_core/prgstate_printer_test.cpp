@@ -120,7 +120,8 @@ TEST_F(PrinterSettings, CopiesRecordedPerPrinter)
     EXPECT_EQ(printer.copyCount(), 3);
     EXPECT_EQ(stored(longName, "Copies"), "3");
     QString v;
-    EXPECT_TRUE(KeyStore::ReadString(TRegRoot::CurrentUser, "Software\\KVC\\Printer\\" + QString(31, 'p'), "Copies", v));
+    EXPECT_TRUE(
+        KeyStore::ReadString(TRegRoot::CurrentUser, "Software\\KVC\\Printer\\" + QString(31, 'p'), "Copies", v));
     try {
         TkvcPrinter fresh(&printer);
         fresh.SetNumCopies(1);

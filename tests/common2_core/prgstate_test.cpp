@@ -1,13 +1,13 @@
 // The settings store: the key syntax reaching each store, the XML value
 // addresses, deletion, and the end of the run.
+#include "comXML/utlOpenXML.h"
+#include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcUnits.h"
 #include "common2/core/utlPrgState.h"
-#include "comXML/utlOpenXML.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/KeyStore.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempFolder.h"
-#include "common2/core/kvcCommonComp.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,7 +84,12 @@ TEST_F(PrgState, InitialisationNamesKeyAndFile)
 TEST_F(PrgState, KeySyntaxReachesEachStore)
 {
     const QString app = PrgStateRegKey;
-    struct Case { QString key; TRegRoot root; QString regKey; };
+    struct Case
+    {
+        QString key;
+        TRegRoot root;
+        QString regKey;
+    };
     const Case registry[] = {
         {"\\Software\\Test", TRegRoot::CurrentUser, "Software\\Test"},
         {"HKEY_CURRENT_USER\\Software\\Cu", TRegRoot::CurrentUser, "Software\\Cu"},
@@ -214,11 +219,13 @@ TEST_F(PrgState, XMLValueAddresses)
         EXPECT_EQ(v, ident);
     }
     QStringList names;
-    EXPECT_EQ(EnumPrgStateValues("Names", [&](int i, const QString &name, const QString &text) {
-                  EXPECT_EQ(i, names.size());
-                  EXPECT_EQ(name, text);
-                  names << name;
-              }), 4);
+    EXPECT_EQ(EnumPrgStateValues("Names",
+                                 [&](int i, const QString &name, const QString &text) {
+                                     EXPECT_EQ(i, names.size());
+                                     EXPECT_EQ(name, text);
+                                     names << name;
+                                 }),
+              4);
     EXPECT_EQ(names, QStringList({"a\\b", "c:d", "1st", "x y#2"}));
 
     // A user name with "\" is one element name.
@@ -283,7 +290,7 @@ TEST_F(PrgState, UnreadableFileIsReplacedOnTheNextSave)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("garbage <");
     f.close();
-    ScriptedMessageBoxes boxes({mbOK});   // the unreadable file is reported
+    ScriptedMessageBoxes boxes({mbOK}); // the unreadable file is reported
     QString v;
     EXPECT_FALSE(ReadPrgStateStr("a", "b", v));
     ASSERT_TRUE(WritePrgStateStr("a", "b", "c"));
@@ -309,7 +316,7 @@ TEST_F(PrgState, DeletingKeysAndValues)
     EXPECT_EQ(xml("Reports\\values\\b"), "2");
     DeletePrgStateKey("Reports");
     EXPECT_FALSE(xmlExists("Reports"));
-    DeletePrgStateKey("Reports");   // nothing there: nothing happens
+    DeletePrgStateKey("Reports"); // nothing there: nothing happens
 
     ASSERT_TRUE(WritePrgStateStr("HKEY_CURRENT_USER\\Software\\A\\B", "v", "1"));
     ASSERT_TRUE(WritePrgStateStr("HKEY_CURRENT_USER\\Software\\A\\C", "v", "1"));

@@ -22,7 +22,7 @@ TEST(StdLibStrings, IncTrailingNumber)
     } cases[] = {
         {"Copy", 10, true, "Copy1"}, {"Copy9", 5, false, "Copy9"}, {"Copy9", 6, true, "Copy10"},
         {"5", 3, true, "51"},        {"", 3, true, "1"},           {"abc9", 10, true, "abc10"},
-        {"a199", 10, true, "a200"},  {"Copy", 4, false, "Copy"},    {"Copy8", 5, true, "Copy9"},
+        {"a199", 10, true, "a200"},  {"Copy", 4, false, "Copy"},   {"Copy8", 5, true, "Copy9"},
         {"x99", 3, false, "x99"},    {"12", 5, true, "13"},
     };
     for (const auto &c : cases) {
@@ -79,7 +79,7 @@ TEST(StdLibStrings, PositionsAndSearches)
     EXPECT_EQ(StrPosWordOutsideParens("SELECT (SELECT a FROM b) FROM c", "FROM"), 26);
     EXPECT_EQ(StrPosWordOutsideParens("x IN (SELECT a FROM b)", "FROM"), 0);
 
-    EXPECT_EQ(StrPosMask("xxABcd", "Abcd", "aAaa"), 3);     // the first character is compared exactly
+    EXPECT_EQ(StrPosMask("xxABcd", "Abcd", "aAaa"), 3); // the first character is compared exactly
     EXPECT_EQ(StrPosMask("xxabcd", "Abcd", "aAaa"), 0);
     EXPECT_EQ(StrPosMask("WHERE a=1", "WHxRE", "aa?aa"), 1);
     EXPECT_EQ(StrPosMask("where", "wHERE", "aAAAA"), 1);
@@ -199,8 +199,8 @@ TEST_F(StdLibFiles, FileNamesAndArchiveFolders)
     const struct
     {
         const char *in, *out;
-    } names[] = {{" a/b ", "a%2Fb"}, {"", "@"}, {"   ", "@"}, {"a:b\\c\"d%e", "a%3Ab%5Cc%22d%25e"},
-                 {"..", "%2E%2E"}, {".", "%2E"}, {"a.b", "a.b"}, {"../../etc/passwd", "..%2F..%2Fetc%2Fpasswd"}};
+    } names[] = {{" a/b ", "a%2Fb"}, {"", "@"},    {"   ", "@"},   {"a:b\\c\"d%e", "a%3Ab%5Cc%22d%25e"},
+                 {"..", "%2E%2E"},   {".", "%2E"}, {"a.b", "a.b"}, {"../../etc/passwd", "..%2F..%2Fetc%2Fpasswd"}};
     for (const auto &n : names)
         EXPECT_EQ(EncodeFileName(n.in), n.out) << n.in;
 
@@ -242,7 +242,8 @@ TEST_F(StdLibFiles, TemporaryFilesArePrivateAndExclusive)
     const QString folder = QFileInfo(a).absolutePath();
     EXPECT_EQ(folder, ProcessTempDir());
     EXPECT_TRUE(folder.contains("$kvctemp$" + QString::number(QCoreApplication::applicationPid())));
-    struct stat st {};
+    struct stat st
+    {};
     ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(stat(QFile::encodeName(a).constData(), &st), 0);
@@ -277,7 +278,7 @@ TEST_F(StdLibFiles, DeleteDirTreeKeepsTheFolderWhenAsked)
     EXPECT_TRUE(QDir(root).isEmpty());
     DeleteDirTree(root, true);
     EXPECT_FALSE(QFileInfo::exists(root));
-    DeleteDirTree(temp.file("missing"), true);   // nothing to do, no failure
+    DeleteDirTree(temp.file("missing"), true); // nothing to do, no failure
 }
 
 TEST_F(StdLibFiles, PathKinds)
@@ -397,7 +398,7 @@ TEST_F(StdLibFiles, MessageBoxFocusAndGridColours)
     EXPECT_FALSE(TrySetFocus(nullptr));
     QWidget window;
     auto *edit = new QLineEdit(&window);
-    EXPECT_FALSE(TrySetFocus(edit));   // not visible yet
+    EXPECT_FALSE(TrySetFocus(edit)); // not visible yet
     window.show();
     EXPECT_TRUE(TrySetFocus(edit));
     edit->setEnabled(false);

@@ -66,7 +66,7 @@ TEST(AbstractDBComponents, CreateAndOpenQueryWithoutRowsFreesTheQuery)
 {
     MinimalServices services;
     QObject owner;
-    TDataSet *query = reinterpret_cast<TDataSet *>(&owner);   // must be overwritten
+    TDataSet *query = reinterpret_cast<TDataSet *>(&owner); // must be overwritten
     EXPECT_FALSE(services.CreateAndOpenQuery(query, &owner, QStringLiteral("SELECT * FROM t"), {}, {}));
     EXPECT_EQ(query, nullptr);
     EXPECT_TRUE(owner.findChildren<TDataSet *>().isEmpty());

@@ -1,10 +1,10 @@
 // Copying, clearing, reading and writing fields under field lists, and the
 // renumbering of position arrays and datasets, on in-memory datasets.
-#include "support/ScriptedMessageBoxes.h"
 #include "common2/db/utlCopy.h"
 #include "common2/db/utlOrder.h"
 #include "platform/data/DB.h"
 #include "platform/data/DBClient.h"
+#include "support/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,14 @@ void makeView(TDataSet &ds)
         const char *origin;
     };
     const Column columns[] = {
-        {"wps_id", ftInteger, "qs_wps.wps_id"},       {"wps_nr", ftWideString, "qs_wps.wps_nr"},
-        {"wps_type", ftInteger, "qs_wps.wps_type"},   {"revision", ftInteger, "qs_wps.revision"},
-        {"dicke", ftFloat, "\"kv.qs_wps\".dicke"},    {"naht_id", ftInteger, "qs_naht.naht_id"},
-        {"naht_nr", ftWideString, "qs_naht.naht_nr"}, {"auftrag_id", ftInteger, "qs_naht.auftrag_id"},
+        {"wps_id", ftInteger, "qs_wps.wps_id"},
+        {"wps_nr", ftWideString, "qs_wps.wps_nr"},
+        {"wps_type", ftInteger, "qs_wps.wps_type"},
+        {"revision", ftInteger, "qs_wps.revision"},
+        {"dicke", ftFloat, "\"kv.qs_wps\".dicke"},
+        {"naht_id", ftInteger, "qs_naht.naht_id"},
+        {"naht_nr", ftWideString, "qs_naht.naht_nr"},
+        {"auftrag_id", ftInteger, "qs_naht.auftrag_id"},
         {"bemerkung", ftWideString, "qs_other.bemerkung"},
     };
     for (const Column &c : columns)
@@ -103,14 +107,23 @@ TEST_F(CopyFields, DuplicatingARecordLeavesOutTheExcludedFields)
     // The new-record event makes the record; the include list writes by name.
     void *seen = nullptr;
     int data = 0;
-    EXPECT_TRUE(CopyRecord(&source, &source, "wps_nr,dicke", &data,
-                           [&](TDataSet *ds, void *userData) { seen = userData; ds->Append(); }, {},
-                           cpoIncludeList));
+    EXPECT_TRUE(CopyRecord(
+        &source, &source, "wps_nr,dicke", &data,
+        [&](TDataSet *ds, void *userData) {
+            seen = userData;
+            ds->Append();
+        },
+        {}, cpoIncludeList));
     EXPECT_EQ(seen, &data);
     EXPECT_EQ(nonNull(source), QStringList({"wps_nr", "dicke"}));
     source.Cancel();
-    EXPECT_TRUE(CopyRecord(&source, &source, "wps_nr", nullptr, {}, [&](TDataSet *ds) { ++events; ds->Append(); },
-                           cpoIncludeList));
+    EXPECT_TRUE(CopyRecord(
+        &source, &source, "wps_nr", nullptr, {},
+        [&](TDataSet *ds) {
+            ++events;
+            ds->Append();
+        },
+        cpoIncludeList));
     EXPECT_EQ(events, 1);
     source.Cancel();
     EXPECT_EQ(source.RecordCount(), 1);
@@ -126,7 +139,7 @@ TEST_F(CopyFields, ListsThatCopyNothing)
     } cases[] = {
         {"-*", cpoPatterns | cpoAllFields, false},
         {"", cpoIncludeList, false},
-        {"wps_nr", TkvcCopyOptions(), true},   // no kind of list: nothing copied
+        {"wps_nr", TkvcCopyOptions(), true}, // no kind of list: nothing copied
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.list);
@@ -137,8 +150,8 @@ TEST_F(CopyFields, ListsThatCopyNothing)
 
 TEST_F(CopyFields, ExcludeAllAndPositionalLists)
 {
-    EXPECT_TRUE(CopyRecord(&source, &destination, "wps_id,naht_id,auftrag_id,bemerkung", nullptr, {}, {},
-                           cpoExcludeList));
+    EXPECT_TRUE(
+        CopyRecord(&source, &destination, "wps_id,naht_id,auftrag_id,bemerkung", nullptr, {}, {}, cpoExcludeList));
     EXPECT_EQ(nonNull(destination), QStringList({"wps_nr", "wps_type", "revision", "dicke", "naht_nr"}));
     destination.Cancel();
     destination.Append();
@@ -185,7 +198,7 @@ TEST_F(CopyFields, ClearingAndReadingCompareExclusionsWithNamesOnly)
 {
     source.Edit();
     EXPECT_TRUE(ClearFieldList(&source, "*,-qs_wps.*", cpoPatterns));
-    EXPECT_TRUE(nonNull(source).isEmpty());   // the dotted exclusion has no effect here
+    EXPECT_TRUE(nonNull(source).isEmpty()); // the dotted exclusion has no effect here
     source.Cancel();
     source.Edit();
     EXPECT_TRUE(ClearFieldList(&source, "*,-wps*,-naht", cpoPatterns));
@@ -219,7 +232,7 @@ TEST_F(CopyFields, ClearingAndReadingCompareExclusionsWithNamesOnly)
     TDataSet empty;
     makeView(empty);
     EXPECT_EQ(ReadFieldValues(&empty, values, "*", cpoPatterns), -1);
-    EXPECT_EQ(values.size(), size_t(9));   // left alone
+    EXPECT_EQ(values.size(), size_t(9)); // left alone
 }
 
 TEST_F(CopyFields, CopyFieldValuesByNameAndPrefix)
@@ -304,7 +317,7 @@ TEST_F(Renumber, TheRowJustPlacedTakesItsPlaceAndNoPositionIsShared)
     add(1, 10);
     add(2, 20);
     add(3, 30);
-    add(4, 0);   // not numbered: stays
+    add(4, 0); // not numbered: stays
     // Row 3 is moved to position 20: it goes before row 2.
     ASSERT_TRUE(rows.Locate("id", 3));
     rows.Edit();

@@ -49,7 +49,8 @@ TEST_F(DBUnits, TheJetDialectAnswersOnceTheUnitsHaveStarted)
     // time by the dialect.
     fw.SetDateFormatDB(QStringLiteral("dd.mm.yyyy"));
     EXPECT_EQ(DateToStrDB(false, nullptr, june15), QStringLiteral("15.06.2004"));
-    EXPECT_EQ(DateTimeToStrDB(true, nullptr, june15 + EncodeTime(7, 30, 0, 0)), QStringLiteral("# 6/15/2004  7:30: 0#"));
+    EXPECT_EQ(DateTimeToStrDB(true, nullptr, june15 + EncodeTime(7, 30, 0, 0)),
+              QStringLiteral("# 6/15/2004  7:30: 0#"));
     EXPECT_EQ(GetAuthorities(nullptr, &fw), kvcTableAuthorities);
 }
 

@@ -10,8 +10,8 @@
 #include "support/TempFolder.h"
 
 #include <QLocale>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -53,7 +53,14 @@ TEST(DialectLiterals, DatesOfBaseAndJet)
 {
     IsoBase iso(nullptr);
     TMSJetBase jet(nullptr);
-    struct Case { TAbstractBase *dialect; bool quote; bool withTime; TDateTime value; const char *expected; };
+    struct Case
+    {
+        TAbstractBase *dialect;
+        bool quote;
+        bool withTime;
+        TDateTime value;
+        const char *expected;
+    };
     const Case cases[] = {
         {&iso, true, false, kNewYear, "'2025-01-01'"},
         {&iso, false, false, kNewYear, "2025-01-01"},
@@ -90,7 +97,12 @@ TEST(DialectLiterals, StringsOfTheBaseDoubleApostropheAndBackslash)
 TEST(DialectLiterals, JetStrings)
 {
     TMSJetBase jet(nullptr);
-    struct Case { const char *value; bool quote; const char *expected; };
+    struct Case
+    {
+        const char *value;
+        bool quote;
+        const char *expected;
+    };
     const Case cases[] = {
         {"abc", true, "'abc'"},
         {"  abc  ", true, "'abc'"},
@@ -142,7 +154,8 @@ TEST(DialectLiterals, JetLiteralsReadBackThroughTheEngineAsWritten)
             ASSERT_TRUE(count.step()) << where.toStdString();
             EXPECT_GE(count.int64(0), 2) << where.toStdString();
         }
-        JetStatement same = db.prepare(QStringLiteral("SELECT count(DISTINCT s) FROM t WHERE id IN (%1, %2)").arg(id - 1).arg(id));
+        JetStatement same =
+            db.prepare(QStringLiteral("SELECT count(DISTINCT s) FROM t WHERE id IN (%1, %2)").arg(id - 1).arg(id));
         ASSERT_TRUE(same.step());
         EXPECT_EQ(same.int64(0), 1);
     }
@@ -153,7 +166,13 @@ TEST(DialectLiterals, FloatsAreLocaleFreeAndTrimmed)
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     TMSJetBase jet(nullptr);
-    struct Case { int precision; int digits; double value; const char *expected; };
+    struct Case
+    {
+        int precision;
+        int digits;
+        double value;
+        const char *expected;
+    };
     const Case cases[] = {
         {8, 6, 2.50, "2.5"},
         {8, 6, 3.000, "3"},
@@ -177,7 +196,12 @@ TEST(DialectLiterals, FloatsAreLocaleFreeAndTrimmed)
 TEST(DialectConditions, FieldConditionsByType)
 {
     TMSJetBase jet(nullptr);
-    struct Case { TSQLFieldValue field; const char *column; const char *expected; };
+    struct Case
+    {
+        TSQLFieldValue field;
+        const char *column;
+        const char *expected;
+    };
     const Case cases[] = {
         {fieldValue("NAME", ftString, QStringLiteral("Mayer")), "", "NAME='Mayer'"},
         {fieldValue("NAME", ftString, QStringLiteral("Mayer")), "w.NAME", "w.NAME='Mayer'"},
@@ -233,7 +257,13 @@ TEST(DialectConditions, FieldConditionRefusesBlobsAndInvalidNumbers)
 TEST(DialectConditions, StringAndLikeConditions)
 {
     TMSJetBase jet(nullptr);
-    struct Case { bool like; const char *value; const char *column; const char *expected; };
+    struct Case
+    {
+        bool like;
+        const char *value;
+        const char *column;
+        const char *expected;
+    };
     const Case cases[] = {
         {false, "Mayer", "NAME", "NAME='Mayer'"},
         {false, "Mayer", "", "='Mayer'"},
@@ -289,8 +319,8 @@ TEST_F(DialectUnit, HooksForwardToTheJetDialect)
     utlAbstractBaseInitialise();
     utlMSJetBaseInitialise();
     const TAbstractDBProcedures &p = AbstractDBProcedures;
-    ASSERT_TRUE(p.DateToSQLProc && p.DateTimeToSQLProc && p.StrToSQLProc && p.FloatToSQLProc
-                && p.FieldConditionProc && p.StrConditionProc && p.LikeConditionProc);
+    ASSERT_TRUE(p.DateToSQLProc && p.DateTimeToSQLProc && p.StrToSQLProc && p.FloatToSQLProc && p.FieldConditionProc
+                && p.StrConditionProc && p.LikeConditionProc);
     ASSERT_TRUE(FrameworkGlobals.BeforeConnectProc && FrameworkGlobals.AfterConnectProc);
 
     QString text;
@@ -316,7 +346,7 @@ TEST_F(DialectUnit, StartAndEndAreCountedAndEndClearsEverything)
     utlAbstractBaseInitialise();
     utlMSJetBaseInitialise();
     utlAbstractBaseFinalise();
-    EXPECT_TRUE(AbstractDBProcedures.StrToSQLProc);   // still one start open
+    EXPECT_TRUE(AbstractDBProcedures.StrToSQLProc); // still one start open
     utlAbstractBaseFinalise();
     EXPECT_FALSE(AbstractDBProcedures.StrToSQLProc);
     EXPECT_FALSE(AbstractDBProcedures.DateToSQLProc);

@@ -93,7 +93,11 @@ TEST_F(MultiDB, SplitFindsTheKeywordsOutsideBracketsAndLiterals)
 TEST_F(MultiDB, FromListsOfEveryJoinForm)
 {
     use(dvMSJet);
-    struct Case { const char *list; const char *expected; };
+    struct Case
+    {
+        const char *list;
+        const char *expected;
+    };
     const Case cases[] = {
         {"a, kv.b LEFT OUTER JOIN kv.c ON b.x=c.x", "a, b LEFT OUTER JOIN c ON b.x=c.x"},
         {"kv.a INNER JOIN kv.b ON a.x=b.x LEFT OUTER JOIN kv.c ON b.y=c.y",
@@ -147,8 +151,9 @@ TEST_F(MultiDB, SelectStatementsWithExistsSubselects)
               QStringLiteral("SELECT *  FROM qs_wps w WHERE NOT EXISTS (SELECT *  FROM qs_pqr p WHERE p.id=w.id ) "
                              "ORDER BY w.nr"));
     // EXISTS( without a blank, and one nested in another.
-    EXPECT_EQ(select(QStringLiteral("SELECT a FROM t WHERE EXISTS(SELECT 1 FROM kv.u WHERE EXISTS (SELECT 2 FROM kv.v))")),
-              QStringLiteral("SELECT a  FROM t WHERE EXISTS(SELECT 1  FROM u WHERE EXISTS (SELECT 2  FROM v  ) ) "));
+    EXPECT_EQ(
+        select(QStringLiteral("SELECT a FROM t WHERE EXISTS(SELECT 1 FROM kv.u WHERE EXISTS (SELECT 2 FROM kv.v))")),
+        QStringLiteral("SELECT a  FROM t WHERE EXISTS(SELECT 1  FROM u WHERE EXISTS (SELECT 2  FROM v  ) ) "));
     // A text that only looks like EXISTS is left alone.
     EXPECT_EQ(select(QStringLiteral("SELECT a FROM t WHERE b='EXISTS (SELECT 1 FROM kv.u)'"), false),
               QStringLiteral("SELECT a FROM t WHERE b='EXISTS (SELECT 1 FROM kv.u)'"));
@@ -177,7 +182,14 @@ TEST_F(MultiDB, AnUnclosedExistsBracketRaises)
 
 TEST_F(MultiDB, SingleStatements)
 {
-    struct Case { TDatabaseVendor vendor; char kind; const char *sql; const char *expected; bool rebuilt; };
+    struct Case
+    {
+        TDatabaseVendor vendor;
+        char kind;
+        const char *sql;
+        const char *expected;
+        bool rebuilt;
+    };
     const Case cases[] = {
         {dvMSJet, 'U', "UPDATE kv.qs_wps SET a=1 WHERE id=2", "UPDATE qs_wps SET a=1 WHERE id=2", true},
         {dvMSJet, 'U', "UPDATE qs_wps SET a=1", "UPDATE qs_wps SET a=1", true},
@@ -196,7 +208,7 @@ TEST_F(MultiDB, SingleStatements)
         use(c.vendor);
         QString result;
         const QString sql = QString::fromLatin1(c.sql);
-        const bool rebuilt = c.kind == 'U' ? ConvertUpdateSQL(sql, result)
+        const bool rebuilt = c.kind == 'U'   ? ConvertUpdateSQL(sql, result)
                              : c.kind == 'I' ? ConvertInsertSQL(sql, result)
                                              : ConvertDeleteSQL(sql, result);
         EXPECT_EQ(rebuilt, c.rebuilt) << c.sql;

@@ -12,7 +12,8 @@ struct ParseCase
     bool descending;
 };
 
-class SQLPartsParse : public ::testing::TestWithParam<ParseCase> {};
+class SQLPartsParse : public ::testing::TestWithParam<ParseCase>
+{};
 
 TEST_P(SQLPartsParse, FindsKeywordsAsWholeWordsOutsideBracketsAndLiterals)
 {
@@ -36,15 +37,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"select a from t where(x=1) order by a desc", "select a", "t", "(x=1)", "", "a", true},
         ParseCase{"SELECT nowhere, x FROM t", "SELECT nowhere, x", "t", "", "", "", false},
         ParseCase{"SELECT a FROM t WHERE nowhere=1", "SELECT a", "t", "nowhere=1", "", "", false},
-        ParseCase{"SELECT a, count(*) FROM t WHERE x=1 GROUP BY a HAVING count(*)>1 ORDER BY a",
-                  "SELECT a, count(*)", "t", "x=1", "a HAVING count(*)>1", "a", false},
+        ParseCase{"SELECT a, count(*) FROM t WHERE x=1 GROUP BY a HAVING count(*)>1 ORDER BY a", "SELECT a, count(*)",
+                  "t", "x=1", "a HAVING count(*)>1", "a", false},
         ParseCase{"SELECT a FROM t GROUP BY a", "SELECT a", "t", "", "a", "", false},
         ParseCase{"SELECT a, (SELECT max(b) FROM u WHERE u.k=t.k) AS m FROM t WHERE x=1",
                   "SELECT a, (SELECT max(b) FROM u WHERE u.k=t.k) AS m", "t", "x=1", "", "", false},
         ParseCase{"SELECT 'from' AS f FROM t WHERE n='where x ORDER BY y'", "SELECT 'from' AS f", "t",
                   "n='where x ORDER BY y'", "", "", false},
-        ParseCase{"SELECT a FROM kv.qs_naht n INNER JOIN kv.qs_wps w ON n.wps_id = w.wps_id\r\nWHERE n.x=1",
-                  "SELECT a", "kv.qs_naht n INNER JOIN kv.qs_wps w ON n.wps_id = w.wps_id", "n.x=1", "", "", false},
+        ParseCase{"SELECT a FROM kv.qs_naht n INNER JOIN kv.qs_wps w ON n.wps_id = w.wps_id\r\nWHERE n.x=1", "SELECT a",
+                  "kv.qs_naht n INNER JOIN kv.qs_wps w ON n.wps_id = w.wps_id", "n.x=1", "", "", false},
         ParseCase{"SELECT 1", "SELECT 1", "", "", "", "", false}));
 
 TEST(SQLParts, LongConditionsAreKeptWhole)

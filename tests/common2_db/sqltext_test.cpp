@@ -58,7 +58,13 @@ const TDateTime kJune15 = EncodeDate(2004, 6, 15);
 
 TEST_F(SQLText, StringLiteralsWithoutDialectPerVendor)
 {
-    struct Case { TDatabaseVendor vendor; const char *value; bool quote; const char *expected; };
+    struct Case
+    {
+        TDatabaseVendor vendor;
+        const char *value;
+        bool quote;
+        const char *expected;
+    };
     const Case cases[] = {
         {dvMSJet, "O'Neil\\x", true, "'O''Neil\\x'"},
         {dvMSJet, "a`b", true, "'a`b'"},
@@ -101,7 +107,11 @@ TEST_F(SQLText, BuildersAnswerThroughTheDialectWhenItIsInstalled)
 TEST_F(SQLText, ConditionsWithoutDialect)
 {
     use(dvSybase);
-    struct Case { QString got; const char *expected; };
+    struct Case
+    {
+        QString got;
+        const char *expected;
+    };
     const Case cases[] = {
         {SQLCondLike(QStringLiteral("Ma*"), QStringLiteral("NAME")), " NAME LIKE 'Ma%' "},
         {SQLCondLike(QStringLiteral("M?yer"), QString()), " LIKE 'M_yer' "},
@@ -154,7 +164,8 @@ TEST_F(SQLText, NumbersForSqlNeverDependOnTheLocale)
 
 TEST(SQLTextPlain, FloatToStrTrimmedAndWildcards)
 {
-    EXPECT_EQ(FloatToStrTrimmed(TkvcFloatFormat::Fixed, 15, 2, 2.5, TFormatSettings::Invariant()), QStringLiteral("2.5"));
+    EXPECT_EQ(FloatToStrTrimmed(TkvcFloatFormat::Fixed, 15, 2, 2.5, TFormatSettings::Invariant()),
+              QStringLiteral("2.5"));
     EXPECT_EQ(FloatToStrTrimmed(TkvcFloatFormat::Fixed, 15, 3, 3.0, TFormatSettings::Invariant()), QStringLiteral("3"));
     EXPECT_EQ(FloatToStrTrimmed(TkvcFloatFormat::Fixed, 15, 2, 2.5), QStringLiteral("2,50"));
     EXPECT_EQ(FloatToStrTrimmed(TkvcFloatFormat::General, 15, 0, 100.0, TFormatSettings::Invariant()),
@@ -172,20 +183,20 @@ TEST(SQLTextPlain, FloatToStrTrimmedAndWildcards)
 
 TEST(SQLTextPlain, IsoDateTexts)
 {
-    struct Case { const char *text; bool nullAllowed; bool ok; int y, m, d; };
+    struct Case
+    {
+        const char *text;
+        bool nullAllowed;
+        bool ok;
+        int y, m, d;
+    };
     const Case cases[] = {
-        {"2004-06-15", false, true, 2004, 6, 15},
-        {"2024-02-29", false, true, 2024, 2, 29},
-        {"2023-02-29", false, false, 0, 0, 0},
-        {"2004-02-30", false, false, 0, 0, 0},
-        {"2004-13-01", false, false, 0, 0, 0},
-        {"2004-6-15", false, false, 0, 0, 0},
-        {"2004/06/15", false, false, 0, 0, 0},
-        {"20a4-06-15", false, false, 0, 0, 0},
-        {"2004-06-15 ", false, false, 0, 0, 0},
-        {"", false, false, 0, 0, 0},
-        {"NULL", false, false, 0, 0, 0},
-        {"null", true, false, 0, 0, 0},
+        {"2004-06-15", false, true, 2004, 6, 15}, {"2024-02-29", false, true, 2024, 2, 29},
+        {"2023-02-29", false, false, 0, 0, 0},    {"2004-02-30", false, false, 0, 0, 0},
+        {"2004-13-01", false, false, 0, 0, 0},    {"2004-6-15", false, false, 0, 0, 0},
+        {"2004/06/15", false, false, 0, 0, 0},    {"20a4-06-15", false, false, 0, 0, 0},
+        {"2004-06-15 ", false, false, 0, 0, 0},   {"", false, false, 0, 0, 0},
+        {"NULL", false, false, 0, 0, 0},          {"null", true, false, 0, 0, 0},
     };
     for (const Case &c : cases) {
         TDateTime date = -1;
@@ -203,16 +214,16 @@ TEST(SQLTextPlain, IsoDateTexts)
 
 TEST(SQLTextPlain, AndHandling)
 {
-    struct Case { const char *in; const char *expected; };
+    struct Case
+    {
+        const char *in;
+        const char *expected;
+    };
     const Case removeCases[] = {
-        {"a=1 AND \r\n", "a=1"},
-        {"a=1 and", "a=1"},
-        {"a=1\tAnD\t", "a=1"},
-        {"a=1  \r\n AND", "a=1"},
-        {"x=brand", "x=brand"},
-        {"a=1 AND b=2", "a=1 AND b=2"},
-        {" and ", " and "},
-        {"", ""},
+        {"a=1 AND \r\n", "a=1"}, {"a=1 and", "a=1"},
+        {"a=1\tAnD\t", "a=1"},   {"a=1  \r\n AND", "a=1"},
+        {"x=brand", "x=brand"},  {"a=1 AND b=2", "a=1 AND b=2"},
+        {" and ", " and "},      {"", ""},
     };
     for (const Case &c : removeCases)
         EXPECT_EQ(RemoveTrailingAnd(QString::fromLatin1(c.in)), QString::fromLatin1(c.expected)) << c.in;
@@ -237,7 +248,11 @@ TEST(SQLTextPlain, AndHandling)
 
 TEST(SQLTextPlain, RangeTexts)
 {
-    struct Case { QString got; const char *expected; };
+    struct Case
+    {
+        QString got;
+        const char *expected;
+    };
     const Case cases[] = {
         {FloatRangeToText(QStringLiteral("mm"), QString(), -5, 0, 20), "<= 20  mm"},
         {FloatRangeToText(QStringLiteral("mm"), QStringLiteral("t "), 1, 2.5, 0), "t >= 2,5  mm"},
@@ -263,7 +278,14 @@ TEST(SQLTextPlain, RangeTexts)
 
 TEST(FloatText, FormatsOfThePlatform)
 {
-    struct Case { double v; TkvcFloatFormat f; int p; int d; const char *expected; };
+    struct Case
+    {
+        double v;
+        TkvcFloatFormat f;
+        int p;
+        int d;
+        const char *expected;
+    };
     const Case cases[] = {
         {2.5, TkvcFloatFormat::Fixed, 15, 2, "2.50"},
         {2.5, TkvcFloatFormat::Fixed, 15, 0, "3"},

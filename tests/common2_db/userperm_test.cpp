@@ -35,8 +35,8 @@ public:
     {
         p.Authorities = requested & TAuthorities(atSelect);
     }
-    void GetDataSetsPermission(QObject *, const QList<QObject *> &dataSets, TDataSetPermissions &p, TAuthorities requested,
-                               int count) override
+    void GetDataSetsPermission(QObject *, const QList<QObject *> &dataSets, TDataSetPermissions &p,
+                               TAuthorities requested, int count) override
     {
         p.DefaultAuthorities = TAuthorities(atSelect);
         EXPECT_EQ(count, dataSets.size());
@@ -75,7 +75,8 @@ TEST_F(UserPerm, LimitingEventsOfTheDBFramework)
     EXPECT_TRUE(CheckAuthorities(&form, &dataSet, atSelect | atUpdate));
 
     QString seenTable;
-    fw->LimitAuthoritiesExProc = [&seenTable](QObject *, QObject *, const QString &table, bool &, TAuthorities &rights) {
+    fw->LimitAuthoritiesExProc = [&seenTable](QObject *, QObject *, const QString &table, bool &,
+                                              TAuthorities &rights) {
         seenTable = table;
         rights &= ~TAuthorities(atInsert);
     };
@@ -138,7 +139,7 @@ TEST_F(UserPerm, ARegisteredManagerAnswers)
     EXPECT_EQ(GetComponentAuthorities(permissions, nullptr), TAuthorities(atSelect));
     TestManager::allowsAll = true;
     EXPECT_EQ(GetComponentAuthorities(permissions, &other), kvcTableAuthorities);
-    EXPECT_EQ(made, 1);   // one instance, made on first use
+    EXPECT_EQ(made, 1); // one instance, made on first use
 
     // A provider comes before the class.
     TestManager provided;

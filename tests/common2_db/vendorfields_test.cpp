@@ -106,14 +106,18 @@ TEST_F(VendorFields, BooleanValuesReadAndWrite)
     {
         const char *text;
         bool boolean;
-        QVariant stored;   // the value AsVariant gives back as an integer, null for none
+        QVariant stored; // the value AsVariant gives back as an integer, null for none
     };
     const TextCase texts[] = {
-        {"ja", true, 0},       {"12abc", false, 12}, {"12abc", true, 1}, {"FALSCH", true, 0},
-        {"wahr", true, 1},     {"Yes", false, 1},    {"no", false, 0},   {"", false, QVariant()},
-        {"-5", false, -5},     {"TRUE", true, 1},    {"0", true, 0},
-        {"-20", false, -20},   {"+20", false, 20},   {"-20", true, 1},  {" -7x", false, -7},
-        {"-2147483648", false, std::numeric_limits<int>::min()},       {"-", false, 0},
+        {"ja", true, 0},     {"12abc", false, 12},
+        {"12abc", true, 1},  {"FALSCH", true, 0},
+        {"wahr", true, 1},   {"Yes", false, 1},
+        {"no", false, 0},    {"", false, QVariant()},
+        {"-5", false, -5},   {"TRUE", true, 1},
+        {"0", true, 0},      {"-20", false, -20},
+        {"+20", false, 20},  {"-20", true, 1},
+        {" -7x", false, -7}, {"-2147483648", false, std::numeric_limits<int>::min()},
+        {"-", false, 0},
     };
     for (const TextCase &c : texts) {
         field->SetkvcOptions(c.boolean ? TkvcFieldOptions(kfoBoolean) : TkvcFieldOptions());
@@ -235,7 +239,7 @@ TEST_F(VendorFields, DateVendorSetsMoveBetweenEachOther)
     TkvcDateField field;
     field.SetkvcDateTimeDatabases({dvSybase});
     EXPECT_FALSE(field.kvcDateDatabases().contains(dvSybase));
-    EXPECT_TRUE(field.kvcDateDatabases().contains(dvOracle));   // left the date-time set
+    EXPECT_TRUE(field.kvcDateDatabases().contains(dvOracle)); // left the date-time set
     field.SetkvcNo0Databases({dvMSJet});
     field.SetkvcNoNullDatabases({dvMSJet});
     EXPECT_TRUE(field.kvcNo0Databases().isEmpty());

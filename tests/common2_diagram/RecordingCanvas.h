@@ -11,12 +11,12 @@ struct TRecordedCall
 {
     enum Kind { Line, Dot, Text, Rect } kind = Line;
     TColor color = clNone;
-    int width = 0;          // Line
+    int width = 0; // Line
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    QString text;           // Text
+    QString text; // Text
     bool transparent = false;
     int angle = 0;
-    quint8 flags = 0;       // Text, Rect
+    quint8 flags = 0; // Text, Rect
 };
 
 class TRecordingCanvas : public IkvcCanvas
@@ -32,7 +32,10 @@ public:
         c.kind = TRecordedCall::Line;
         c.color = color;
         c.width = width;
-        c.x1 = x1; c.y1 = y1; c.x2 = x2; c.y2 = y2;
+        c.x1 = x1;
+        c.y1 = y1;
+        c.x2 = x2;
+        c.y2 = y2;
         calls.push_back(c);
     }
     void DrawDot(TColor color, double x, double y) override
@@ -40,7 +43,8 @@ public:
         TRecordedCall c;
         c.kind = TRecordedCall::Dot;
         c.color = color;
-        c.x1 = x; c.y1 = y;
+        c.x1 = x;
+        c.y1 = y;
         calls.push_back(c);
     }
     void DrawText(const QString &text, TColor color, double x, double y, bool transparent, int angle,
@@ -50,7 +54,8 @@ public:
         c.kind = TRecordedCall::Text;
         c.text = text;
         c.color = color;
-        c.x1 = x; c.y1 = y;
+        c.x1 = x;
+        c.y1 = y;
         c.transparent = transparent;
         c.angle = angle;
         c.flags = flags;
@@ -58,7 +63,10 @@ public:
     }
     void GetClipRange(double &x1, double &y1, double &x2, double &y2) override
     {
-        x1 = clipX1; y1 = clipY1; x2 = clipX2; y2 = clipY2;
+        x1 = clipX1;
+        y1 = clipY1;
+        x2 = clipX2;
+        y2 = clipY2;
     }
     void DrawRect(TColor color, quint8 flags, double x1, double y1, double x2, double y2) override
     {
@@ -66,7 +74,10 @@ public:
         c.kind = TRecordedCall::Rect;
         c.color = color;
         c.flags = flags;
-        c.x1 = x1; c.y1 = y1; c.x2 = x2; c.y2 = y2;
+        c.x1 = x1;
+        c.y1 = y1;
+        c.x2 = x2;
+        c.y2 = y2;
         calls.push_back(c);
     }
 

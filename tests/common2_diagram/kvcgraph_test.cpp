@@ -2,27 +2,30 @@
 // drawing interface puts on the screen.
 #include "common2/diagram/kvcGraph.h"
 
-#include <QImage>
-#include <QPainter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QResizeEvent>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
 TEST(KvcGraphTables, GridStepIsTheFirstRowWellBelowTheScale)
 {
-    const struct { double scale; int start; double step; const char *format; } cases[] = {
-        {14, 0, 2, "%.0f"},          // row 7: 5 × 1.4 = 7 < 14; row 6: 14 is not below 14
-        {14.01, 0, 1, "%.0f"},
-        {0.0001, 0, 100000, "%.0f"}, // no row qualifies
-        {1400.01, 0, 0.01, "%.2f"},
-        {1400, 0, 0.02, "%.2f"},
-        {150, 0, 0.1, "%.1f"},
-        {1000000, 6, 1, "%.0f"},     // the integer grid starts at row 6
-        {0.0002, 0, 100000, "%.0f"}, // the last row: 0.0001 × 1.4 < 0.0002
+    const struct
+    {
+        double scale;
+        int start;
+        double step;
+        const char *format;
+    } cases[] = {
+        {14, 0, 2, "%.0f"},                                       // row 7: 5 × 1.4 = 7 < 14; row 6: 14 is not below 14
+        {14.01, 0, 1, "%.0f"},       {0.0001, 0, 100000, "%.0f"}, // no row qualifies
+        {1400.01, 0, 0.01, "%.2f"},  {1400, 0, 0.02, "%.2f"},
+        {150, 0, 0.1, "%.1f"},       {1000000, 6, 1, "%.0f"}, // the integer grid starts at row 6
+        {0.0002, 0, 100000, "%.0f"},                          // the last row: 0.0001 × 1.4 < 0.0002
     };
     for (const auto &c : cases) {
         const TkvcGridStep s = SelectGridStep(c.scale, c.start);
@@ -34,15 +37,23 @@ TEST(KvcGraphTables, GridStepIsTheFirstRowWellBelowTheScale)
 TEST(KvcGraphTables, TimeStepFollowsPixelsPerDay)
 {
     const double s = 1.0 / 86400, m = 1.0 / 1440, h = 1.0 / 24;
-    const struct { double p; bool days; bool report; double step; const char *format; int l, med; } cases[] = {
+    const struct
+    {
+        double p;
+        bool days;
+        bool report;
+        double step;
+        const char *format;
+        int l, med;
+    } cases[] = {
         {480, false, false, h, "d", 12, 6},
         {480.5, false, false, 30 * m, "d, h", 4, 2},
         {7, true, false, 1, "d mmm", 7, 7},
-        {5000000, true, false, 1, "d mmm", 7, 7},      // the days grid wins over every finer step
+        {5000000, true, false, 1, "d mmm", 7, 7}, // the days grid wins over every finer step
         {5, true, false, 7, "d mmm", 10, 2},
         {1300000, false, false, s, "h:nn:ss", 10, 5},
         {500000, false, false, 10 * s, "h:nn:ss", 6, 2},
-        {500000, false, true, 10 * s, "h:nn", 6, 2},  // the printable twin's row
+        {500000, false, true, 10 * s, "h:nn", 6, 2}, // the printable twin's row
         {200000, false, false, 10 * s, "h:nn", 6, 3},
         {15000, false, false, 2 * m, "h:nn", 15, 5},
         {0.05, false, false, 1400, "yyyy.mm.dd", 10, 2},
@@ -59,31 +70,43 @@ TEST(KvcGraphTables, TimeStepFollowsPixelsPerDay)
 
 TEST(KvcGraphTables, TextAngleIsCorrectedForUnequalScales)
 {
-    const struct { int angle; double xs, ys; int expected; } cases[] = {
-        {-90, 1, 1, 270},   {90, 1, 2, 90},  {180, 3, 1, 180}, {0, 1, 5, 0},
-        {45, 1, 2, 63},     // Round(arctan(2))
-        {45, 1, 1, 45},     {400, 1, 1, 40}, {-40, 1, 1, 320},
-        {135, 1, 1, 135},   // a text pointing up and left keeps its quadrant
-        {225, 1, 2, 243},
-    };
+    const struct
+    {
+        int angle;
+        double xs, ys;
+        int expected;
+    } cases
+        [] =
+            {
+                {-90, 1, 1, 270}, {90, 1, 2, 90},  {180, 3, 1, 180},
+                {0, 1, 5, 0},     {45, 1, 2, 63}, // Round(arctan(2))
+                {45, 1, 1, 45},   {400, 1, 1, 40}, {-40, 1, 1, 320},
+                {135, 1, 1, 135}, // a text pointing up and left keeps its quadrant
+                {225, 1, 2, 243},
+            };
     for (const auto &c : cases)
         EXPECT_EQ(CorrectTextAngle(c.angle, c.xs, c.ys), c.expected) << c.angle << " " << c.xs << " " << c.ys;
 }
 
 TEST(KvcGraphTables, LinesAreClippedToTheRange)
 {
-    struct Case { double ax, ay, bx, by; bool drawn; double rax, ray, rbx, rby; };
+    struct Case
+    {
+        double ax, ay, bx, by;
+        bool drawn;
+        double rax, ray, rbx, rby;
+    };
     // Range x 0..32, y 0..27 (y1 the upper value).
     const Case cases[] = {
         {0, 0, 40, 9.4, true, 0, 0, 32, 7.52},
-        {0, 27, 32, 27, false, 0, 0, 0, 0},                 // on the top edge
+        {0, 27, 32, 27, false, 0, 0, 0, 0}, // on the top edge
         {0, 26.999, 32, 26.999, true, 0, 26.999, 32, 26.999},
-        {0, 0, 32, 0, false, 0, 0, 0, 0},                   // on the bottom edge
-        {-10, 5, -1, 6, false, 0, 0, 0, 0},                 // left of the range
-        {40, 5, 32, 6, false, 0, 0, 0, 0},                  // at and right of the right edge
-        {10, -10, 10, 40, true, 10, 0, 10, 27},             // vertical, cut at both ends
-        {40, 9.4, 0, 0, true, 0, 0, 32, 7.52},              // ends given right to left
-        {30, 40, 40, 20, false, 0, 0, 0, 0},                // passes above the corner
+        {0, 0, 32, 0, false, 0, 0, 0, 0},       // on the bottom edge
+        {-10, 5, -1, 6, false, 0, 0, 0, 0},     // left of the range
+        {40, 5, 32, 6, false, 0, 0, 0, 0},      // at and right of the right edge
+        {10, -10, 10, 40, true, 10, 0, 10, 27}, // vertical, cut at both ends
+        {40, 9.4, 0, 0, true, 0, 0, 32, 7.52},  // ends given right to left
+        {30, 40, 40, 20, false, 0, 0, 0, 0},    // passes above the corner
     };
     for (const auto &c : cases) {
         double ax = c.ax, ay = c.ay, bx = c.bx, by = c.by;
@@ -222,9 +245,7 @@ TEST_F(KvcGraphTest, RotatedTextRunsAlongItsAngle)
     g.SetColorOfBackground(clWhite);
     g.SetkvcOptions(TkvcGraphOptions(kgoXAutosize | kgoYAutosize | kgoXmarginproc | kgoYmarginproc));
     g.SetFontOfTextColor(clBlue);
-    g.OnPaint = [](QObject *, IkvcCanvas &c) {
-        c.DrawText(QStringLiteral("WWWWWWWWWW"), clRed, 20, 5, true, 90, 0);
-    };
+    g.OnPaint = [](QObject *, IkvcCanvas &c) { c.DrawText(QStringLiteral("WWWWWWWWWW"), clRed, 20, 5, true, 90, 0); };
     const QImage img = render();
     int left = img.width(), right = -1, top = img.height(), bottom = -1;
     for (int y = 0; y < img.height(); ++y)
@@ -246,8 +267,8 @@ TEST_F(KvcGraphTest, RotatedTextRunsAlongItsAngle)
 
 TEST_F(KvcGraphTest, ControlSmallerThanItsMarginsPaintsNoGrid)
 {
-    g.SetkvcOptions(TkvcGraphOptions(kgoHasLeftRuller | kgoHasBottomRuller | kgoGridLines | kgoShowRuller
-                                     | kgoXAutosize | kgoYAutosize | kgoValues | kgoXGridLines | kgoYGridLines));
+    g.SetkvcOptions(TkvcGraphOptions(kgoHasLeftRuller | kgoHasBottomRuller | kgoGridLines | kgoShowRuller | kgoXAutosize
+                                     | kgoYAutosize | kgoValues | kgoXGridLines | kgoYGridLines));
     g.SetMargins(50, 50, 50, 50);
     g.resize(60, 40);
     g.RecalcScales();
@@ -298,7 +319,7 @@ TEST_F(KvcGraphTest, TimeAxisPutsTimeMinAtTheDataLeft)
     EXPECT_EQ(g.XToPixel(46000.25), g.Axes().DataLeft);
     EXPECT_EQ(g.XToPixel(46010.25), g.Axes().DataRight);
     EXPECT_NEAR(g.PixelToX(g.Axes().DataLeft), 46000.25, 1e-9);
-    render();   // the grid from the base day on paints without tripping
+    render(); // the grid from the base day on paints without tripping
 }
 
 } // namespace
@@ -328,9 +349,9 @@ TEST_F(KvcGraphTest, EmptyRangeTurnsAutosizingOff)
 {
     schaefflerLike(600, 450);
     const double before = g.YScale();
-    g.SetYMax(0);   // YMin 0 = YMax: nothing to fit
+    g.SetYMax(0); // YMin 0 = YMax: nothing to fit
     EXPECT_DOUBLE_EQ(g.YScale(), before);
-    render();       // the scale kept as it was; painting neither hangs nor fails
+    render(); // the scale kept as it was; painting neither hangs nor fails
     g.SetXMax(-5);
     render();
 }

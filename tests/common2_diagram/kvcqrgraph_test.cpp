@@ -4,8 +4,8 @@
 #include "platform/qr/QRPages.h"
 #include "platform/qr/QRReport.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -69,9 +69,7 @@ TEST_F(KvcQRGraphTest, ConstructorDefaultsDifferFromTheScreenControl)
 
 TEST_F(KvcQRGraphTest, LinesAreClippedToTheStageRange)
 {
-    graph->OnPaint = [](QObject *, IkvcCanvas &c) {
-        c.DrawLine(clBlack, 2, 0, 0, 40, 9.4);
-    };
+    graph->OnPaint = [](QObject *, IkvcCanvas &c) { c.DrawLine(clBlack, 2, 0, 0, 40, 9.4); };
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int stage = 0;
     graph->OnPaintGraph = [&](QObject *, IkvcCanvas &c) {
@@ -158,7 +156,7 @@ TEST_F(KvcQRGraphTest, RectanglesAreLimitedToTheClipRange)
     graph->OnPaintGraph = [](QObject *, IkvcCanvas &c) { c.DrawRect(clRed, 0, -5, 40, 50, -10); };
     std::vector<TQRPageItem> rects;
     for (const auto &r : items(TQRPageItem::Rect))
-        if (r.penWidth >= 0)   // the outline; the fills have no pen
+        if (r.penWidth >= 0) // the outline; the fills have no pen
             rects.push_back(r);
     ASSERT_EQ(rects.size(), 1u);
     const QPointF tl = pagePoint(0, 27), br = pagePoint(32, 0);
@@ -188,7 +186,7 @@ TEST_F(KvcQRGraphTest, RulerValuesAreWrittenWithTheirSeparator)
     // About 45 design pixels per unit: a step of 0.5 with one decimal.
     EXPECT_TRUE(labels.contains(QStringLiteral("16,0"))) << labels.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(labels.contains(QStringLiteral("20,0")));
-    EXPECT_FALSE(labels.contains(QStringLiteral("16,5")));   // odd steps get no tick and no label
+    EXPECT_FALSE(labels.contains(QStringLiteral("16,5"))); // odd steps get no tick and no label
     EXPECT_LE(labels.size(), 2 * 101);
 }
 

@@ -100,9 +100,11 @@ TEST_F(KvcQRGridTest, SubColumnOffsetsAndWidths)
     grid->SetCellWidth(756);
     grid->SetVertLinesDes(QStringLiteral("288,66,232,64"));
     EXPECT_EQ(grid->VertLinesDes(), QStringLiteral("288,66,232,64"));
-    struct Case { int k, offset, width; };
-    const Case cases[] = {{-1, 0, 0}, {0, 0, 288}, {1, 288, 66}, {2, 354, 232}, {3, 586, 64},
-                          {4, 650, 106}, {5, 0, 0}};
+    struct Case
+    {
+        int k, offset, width;
+    };
+    const Case cases[] = {{-1, 0, 0}, {0, 0, 288}, {1, 288, 66}, {2, 354, 232}, {3, 586, 64}, {4, 650, 106}, {5, 0, 0}};
     for (const Case &c : cases) {
         EXPECT_EQ(grid->SubColumnOffset(c.k), c.offset) << "k=" << c.k;
         EXPECT_EQ(grid->SubColumnWidth(c.k), c.width) << "k=" << c.k;
@@ -203,15 +205,17 @@ TEST_F(KvcQRGridFrameTest, FrameLinesAndWidthsInPreviewAndOnPaper)
 {
     ASSERT_EQ(grid->Width, 201);
     ASSERT_EQ(grid->Height, 91);
-    struct Case { TQRDestination dest; double frame; };
+    struct Case
+    {
+        TQRDestination dest;
+        double frame;
+    };
     for (const Case &c : {Case{qrdMetafile, 2}, Case{qrdPrinter, 5}}) {
         rep.Prepare(c.dest);
         const std::vector<GridLine> expected = {
-            {0, 0, 0, 90, c.frame}, {40, 0, 40, 90, 1},
-            {100, 0, 100, 90, c.frame}, {140, 0, 140, 90, 1},
-            {200, 0, 200, 90, c.frame},
-            {0, 0, 200, 0, c.frame}, {0, 30, 200, 30, c.frame}, {0, 90, 200, 90, c.frame},
-            {0, 50, 200, 50, 1}, {0, 70, 200, 70, 1}};
+            {0, 0, 0, 90, c.frame},     {40, 0, 40, 90, 1},      {100, 0, 100, 90, c.frame}, {140, 0, 140, 90, 1},
+            {200, 0, 200, 90, c.frame}, {0, 0, 200, 0, c.frame}, {0, 30, 200, 30, c.frame},  {0, 90, 200, 90, c.frame},
+            {0, 50, 200, 50, 1},        {0, 70, 200, 70, 1}};
         EXPECT_EQ(lines(), expected) << (c.dest == qrdPrinter ? "paper" : "preview");
     }
 }
@@ -231,12 +235,9 @@ TEST_F(KvcQRGridFrameTest, SubLinesBelowTheHeaderAndCalcFrameFunction)
             y1 += 1;
     };
     rep.Prepare(qrdPrinter);
-    const std::vector<GridLine> expected = {
-        {0, 0, 0, 90, 5}, {40, 30, 40, 90, 9},
-        {100, 0, 100, 90, 5}, {140, 30, 140, 90, 9},
-        {200, 0, 200, 90, 5},
-        {0, 0, 200, 0, 5}, {0, 30, 200, 30, 5}, {0, 90, 200, 90, 5},
-        {0, 71, 200, 70, 1}};
+    const std::vector<GridLine> expected = {{0, 0, 0, 90, 5},      {40, 30, 40, 90, 9},  {100, 0, 100, 90, 5},
+                                            {140, 30, 140, 90, 9}, {200, 0, 200, 90, 5}, {0, 0, 200, 0, 5},
+                                            {0, 30, 200, 30, 5},   {0, 90, 200, 90, 5},  {0, 71, 200, 70, 1}};
     EXPECT_EQ(lines(), expected);
     const std::vector<std::pair<int, int>> calls = {{cfcVLine, 1}, {cfcVLine, 1}, {cfcHLine, 1}, {cfcHLine, 2}};
     EXPECT_EQ(asked, calls);
@@ -254,22 +255,46 @@ TEST_F(KvcQRGridFrameTest, FramesAroundTheUsedCellsOnly)
     };
     const std::vector<Case> cases = {
         // Row by row, 3 cells: one full row, one cell in the second.
-        {"rows", 0, 3,
-         {{0, 0, 0, 70, 5}, {100, 0, 100, 70, 5}, {200, 0, 200, 50, 5},
-          {0, 0, 200, 0, 5}, {0, 30, 200, 30, 5},
-          {0, 70, 100, 70, 5}, {100, 70, 100, 50, 5}, {100, 50, 200, 50, 5},
-          {0, 50, 200, 50, 1}, {0, 70, 100, 70, 1}}},
+        {"rows",
+         0,
+         3,
+         {{0, 0, 0, 70, 5},
+          {100, 0, 100, 70, 5},
+          {200, 0, 200, 50, 5},
+          {0, 0, 200, 0, 5},
+          {0, 30, 200, 30, 5},
+          {0, 70, 100, 70, 5},
+          {100, 70, 100, 50, 5},
+          {100, 50, 200, 50, 5},
+          {0, 50, 200, 50, 1},
+          {0, 70, 100, 70, 1}}},
         // Column by column, 4 cells: the first column full (3), one in the second.
-        {"columns", kqoGoVertically, 4,
-         {{0, 0, 0, 90, 5}, {100, 0, 100, 90, 5}, {200, 0, 200, 50, 5},
-          {0, 0, 200, 0, 5}, {0, 30, 200, 30, 5},
-          {0, 90, 100, 90, 5}, {100, 90, 100, 50, 5}, {100, 50, 200, 50, 5},
-          {0, 50, 200, 50, 1}, {0, 70, 100, 70, 1}, {0, 90, 100, 90, 1}}},
+        {"columns",
+         kqoGoVertically,
+         4,
+         {{0, 0, 0, 90, 5},
+          {100, 0, 100, 90, 5},
+          {200, 0, 200, 50, 5},
+          {0, 0, 200, 0, 5},
+          {0, 30, 200, 30, 5},
+          {0, 90, 100, 90, 5},
+          {100, 90, 100, 50, 5},
+          {100, 50, 200, 50, 5},
+          {0, 50, 200, 50, 1},
+          {0, 70, 100, 70, 1},
+          {0, 90, 100, 90, 1}}},
         // Row by row, 4 cells fill two rows exactly: no step.
-        {"full rows", 0, 4,
-         {{0, 0, 0, 70, 5}, {100, 0, 100, 70, 5}, {200, 0, 200, 70, 5},
-          {0, 0, 200, 0, 5}, {0, 30, 200, 30, 5}, {0, 70, 200, 70, 5},
-          {0, 50, 200, 50, 1}, {0, 70, 200, 70, 1}}},
+        {"full rows",
+         0,
+         4,
+         {{0, 0, 0, 70, 5},
+          {100, 0, 100, 70, 5},
+          {200, 0, 200, 70, 5},
+          {0, 0, 200, 0, 5},
+          {0, 30, 200, 30, 5},
+          {0, 70, 200, 70, 5},
+          {0, 50, 200, 50, 1},
+          {0, 70, 200, 70, 1}}},
     };
     for (const Case &c : cases) {
         grid->SetOptions(kqoHasFrame | kqoHasHLines | kqoHasHeader | kqoDrawFramesForUsedCells | c.options);
@@ -294,7 +319,11 @@ TEST_F(KvcQRGridFrameTest, FramesAroundTheUsedCellsOnly)
 
 TEST_F(KvcQRGridFrameTest, CellsInFillOrderAndTheHeaderMode)
 {
-    struct Cell { int x, y, i; bool operator==(const Cell &) const = default; };
+    struct Cell
+    {
+        int x, y, i;
+        bool operator==(const Cell &) const = default;
+    };
     std::vector<Cell> seen;
     grid->PrintGridLineFunction = [&](TQRCanvas *, int x, int y, int i, TkvcQRGrid *g) {
         EXPECT_FALSE(g->HeaderMode());
@@ -355,7 +384,7 @@ TEST_F(KvcQRGridTest, MultiplePagesContinueWithTheNextRecords)
     grid->SetOptions(kqoHasFrame | kqoHasHLines | kqoMultiplePages);
     grid->SetDataSet(records(30));
     band->ForceNewPage = true;
-    int more = 4;   // four bands, one per page
+    int more = 4; // four bands, one per page
     rep.OnNeedData = [&](QObject *, bool &m) { m = more-- > 0; };
     std::map<int, std::vector<int>> perPage;
     grid->PrintGridLineFunction = [&](TQRCanvas *, int, int, int i, TkvcQRGrid *g) {
@@ -391,12 +420,18 @@ TEST_F(KvcQRGridTest, MultiplePagesContinueWithTheNextRecords)
 TEST_F(KvcQRGridTest, GridsWithoutRowsPrintAnEmptyFrame)
 {
     // A grid whose header is taller than the element leaves no rows at creation.
-    struct Case { const char *name; int options; bool dataSet; };
-    const Case cases[] = {{"plain", kqoHasFrame | kqoHasHLines, false},
-                          {"used cells by column", kqoHasFrame | kqoDrawFramesForUsedCells | kqoGoVertically, true},
-                          {"multiple pages", kqoHasFrame | kqoHasHLines | kqoMultiplePages, true},
-                          {"used cells by row", kqoHasFrame | kqoDrawFramesForUsedCells, false},
-                          {"negative rows", kqoHasFrame | kqoHasHLines | kqoGoVertically | kqoDrawFramesForUsedCells, true}};
+    struct Case
+    {
+        const char *name;
+        int options;
+        bool dataSet;
+    };
+    const Case cases[] = {
+        {"plain", kqoHasFrame | kqoHasHLines, false},
+        {"used cells by column", kqoHasFrame | kqoDrawFramesForUsedCells | kqoGoVertically, true},
+        {"multiple pages", kqoHasFrame | kqoHasHLines | kqoMultiplePages, true},
+        {"used cells by row", kqoHasFrame | kqoDrawFramesForUsedCells, false},
+        {"negative rows", kqoHasFrame | kqoHasHLines | kqoGoVertically | kqoDrawFramesForUsedCells, true}};
     for (const Case &c : cases) {
         auto *g = new TkvcQRGrid(band);
         g->SetOptions(c.options);
@@ -443,9 +478,9 @@ TEST_F(KvcQRGridTest, CellTextPositionsAndClipping)
         QString text;
         int column, dx, dy, width, options;
         QString shown;
-        double anchor;        // x where the text is aligned (design pixels)
-        int align;            // Qt horizontal alignment
-        double clipLeft, clipRight, clipBottom;   // 0: no clip
+        double anchor;                          // x where the text is aligned (design pixels)
+        int align;                              // Qt horizontal alignment
+        double clipLeft, clipRight, clipBottom; // 0: no clip
     };
     const Case cases[] = {
         {"centred in its sub-column", QStringLiteral("EN 287-1"), 2, 2, 6, 0, kqoClip | kqoCenterJustify,
@@ -469,7 +504,7 @@ TEST_F(KvcQRGridTest, CellTextPositionsAndClipping)
         EXPECT_EQ(item.font.pointSize(), 8) << c.name;
         auto toPx = [&](double pu) { return QRMMToPixels(pu / QRPageUnitsPerMM - rep.Page.LeftMargin) - grid->Left; };
         auto toPy = [&](double pu) { return QRMMToPixels(pu / QRPageUnitsPerMM - rep.Page.TopMargin) - grid->Top; };
-        const double anchor = c.align == Qt::AlignLeft ? item.rect.left()
+        const double anchor = c.align == Qt::AlignLeft    ? item.rect.left()
                               : c.align == Qt::AlignRight ? item.rect.right()
                                                           : item.rect.center().x();
         EXPECT_NEAR(toPx(anchor), c.anchor, 1e-6) << c.name;

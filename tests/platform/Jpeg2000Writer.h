@@ -5,8 +5,7 @@
 #include <openjpeg.h>
 #include <vector>
 
-namespace
-{
+namespace {
 inline void quietOpj(const char *, void *) {}
 
 // A lossless JPEG 2000 picture of the image's grey values (1 component) or
@@ -23,8 +22,8 @@ inline bool writeJpeg2000(const QImage &source, const QString &fileName, int com
         p.prec = 8;
         p.sgnd = 0;
     }
-    opj_image_t *image = opj_image_create(OPJ_UINT32(components), parms.data(),
-                                          components == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
+    opj_image_t *image =
+        opj_image_create(OPJ_UINT32(components), parms.data(), components == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
     if (!image)
         return false;
     image->x1 = OPJ_UINT32(rgb.width());
@@ -52,8 +51,8 @@ inline bool writeJpeg2000(const QImage &source, const QString &fileName, int com
     opj_set_warning_handler(codec, quietOpj, nullptr);
     opj_set_error_handler(codec, quietOpj, nullptr);
     bool ok = opj_setup_encoder(codec, &parameters, image);
-    opj_stream_t *stream = ok ? opj_stream_create_default_file_stream(QFile::encodeName(fileName).constData(), OPJ_FALSE)
-                              : nullptr;
+    opj_stream_t *stream =
+        ok ? opj_stream_create_default_file_stream(QFile::encodeName(fileName).constData(), OPJ_FALSE) : nullptr;
     ok = stream && opj_start_compress(codec, image, stream) && opj_encode(codec, stream)
          && opj_end_compress(codec, stream);
     if (stream)

@@ -7,8 +7,7 @@
 
 #include <initializer_list>
 
-namespace metafile
-{
+namespace metafile {
 inline void put16(QByteArray &b, quint16 v)
 {
     char c[2];
@@ -172,7 +171,7 @@ public:
         put32(out, 0);
         put32(out, 0);
         put32(out, 0);
-        put32(out, 960);   // reference device: 960 by 960 pixels on 254 by 254 mm
+        put32(out, 960); // reference device: 960 by 960 pixels on 254 by 254 mm
         put32(out, 960);
         put32(out, 254);
         put32(out, 254);

@@ -320,7 +320,7 @@ TEST_F(AdoFixture, APostOverAJoinIsWrittenWholeOrNotAtAll)
         }
         q->Edit();
         q->FieldByName("bez")->SetAsString("geändert");
-        q->FieldByName("name")->SetAsString("X");   // the second table refuses it
+        q->FieldByName("name")->SetAsString("X"); // the second table refuses it
         EXPECT_THROW(q->Post(), Exception);
         q->Cancel();
         if (inTransaction) {
@@ -378,8 +378,9 @@ TEST_F(AdoFixture, TransactionsNestAndRollBack)
 TEST_F(AdoFixture, AWrongFileNamesOnlyTheDataSource)
 {
     TADOConnection bad(&owner);
-    bad.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password=geheim")
-                                .arg(tmp.file("fehlt.mdb")));
+    bad.SetConnectionString(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password=geheim")
+            .arg(tmp.file("fehlt.mdb")));
     EXPECT_EQ(bad.DataSourceName(), tmp.file("fehlt.mdb"));
     try {
         bad.Open();
@@ -439,7 +440,12 @@ TEST_F(AdoFixture, FiltersHideRows)
     EXPECT_EQ(q->RecordCount(), 1);
     EXPECT_EQ(q->FieldByName("name")->AsString(), "Stahl");
 
-    struct Case { const char *filter; TFilterOptions options; int count; };
+    struct Case
+    {
+        const char *filter;
+        TFilterOptions options;
+        int count;
+    };
     const Case cases[] = {
         {"name = 'Al*'", 0, 1},
         {"name = 'al*'", 0, 0},
@@ -539,7 +545,7 @@ TEST_F(AdoFixture, CalculatedAndLookupFields)
     // Persistent fields: the data fields named, then a lookup and a calculated field.
     for (const char *n : {"naht_id", "mat_id", "bez"}) {
         TField *f = qstrcmp(n, "bez") == 0 ? static_cast<TField *>(new TWideStringField(&owner))
-                                              : static_cast<TField *>(new TIntegerField(&owner));
+                                           : static_cast<TField *>(new TIntegerField(&owner));
         f->SetFieldName(n);
         f->SetDataSet(naht);
     }
@@ -559,15 +565,15 @@ TEST_F(AdoFixture, CalculatedAndLookupFields)
     naht->OnCalcFields = [&](TDataSet *ds) {
         ++calcs;
         EXPECT_EQ(ds->State(), dsCalcFields);
-        ds->FieldByName("titel")->SetAsString(ds->FieldByName("bez")->AsString() + " / " +
-                                              ds->FieldByName("material")->AsString());
+        ds->FieldByName("titel")->SetAsString(ds->FieldByName("bez")->AsString() + " / "
+                                              + ds->FieldByName("material")->AsString());
     };
     naht->Open();
     EXPECT_EQ(naht->FieldCount(), 5);
     EXPECT_EQ(naht->FieldByName("material")->AsString(), "Stahl");
     EXPECT_EQ(naht->FieldByName("titel")->AsString(), "N1 / Stahl");
     EXPECT_EQ(naht->displayTextAt(2, 4), "N3 / Aluminium");
-    EXPECT_EQ(mat->RecNo(), 1);   // the lookup did not move the lookup dataset
+    EXPECT_EQ(mat->RecNo(), 1); // the lookup did not move the lookup dataset
     EXPECT_GT(calcs, 0);
 
     // Editing the key field recalculates at once.
@@ -601,7 +607,7 @@ TEST_F(AdoFixture, DataSourceAndLinksFollowTheDataset)
     link.SetDataSource(&src);
     q->Open();
     q->Next();
-    src.Edit();   // AutoEdit puts the dataset into edit state
+    src.Edit(); // AutoEdit puts the dataset into edit state
     EXPECT_EQ(q->State(), dsEdit);
     q->FieldByName("name")->SetAsString("Z");
     q->Cancel();

@@ -65,7 +65,7 @@ TEST_F(ClientFixture, FetchesThroughTheProviderFoundByName)
     EXPECT_EQ(ClassNameOf(cds), "TClientDataSet");
     EXPECT_EQ(ClassNameOf(provider), "TDataSetProvider");
     EXPECT_EQ(cds->RecordCount(), 3);
-    EXPECT_FALSE(query->Active());   // the provider closes what it opened
+    EXPECT_FALSE(query->Active()); // the provider closes what it opened
     EXPECT_EQ(cds->FieldByName("wps_nr")->Origin(), "qs_wps.wps_nr");
     EXPECT_TRUE(cds->FieldByName("wps_id")->ProviderFlags() & pfInKey);
     EXPECT_EQ(cds->ChangeCount(), 0);
@@ -91,10 +91,10 @@ TEST_F(ClientFixture, ChangeLogKeepsOriginalsAndStatus)
     cds->Post();
     cds->Edit();
     cds->FieldByName("dicke")->SetAsFloat(7.0);
-    EXPECT_DOUBLE_EQ(cds->FieldByName("dicke")->OldValue().toDouble(), 5.0);   // also while editing
+    EXPECT_DOUBLE_EQ(cds->FieldByName("dicke")->OldValue().toDouble(), 5.0); // also while editing
     cds->Post();
     EXPECT_EQ(cds->UpdateStatus(), usModified);
-    EXPECT_DOUBLE_EQ(cds->FieldByName("dicke")->OldValue().toDouble(), 5.0);   // the first original stays
+    EXPECT_DOUBLE_EQ(cds->FieldByName("dicke")->OldValue().toDouble(), 5.0); // the first original stays
     EXPECT_DOUBLE_EQ(cds->FieldByName("dicke")->CurValue().toDouble(), 7.0);
     EXPECT_DOUBLE_EQ(cds->FieldByName("dicke")->NewValue().toDouble(), 7.0);
     EXPECT_EQ(cds->ChangeCount(), 1);
@@ -138,7 +138,7 @@ TEST_F(ClientFixture, ChangeLogKeepsOriginalsAndStatus)
     ASSERT_TRUE(cds->Locate("wps_id", 1));
     EXPECT_DOUBLE_EQ(cds->FieldByName("dicke")->AsFloat(), 5.0);
     cds->SetRecNo(2);
-    EXPECT_EQ(cds->FieldByName("wps_nr")->AsString(), "W-002");   // back in its place
+    EXPECT_EQ(cds->FieldByName("wps_nr")->AsString(), "W-002"); // back in its place
 }
 
 TEST_F(ClientFixture, ApplyUpdatesWritesAndMerges)
@@ -163,7 +163,7 @@ TEST_F(ClientFixture, ApplyUpdatesWritesAndMerges)
     EXPECT_DOUBLE_EQ(fileValue("SELECT dicke FROM qs_wps WHERE wps_id=1").toDouble(), 6.5);
     EXPECT_EQ(fileValue("SELECT wps_nr FROM qs_wps WHERE wps_id=4").toString(), "W-004");
     EXPECT_EQ(fileValue("SELECT count(*) FROM qs_wps WHERE wps_id=3").toInt(), 0);
-    EXPECT_EQ(cds->ApplyUpdates(0), 0);   // nothing left to do
+    EXPECT_EQ(cds->ApplyUpdates(0), 0); // nothing left to do
 
     // A record someone else changed meanwhile is not overwritten (all columns in the WHERE).
     conn->Execute("UPDATE qs_wps SET dicke = 9 WHERE wps_id = 2");
@@ -204,7 +204,10 @@ TEST_F(ClientFixture, FailedApplyKeepsChangesPending)
     cds->Post();
     QStringList seen;
     cds->OnReconcileError = [&](TClientDataSet *ds, EReconcileError &e, TUpdateKind kind, TReconcileAction &action) {
-        seen << QStringLiteral("%1 %2 %3").arg(ds->FieldByName("wps_id")->AsInteger()).arg(kind).arg(e.OriginalClassName());
+        seen << QStringLiteral("%1 %2 %3")
+                    .arg(ds->FieldByName("wps_id")->AsInteger())
+                    .arg(kind)
+                    .arg(e.OriginalClassName());
         action = raSkip;
     };
     // No error allowed: the whole run is undone and both stay pending.
@@ -231,7 +234,11 @@ TEST_F(ClientFixture, FailedApplyKeepsChangesPending)
 
 TEST_F(ClientFixture, ResolverHookAndMerge)
 {
-    struct Seen { TUpdateKind kind; QVariant oldNr, newNr; };
+    struct Seen
+    {
+        TUpdateKind kind;
+        QVariant oldNr, newNr;
+    };
     std::vector<Seen> seen;
     provider->BeforeUpdateRecord = [&](TDataSetProvider *, TDataSet *source, const TDelta &d, const TDeltaRecord &r,
                                        bool &applied) {
@@ -239,7 +246,7 @@ TEST_F(ClientFixture, ResolverHookAndMerge)
         seen.push_back({r.UpdateKind, d.OldValue(r, "wps_nr"), d.NewValue(r, "wps_nr")});
         if (d.NewValue(r, "wps_nr").toString() == "kaputt")
             throw EDatabaseError("vom Resolver abgelehnt");
-        applied = true;   // the hook wrote it; the provider writes nothing
+        applied = true; // the hook wrote it; the provider writes nothing
     };
     cds->Open();
     cds->Edit();
@@ -250,7 +257,9 @@ TEST_F(ClientFixture, ResolverHookAndMerge)
     cds->FieldByName("wps_nr")->SetAsString("kaputt");
     cds->Post();
     QString error;
-    cds->OnReconcileError = [&](TClientDataSet *, EReconcileError &e, TUpdateKind, TReconcileAction &) { error = e.Message(); };
+    cds->OnReconcileError = [&](TClientDataSet *, EReconcileError &e, TUpdateKind, TReconcileAction &) {
+        error = e.Message();
+    };
     EXPECT_EQ(cds->ApplyUpdates(-1), 1);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].kind, ukModify);
@@ -276,7 +285,7 @@ TEST_F(ClientFixture, RefreshNeedsAppliedChanges)
     int opens = 0;
     cds->AfterOpen = [&](TDataSet *) { ++opens; };
     cds->Refresh();
-    EXPECT_EQ(opens, 0);   // read again in place
+    EXPECT_EQ(opens, 0); // read again in place
     EXPECT_EQ(cds->RecordCount(), 2);
     EXPECT_EQ(cds->FieldByName("wps_id")->AsInteger(), 2);
     EXPECT_DOUBLE_EQ(cds->FieldByName("dicke")->AsFloat(), 12.0);

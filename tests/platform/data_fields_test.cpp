@@ -75,8 +75,10 @@ TEST_F(FieldFixture, TextFormsByType)
     for (const TextCase &c : cases) {
         TField *f = fieldWith(c.type, c.value, c.type == ftString || c.type == ftWideString ? 20 : 0);
         f->SetDisplayFormat(QString::fromUtf8(c.displayFormat));
-        EXPECT_EQ(f->AsString(), QString::fromUtf8(c.asString)) << FieldTypeName(c.type).toStdString() << " " << c.displayFormat;
-        EXPECT_EQ(f->DisplayText(), QString::fromUtf8(c.displayText)) << FieldTypeName(c.type).toStdString() << " " << c.displayFormat;
+        EXPECT_EQ(f->AsString(), QString::fromUtf8(c.asString))
+            << FieldTypeName(c.type).toStdString() << " " << c.displayFormat;
+        EXPECT_EQ(f->DisplayText(), QString::fromUtf8(c.displayText))
+            << FieldTypeName(c.type).toStdString() << " " << c.displayFormat;
         EXPECT_EQ(ClassNameOf(f), c.className);
         EXPECT_EQ(f->IsNull(), !c.value.isValid());
     }
@@ -136,7 +138,7 @@ TEST_F(FieldFixture, ConversionsAndErrors)
     TField *t = fieldWith(ftWideString, "abc", 5);
     ds->Edit();
     t->SetAsString("abcdefgh");
-    EXPECT_EQ(t->AsString(), "abcde");   // cut to the column's size
+    EXPECT_EQ(t->AsString(), "abcde"); // cut to the column's size
     ds->Post();
 
     // The settings are the dataset's: an English dataset shows a decimal point.
@@ -240,7 +242,7 @@ TEST(Params, ParsedFromTheTextKeepingValues)
     p.ParamByName("a")->SetAsInteger(5);
     p.ParseSQL("SELECT * FROM t WHERE b=:b AND a=:A AND c=:c");
     ASSERT_EQ(p.Count(), 3);
-    EXPECT_EQ(p.Items(1)->Name(), "A");   // the value stays with the name
+    EXPECT_EQ(p.Items(1)->Name(), "A"); // the value stays with the name
     EXPECT_EQ(p.Items(1)->AsInteger(), 5);
     EXPECT_EQ(p.Items(0)->ParamType(), ptInput);
     EXPECT_TRUE(p.ParamByName(":c")->IsNull());

@@ -9,15 +9,15 @@
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/DBNavigator.h"
 
-#include <QApplication>
 #include "support/ScriptedMessageBoxes.h"
+#include <QApplication>
 
 #include <QHeaderView>
 #include <QMenu>
-#include <QTextCursor>
-#include <memory>
 #include <QTest>
+#include <QTextCursor>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST_F(GridTest, ClickingACellMovesTheDatasetAndTheSelectedListDescribesTheColum
     grid.SetUseTFields(false);
     grid.SetSelected({QStringLiteral("dicke\t8\tDicke"), QStringLiteral("id\t5\tNr.")});
     EXPECT_EQ(grid.DataColumnCount(), 2);
-    EXPECT_EQ(grid.ColCount(), 3);   // with the indicator column
+    EXPECT_EQ(grid.ColCount(), 3); // with the indicator column
     EXPECT_EQ(grid.Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Dicke"));
     EXPECT_EQ(grid.Model()->index(3, 1).data().toString(), QStringLiteral("4"));
 }
@@ -196,11 +196,10 @@ TEST_F(GridTest, CheckBoxColumnsShowTheirStateAndComboAndDatePickerWriteTheirFie
 
     TwwDBDateTimePicker picker;
     picker.setDataSourceObject(source);
-    picker.setDataField(QStringLiteral("dicke"));   // a number read as a day number
+    picker.setDataField(QStringLiteral("dicke")); // a number read as a day number
     picker.setDateTime(QDateTime(QDate(2024, 5, 17), QTime(0, 0)));
     EXPECT_EQ(query->State(), dsEdit);
-    EXPECT_DOUBLE_EQ(query->FieldByName(QStringLiteral("dicke"))->AsFloat(),
-                     QDateToDateTime(QDate(2024, 5, 17)));
+    EXPECT_DOUBLE_EQ(query->FieldByName(QStringLiteral("dicke"))->AsFloat(), QDateToDateTime(QDate(2024, 5, 17)));
     query->Cancel();
     picker.setReadOnlyValue(true);
     picker.setDateTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
@@ -223,8 +222,8 @@ TEST_F(GridTest, ARecordBeingInsertedIsShownInAdditionToTheStoredRows)
     struct Case
     {
         bool append;
-        int currentBefore;   // the row the dataset stands on
-        int newRow;          // where the new record shows
+        int currentBefore; // the row the dataset stands on
+        int newRow;        // where the new record shows
     } cases[] = {{false, 1, 1}, {true, 1, 3}, {false, 0, 0}};
     open(3);
     TwwDBGrid grid;
@@ -337,7 +336,7 @@ TEST_F(GridTest, DataMemoKeepsEveryKeystrokeAndItsPopupDeleteOnABrowsingRecord)
     ASSERT_EQ(query->State(), dsBrowse);
     QTextCursor c = memo.textCursor();
     c.setPosition(0);
-    c.setPosition(5, QTextCursor::KeepAnchor);   // "Naht "
+    c.setPosition(5, QTextCursor::KeepAnchor); // "Naht "
     memo.setTextCursor(c);
     std::unique_ptr<QMenu> menu(memo.createStandardContextMenu());
     QAction *remove = nullptr;

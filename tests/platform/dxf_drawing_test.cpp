@@ -9,8 +9,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 DxfDrawing load(const QByteArray &dxf)
 {
     TempFolder dir;
@@ -54,7 +53,7 @@ TEST(DxfDrawing, EveryKindOfEntityBecomesItsShapes)
     // ellipse and the spline.
     ASSERT_EQ(d.m_polylines.size(), 4);
     const QPolygonF &bulged = d.m_polylines.at(0);
-    EXPECT_NEAR(bounds(bulged).top(), -2, 0.01);  // the half circle below (0,0)-(4,0)
+    EXPECT_NEAR(bounds(bulged).top(), -2, 0.01);      // the half circle below (0,0)-(4,0)
     EXPECT_TRUE(near(bulged.first(), bulged.last())); // closed
     const QRectF ellipse = bounds(d.m_polylines.at(2));
     EXPECT_NEAR(ellipse.left(), 1, 0.01);

@@ -2,8 +2,8 @@
 // forms of small sound files: none may crash, hang or take the machine's
 // memory. Each reader also reads the files kept under fuzz/<kind>/, every
 // one of them an input that once crashed or ran away.
-#include "Jpeg2000Writer.h"
 #include "DxfSample.h"
+#include "Jpeg2000Writer.h"
 #include "MetafileBuilder.h"
 #include "platform/image/DxfDrawing.h"
 #include "platform/image/EmfDrawing.h"
@@ -22,8 +22,7 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 QString regressionFolder(const char *kind)
 {
     return QStringLiteral(TESSARO_TESTS_DIR "/platform/fuzz/") + QLatin1String(kind);
@@ -72,7 +71,6 @@ void fuzzReader(const char *kind, QList<QByteArray> seeds, const QString &suffix
     EXPECT_GT(inputs, int(seeds.size()));
 }
 
-
 }
 
 TEST(ImageFuzz, TiffPages)
@@ -111,8 +109,9 @@ TEST(ImageFuzz, Jpeg2000)
 {
     QList<QByteArray> seeds;
     for (const OPJ_CODEC_FORMAT format : {OPJ_CODEC_JP2, OPJ_CODEC_J2K})
-        seeds << written([format](const QString &f) { writeJpeg2000(picture(16, 12, QImage::Format_RGB32), f, 3, format); },
-                         QStringLiteral("jp2"));
+        seeds << written(
+            [format](const QString &f) { writeJpeg2000(picture(16, 12, QImage::Format_RGB32), f, 3, format); },
+            QStringLiteral("jp2"));
     fuzzReader("jpeg2000", seeds, QStringLiteral("jp2"), [](const QString &f) { ReadJpeg2000(f); });
 }
 

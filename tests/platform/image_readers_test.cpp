@@ -1,9 +1,9 @@
 // Pictures read by their content: JPEG 2000 written here with OpenJPEG, the
 // kinds told apart by their first bytes, and damaged files giving no picture.
+#include "Jpeg2000Writer.h"
 #include "platform/image/ImageReaders.h"
 #include "platform/image/ImageWriters.h"
 #include "platform/image/Jpeg2000.h"
-#include "Jpeg2000Writer.h"
 #include "support/TempFolder.h"
 
 #include <QBuffer>
@@ -12,8 +12,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 QImage pattern()
 {
     QImage image(37, 21, QImage::Format_RGB32);
@@ -96,9 +95,9 @@ TEST(ImageReaders, SizesClaimedByHostileFilesAreRefusedBeforeAllocating)
 {
     // Each claims gigabytes in a few bytes; each must give no picture, at once.
     const QString kept = QStringLiteral(TESSARO_TESTS_DIR "/platform/fuzz/");
-    for (const char *name : {"tiff/claims-100000-square.tif", "tiff/claims-30000-square-grey.tif",
-                             "gif/frame-65535-square.gif", "gif/screen-65535-many-frames.gif",
-                             "jpeg2000/claims-60000-square.j2k", "jpeg2000/million-tiles.j2k"}) {
+    for (const char *name :
+         {"tiff/claims-100000-square.tif", "tiff/claims-30000-square-grey.tif", "gif/frame-65535-square.gif",
+          "gif/screen-65535-many-frames.gif", "jpeg2000/claims-60000-square.j2k", "jpeg2000/million-tiles.j2k"}) {
         SCOPED_TRACE(name);
         const QString file = kept + QLatin1String(name);
         ASSERT_TRUE(QFileInfo::exists(file));
@@ -110,8 +109,7 @@ TEST(ImageReaders, SizesClaimedByHostileFilesAreRefusedBeforeAllocating)
     }
 }
 
-namespace
-{
+namespace {
 // A GIF written byte by byte: a 4 by 4 screen, a palette of black, white,
 // red and green, and frames with their control blocks.
 QByteArray gifBytes(bool looping, std::initializer_list<std::tuple<QRect, int, int, QByteArray>> frames)
@@ -182,12 +180,12 @@ TEST(ImageReaders, GifFramesAreComposedAsTheFormatSays)
     for (const QImage &f : frames)
         EXPECT_EQ(f.size(), QSize(4, 4));
     EXPECT_EQ(frames[0].pixel(1, 1), qRgb(255, 255, 255));
-    EXPECT_EQ(frames[1].pixel(0, 0), qRgb(0, 255, 0));   // the change drawn over the frame before
-    EXPECT_EQ(frames[1].pixel(3, 3), qRgb(255, 0, 0));   // the rest as it was
-    EXPECT_EQ(qAlpha(frames[2].pixel(0, 0)), 0);         // cleared by disposal 2: transparent
+    EXPECT_EQ(frames[1].pixel(0, 0), qRgb(0, 255, 0)); // the change drawn over the frame before
+    EXPECT_EQ(frames[1].pixel(3, 3), qRgb(255, 0, 0)); // the rest as it was
+    EXPECT_EQ(qAlpha(frames[2].pixel(0, 0)), 0);       // cleared by disposal 2: transparent
     EXPECT_EQ(frames[2].pixel(2, 2), qRgb(255, 255, 255));
     EXPECT_EQ(frames[2].pixel(3, 3), qRgb(0, 0, 0));
-    EXPECT_EQ(frames[2].pixel(2, 3), qRgb(255, 0, 0));   // its transparent pixel shows what was there
+    EXPECT_EQ(frames[2].pixel(2, 3), qRgb(255, 0, 0)); // its transparent pixel shows what was there
     EXPECT_EQ(frames[0].text(QStringLiteral("GifDelay")), QStringLiteral("100"));
 
     // A transparent single picture keeps its transparency.
@@ -200,8 +198,7 @@ TEST(ImageReaders, GifFramesAreComposedAsTheFormatSays)
     EXPECT_FALSE(GifIsAnimated(clear));
 }
 
-namespace
-{
+namespace {
 QByteArray jpegBytes(int quality)
 {
     QByteArray bytes;
@@ -218,16 +215,32 @@ QByteArray cameraJpeg(quint32 dpi, quint16 unit)
     const QByteArray jfif = jpegBytes(90);
     const int app0 = 4 + ((uchar(jfif[4]) << 8) | uchar(jfif[5]));
     QByteArray tiff("MM\0*\0\0\0\x08", 8);
-    const auto be16 = [&tiff](quint16 v) { tiff += char(v >> 8); tiff += char(v & 0xFF); };
-    const auto be32 = [&](quint32 v) { be16(quint16(v >> 16)); be16(quint16(v & 0xFFFF)); };
+    const auto be16 = [&tiff](quint16 v) {
+        tiff += char(v >> 8);
+        tiff += char(v & 0xFF);
+    };
+    const auto be32 = [&](quint32 v) {
+        be16(quint16(v >> 16));
+        be16(quint16(v & 0xFFFF));
+    };
     be16(3);
     const quint32 data = 8 + 2 + 3 * 12 + 4;
     for (const quint16 tag : {quint16(0x011A), quint16(0x011B)}) {
-        be16(tag); be16(5); be32(1); be32(tag == 0x011A ? data : data + 8);
+        be16(tag);
+        be16(5);
+        be32(1);
+        be32(tag == 0x011A ? data : data + 8);
     }
-    be16(0x0128); be16(3); be32(1); be16(unit); be16(0);
+    be16(0x0128);
+    be16(3);
+    be32(1);
+    be16(unit);
+    be16(0);
     be32(0);
-    be32(dpi); be32(1); be32(dpi); be32(1);
+    be32(dpi);
+    be32(1);
+    be32(dpi);
+    be32(1);
     const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
     const int length = int(body.size()) + 2;
     return jfif.left(2) + QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + body + jfif.mid(app0);

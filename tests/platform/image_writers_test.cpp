@@ -37,8 +37,8 @@ TEST(ImageWriters, TiffHoldsEveryPage)
         EXPECT_EQ(ReadTiffPage(name, 2).width(), 122);
         EXPECT_TRUE(ReadTiffPage(name, 3).isNull());
         EXPECT_EQ(first.size(), QSize(120, 80));
-        EXPECT_EQ(qGray(first.pixel(15, 15)), 0);     // black stays black
-        EXPECT_EQ(qGray(first.pixel(100, 70)), 255);  // white stays white
+        EXPECT_EQ(qGray(first.pixel(15, 15)), 0);    // black stays black
+        EXPECT_EQ(qGray(first.pixel(100, 70)), 255); // white stays white
     }
     EXPECT_EQ(TiffPageCount(tmp.file("none.tif")), -1);
 }

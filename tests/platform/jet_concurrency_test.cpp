@@ -107,7 +107,8 @@ TEST(JetConcurrency, WriterProcessesLoseNoRows)
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM rows")), writers * rows);
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT n FROM counter")), writers * rows);
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(DISTINCT ticket) FROM rows")), writers * rows);
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM rows GROUP BY writer HAVING max(seq)<>%1").arg(rows)), -1);
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM rows GROUP BY writer HAVING max(seq)<>%1").arg(rows)),
+              -1);
     JetStatement check = db.prepare(QStringLiteral("PRAGMA integrity_check"));
     ASSERT_TRUE(check.step());
     EXPECT_EQ(check.text(0), "ok");

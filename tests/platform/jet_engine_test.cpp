@@ -9,10 +9,10 @@
 #include <QFile>
 #include <QLocale>
 #include <algorithm>
-#include <cstring>
 #include <cmath>
-#include <limits>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -113,7 +113,7 @@ TEST_F(JetEngine, TextComparesIgnoreCaseWithUmlauts)
         {"nachname='MÜLLER'", {"Müller"}},
         {"nachname='öztürk'", {"ÖZTÜRK"}},
         {"nachname='ÄRGER'", {"ärger"}},
-        {"nachname='STRASSE'", {}},          // ß stays ß
+        {"nachname='STRASSE'", {}}, // ß stays ß
         {"nachname='straße'", {"Straße"}},
         {"nachname LIKE 'mü%'", {"Müller"}},
         {"nachname LIKE 'M_LLER'", {"Müller"}},
@@ -153,19 +153,39 @@ TEST_F(JetEngine, CollationOrdersMixedTexts)
         const char *a, *b;
         int expected;
     } cases[] = {
-        {"ab", "abä", -1}, {"ABÄ", "abä", 0}, {"abä", "ab", 1}, {"Zebra", "äpfel", 1},
-        {"Ölfass", "ölfass", 0}, {"", "a", -1}, {"x1", "X1", 0}, {"straße", "STRASSE", 1},
+        {"ab", "abä", -1},
+        {"ABÄ", "abä", 0},
+        {"abä", "ab", 1},
+        {"Zebra", "äpfel", 1},
+        {"Ölfass", "ölfass", 0},
+        {"", "a", -1},
+        {"x1", "X1", 0},
+        {"straße", "STRASSE", 1},
         // German order: an umlaut with its base letter, after it only where all else is equal
-        {"Äpfel", "Apfel", 1}, {"Äpfel", "Aq", -1}, {"Ärger", "Arm", -1}, {"Öl", "Ol", 1}, {"Öl", "Om", -1},
-        {"Übel", "Zebra", -1}, {"Müller", "Mueller", 1}, {"Müller", "Mz", -1},
+        {"Äpfel", "Apfel", 1},
+        {"Äpfel", "Aq", -1},
+        {"Ärger", "Arm", -1},
+        {"Öl", "Ol", 1},
+        {"Öl", "Om", -1},
+        {"Übel", "Zebra", -1},
+        {"Müller", "Mueller", 1},
+        {"Müller", "Mz", -1},
         // "ß" sorts as "ss"
-        {"Straße", "Strasse", 1}, {"Straße", "Strassf", -1}, {"Straße", "Strast", -1},
+        {"Straße", "Strasse", 1},
+        {"Straße", "Strassf", -1},
+        {"Straße", "Strast", -1},
         // plain texts: the same order as the mixed ones, punctuation and digits before letters
-        {"a b", "ab", -1}, {"a-b", "ab", -1}, {"Naht 10", "Naht 9", -1}, {"_x", "a", -1}, {"Z", "ä", 1},
-        {"abc", "ABD", -1}, {"x\u0308", "x", 1},
+        {"a b", "ab", -1},
+        {"a-b", "ab", -1},
+        {"Naht 10", "Naht 9", -1},
+        {"_x", "a", -1},
+        {"Z", "ä", 1},
+        {"abc", "ABD", -1},
+        {"x\u0308", "x", 1},
     };
     for (const auto &c : cases) {
-        const QString sql = QStringLiteral("SELECT CASE WHEN ? < ? COLLATE JETTEXT THEN -1 WHEN ? = ? COLLATE JETTEXT THEN 0 ELSE 1 END");
+        const QString sql = QStringLiteral(
+            "SELECT CASE WHEN ? < ? COLLATE JETTEXT THEN -1 WHEN ? = ? COLLATE JETTEXT THEN 0 ELSE 1 END");
         JetStatement st = db.prepare(sql);
         for (int i = 0; i < 4; ++i)
             st.bindText(i, QString::fromUtf8(i % 2 ? c.b : c.a));
@@ -183,7 +203,7 @@ TEST_F(JetEngine, LikeKnowsCharacterListsAndTheDigitWildcard)
         QStringList expected;
     } cases[] = {
         {"[ÄÖÜ]*", {"Ärger", "Öztürk"}},
-        {"[äöü]%", {"Ärger", "Öztürk"}},                 // with the same case folding as the rest
+        {"[äöü]%", {"Ärger", "Öztürk"}}, // with the same case folding as the rest
         {"[a-c]*", {"adler", "Bauer", "Clausen"}},
         {"[A-C]*", {"adler", "Bauer", "Clausen"}},
         {"[!M]*", {"adler", "Ärger", "Bauer", "Clausen", "Dix", "Naht 12", "Naht 1a", "Naht 7", "Öztürk"}},
@@ -193,10 +213,11 @@ TEST_F(JetEngine, LikeKnowsCharacterListsAndTheDigitWildcard)
         {"Naht #[a-z]", {"Naht 1a"}},
         {"*[xz]*", {"Dix", "Öztürk"}},
         {"[[]*", {}},
-        {"[*", {}},                                       // no closing ']': the '[' stands for itself
+        {"[*", {}}, // no closing ']': the '[' stands for itself
     };
     for (const auto &c : cases) {
-        JetStatement st = db.prepare(QStringLiteral("SELECT nachname FROM qs_persn WHERE nachname LIKE :p ORDER BY nachname"));
+        JetStatement st =
+            db.prepare(QStringLiteral("SELECT nachname FROM qs_persn WHERE nachname LIKE :p ORDER BY nachname"));
         st.bindValue(QStringLiteral("p"), QString::fromUtf8(c.pattern));
         QStringList got;
         while (st.step())
@@ -205,13 +226,14 @@ TEST_F(JetEngine, LikeKnowsCharacterListsAndTheDigitWildcard)
     }
     EXPECT_TRUE(JetLike(u"[*]x", u"*x"));
     EXPECT_TRUE(JetLike(u"a[]]b", u"a]b"));
-    EXPECT_TRUE(JetLike(u"[!a-c]", u"\U0001F600"));   // a surrogate pair is one character
+    EXPECT_TRUE(JetLike(u"[!a-c]", u"\U0001F600")); // a surrogate pair is one character
 }
 
 TEST_F(JetEngine, PlusAndAmpersandJoinTexts)
 {
-    db.execute(QStringLiteral("CREATE TABLE kv.qs_name (id INTEGER PRIMARY KEY, vorname VARCHAR(20), nachname VARCHAR(20),"
-                              " nr INTEGER, dicke DOUBLE, code VARCHAR(5))"));
+    db.execute(
+        QStringLiteral("CREATE TABLE kv.qs_name (id INTEGER PRIMARY KEY, vorname VARCHAR(20), nachname VARCHAR(20),"
+                       " nr INTEGER, dicke DOUBLE, code VARCHAR(5))"));
     db.execute(QStringLiteral("INSERT INTO qs_name VALUES (1, 'Anna', 'Berg', 4, 1.5, '12')"));
     struct
     {
@@ -225,7 +247,7 @@ TEST_F(JetEngine, PlusAndAmpersandJoinTexts)
         {"nachname & nr", "Berg4"},
         {"nr + nr", "8"},
         {"nr + dicke", "5.5"},
-        {"nr + code", "16"},                 // a text that is a number adds
+        {"nr + code", "16"}, // a text that is a number adds
         {"nr + nr * 2", "12"},
         {"vorname + NULL", ""},
         {"vorname + :p", "AnnaX"},
@@ -244,7 +266,8 @@ TEST_F(JetEngine, PlusAndAmpersandJoinTexts)
 
 TEST_F(JetEngine, ColumnsMadeThroughJetSqlCompareAsTheEngine)
 {
-    db.execute(QStringLiteral("CREATE TABLE kv.qs_neu (id COUNTER PRIMARY KEY, name VARCHAR(30) NOT NULL, datum DATETIME)"));
+    db.execute(
+        QStringLiteral("CREATE TABLE kv.qs_neu (id COUNTER PRIMARY KEY, name VARCHAR(30) NOT NULL, datum DATETIME)"));
     db.execute(QStringLiteral("ALTER TABLE kv.qs_neu ADD COLUMN bem VARCHAR(30)"));
     JetStatement ins = db.prepare(QStringLiteral("INSERT INTO qs_neu (name, bem, datum) VALUES (?, ?, ?)"));
     const QStringList names{"Zeh", "ärger", "Ober", "Öl", "apfel"};
@@ -338,8 +361,10 @@ TEST_F(JetEngine, DateLiteralFindsItsRow)
     db.execute(QStringLiteral("INSERT INTO qs_persn (nachname, geburtsdatum) VALUES ('a', ?)"),
                {QDateTime(QDate(2024, 6, 5), QTime(0, 0))});
     db.execute(QStringLiteral("INSERT INTO qs_persn (nachname, geburtsdatum) VALUES ('b', # 1/ 1/2025  9: 5: 7#)"));
-    EXPECT_EQ(column(QStringLiteral("SELECT nachname FROM qs_persn WHERE geburtsdatum=# 6/ 5/2024#")), QStringList{"a"});
-    EXPECT_EQ(column(QStringLiteral("SELECT nachname FROM qs_persn WHERE geburtsdatum>=# 1/ 1/2025#")), QStringList{"b"});
+    EXPECT_EQ(column(QStringLiteral("SELECT nachname FROM qs_persn WHERE geburtsdatum=# 6/ 5/2024#")),
+              QStringList{"a"});
+    EXPECT_EQ(column(QStringLiteral("SELECT nachname FROM qs_persn WHERE geburtsdatum>=# 1/ 1/2025#")),
+              QStringList{"b"});
     EXPECT_EQ(column(QStringLiteral("SELECT nachname FROM qs_persn WHERE geburtsdatum < DATE() ORDER BY 1")),
               (QStringList{"a", "b"}));
     // NOW gives the canonical form too
@@ -359,7 +384,7 @@ TEST(JetDates, CanonicalTextRoundTrips)
         {45448.0, "2024-06-05 00:00:00"},
         {45658.0 + (9 * 3600 + 5 * 60 + 7) / 86400.0, "2025-01-01 09:05:07"},
         {-1.25, "1899-12-29 06:00:00"},
-        {45448.0 + 0.9999999, "2024-06-06 00:00:00"},   // rounds to the next second
+        {45448.0 + 0.9999999, "2024-06-06 00:00:00"}, // rounds to the next second
     };
     for (const auto &c : cases) {
         EXPECT_EQ(JetDateTimeText(c.value), QString::fromLatin1(c.text)) << c.value;
@@ -387,17 +412,25 @@ TEST_F(JetEngine, JetFormsRunOnTheEngine)
               (QStringList{"first", "other", "other"}));
     EXPECT_EQ(column(QStringLiteral("SELECT 'x'+CHAR(0x22)+nachname FROM qs_persn WHERE nachname='c'")),
               QStringList{"x\"c"});
-    EXPECT_EQ(column(QStringLiteral("SELECT UCASE(nachname) + LCASE('ÄB') + MID('abcdef', 2, 3), LEN('äöü') + 1 FROM qs_persn WHERE nachname='a'")),
+    EXPECT_EQ(column(QStringLiteral("SELECT UCASE(nachname) + LCASE('ÄB') + MID('abcdef', 2, 3), LEN('äöü') + 1 FROM "
+                                    "qs_persn WHERE nachname='a'")),
               QStringList{"Aäbbcd"});
-    EXPECT_EQ(column(QStringLiteral("SELECT LEN('äöü') + 1, MID('abc', 2), Nz(NULL, 'leer') FROM qs_persn WHERE nachname='a'")),
+    EXPECT_EQ(column(QStringLiteral(
+                  "SELECT LEN('äöü') + 1, MID('abc', 2), Nz(NULL, 'leer') FROM qs_persn WHERE nachname='a'")),
               QStringList{"4"});
-    EXPECT_EQ(column(QStringLiteral("SELECT LEN('äöü') + 1, MID('abc', 2), Nz(NULL, 'leer') FROM qs_persn WHERE nachname='a'"), 1),
+    EXPECT_EQ(column(QStringLiteral(
+                         "SELECT LEN('äöü') + 1, MID('abc', 2), Nz(NULL, 'leer') FROM qs_persn WHERE nachname='a'"),
+                     1),
               QStringList{"bc"});
-    EXPECT_EQ(column(QStringLiteral("SELECT LEN('äöü') + 1, MID('abc', 2), Nz(NULL, 'leer') FROM qs_persn WHERE nachname='a'"), 2),
+    EXPECT_EQ(column(QStringLiteral(
+                         "SELECT LEN('äöü') + 1, MID('abc', 2), Nz(NULL, 'leer') FROM qs_persn WHERE nachname='a'"),
+                     2),
               QStringList{"leer"});
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM qs_persn WHERE True")), QStringList{"3"});
-    EXPECT_EQ(column(QStringLiteral("SELECT count( * ) AS x1f4countRow, max(schweisser_id) AS x1f4maxRow FROM kv.qs_persn"), 1),
-              QStringList{"3"});
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT count( * ) AS x1f4countRow, max(schweisser_id) AS x1f4maxRow FROM kv.qs_persn"),
+               1),
+        QStringList{"3"});
 }
 
 TEST_F(JetEngine, TransactionsRollBack)
@@ -433,9 +466,9 @@ TEST_F(JetEngine, ErrorsNameTheDataSource)
 
 TEST(JetConnection, ParsesJetConnectionStrings)
 {
-    const JetConnectionString cs = JetConnectionString::parse(QStringLiteral(
-        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/Tessaro.mdb;Persist Security Info=False;"
-        "Jet OLEDB:Database Password=\"se;cr\"\"et\";Jet OLEDB:Encrypt Database=True"));
+    const JetConnectionString cs = JetConnectionString::parse(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/Tessaro.mdb;Persist Security Info=False;"
+                       "Jet OLEDB:Database Password=\"se;cr\"\"et\";Jet OLEDB:Encrypt Database=True"));
     EXPECT_EQ(cs.provider, "Microsoft.Jet.OLEDB.4.0");
     EXPECT_EQ(cs.dataSource, "/data/Tessaro.mdb");
     EXPECT_EQ(cs.password, "se;cr\"et");
@@ -584,7 +617,7 @@ TEST_F(JetEngine, StatementsRefuseToRunAfterClose)
     EXPECT_FALSE(db.isOpen());
     EXPECT_THROW(st.step(), EJetError);
     st = JetStatement();
-    db.open(path, QString(), false);   // the file is free again
+    db.open(path, QString(), false); // the file is free again
     EXPECT_TRUE(db.tableExists(QStringLiteral("QS_PERSN")));
 }
 
@@ -605,10 +638,11 @@ protected:
     void SetUp() override
     {
         JetEngine::SetUp();
-        db.executeNative(QStringLiteral(
-            "CREATE TABLE qs_config (config_key VARCHAR(50) COLLATE JETTEXT PRIMARY KEY, config_value VARCHAR(255) COLLATE JETTEXT);"
-            "CREATE INDEX ix_value ON qs_config (config_value);"
-            "INSERT INTO qs_config VALUES ('KV_DOKUSCANDIR', '/scan'), ('Sprache', 'DE');"));
+        db.executeNative(
+            QStringLiteral("CREATE TABLE qs_config (config_key VARCHAR(50) COLLATE JETTEXT PRIMARY KEY, config_value "
+                           "VARCHAR(255) COLLATE JETTEXT);"
+                           "CREATE INDEX ix_value ON qs_config (config_value);"
+                           "INSERT INTO qs_config VALUES ('KV_DOKUSCANDIR', '/scan'), ('Sprache', 'DE');"));
     }
     JetColumnInfo key()
     {
@@ -642,7 +676,8 @@ TEST_F(JetAlterColumn, SucceedsWithoutChangeWhenTheColumnFits)
 {
     db.execute(startUp);
     const QString before = column(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='qs_config'")).value(0);
-    EXPECT_FALSE(db.alterColumn(QStringLiteral("QS_CONFIG"), QStringLiteral("CONFIG_KEY"), QStringLiteral("VARCHAR(250) NOT NULL")));
+    EXPECT_FALSE(db.alterColumn(QStringLiteral("QS_CONFIG"), QStringLiteral("CONFIG_KEY"),
+                                QStringLiteral("VARCHAR(250) NOT NULL")));
     JetStatement again = db.prepare(startUp);
     EXPECT_EQ(again.execute(), 0);
     EXPECT_EQ(column(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='qs_config'")).value(0), before);
@@ -657,8 +692,10 @@ TEST_F(JetAlterColumn, FailureLeavesTheTableAsItWas)
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM qs_config")), QStringList{"3"});
     EXPECT_EQ(db.tableNames(), (QStringList{"qs_config", "qs_persn"}));
-    EXPECT_THROW(db.alterColumn(QStringLiteral("qs_nothing"), QStringLiteral("a"), QStringLiteral("INTEGER")), EJetError);
-    EXPECT_THROW(db.alterColumn(QStringLiteral("qs_config"), QStringLiteral("nothing"), QStringLiteral("INTEGER")), EJetError);
+    EXPECT_THROW(db.alterColumn(QStringLiteral("qs_nothing"), QStringLiteral("a"), QStringLiteral("INTEGER")),
+                 EJetError);
+    EXPECT_THROW(db.alterColumn(QStringLiteral("qs_config"), QStringLiteral("nothing"), QStringLiteral("INTEGER")),
+                 EJetError);
 }
 
 } // namespace

@@ -11,11 +11,13 @@ struct Case
     const char *sqlite;
 };
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.jet; }
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.jet;
+}
 
 class JetTranslate : public ::testing::TestWithParam<Case>
-{
-};
+{};
 
 TEST_P(JetTranslate, GivesTheSqliteText)
 {
@@ -47,8 +49,10 @@ const Case cases[] = {
     {"CREATE TABLE kv.x (id COUNTER PRIMARY KEY, name VARCHAR(50) NOT NULL, bem MEMO, d DATETIME, n DOUBLE,"
      " c TEXT (5) COLLATE NOCASE, e NUMERIC(10, 2), CONSTRAINT u UNIQUE (name, d))",
      "CREATE TABLE x (id COUNTER PRIMARY KEY, name VARCHAR(50) COLLATE JETTEXT NOT NULL, bem MEMO COLLATE JETTEXT,"
-     " d DATETIME COLLATE JETDATE, n DOUBLE, c TEXT (5) COLLATE NOCASE, e NUMERIC(10, 2), CONSTRAINT u UNIQUE (name, d))"},
-    {"ALTER TABLE kv.t ADD COLUMN bem VARCHAR(100) NULL", "ALTER TABLE t ADD COLUMN bem VARCHAR(100) COLLATE JETTEXT NULL"},
+     " d DATETIME COLLATE JETDATE, n DOUBLE, c TEXT (5) COLLATE NOCASE, e NUMERIC(10, 2), CONSTRAINT u UNIQUE (name, "
+     "d))"},
+    {"ALTER TABLE kv.t ADD COLUMN bem VARCHAR(100) NULL",
+     "ALTER TABLE t ADD COLUMN bem VARCHAR(100) COLLATE JETTEXT NULL"},
     {"ALTER TABLE t ADD pruef_datum DATE", "ALTER TABLE t ADD pruef_datum DATE COLLATE JETDATE"},
     {"SELECT UCASE(a)+Chr(32)+b, LEN(a)+1 FROM t", "SELECT UCASE(a)||char(32)||b, LEN(a)+1 FROM t"},
     // TOP n

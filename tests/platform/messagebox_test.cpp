@@ -42,9 +42,9 @@ TEST(MessageBoxes, UnexpectedBoxFailsAndAnswersCancel)
 TEST(MessageBoxes, ModalResultsOfButtons)
 {
     const std::pair<TMsgDlgBtn, TModalResult> map[] = {
-        {mbYes, mrYes}, {mbNo, mrNo}, {mbOK, mrOk}, {mbCancel, mrCancel}, {mbAbort, mrAbort},
-        {mbRetry, mrRetry}, {mbIgnore, mrIgnore}, {mbAll, mrAll}, {mbNoToAll, mrNoToAll},
-        {mbYesToAll, mrYesToAll}, {mbHelp, mrNone}, {mbNone, mrNone}};
+        {mbYes, mrYes},     {mbNo, mrNo},         {mbOK, mrOk},   {mbCancel, mrCancel},   {mbAbort, mrAbort},
+        {mbRetry, mrRetry}, {mbIgnore, mrIgnore}, {mbAll, mrAll}, {mbNoToAll, mrNoToAll}, {mbYesToAll, mrYesToAll},
+        {mbHelp, mrNone},   {mbNone, mrNone}};
     for (const auto &[b, r] : map)
         EXPECT_EQ(ModalResultOf(b), r) << int(b);
 }

@@ -12,8 +12,7 @@
 
 using namespace metafile;
 
-namespace
-{
+namespace {
 const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 255, 0), kWhite(255, 255, 255);
 
 // Close enough: edges are smoothed, the middle of a shape is exact.
@@ -68,13 +67,13 @@ struct PixelCase
 };
 
 const PixelCase kPixelCases[] = {
-    {QSize(100, 100), true, {50, 50}, kRed},     // the middle of the red square
-    {QSize(100, 100), true, {75, 20}, kBlue},    // the bar, top right: not mirrored
-    {QSize(100, 100), true, {20, 80}, kWhite},   // nothing drawn bottom left
-    {QSize(100, 100), true, {75, 45}, kWhite},   // between the bar and the square
-    {QSize(200, 100), true, {100, 50}, kRed},    // centred in a wide target
-    {QSize(200, 100), true, {30, 50}, kWhite},   // the margin beside it
-    {QSize(200, 100), false, {60, 50}, kRed},    // stretched over the width
+    {QSize(100, 100), true, {50, 50}, kRed},   // the middle of the red square
+    {QSize(100, 100), true, {75, 20}, kBlue},  // the bar, top right: not mirrored
+    {QSize(100, 100), true, {20, 80}, kWhite}, // nothing drawn bottom left
+    {QSize(100, 100), true, {75, 45}, kWhite}, // between the bar and the square
+    {QSize(200, 100), true, {100, 50}, kRed},  // centred in a wide target
+    {QSize(200, 100), true, {30, 50}, kWhite}, // the margin beside it
+    {QSize(200, 100), false, {60, 50}, kRed},  // stretched over the width
     {QSize(200, 100), false, {150, 20}, kBlue},
 };
 
@@ -142,8 +141,8 @@ TEST(Metafile, KindAndNaturalSize)
     EXPECT_EQ(MetafileKindOf(sampleEmf()), TMetafileKind::Emf);
     EXPECT_EQ(MetafileKindOf(QByteArray("BM and more bytes of a bitmap, long enough for the header test")),
               TMetafileKind::None);
-    EXPECT_EQ(MetafileNaturalSize(sampleWmf()), QSize(96, 96));    // one inch
-    EXPECT_EQ(MetafileNaturalSize(sampleEmf()), QSize(378, 378));  // 100 mm
+    EXPECT_EQ(MetafileNaturalSize(sampleWmf()), QSize(96, 96));   // one inch
+    EXPECT_EQ(MetafileNaturalSize(sampleEmf()), QSize(378, 378)); // 100 mm
     EXPECT_FALSE(MetafileNaturalSize(QByteArray()).isValid());
     EXPECT_TRUE(RenderMetafile(QByteArray("not a metafile")).isNull());
     EXPECT_EQ(RenderMetafile(sampleEmf()).size(), QSize(378, 378));
@@ -160,7 +159,7 @@ TEST(Metafile, ArcsRunCounterClockwiseFromStartToEnd)
 {
     Wmf w;
     w.windowOrg(0, 0).windowExt(1000, 1000).nullPen().select(0).solidBrush(rgb(255, 0, 0)).select(1);
-    w.rec(0x081A, {0, 500, 500, 1000, 1000, 1000, 0, 0});   // end (500, 0), start (1000, 500), box
+    w.rec(0x081A, {0, 500, 500, 1000, 1000, 1000, 0, 0}); // end (500, 0), start (1000, 500), box
     Emf e;
     e.mapMode(8).windowExt(1000, 1000).viewportExt(378, 378).nullPen().solidBrush(1, rgb(255, 0, 0)).select(1);
     e.rec(47, {0, 0, 1000, 1000, 1000, 500, 500, 0});
@@ -191,8 +190,7 @@ TEST(Metafile, WmfWithDamagedRecordsIsRefused)
 }
 
 // --- EMF records ---------------------------------------------------------------------------------
-namespace
-{
+namespace {
 QByteArray floats(std::initializer_list<float> values)
 {
     QByteArray b;
@@ -214,8 +212,8 @@ QByteArray dib2x2()
     put16(b, 24);
     for (int i = 0; i < 6; ++i)
         put32(b, 0);
-    b += QByteArray::fromHex("FF0000FF00000000");   // bottom row: blue, blue
-    b += QByteArray::fromHex("00FF0000FF000000");   // top row: green, green
+    b += QByteArray::fromHex("FF0000FF00000000"); // bottom row: blue, blue
+    b += QByteArray::fromHex("00FF0000FF000000"); // top row: green, green
     return b;
 }
 
@@ -227,9 +225,9 @@ QByteArray stretchDibits(int x, int y, int cx, int cy)
         put32(b, 0);
     for (qint32 v : {x, y, 0, 0, 2, 2})
         put32(b, quint32(v));
-    put32(b, 80);        // info header right after the fixed part
+    put32(b, 80); // info header right after the fixed part
     put32(b, 40);
-    put32(b, 120);       // the pixels after it
+    put32(b, 120); // the pixels after it
     put32(b, quint32(dib.size() - 40));
     put32(b, 0);
     put32(b, 0x00CC0020);
@@ -256,16 +254,16 @@ QByteArray textRecord(int x, int y, const QString &text)
     QByteArray b;
     for (int i = 0; i < 4; ++i)
         put32(b, 0);
-    put32(b, 1);                 // graphics mode
+    put32(b, 1); // graphics mode
     b += floats({1, 1});
     put32(b, quint32(x));
     put32(b, quint32(y));
     put32(b, quint32(text.size()));
-    put32(b, 76);                // the string after the fixed part
+    put32(b, 76); // the string after the fixed part
     put32(b, 0);
     for (int i = 0; i < 4; ++i)
         put32(b, 0);
-    put32(b, 0);                 // no spacing array
+    put32(b, 0); // no spacing array
     for (QChar c : text)
         put16(b, c.unicode());
     while (b.size() % 4)
@@ -295,10 +293,10 @@ TEST(EmfRecords, SavedContextTakesBackTheWorldTransform)
     Emf e;
     e.nullPen();
     e.solidBrush(1, rgb(0, 255, 0)).solidBrush(2, rgb(255, 0, 0));
-    e.rec(33, QByteArray());                                             // SaveDC
-    e.rec(35, floats({1, 0, 0, 1, 189, 0}));                            // moved right
+    e.rec(33, QByteArray());                 // SaveDC
+    e.rec(35, floats({1, 0, 0, 1, 189, 0})); // moved right
     e.select(1).rectangle(0, 0, 94, 94);
-    e.rec(34, {-1});                                                     // RestoreDC
+    e.rec(34, {-1}); // RestoreDC
     e.select(2).rectangle(0, 0, 94, 94);
     const QImage image = render(e.bytes(QRect(0, 0, 10000, 10000)));
     EXPECT_TRUE(pixelIs(image, 47, 47, kRed));
@@ -320,7 +318,7 @@ TEST(EmfRecords, StretchedBitmapKeepsItsRowOrder)
 TEST(Metafile, WmfBitmapKeepsItsRowOrder)
 {
     QByteArray params;
-    for (int v : {0x0020, 0x00CC, 0, 2, 2, 0, 0, 1000, 500, 0, 0})   // rop, usage, source, destination
+    for (int v : {0x0020, 0x00CC, 0, 2, 2, 0, 0, 1000, 500, 0, 0}) // rop, usage, source, destination
         put16(params, quint16(v));
     Wmf w;
     w.windowOrg(0, 0).windowExt(1000, 1000).rec(0x0F43, params + dib2x2());
@@ -334,20 +332,20 @@ TEST(EmfRecords, FilledPathAndText)
 {
     Emf e;
     e.nullPen().solidBrush(1, rgb(255, 0, 0)).select(1);
-    e.rec(59, QByteArray());                      // BeginPath
-    e.rec(27, {20, 20});                          // MoveTo
-    e.rec(54, {180, 20});                         // LineTo
+    e.rec(59, QByteArray()); // BeginPath
+    e.rec(27, {20, 20});     // MoveTo
+    e.rec(54, {180, 20});    // LineTo
     e.rec(54, {20, 180});
-    e.rec(61, QByteArray());                      // CloseFigure
-    e.rec(60, QByteArray());                      // EndPath
-    e.rec(62, {0, 0, 0, 0});                      // FillPath
+    e.rec(61, QByteArray()); // CloseFigure
+    e.rec(60, QByteArray()); // EndPath
+    e.rec(62, {0, 0, 0, 0}); // FillPath
     e.rec(82, fontRecord(2, -40)).select(2);
-    e.rec(24, {qint32(rgb(0, 0, 0))});            // text colour
-    e.rec(18, {1});                               // transparent background
+    e.rec(24, {qint32(rgb(0, 0, 0))}); // text colour
+    e.rec(18, {1});                    // transparent background
     e.rec(84, textRecord(200, 250, QStringLiteral("HH")));
     const QImage image = render(e.bytes(QRect(0, 0, 10000, 10000)));
     EXPECT_TRUE(pixelIs(image, 50, 50, kRed));
-    EXPECT_TRUE(pixelIs(image, 150, 150, kWhite));   // beyond the diagonal
+    EXPECT_TRUE(pixelIs(image, 150, 150, kWhite)); // beyond the diagonal
     EXPECT_GT(darkPixels(image, QRect(200, 250, 100, 50)), 50);
     EXPECT_EQ(darkPixels(image, QRect(200, 150, 100, 50)), 0);
 }
@@ -357,10 +355,10 @@ TEST(EmfRecords, YAxisUpwardsInHundredthsOfAMillimetre)
     // MM_HIMETRIC: y grows upwards; the window origin at the top left.
     Emf e;
     e.mapMode(3);
-    e.rec(10, {0, 10000});                        // window origin (0, 100 mm)
+    e.rec(10, {0, 10000}); // window origin (0, 100 mm)
     e.nullPen().solidBrush(1, rgb(0, 0, 255)).select(1).rectangle(0, 10000, 5000, 7500);
     const QImage image = render(e.bytes(QRect(0, 0, 10000, 10000)));
-    EXPECT_TRUE(pixelIs(image, 90, 40, kBlue));    // top left quarter band
+    EXPECT_TRUE(pixelIs(image, 90, 40, kBlue)); // top left quarter band
     EXPECT_TRUE(pixelIs(image, 90, 300, kWhite));
 }
 
@@ -386,7 +384,7 @@ TEST(EmfRecords, DamagedRecordsEndTheDrawingOrAreSkipped)
     QByteArray lying;
     for (int i = 0; i < 4; ++i)
         put32(lying, 0);
-    put32(lying, 0x40000000);   // four billion points in a few bytes
+    put32(lying, 0x40000000); // four billion points in a few bytes
     put32(lying, 0);
     Emf e;
     e.nullPen().solidBrush(1, rgb(255, 0, 0)).select(1);

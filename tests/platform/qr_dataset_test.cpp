@@ -25,8 +25,12 @@ TEST(QRDataSetSource, ReportOverADataSetWithGroupsAndExpressions)
     welders.AddFieldDef(QStringLiteral("nachname"), ftString, 30);
     welders.AddFieldDef(QStringLiteral("stunden"), ftFloat);
     welders.CreateDataSet();
-    const struct { const char *firma; const char *name; double h; } rows[] = {
-        {"Nord", "Adam", 1.5}, {"Nord", "Berg", 2}, {"Sued", "Caro", 4}};
+    const struct
+    {
+        const char *firma;
+        const char *name;
+        double h;
+    } rows[] = {{"Nord", "Adam", 1.5}, {"Nord", "Berg", 2}, {"Sued", "Caro", 4}};
     for (const auto &r : rows) {
         welders.Append();
         welders.FieldByName(QStringLiteral("firma"))->SetAsString(QString::fromUtf8(r.firma));

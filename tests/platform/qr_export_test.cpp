@@ -216,7 +216,8 @@ for (c,) in ws.iter_rows(min_col=1, max_col=1):
     kind = 'date' if isinstance(v, datetime.datetime) else type(v).__name__
     if isinstance(v, datetime.datetime): v = v.strftime('%Y-%m-%d')
     print('%s|%s|%s|%s' % (kind, v, c.number_format, 'bold' if c.font.b else ''))
-)"), file});
+)"),
+                        file});
     if (!proc.waitForFinished(30000) || proc.exitCode() != 0)
         return {QStringLiteral("reader failed: ") + QString::fromUtf8(proc.readAllStandardError())};
     return QString::fromUtf8(proc.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -238,15 +239,10 @@ TEST(SpreadsheetFilter, NumbersAndDatesGoInAsSuchAndBoldStaysBold)
                                          {"1.2.3", false},
                                          {"12,5 mm", false}});
     xlsx.Export(pages, tmp.file("s.xlsx"), QStringLiteral("Liste"));
-    EXPECT_EQ(readColumn(tmp.file("s.xlsx")), (QStringList{"str|Schweißnähte|General|bold",
-                                                          "float|1234.5|#,##0.0|",
-                                                          "int|12|0|bold",
-                                                          "float|-3.25|0.00|",
-                                                          "str|0815|General|",
-                                                          "date|2026-12-19|dd.mm.yyyy|",
-                                                          "str|31.02.2026|General|",
-                                                          "str|1.2.3|General|",
-                                                          "str|12,5 mm|General|"}));
+    EXPECT_EQ(readColumn(tmp.file("s.xlsx")),
+              (QStringList{"str|Schweißnähte|General|bold", "float|1234.5|#,##0.0|", "int|12|0|bold",
+                           "float|-3.25|0.00|", "str|0815|General|", "date|2026-12-19|dd.mm.yyyy|",
+                           "str|31.02.2026|General|", "str|1.2.3|General|", "str|12,5 mm|General|"}));
     // A report written with a decimal point reads alike.
     xlsx.FormatSettings.DecimalSeparator = QLatin1Char('.');
     xlsx.FormatSettings.ThousandSeparator = QLatin1Char(',');

@@ -21,7 +21,8 @@ namespace {
 
 // Runs before main() creates the application and before any font is looked up.
 const bool kForeignFontConfig = [] {
-    const QString path = QDir::temp().filePath(QStringLiteral("tessaro-qr-fonts-%1.conf").arg(QCoreApplication::applicationPid()));
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("tessaro-qr-fonts-%1.conf").arg(QCoreApplication::applicationPid()));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
@@ -38,7 +39,11 @@ const bool kForeignFontConfig = [] {
 </fontconfig>
 )");
     f.close();
-    static struct Remove { QString path; ~Remove() { QFile::remove(path); } } remove{path};
+    static struct Remove
+    {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } remove{path};
     qputenv("FONTCONFIG_FILE", QFile::encodeName(path));
     return true;
 }();
@@ -66,13 +71,22 @@ QFont sized(const QString &family, double pt)
 
 TEST(ReportFonts, WindowsFamiliesMapToTheirLiberationTwins)
 {
-    const struct { const char *designed, *used; } cases[] = {
-        {"Arial", "Liberation Sans"},           {"arial", "Liberation Sans"},
-        {"Arial Bold", "Liberation Sans"},      {"Arial MT", "Liberation Sans"},
-        {"Helvetica", "Liberation Sans"},       {"MS Sans Serif", "Liberation Sans"},
-        {"Times New Roman", "Liberation Serif"}, {"Times New Roman Kursiv", "Liberation Serif"},
-        {"Courier New", "Liberation Mono"},     {"Courier", "Liberation Mono"},
-        {"Tahoma", "Tahoma"},                   {"Liberation Sans", "Liberation Sans"},
+    const struct
+    {
+        const char *designed, *used;
+    } cases[] = {
+        {"Arial", "Liberation Sans"},
+        {"arial", "Liberation Sans"},
+        {"Arial Bold", "Liberation Sans"},
+        {"Arial MT", "Liberation Sans"},
+        {"Helvetica", "Liberation Sans"},
+        {"MS Sans Serif", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Times New Roman Kursiv", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"Courier", "Liberation Mono"},
+        {"Tahoma", "Tahoma"},
+        {"Liberation Sans", "Liberation Sans"},
         {"Bold", "Bold"},
     };
     for (const auto &c : cases)
@@ -90,8 +104,12 @@ TEST(ReportFonts, MeasuresInTheLiberationFontsWhateverTheMachinePrefers)
         << "the foreign font configuration did not take effect";
     // ... the engine does not follow it.
     const QString text = QStringLiteral("Schweißnahtvorbereitung 1234567890 WPS-Nr.");
-    const struct { const char *designed, *used; } cases[] = {
-        {"Arial", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"}};
+    const struct
+    {
+        const char *designed, *used;
+    } cases[] = {{"Arial", "Liberation Sans"},
+                 {"Times New Roman", "Liberation Serif"},
+                 {"Courier New", "Liberation Mono"}};
     for (const auto &c : cases) {
         const QFont designed = sized(QString::fromLatin1(c.designed), 10);
         EXPECT_EQ(QFontInfo(QRPrintFont(designed)).family(), QString::fromLatin1(c.used)) << c.designed;

@@ -108,7 +108,7 @@ TEST_F(OutputTest, PageImagesAtResolution)
 {
     rep.Prepare();
     const QImage img = QRPageToImage(*rep.Pages().first(), 100);
-    EXPECT_EQ(img.size(), QSize(827, 1169));   // A4 at 100 dpi
+    EXPECT_EQ(img.size(), QSize(827, 1169)); // A4 at 100 dpi
     // Something dark was drawn where the header text stands, the rest is paper.
     int dark = 0;
     for (int y = 40; y < 80; ++y)
@@ -135,7 +135,7 @@ TEST_F(OutputTest, PreviewControlPagesAndZooms)
     preview.NextPage();
     preview.LastPage();
     EXPECT_EQ(preview.PageNumber(), rep.PageCount());
-    preview.NextPage();   // stays on the last page
+    preview.NextPage(); // stays on the last page
     EXPECT_EQ(preview.PageNumber(), rep.PageCount());
     preview.FirstPage();
     EXPECT_EQ(changes, QList<int>({1, 2, rep.PageCount(), 1}));
@@ -183,7 +183,8 @@ TEST(QRControls, RichTextImagesShapesAndMasksOnThePage)
 {
     TQuickRep rep;
     rep.Page.LeftMargin = rep.Page.TopMargin = 0;
-    TQRMemoryDataSource data(QStringLiteral("q"), {QStringLiteral("datum"), QStringLiteral("wert"), QStringLiteral("bild")});
+    TQRMemoryDataSource data(QStringLiteral("q"),
+                             {QStringLiteral("datum"), QStringLiteral("wert"), QStringLiteral("bild")});
     QImage blue(40, 20, QImage::Format_RGB32);
     blue.fill(Qt::blue);
     QByteArray png;
@@ -241,15 +242,15 @@ TEST(QRControls, RichTextImagesShapesAndMasksOnThePage)
     EXPECT_NEAR(centre, rep.ContentWidthMM() * 5, 0.5);
     EXPECT_TRUE(page.PlainText().contains(QStringLiteral("Erste Zeile\nZweite")));
 
-    const QImage img = QRPageToImage(page, 96);   // one design pixel is one image pixel
+    const QImage img = QRPageToImage(page, 96); // one design pixel is one image pixel
     if (qEnvironmentVariableIsSet("QR_TEST_IMAGE2"))
         img.save(qEnvironmentVariable("QR_TEST_IMAGE2"));
-    EXPECT_LT(darkest(img, QRect(0, 0, 200, 40)), 100);                // the rich text
-    EXPECT_EQ(img.pixel(440, 40), qRgb(0, 0, 255));                     // picture centred in its box
-    EXPECT_EQ(img.pixel(405, 5), qRgb(255, 255, 255));                  // ... at its own size
-    EXPECT_EQ(img.pixel(405, 105), qRgb(0, 0, 255));                    // stretched picture fills its box
-    EXPECT_EQ(img.pixel(48, 248), qRgb(255, 0, 0));                     // filled circle
-    EXPECT_EQ(img.pixel(2, 202), qRgb(255, 255, 255));                  // outside the circle
+    EXPECT_LT(darkest(img, QRect(0, 0, 200, 40)), 100); // the rich text
+    EXPECT_EQ(img.pixel(440, 40), qRgb(0, 0, 255));     // picture centred in its box
+    EXPECT_EQ(img.pixel(405, 5), qRgb(255, 255, 255));  // ... at its own size
+    EXPECT_EQ(img.pixel(405, 105), qRgb(0, 0, 255));    // stretched picture fills its box
+    EXPECT_EQ(img.pixel(48, 248), qRgb(255, 0, 0));     // filled circle
+    EXPECT_EQ(img.pixel(2, 202), qRgb(255, 255, 255));  // outside the circle
 }
 
 TEST(QRControls, MetafileInADataImageFieldIsDrawn)
@@ -261,7 +262,7 @@ TEST(QRControls, MetafileInADataImageFieldIsDrawn)
     TQuickRep rep;
     rep.Page.LeftMargin = rep.Page.TopMargin = 0;
     TQRMemoryDataSource data(QStringLiteral("q"), {QStringLiteral("skizze")});
-    data.AppendRow({w.bytes(QRect(0, 0, 1000, 1000), 1000)});   // one inch square
+    data.AppendRow({w.bytes(QRect(0, 0, 1000, 1000), 1000)}); // one inch square
     rep.DataSet = &data;
     auto *d = new TQRBand(&rep, rbDetail);
     d->Height = 200;

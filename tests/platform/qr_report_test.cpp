@@ -156,14 +156,13 @@ TEST_F(ReportTest, ColumnHeaderOnEveryPageAfterTitle)
     band(rbColumnHeader, Row, QStringLiteral("columns"));
     rep.Prepare();
     ASSERT_EQ(rep.PageCount(), 2);
-    EXPECT_EQ(texts(*rep.Pages().at(0)).mid(0, 4),
-              QStringList({"header", "title", "columns", "row 1"}));
+    EXPECT_EQ(texts(*rep.Pages().at(0)).mid(0, 4), QStringList({"header", "title", "columns", "row 1"}));
     EXPECT_EQ(texts(*rep.Pages().at(1)).mid(0, 3), QStringList({"header", "columns", "row 6"}));
 }
 
 TEST_F(ReportTest, GroupHeaderAndFooterOnChangeOfExpression)
 {
-    fill(7);   // G0: rows 1-3, G1: rows 4-6, G2: row 7
+    fill(7); // G0: rows 1-3, G1: rows 4-6, G2: row 7
     rep.Page.Length = 1000;
     auto *group = new TQRGroup(&rep);
     group->Expression = QStringLiteral("grp");
@@ -182,9 +181,8 @@ TEST_F(ReportTest, GroupHeaderAndFooterOnChangeOfExpression)
     rep.Prepare();
 
     EXPECT_EQ(allTexts(rep),
-              QStringList({"begin G0", "row 1", "row 2", "row 3", "end G0", "sum 6",
-                           "begin G1", "row 4", "row 5", "row 6", "end G1", "sum 15",
-                           "begin G2", "row 7", "end G2", "sum 7", "summary"}));
+              QStringList({"begin G0", "row 1", "row 2", "row 3", "end G0", "sum 6", "begin G1", "row 4", "row 5",
+                           "row 6", "end G1", "sum 15", "begin G2", "row 7", "end G2", "sum 7", "summary"}));
 }
 
 TEST_F(ReportTest, ForceNewPageStartsEveryGroupOnItsOwnPage)
@@ -381,7 +379,7 @@ TEST_F(ReportTest, NewPageRequestedFromAHandler)
 
 TEST_F(ReportTest, OversizedBandsAndASummaryThatDoesNotFit)
 {
-    fill(9);   // 6 rows on page 1, 3 on page 2
+    fill(9); // 6 rows on page 1, 3 on page 2
     standardBands();
     band(rbSummary, 6 * Row, QStringLiteral("summary"));
     rep.Prepare();
@@ -400,15 +398,21 @@ TEST_F(ReportTest, ControlsAnswerTheirClassNames)
 {
     standardBands();
     auto *b = rep.Bands().first();
-    const std::pair<QObject *, const char *> cases[] = {
-        {new TQRLabel(b), "TQRLabel"},     {new TQRDBText(b), "TQRDBText"},
-        {new TQRExpr(b), "TQRExpr"},       {new TQRSysData(b), "TQRSysData"},
-        {new TQRShape(b), "TQRShape"},     {new TQRImage(b), "TQRImage"},
-        {new TQRDBImage(b), "TQRDBImage"}, {new TQRMemo(b), "TQRMemo"},
-        {new TQRRichText(b), "TQRRichText"}, {new TPsQRLabel(b), "TPsQRLabel"},
-        {b, "TQRBand"},                    {new TQRChildBand(&rep), "TQRChildBand"},
-        {new TQRSubDetail(&rep), "TQRSubDetail"}, {new TQRGroup(&rep), "TQRGroup"},
-        {&rep, "TQuickRep"}};
+    const std::pair<QObject *, const char *> cases[] = {{new TQRLabel(b), "TQRLabel"},
+                                                        {new TQRDBText(b), "TQRDBText"},
+                                                        {new TQRExpr(b), "TQRExpr"},
+                                                        {new TQRSysData(b), "TQRSysData"},
+                                                        {new TQRShape(b), "TQRShape"},
+                                                        {new TQRImage(b), "TQRImage"},
+                                                        {new TQRDBImage(b), "TQRDBImage"},
+                                                        {new TQRMemo(b), "TQRMemo"},
+                                                        {new TQRRichText(b), "TQRRichText"},
+                                                        {new TPsQRLabel(b), "TPsQRLabel"},
+                                                        {b, "TQRBand"},
+                                                        {new TQRChildBand(&rep), "TQRChildBand"},
+                                                        {new TQRSubDetail(&rep), "TQRSubDetail"},
+                                                        {new TQRGroup(&rep), "TQRGroup"},
+                                                        {&rep, "TQuickRep"}};
     for (const auto &[obj, name] : cases)
         EXPECT_EQ(ClassNameOf(obj), QString::fromLatin1(name));
     EXPECT_TRUE(InheritsFromClass(cases[9].first, "TQRLabel"));

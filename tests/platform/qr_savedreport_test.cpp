@@ -144,7 +144,7 @@ TEST(SavedReport, AnotherFormatOrAnEmptyFileIsRefused)
     EXPECT_EQ(tryLoad(tmp.file("text.qrp")), Outcome::Refused);
     QRSavePages(samplePages(), tmp.file("r.qrp"));
     QByteArray other = readFile(tmp.file("r.qrp"));
-    other[7] = char(9);   // another version
+    other[7] = char(9); // another version
     writeFile(tmp.file("other.qrp"), other);
     EXPECT_EQ(tryLoad(tmp.file("other.qrp")), Outcome::Refused);
     QByteArray longer = readFile(tmp.file("r.qrp")) + QByteArray("tail");
@@ -163,7 +163,7 @@ TEST(SavedReport, FuzzedFilesNeverCrashOrBlowUp)
     const QString name = tmp.file("fuzz.qrp");
     QElapsedTimer timer;
     timer.start();
-    constexpr qint64 Budget = 20000;   // ms
+    constexpr qint64 Budget = 20000; // ms
     int cases = 0, other = 0, loadedTruncated = 0;
 
     // Every truncation in the first kilobyte, then evenly spread ones.

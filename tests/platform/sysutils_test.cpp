@@ -15,15 +15,8 @@ struct DateCase
 };
 
 const DateCase kDates[] = {
-    {1899, 12, 30, 0},
-    {1899, 12, 31, 1},
-    {1900, 1, 1, 2},
-    {1900, 3, 1, 61},
-    {1899, 12, 29, -1},
-    {2000, 2, 29, 36585},
-    {2024, 12, 31, 45657},
-    {1, 1, 1, -693593},
-    {9999, 12, 31, 2958465},
+    {1899, 12, 30, 0},    {1899, 12, 31, 1},     {1900, 1, 1, 2},    {1900, 3, 1, 61},        {1899, 12, 29, -1},
+    {2000, 2, 29, 36585}, {2024, 12, 31, 45657}, {1, 1, 1, -693593}, {9999, 12, 31, 2958465},
 };
 
 } // namespace
@@ -43,7 +36,8 @@ TEST(SysUtilsDates, EncodeAndDecodeRoundTrip)
 
 TEST(SysUtilsDates, InvalidDatesAndTimesAreRefused)
 {
-    const int bad[][3] = {{1900, 2, 29}, {2023, 2, 29}, {2024, 13, 1}, {2024, 0, 1}, {2024, 4, 31}, {0, 1, 1}, {10000, 1, 1}};
+    const int bad[][3] = {{1900, 2, 29}, {2023, 2, 29}, {2024, 13, 1}, {2024, 0, 1},
+                          {2024, 4, 31}, {0, 1, 1},     {10000, 1, 1}};
     for (const auto &b : bad) {
         TDateTime out = 12345;
         EXPECT_FALSE(TryEncodeDate(b[0], b[1], b[2], out)) << b[0] << "-" << b[1] << "-" << b[2];
@@ -78,7 +72,8 @@ TEST(SysUtilsDates, TimeOfDayAndDaysBeforeTheEpoch)
 
 TEST(SysUtilsDates, LeapYears)
 {
-    const std::pair<int, bool> cases[] = {{1900, false}, {2000, true}, {2023, false}, {2024, true}, {2100, false}, {1600, true}};
+    const std::pair<int, bool> cases[] = {{1900, false}, {2000, true},  {2023, false},
+                                          {2024, true},  {2100, false}, {1600, true}};
     for (const auto &[year, leap] : cases)
         EXPECT_EQ(IsLeapYear(year), leap) << year;
 }
@@ -106,10 +101,10 @@ TEST(SysUtilsFormat, FormatLetters)
         {"h:n:s", &de, "14:7:9"},
         {"hh:nn:ss.zzz", &de, "14:07:09.045"},
         {"hh:nn:ss.z", &de, "14:07:09.45"},
-        {"hh:mm", &de, "14:07"},          // m after an hour means minutes
+        {"hh:mm", &de, "14:07"}, // m after an hour means minutes
         {"h mm", &de, "14 07"},
         {"dd mm", &de, "05 03"},
-        {"hh dd mm", &de, "14 05 03"},    // a day letter in between breaks the link
+        {"hh dd mm", &de, "14 05 03"}, // a day letter in between breaks the link
         {"yyyy.mm.dd hh:nn:ss", &de, "2024.03.05 14:07:09"},
         {"h:nn am/pm", &de, "2:07 pm"},
         {"h:nn AM/PM", &de, "2:07 PM"},
@@ -128,7 +123,7 @@ TEST(SysUtilsFormat, FormatLetters)
 
     EXPECT_EQ(FormatDateTime("h am/pm", EncodeTime(0, 30, 0, 0)), "12 am");
     EXPECT_EQ(FormatDateTime("h am/pm", EncodeTime(12, 30, 0, 0)), "12 pm");
-    EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 3, 5)), "05.03.2024");   // no time at midnight
+    EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 3, 5)), "05.03.2024"); // no time at midnight
     EXPECT_EQ(DateToStr(v, en), "3/5/2024");
 }
 
@@ -220,17 +215,9 @@ TEST(SysUtilsNumbers, ReadingNumbers)
         double value;
     };
     const FloatCase floats[] = {
-        {"1,5", &de, true, 1.5},
-        {" -1,5 ", &de, true, -1.5},
-        {"1.5", &de, false, 0},
-        {"1.5", &en, true, 1.5},
-        {"1,5", &en, false, 0},
-        {"1E3", &de, true, 1000},
-        {",5", &de, true, 0.5},
-        {"1.000,5", &de, false, 0},
-        {"", &de, false, 0},
-        {"abc", &de, false, 0},
-        {"1e999", &en, false, 0},
+        {"1,5", &de, true, 1.5}, {" -1,5 ", &de, true, -1.5}, {"1.5", &de, false, 0},   {"1.5", &en, true, 1.5},
+        {"1,5", &en, false, 0},  {"1E3", &de, true, 1000},    {",5", &de, true, 0.5},   {"1.000,5", &de, false, 0},
+        {"", &de, false, 0},     {"abc", &de, false, 0},      {"1e999", &en, false, 0},
     };
     for (const FloatCase &c : floats) {
         double out = -7;
@@ -247,10 +234,17 @@ TEST(SysUtilsNumbers, ReadingNumbers)
         int value;
     };
     const IntCase ints[] = {
-        {"42", true, 42},       {"-42", true, -42},      {" 7", true, 7},
-        {"7 ", false, 0},       {"$1F", true, 31},       {"0x10", true, 16},
-        {"", false, 0},         {"-", false, 0},         {"1.5", false, 0},
-        {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
+        {"42", true, 42},
+        {"-42", true, -42},
+        {" 7", true, 7},
+        {"7 ", false, 0},
+        {"$1F", true, 31},
+        {"0x10", true, 16},
+        {"", false, 0},
+        {"-", false, 0},
+        {"1.5", false, 0},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
         {"2147483648", false, 0},
     };
     for (const IntCase &c : ints) {

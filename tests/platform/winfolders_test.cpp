@@ -19,8 +19,15 @@ TEST(WinUser, AccountNameAndLanguageIds)
     {
         const char *name;
         quint16 id;
-    } cases[] = {{"de_DE.UTF-8", 0x0407}, {"en_US.UTF-8", 0x0409}, {"en", 0x0409}, {"fr_FR@euro", 0x040C},
-                 {"pl_PL", 0x0415},       {"C", 0},                {"POSIX", 0},     {"", 0}, {"xx_YY", 0}};
+    } cases[] = {{"de_DE.UTF-8", 0x0407},
+                 {"en_US.UTF-8", 0x0409},
+                 {"en", 0x0409},
+                 {"fr_FR@euro", 0x040C},
+                 {"pl_PL", 0x0415},
+                 {"C", 0},
+                 {"POSIX", 0},
+                 {"", 0},
+                 {"xx_YY", 0}};
     for (const auto &c : cases)
         EXPECT_EQ(LangIDOfLocaleName(c.name), c.id) << c.name;
 }
@@ -48,7 +55,8 @@ TEST(ProgramFolders, PrivateTemporaryFolder)
     const QString base = temp.file("private/tmp");
     SetUserTempPathOverride(base);
     EXPECT_EQ(UserTempPath(), base);
-    struct stat st {};
+    struct stat st
+    {};
     ASSERT_EQ(lstat(QFile::encodeName(base).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 

@@ -20,8 +20,7 @@
 #include <functional>
 #include <random>
 
-namespace fuzz
-{
+namespace fuzz {
 struct Budget
 {
     int inputs = 2000;
@@ -30,11 +29,10 @@ struct Budget
 
 inline QByteArray mutate(QByteArray data, std::mt19937 &rng, bool text)
 {
-    static const quint32 extremes[] = {0,          1,          0x7F,       0x80,       0xFF,      0x100,
-                                       0x7FFF,     0x8000,     0xFFFF,     0x10000,    0x7FFFFFFF, 0x80000000,
-                                       0xFFFFFFFF, 0xFFFFFFFE, 100000,     40000};
-    static const char *const numbers[] = {"-1", "0", "2147483647", "-2147483648", "99999999999", "1e308",
-                                          "-1e308", "nan", "inf", "100000", "65536", "4294967296"};
+    static const quint32 extremes[] = {0,      1,       0x7F,       0x80,       0xFF,       0x100,      0x7FFF, 0x8000,
+                                       0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE, 100000, 40000};
+    static const char *const numbers[] = {"-1",     "0",   "2147483647", "-2147483648", "99999999999", "1e308",
+                                          "-1e308", "nan", "inf",        "100000",      "65536",       "4294967296"};
     const int steps = 1 + int(rng() % 6);
     for (int s = 0; s < steps; ++s) {
         const int size = int(data.size());

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-ScriptedMessageBoxes::ScriptedMessageBoxes(std::initializer_list<TMsgDlgBtn> answers)
-    : m_answers(answers)
+ScriptedMessageBoxes::ScriptedMessageBoxes(std::initializer_list<TMsgDlgBtn> answers) : m_answers(answers)
 {
     MessageBoxService::setHandler([this](const MessageBoxRequest &r) { return handle(r); });
 }
@@ -27,8 +26,8 @@ TMsgDlgBtn ScriptedMessageBoxes::handle(const MessageBoxRequest &request)
 {
     m_asked.push_back(request);
     if (m_answers.empty()) {
-        ADD_FAILURE() << "Unexpected message box: caption \"" << request.caption.toStdString()
-                      << "\", text \"" << request.text.toStdString() << "\"";
+        ADD_FAILURE() << "Unexpected message box: caption \"" << request.caption.toStdString() << "\", text \""
+                      << request.text.toStdString() << "\"";
         return mbCancel;
     }
     const TMsgDlgBtn b = m_answers.front();

@@ -1,7 +1,7 @@
 #pragma once
 // A private temporary folder for one test, removed with everything in it.
-#include <QTemporaryDir>
 #include <QString>
+#include <QTemporaryDir>
 
 class TempFolder
 {

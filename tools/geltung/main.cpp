@@ -16,11 +16,11 @@
 //
 // Exit status: 0 the range was worked out, 1 the calculation recorded
 // errors, 2 wrong arguments, 3 the database cannot be opened.
+#include "common/kvcCommonUnits.h"
+#include "common2/core/utlPrgState.h"
 #include "welding/qualification/CalcGeltungsbereich.h"
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/kvcWeldingUnits.h"
-#include "common/kvcCommonUnits.h"
-#include "common2/core/utlPrgState.h"
 
 #include "platform/data/ADODB.h"
 #include "platform/vcl/SysUtils.h"
@@ -36,8 +36,14 @@
 
 namespace {
 
-void out(const QString &text) { std::fprintf(stdout, "%s\n", text.toUtf8().constData()); }
-void err(const QString &text) { std::fprintf(stderr, "geltung: %s\n", text.toUtf8().constData()); }
+void out(const QString &text)
+{
+    std::fprintf(stdout, "%s\n", text.toUtf8().constData());
+}
+void err(const QString &text)
+{
+    std::fprintf(stderr, "geltung: %s\n", text.toUtf8().constData());
+}
 
 const char *const kColumnsSql =
     "SELECT Qs_z_prf.*, Qs_z_287.zeug_regelwerk, Qs_z_287.cert_type, Qs_z_287.werkstoff_gruppe, "
@@ -157,7 +163,7 @@ int main(int argc, char **argv)
     if (key.isEmpty())
         key = ReadDeploymentKey(file.absolutePath());
     const QString cs = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file.absoluteFilePath()
-                     + QStringLiteral(";Jet OLEDB:Database Password=") + key;
+                       + QStringLiteral(";Jet OLEDB:Database Password=") + key;
 
     int status = 0;
     // The tool keeps no settings of its own: the settings document lives in a
@@ -183,7 +189,8 @@ int main(int argc, char **argv)
                     // The header's fields are those of the first piece unless given.
                     for (const char *h : {"zeug_regelwerk", "cert_type", "werkstoff_gruppe", "halbzeug", "bruchprf_jn",
                                           "dp_jn", "werkstoff_1", "werkstoff_2"})
-                        row2->FieldByName(QString::fromLatin1(h))->SetValue(row1->FieldByName(QString::fromLatin1(h))->Value());
+                        row2->FieldByName(QString::fromLatin1(h))
+                            ->SetValue(row1->FieldByName(QString::fromLatin1(h))->Value());
                     for (auto it = piece2.cbegin(); it != piece2.cend(); ++it)
                         ok = setValue(row2.get(), it.key(), it.value()) && ok;
                 }
@@ -192,14 +199,16 @@ int main(int argc, char **argv)
                 } else {
                     QString errors, field;
                     int page = 0;
-                    const bool calculated = CalcGeltungsbereichEx(row1.get(), row1.get(), row2.get(), row2.get(),
-                                                                  false, false, errors, field, page);
+                    const bool calculated = CalcGeltungsbereichEx(row1.get(), row1.get(), row2.get(), row2.get(), false,
+                                                                  false, errors, field, page);
                     printRanges(row1.get(), row2 ? QStringLiteral("1.") : QString());
                     if (row2)
                         printRanges(row2.get(), QStringLiteral("2."));
                     if (!calculated) {
                         out(QString());
-                        out(QStringLiteral("Meldungen (Feld %1, Seite %2):").arg(field.isEmpty() ? QStringLiteral("-") : field).arg(page));
+                        out(QStringLiteral("Meldungen (Feld %1, Seite %2):")
+                                .arg(field.isEmpty() ? QStringLiteral("-") : field)
+                                .arg(page));
                         for (const QString &line : errors.split(QStringLiteral("\r\n")))
                             out(QStringLiteral("  ") + line);
                         status = 1;

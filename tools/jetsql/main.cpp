@@ -17,16 +17,11 @@ namespace {
 QByteArray cell(const JetStatement &st, int col)
 {
     switch (st.columnType(col)) {
-    case JetType::Null:
-        return QByteArray();
-    case JetType::Integer:
-        return QByteArray::number(st.int64(col));
-    case JetType::Float:
-        return QByteArray::number(st.toDouble(col), 'g', 15);
-    case JetType::Blob:
-        return "<blob " + QByteArray::number(st.blob(col).size()) + " bytes>";
-    case JetType::Text:
-        break;
+    case JetType::Null: return QByteArray();
+    case JetType::Integer: return QByteArray::number(st.int64(col));
+    case JetType::Float: return QByteArray::number(st.toDouble(col), 'g', 15);
+    case JetType::Blob: return "<blob " + QByteArray::number(st.blob(col).size()) + " bytes>";
+    case JetType::Text: break;
     }
     // Tabs and line breaks inside a value would break the columns.
     QByteArray t = st.textUtf8(col).toByteArray();

@@ -107,7 +107,7 @@ int main(int argc, char **argv)
             JetDatabase db;
             db.open(dbFile, key, false);
             db.close();
-            return 0;   // kept with its data
+            return 0; // kept with its data
         } catch (const Exception &) {
             say(QStringLiteral("%1 exists but does not open with the key in %2; it is left untouched. "
                                "Move it away to build a new one.")

@@ -19,18 +19,17 @@
 #include "ui_nedit_sample.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QStandardPaths>
-#include <QDir>
 #include <QVBoxLayout>
 
 #include <cstdio>
 
-namespace
-{
+namespace {
 TAuthorities g_rights = kvcBasicAuthorities;
 
 class TDemoForm : public TkvcStdForm
@@ -162,8 +161,8 @@ void makeDatabase(const QString &path)
         return;
     JetDatabase db;
     db.open(path, QString(), true);
-    db.executeNative(QStringLiteral(
-        "CREATE TABLE qs_naht (id INTEGER PRIMARY KEY, name TEXT(50) COLLATE JETTEXT, dicke DOUBLE)"));
+    db.executeNative(
+        QStringLiteral("CREATE TABLE qs_naht (id INTEGER PRIMARY KEY, name TEXT(50) COLLATE JETTEXT, dicke DOUBLE)"));
     const char *names[] = {"Kehlnaht", "Stumpfnaht", "Ecknaht", "Wurzel", "Decklage"};
     for (int i = 0; i < 5; ++i)
         db.executeNative(QStringLiteral("INSERT INTO qs_naht VALUES (%1, '%2', %3)")
@@ -182,10 +181,14 @@ int main(int argc, char **argv)
         if (arg.startsWith(QLatin1String("--rights="))) {
             g_rights = {};
             const QString r = arg.mid(9);
-            if (r.contains(QLatin1Char('s'))) g_rights |= atSelect;
-            if (r.contains(QLatin1Char('i'))) g_rights |= atInsert;
-            if (r.contains(QLatin1Char('d'))) g_rights |= atDelete;
-            if (r.contains(QLatin1Char('u'))) g_rights |= atUpdate;
+            if (r.contains(QLatin1Char('s')))
+                g_rights |= atSelect;
+            if (r.contains(QLatin1Char('i')))
+                g_rights |= atInsert;
+            if (r.contains(QLatin1Char('d')))
+                g_rights |= atDelete;
+            if (r.contains(QLatin1Char('u')))
+                g_rights |= atUpdate;
         } else {
             path = arg;
         }

@@ -42,7 +42,8 @@ public:
         detail = new TQRBand(rep, rbDetail);
         detail->Height = 22;
         rep->DataSet = &data;
-        data.SetColumns({QStringLiteral("naht"), QStringLiteral("prozess"), QStringLiteral("laenge"), QStringLiteral("datum")});
+        data.SetColumns(
+            {QStringLiteral("naht"), QStringLiteral("prozess"), QStringLiteral("laenge"), QStringLiteral("datum")});
         int left = 0;
         for (const char *field : {"naht", "prozess", "laenge", "datum"}) {
             auto *t = new TQRDBText(detail);
@@ -85,7 +86,8 @@ int main(int argc, char **argv)
     const char *processes[] = {"111", "135", "141", "121"};
     for (int i = 1; i <= rows; ++i)
         demo->data.AppendRow({QStringLiteral("N-%1").arg(i, 3, 10, QLatin1Char('0')), QLatin1String(processes[i % 4]),
-                              QStringLiteral("%1,5").arg(100 + i * 7), QStringLiteral("%1.12.2026").arg(1 + i % 28, 2, 10, QLatin1Char('0'))});
+                              QStringLiteral("%1,5").arg(100 + i * 7),
+                              QStringLiteral("%1.12.2026").arg(1 + i % 28, 2, 10, QLatin1Char('0'))});
     try {
         ShowReport(demo->rep, 0);
     } catch (const std::exception &e) {

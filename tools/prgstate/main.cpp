@@ -18,9 +18,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: prgstate [--program FILE] [--file SETTINGS] get KEY NAME\n"
-                 "       prgstate [--program FILE] [--file SETTINGS] set KEY NAME VALUE\n");
+    std::fprintf(stderr, "usage: prgstate [--program FILE] [--file SETTINGS] get KEY NAME\n"
+                         "       prgstate [--program FILE] [--file SETTINGS] set KEY NAME VALUE\n");
     return 2;
 }
 

@@ -14,7 +14,10 @@
 
 QPointer<Tcalc_form> calc_form;
 
-static void initCalcResources() { Q_INIT_RESOURCE(calc_tables); }
+static void initCalcResources()
+{
+    Q_INIT_RESOURCE(calc_tables);
+}
 
 Tcalc_form::Tcalc_form(QWidget *parent) : TkvcEachForm(parent)
 {
@@ -74,7 +77,10 @@ TkvSuperEdit *Tcalc_form::Edit(int field) const
     return findChild<TkvSuperEdit *>(QStringLiteral("kvSuperEdit%1").arg(field));
 }
 
-QLabel *Tcalc_form::UnitLabel(int field) const { return findChild<QLabel *>(QStringLiteral("Label%1").arg(field)); }
+QLabel *Tcalc_form::UnitLabel(int field) const
+{
+    return findChild<QLabel *>(QStringLiteral("Label%1").arg(field));
+}
 
 void Tcalc_form::fcButtonGroup2Change(int position)
 {

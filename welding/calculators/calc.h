@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <memory>
 
-namespace Ui { class Tcalc_form; }
+namespace Ui {
+class Tcalc_form;
+}
 class QLabel;
 class TkvSuperEdit;
 
@@ -22,8 +24,8 @@ public:
 
     int Group() const { return FGroup; }
     int SourceField() const { return FSourceField; }
-    TkvSuperEdit *Edit(int field) const;   // 1 .. 6
-    QLabel *UnitLabel(int field) const;    // 1 .. 6
+    TkvSuperEdit *Edit(int field) const; // 1 .. 6
+    QLabel *UnitLabel(int field) const;  // 1 .. 6
 
     // Sets up a quantity group: its picture and title, "0" in every field,
     // the fields and unit labels of the group.

@@ -20,9 +20,9 @@ extern const std::array<int, 16> GroupOfButton;
 struct TCalcGroup
 {
     const char *germanCaption;
-    const char *englishCaption;   // empty: the German caption serves both
-    QStringList units;            // the unit labels of fields 1 .. n
-    int decimals;                 // output format %6.<decimals>f
+    const char *englishCaption; // empty: the German caption serves both
+    QStringList units;          // the unit labels of fields 1 .. n
+    int decimals;               // output format %6.<decimals>f
 };
 
 // The group 0 .. 10 (nullptr outside).
@@ -38,4 +38,4 @@ TCalcResults CalcConvert(int group, int source, long double x);
 
 // The texts to write: each converted value in the group's format.
 std::array<QString, kCalcFieldCount> CalcConvertTexts(int group, int source, const QString &sourceText,
-                                                       const TFormatSettings &fs = TFormatSettings());
+                                                      const TFormatSettings &fs = TFormatSettings());

@@ -7,8 +7,8 @@
 #include "platform/widgets/Forms.h"
 
 #include <QAbstractSpinBox>
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPalette>
@@ -23,7 +23,10 @@ void CalcMarkField(QLineEdit *edit, bool bad)
     edit->setPalette(p);
 }
 
-bool CalcFieldMarked(const QLineEdit *edit) { return edit && edit->property("calcMarked").toBool(); }
+bool CalcFieldMarked(const QLineEdit *edit)
+{
+    return edit && edit->property("calcMarked").toBool();
+}
 
 bool CalcReadInputField(QLineEdit *edit, double &value, const TFormatSettings &fs)
 {

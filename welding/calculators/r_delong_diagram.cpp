@@ -36,9 +36,9 @@ Tr_delong_diagram_form::Tr_delong_diagram_form(QWidget *parent) : TForm(parent)
                            kvcRound(QRMMToPixels(176.0)));
     kvcQRGraph1->Frame.DrawTop = true;
     kvcQRGraph1->Frame.Color = clGreen;
-    kvcQRGraph1->Axes().Options = TkvcGraphOptions(kgoGridLines | kgoShowRuller | kgoXAutosize | kgoYAutosize
-                                                   | kgoXmarginproc | kgoYmarginproc | kgoValues | kgoXGridLines
-                                                   | kgoYGridLines);
+    kvcQRGraph1->Axes().Options =
+        TkvcGraphOptions(kgoGridLines | kgoShowRuller | kgoXAutosize | kgoYAutosize | kgoXmarginproc | kgoYmarginproc
+                         | kgoValues | kgoXGridLines | kgoYGridLines);
     kvcQRGraph1->Axes().XMin = 16;
     kvcQRGraph1->Axes().XMax = 27;
     kvcQRGraph1->Axes().YMin = 10;

@@ -11,8 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyle>
 #include <QPalette>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -21,7 +21,10 @@ namespace {
 
 const char *const kMarkedProperty = "kvcNoNumber";
 
-int degrees(double y, double x) { return int(std::lround(std::atan2(y, x) * 180.0 / std::numbers::pi)); }
+int degrees(double y, double x)
+{
+    return int(std::lround(std::atan2(y, x) * 180.0 / std::numbers::pi));
+}
 
 void paintBoxAndDot(IkvcCanvas &c, const TDiagramEquivalents &v)
 {
@@ -37,7 +40,10 @@ void paintBoxAndDot(IkvcCanvas &c, const TDiagramEquivalents &v)
 
 } // namespace
 
-TFormatSettings DiagramFormatSettings() { return TFormatSettings(); }
+TFormatSettings DiagramFormatSettings()
+{
+    return TFormatSettings();
+}
 
 double ReadDiagramEdit(QLineEdit *edit)
 {
@@ -59,44 +65,74 @@ double ReadDiagramEdit(QLineEdit *edit)
     return value;
 }
 
-bool DiagramEditMarked(const QLineEdit *edit) { return edit->property(kMarkedProperty).toBool(); }
+bool DiagramEditMarked(const QLineEdit *edit)
+{
+    return edit->property(kMarkedProperty).toBool();
+}
 
 QString FormatDiagramNumber(double value, int decimals)
 {
     if (std::fabs(value) < 0.5 * std::pow(10.0, -decimals))
-        value = 0;   // no "-0,00"
+        value = 0; // no "-0,00"
     QString text = QString::number(value, 'f', decimals);
     return text.replace(QLatin1Char('.'), DiagramFormatSettings().DecimalSeparator);
 }
 
-QString DiagramDefaultText(const TDiagramDefault &d) { return FormatDiagramNumber(d.value, d.decimals); }
+QString DiagramDefaultText(const TDiagramDefault &d)
+{
+    return FormatDiagramNumber(d.value, d.decimals);
+}
 
-double SchaefflerNickelEquivalent(const TDiagramAnalysis &a) { return a.Ni + 30 * a.C + 0.5 * a.Mn; }
-double SchaefflerChromiumEquivalent(const TDiagramAnalysis &a) { return a.Cr + 1.5 * a.Si + a.Mo + 0.5 * a.Nb + 2 * a.Ti; }
-double DeLongNickelEquivalent(const TDiagramAnalysis &a) { return a.Ni + 30 * a.C + 30 * a.N + 0.5 * a.Mn; }
-double DeLongChromiumEquivalent(const TDiagramAnalysis &a) { return a.Cr + a.Mo + 1.5 * a.Si + 0.5 * a.Nb; }
+double SchaefflerNickelEquivalent(const TDiagramAnalysis &a)
+{
+    return a.Ni + 30 * a.C + 0.5 * a.Mn;
+}
+double SchaefflerChromiumEquivalent(const TDiagramAnalysis &a)
+{
+    return a.Cr + 1.5 * a.Si + a.Mo + 0.5 * a.Nb + 2 * a.Ti;
+}
+double DeLongNickelEquivalent(const TDiagramAnalysis &a)
+{
+    return a.Ni + 30 * a.C + 30 * a.N + 0.5 * a.Mn;
+}
+double DeLongChromiumEquivalent(const TDiagramAnalysis &a)
+{
+    return a.Cr + a.Mo + 1.5 * a.Si + 0.5 * a.Nb;
+}
 
-int DiagramTextPointSize(int width, int height) { return std::clamp(std::min(width / 80, height / 80), 8, 20); }
+int DiagramTextPointSize(int width, int height)
+{
+    return std::clamp(std::min(width / 80, height / 80), 8, 20);
+}
 
 void PaintSchaefflerDiagram(IkvcCanvas &c, const TDiagramEquivalents &v)
 {
     // The field boundaries and the lines of equal ferrite content.
     const double lines[][4] = {
-        {7.5, 0, 34.5, 30},   {13.5, 0, 40, 9.4},  {0, 7, 2.5, 0},      {0, 25.4, 26.4, 4.8}, {0, 19, 20.5, 2.7},
-        {14.6, 7.3, 37, 30},  {15.2, 6.9, 40, 28.9}, {16, 6.1, 40, 24}, {17.6, 5, 40, 20},    {18.7, 4.2, 40, 14.7},
+        {7.5, 0, 34.5, 30},  {13.5, 0, 40, 9.4},    {0, 7, 2.5, 0},    {0, 25.4, 26.4, 4.8}, {0, 19, 20.5, 2.7},
+        {14.6, 7.3, 37, 30}, {15.2, 6.9, 40, 28.9}, {16, 6.1, 40, 24}, {17.6, 5, 40, 20},    {18.7, 4.2, 40, 14.7},
     };
     for (const auto &l : lines)
         c.DrawLine(clBlack, 2, l[0], l[1], l[2], l[3]);
 
     const int angle = degrees(11, 7.8);
     c.DrawText(LangText(QStringLiteral("Ferrit 0%"), QStringLiteral("Ferrite 0%")), clGray, 30, 26, true, angle, 0);
-    const struct { const char *text; double y; } ferrite[] = {
+    const struct
+    {
+        const char *text;
+        double y;
+    } ferrite[] = {
         {"5%", 25.5}, {"10%", 22.3}, {"20%", 18.3}, {"40%", 15}, {"80%", 11}, {"100%", 7},
     };
     for (const auto &f : ferrite)
         c.DrawText(QString::fromLatin1(f.text), clGray, 32, f.y, true, angle, 0);
 
-    const struct { const char *de, *en; double x, y; int angle; } fields[] = {
+    const struct
+    {
+        const char *de, *en;
+        double x, y;
+        int angle;
+    } fields[] = {
         {"Martensit", "Martensite", 5, 8, 0},
         {"F+M", "F+M", 0, 0.5, 0},
         {"A+M", "A+M", 5, 16, 0},
@@ -118,9 +154,9 @@ void PaintSchaefflerDiagram(IkvcCanvas &c, const TDiagramEquivalents &v)
 void PaintDeLongDiagram(IkvcCanvas &c, const TDiagramEquivalents &v)
 {
     const double lines[][4] = {
-        {16, 10, 23.8, 21},    {16.49, 10, 24.48, 21}, {17, 10, 25.15, 21}, {17.51, 10, 25.76, 21},
-        {18, 10, 26.3, 21},    {18.4, 10, 26.9, 21},   {18.8, 10, 27, 20.2}, {19.23, 10, 27, 19.5},
-        {19.72, 10, 27, 19.05}, {20.15, 10, 27, 18.4}, {16, 14.5, 21.34, 10},
+        {16, 10, 23.8, 21},     {16.49, 10, 24.48, 21}, {17, 10, 25.15, 21},   {17.51, 10, 25.76, 21},
+        {18, 10, 26.3, 21},     {18.4, 10, 26.9, 21},   {18.8, 10, 27, 20.2},  {19.23, 10, 27, 19.5},
+        {19.72, 10, 27, 19.05}, {20.15, 10, 27, 18.4},  {16, 14.5, 21.34, 10},
     };
     for (const auto &l : lines)
         c.DrawLine(clBlue, 2, l[0], l[1], l[2], l[3]);
@@ -128,23 +164,38 @@ void PaintDeLongDiagram(IkvcCanvas &c, const TDiagramEquivalents &v)
     // The slope of the 0 % line: 11 up over 7.8 across.
     const int angle = degrees(11, 7.8);
     c.DrawText(LangText(QStringLiteral("Ferrit 0%"), QStringLiteral("Ferrite 0%")), clGray, 19.5, 14.8, true, angle, 0);
-    const struct { const char *text; double x; } percent[] = {
-        {"2%", 20.2}, {"4%", 20.9}, {"6%", 21.4}, {"7,6%", 21.9}, {"9,2%", 22.4},
-        {"10,7%", 22.9}, {"12,3%", 23.4}, {"13,8%", 23.8},
+    const struct
+    {
+        const char *text;
+        double x;
+    } percent[] = {
+        {"2%", 20.2},   {"4%", 20.9},    {"6%", 21.4},    {"7,6%", 21.9},
+        {"9,2%", 22.4}, {"10,7%", 22.9}, {"12,3%", 23.4}, {"13,8%", 23.8},
     };
     for (const auto &p : percent)
         c.DrawText(QString::fromLatin1(p.text), clGray, p.x, 15, true, angle, 0);
 
     c.DrawText(LangText(QStringLiteral("Ferritzahl 0"), QStringLiteral("Ferrite number")), clGray, 21.7, 18, true,
                angle, 0);
-    const struct { const char *text; double x; } number[] = {
-        {"2", 22.4}, {"4", 23}, {"6", 23.6}, {"8", 24.1}, {"10", 24.6},
+    const struct
+    {
+        const char *text;
+        double x;
+    } number[] = {
+        {"2", 22.4},  {"4", 23},    {"6", 23.6},   {"8", 24.1},  {"10", 24.6},
         {"12", 25.3}, {"14", 25.8}, {"16", 26.25}, {"18", 26.7},
     };
     for (const auto &n : number)
         c.DrawText(QString::fromLatin1(n.text), clGray, n.x, 18, true, angle, 0);
 
-    const struct { const char *de, *en; double x, y; bool transparent; int angle; quint8 flags; } fields[] = {
+    const struct
+    {
+        const char *de, *en;
+        double x, y;
+        bool transparent;
+        int angle;
+        quint8 flags;
+    } fields[] = {
         {"A Austenite", "A austentite", 18, 17.5, false, 0, 0},
         {"Schaeffler A + M Linie", "Schaeffler A + M Line", 16, 14.5, true, degrees(-4.5, 5.34), 0},
         {"Austenit + Ferrite", "Austenite + ferrite", 23.5, 12.5, false, 0, 0},
@@ -154,8 +205,8 @@ void PaintDeLongDiagram(IkvcCanvas &c, const TDiagramEquivalents &v)
          15, 15.5, true, 90, 1},
     };
     for (const auto &f : fields)
-        c.DrawText(LangText(QString::fromUtf8(f.de), QString::fromUtf8(f.en)), clTeal, f.x, f.y, f.transparent,
-                   f.angle, f.flags);
+        c.DrawText(LangText(QString::fromUtf8(f.de), QString::fromUtf8(f.en)), clTeal, f.x, f.y, f.transparent, f.angle,
+                   f.flags);
 
     paintBoxAndDot(c, v);
 }

@@ -27,10 +27,10 @@ struct TDiagramAnalysis
 {
     double C = 0, Si = 0, Mn = 0, Cr = 0, Mo = 0, Ni = 0, Nb = 0, Ti = 0, N = 0;
 };
-double SchaefflerNickelEquivalent(const TDiagramAnalysis &a);    // Ni + 30 C + 0.5 Mn
-double SchaefflerChromiumEquivalent(const TDiagramAnalysis &a);  // Cr + 1.5 Si + Mo + 0.5 Nb + 2 Ti
-double DeLongNickelEquivalent(const TDiagramAnalysis &a);        // Ni + 30 C + 30 N + 0.5 Mn
-double DeLongChromiumEquivalent(const TDiagramAnalysis &a);      // Cr + Mo + 1.5 Si + 0.5 Nb
+double SchaefflerNickelEquivalent(const TDiagramAnalysis &a);   // Ni + 30 C + 0.5 Mn
+double SchaefflerChromiumEquivalent(const TDiagramAnalysis &a); // Cr + 1.5 Si + Mo + 0.5 Nb + 2 Ti
+double DeLongNickelEquivalent(const TDiagramAnalysis &a);       // Ni + 30 C + 30 N + 0.5 Mn
+double DeLongChromiumEquivalent(const TDiagramAnalysis &a);     // Cr + Mo + 1.5 Si + 0.5 Nb
 
 // The six numbers a diagram shows; a negative one is not drawn.
 struct TDiagramEquivalents

@@ -4,12 +4,12 @@
 #include "welding/calculators/r_delong_diagram.h"
 
 #include "common/utlStdReport.h"
-#include "welding/calculators/calc_fields.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlPrgState.h"
 #include "common2/diagram/kvcGraph.h"
 #include "common2/diagram/kvcQRGraph.h"
 #include "platform/qr/QRReport.h"
+#include "welding/calculators/calc_fields.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -24,17 +24,23 @@ const char *const kElementNames[kElements] = {"C", "Si", "Mn", "Cr", "Mo", "Ni",
 
 // The design texts per element: actual, minimum, maximum.
 const TDiagramDefault kDefaults[kElements][3] = {
-    {{0.021, 3}, {0, 0}, {0.03, 2}},  {{0.342, 3}, {0, 0}, {1, 0}},   {{1.16, 2}, {0, 0}, {2, 0}},
-    {{17.71, 2}, {17.5, 1}, {19.5, 1}}, {{0.407, 3}, {0, 0}, {0, 0}}, {{8.05, 2}, {8, 0}, {10, 0}},
-    {{0.02, 2}, {0, 0}, {0, 0}},      {{0.05, 2}, {0, 0}, {0.110, 3}},
+    {{0.021, 3}, {0, 0}, {0.03, 2}},    {{0.342, 3}, {0, 0}, {1, 0}},    {{1.16, 2}, {0, 0}, {2, 0}},
+    {{17.71, 2}, {17.5, 1}, {19.5, 1}}, {{0.407, 3}, {0, 0}, {0, 0}},    {{8.05, 2}, {8, 0}, {10, 0}},
+    {{0.02, 2}, {0, 0}, {0, 0}},        {{0.05, 2}, {0, 0}, {0.110, 3}},
 };
 const char *const kSettingsValues[3] = {"Current", "Min", "Max"};
 
-QString settingsKey(int element) { return QStringLiteral("~\\De Long\\") + QLatin1String(kElementNames[element]); }
+QString settingsKey(int element)
+{
+    return QStringLiteral("~\\De Long\\") + QLatin1String(kElementNames[element]);
+}
 
 } // namespace
 
-static void initResources() { Q_INIT_RESOURCE(w_diagrams); }
+static void initResources()
+{
+    Q_INIT_RESOURCE(w_diagrams);
+}
 
 Tw_delong_diagram_form::Tw_delong_diagram_form(QWidget *parent)
     : TkvcForm(parent), ui(std::make_unique<Ui::Tw_delong_diagram_form>())

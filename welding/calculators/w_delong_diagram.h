@@ -13,7 +13,9 @@
 #include <memory>
 
 class QLineEdit;
-namespace Ui { class Tw_delong_diagram_form; }
+namespace Ui {
+class Tw_delong_diagram_form;
+}
 
 class Tw_delong_diagram_form : public TkvcForm
 {

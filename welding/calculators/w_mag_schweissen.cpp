@@ -19,9 +19,15 @@ namespace {
 const QString kKey = QStringLiteral("MAG Schweissen");
 } // namespace
 
-void ShowMagSchweissenForm() { ShowMDIChild(w_mag_schweissen_form); }
+void ShowMagSchweissenForm()
+{
+    ShowMDIChild(w_mag_schweissen_form);
+}
 
-static void initMagResources() { Q_INIT_RESOURCE(calc_tables); }
+static void initMagResources()
+{
+    Q_INIT_RESOURCE(calc_tables);
+}
 
 Tw_mag_schweissen_form::Tw_mag_schweissen_form(QWidget *parent) : TkvcForm(parent)
 {
@@ -128,8 +134,8 @@ void Tw_mag_schweissen_form::pc_imagesChange()
 
 void Tw_mag_schweissen_form::sl_magChange()
 {
-    const QStringList column = MagColumn(ui->pc_images->currentIndex() == 1 ? mpFilletWeld : mpButtWeld,
-                                         ui->sl_mag->value());
+    const QStringList column =
+        MagColumn(ui->pc_images->currentIndex() == 1 ? mpFilletWeld : mpButtWeld, ui->sl_mag->value());
     for (int r = 0; r < kMagRows; ++r)
         ui->sg_mag->item(r, 0)->setText(column.value(r));
 }

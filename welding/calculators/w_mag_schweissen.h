@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <memory>
 
-namespace Ui { class Tw_mag_schweissen_form; }
+namespace Ui {
+class Tw_mag_schweissen_form;
+}
 
 class Tw_mag_schweissen_form : public TkvcForm
 {

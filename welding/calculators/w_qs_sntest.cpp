@@ -20,12 +20,16 @@ QPointer<Tw_qs_sntest_form> w_qs_sntest_form;
 namespace {
 
 const QString kKey = QStringLiteral("~\\SZW");
-const char *const kTypeKeys[kSntestTypeCount] = {"INahtEinseitig", "VNaht", "DHVNaht", "UNaht", "Kehlnaht",
-                                                 "INahtZweiseitig"};
+const char *const kTypeKeys[kSntestTypeCount] = {"INahtEinseitig", "VNaht",    "DHVNaht",
+                                                 "UNaht",          "Kehlnaht", "INahtZweiseitig"};
 const char *const kSketches[kSntestTypeCount] = {"I", "V", "X", "U", "fillet", "I"};
 
 // The value names of the geometry edits per type (empty: not stored).
-struct StoredEdit { const char *edit; const char *names[kSntestTypeCount]; };
+struct StoredEdit
+{
+    const char *edit;
+    const char *names[kSntestTypeCount];
+};
 const StoredEdit kStored[] = {
     {"e_dicke", {"dicke", "dicke", "dicke", "dicke", "dicke", "dicke"}},
     {"e_oewinkel1", {"", "oewinkel1", "oewinkel1", "winkel", "oewinkel", ""}},
@@ -69,7 +73,10 @@ void ShowSntestForm()
             frame->showMaximized();
 }
 
-static void initSntestResources() { Q_INIT_RESOURCE(calc_tables); }
+static void initSntestResources()
+{
+    Q_INIT_RESOURCE(calc_tables);
+}
 
 Tw_qs_sntest_form::Tw_qs_sntest_form(QWidget *parent) : TkvcForm(parent)
 {
@@ -102,7 +109,7 @@ void Tw_qs_sntest_form::LoadResource()
     ui = std::make_unique<Ui::Tw_qs_sntest_form>();
     ui->setupUi(this);
     for (QAbstractSpinBox *s : std::initializer_list<QAbstractSpinBox *>{ui->Wichte, ui->se_diameter, ui->Ausnutz,
-                                                                          ui->se_diameter_wig, ui->Vorschub})
+                                                                         ui->se_diameter_wig, ui->Vorschub})
         CalcGermanSpinBox(s);
     connect(ui->navb_CloseWindow, &QToolButton::clicked, this, [this] { close(); });
     connect(ui->cb_Naht, &QComboBox::currentIndexChanged, this, [this] { cb_NahtChange(); });
@@ -160,7 +167,10 @@ void Tw_qs_sntest_form::FormCreate()
     m_creating = false;
 }
 
-int Tw_qs_sntest_form::WeldType() const { return CalcClampIndex(ui->cb_Naht->currentIndex(), kSntestTypeCount); }
+int Tw_qs_sntest_form::WeldType() const
+{
+    return CalcClampIndex(ui->cb_Naht->currentIndex(), kSntestTypeCount);
+}
 
 namespace {
 QRadioButton *itemOf(QGroupBox *group, int index)
@@ -180,8 +190,13 @@ int indexOf(QGroupBox *group)
 
 void Tw_qs_sntest_form::PersistGeneral(bool save)
 {
-    const struct { const char *name; QGroupBox *group; } groups[] = {
-        {"Elektroden", ui->rg_Elektroden}, {"Elektrodenlänge", ui->rg_Elektrodenlaenge}, {"Draht", ui->rg_Draht}};
+    const struct
+    {
+        const char *name;
+        QGroupBox *group;
+    } groups[] = {{"Elektroden", ui->rg_Elektroden},
+                  {"Elektrodenlänge", ui->rg_Elektrodenlaenge},
+                  {"Draht", ui->rg_Draht}};
     for (const auto &g : groups) {
         const int count = int(g.group->findChildren<QRadioButton *>().size());
         if (save) {
@@ -190,8 +205,14 @@ void Tw_qs_sntest_form::PersistGeneral(bool save)
             r->setChecked(true);
         }
     }
-    const struct { const char *name; QAbstractSpinBox *spin; } spins[] = {
-        {"Wichte", ui->Wichte}, {"Ausnutz", ui->Ausnutz}, {"Vorschub", ui->Vorschub}, {"Durchmesser", ui->se_diameter}};
+    const struct
+    {
+        const char *name;
+        QAbstractSpinBox *spin;
+    } spins[] = {{"Wichte", ui->Wichte},
+                 {"Ausnutz", ui->Ausnutz},
+                 {"Vorschub", ui->Vorschub},
+                 {"Durchmesser", ui->se_diameter}};
     for (const auto &s : spins) {
         if (save) {
             WritePrgStateStr(kKey, QLatin1String(s.name), s.spin->text());
@@ -252,7 +273,7 @@ void Tw_qs_sntest_form::selectOverfillClass(int index)
 {
     QRadioButton *items[] = {ui->rb_ohne, ui->rb_niedrig, ui->rb_mittel, ui->rb_hoch};
     if (items[index]->isChecked())
-        rg_NahtClick(index);   // selecting acts like a click
+        rg_NahtClick(index); // selecting acts like a click
     else
         items[index]->setChecked(true);
 }
@@ -296,13 +317,16 @@ void Tw_qs_sntest_form::se_diameterChange()
 void Tw_qs_sntest_form::applyTypeLabels(int type)
 {
     const int t = type == swtSquareDoubleSided ? swtSquareOneSided : type;
-    ui->l_dicke->setText(t == swtFillet ? LangText(QStringLiteral("Nahtdicke [a]"), QStringLiteral("Throat thickness [a]"))
-                                        : LangText(QStringLiteral("Dicke [S]"), QStringLiteral("Thickness [S]")));
-    ui->l_oewinkel->setText(t == swtSingleU ? LangText(QStringLiteral("Winkel"), QStringLiteral("Angle"))
-                                            : LangText(QStringLiteral("Öffnungswinkel"), QStringLiteral("Included angle")));
+    ui->l_dicke->setText(t == swtFillet
+                             ? LangText(QStringLiteral("Nahtdicke [a]"), QStringLiteral("Throat thickness [a]"))
+                             : LangText(QStringLiteral("Dicke [S]"), QStringLiteral("Thickness [S]")));
+    ui->l_oewinkel->setText(t == swtSingleU
+                                ? LangText(QStringLiteral("Winkel"), QStringLiteral("Angle"))
+                                : LangText(QStringLiteral("Öffnungswinkel"), QStringLiteral("Included angle")));
     ui->l_oewinkel2->setText(LangText(QStringLiteral("Öffnungswinkel"), QStringLiteral("Included angle")));
-    ui->l_alpha1->setText(t == swtDoubleV ? QStringLiteral("\u03b11") : t == swtSingleU ? QStringLiteral("\u03b2")
-                                                                                         : QStringLiteral("\u03b1"));
+    ui->l_alpha1->setText(t == swtDoubleV   ? QStringLiteral("\u03b11")
+                          : t == swtSingleU ? QStringLiteral("\u03b2")
+                                            : QStringLiteral("\u03b1"));
     if (t == swtSingleV)
         ui->l_c1->setText(LangText(QStringLiteral("Steghöhe [C]"), QStringLiteral("Depth of root face [C]")));
     else if (t == swtDoubleV)
@@ -324,8 +348,8 @@ void Tw_qs_sntest_form::applyTypeLayout(int type)
         const bool on = shown(e->objectName(), type);
         e->setVisible(on);
         const QString n = e->objectName();
-        const QString labelName = n == QLatin1String("e_oewinkel1") ? QStringLiteral("l_oewinkel")
-                                                                      : QStringLiteral("l_") + n.mid(2);
+        const QString labelName =
+            n == QLatin1String("e_oewinkel1") ? QStringLiteral("l_oewinkel") : QStringLiteral("l_") + n.mid(2);
         if (QWidget *l = findChild<QWidget *>(labelName))
             l->setVisible(on);
         if (QWidget *u = findChild<QWidget *>(QStringLiteral("u_") + n))
@@ -449,7 +473,8 @@ bool Tw_qs_sntest_form::eventFilter(QObject *watched, QEvent *event)
             focusNextChild();
         else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && geometryEdits().contains(qobject_cast<QLineEdit *>(watched))) {
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter)
+                && geometryEdits().contains(qobject_cast<QLineEdit *>(watched))) {
                 focusNextChild();
                 return true;
             }

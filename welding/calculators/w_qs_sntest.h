@@ -12,7 +12,9 @@
 #include <QPointer>
 #include <memory>
 
-namespace Ui { class Tw_qs_sntest_form; }
+namespace Ui {
+class Tw_qs_sntest_form;
+}
 class QLineEdit;
 
 class Tw_qs_sntest_form : public TkvcForm

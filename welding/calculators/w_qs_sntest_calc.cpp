@@ -13,13 +13,22 @@ const double kElectrodes[kSntestElectrodeCount] = {1.6, 2.0, 2.4, 2.5, 3.2, 4, 5
 const double kElectrodeLengths[kSntestElectrodeLengthCount] = {250, 350, 450, 1000};
 const double kWires[kSntestWireCount] = {0.8, 1, 1.2, 1.4, 1.6, 2, 2.4};
 
-double tanDeg(double degrees) { return std::tan(degrees * kDegree); }
+double tanDeg(double degrees)
+{
+    return std::tan(degrees * kDegree);
+}
 
-double triangleArea(double h, double angle) { return h * h * tanDeg(angle / 2); }
+double triangleArea(double h, double angle)
+{
+    return h * h * tanDeg(angle / 2);
+}
 
 // A depth that the other dimensions leave below zero contributes nothing
 // (a negative depth squared would add area that is not there).
-double depthOrZero(double h) { return h > 0 ? h : 0; }
+double depthOrZero(double h)
+{
+    return h > 0 ? h : 0;
+}
 
 struct Overfill
 {
@@ -133,11 +142,8 @@ TSntestTexts SntestCalculate(const TSntestInput &in, const TFormatSettings &fs)
             + S * b;
         break;
     }
-    case swtFillet:
-        A = triangleArea(S, in.angle1) + over.area(S, in.angle1, 0);
-        break;
-    default:
-        return TSntestTexts();
+    case swtFillet: A = triangleArea(S, in.angle1) + over.area(S, in.angle1, 0); break;
+    default: return TSntestTexts();
     }
     if (!std::isfinite(A))
         return TSntestTexts();

@@ -32,25 +32,25 @@ struct TSntestInput
     int type = swtSquareOneSided;
     // S (or a), alpha/alpha1/beta, alpha2, b, e_c1 (c or R), e_c2 (f), e_d (d or the U weld's c)
     double thickness = 0, angle1 = 0, angle2 = 0, gap = 0, c1 = 0, c2 = 0, depth = 0;
-    double overfillFactor = 0;   // 0, 0.1, 0.15, 0.25 or -1
-    double ownHeight = 0;        // the height typed by the user (factor -1)
-    double density = 7.86;       // g/cm3
-    double ringDiameter = 100;   // outside diameter of a circumferential weld
-    int electrode = 0, electrodeLength = 0, wire = 0;   // item indexes
-    double utilisation = 80;     // per cent
+    double overfillFactor = 0;                        // 0, 0.1, 0.15, 0.25 or -1
+    double ownHeight = 0;                             // the height typed by the user (factor -1)
+    double density = 7.86;                            // g/cm3
+    double ringDiameter = 100;                        // outside diameter of a circumferential weld
+    int electrode = 0, electrodeLength = 0, wire = 0; // item indexes
+    double utilisation = 80;                          // per cent
     double ringDiameterTig = 100;
-    double feed = 3.8;           // m/min
+    double feed = 3.8; // m/min
 };
 
 struct TSntestTexts
 {
-    bool computed = false;        // false: the cross-section could not be worked out
+    bool computed = false; // false: the cross-section could not be worked out
     QString area, mass, ringMass;
     // The excess weld metal: shown at all, its width and the height of the class.
     bool overfillShown = false;
     QString width;
-    QString classHeight;          // "1,6mm" beside the chosen class; empty for the own height
-    QString ownHeightText;        // the height field's text ("0" without excess weld metal)
+    QString classHeight;   // "1,6mm" beside the chosen class; empty for the own height
+    QString ownHeightText; // the height field's text ("0" without excess weld metal)
     bool ownHeightWritten = false;
     QString electrodes, tigLength, electrodesRing, wireLength, minutes, gas;
 };

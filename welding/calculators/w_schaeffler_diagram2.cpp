@@ -4,12 +4,12 @@
 #include "welding/calculators/r_schaeffler_diagram2.h"
 
 #include "common/utlStdReport.h"
-#include "welding/calculators/calc_fields.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlPrgState.h"
 #include "common2/diagram/kvcGraph.h"
 #include "common2/diagram/kvcQRGraph.h"
 #include "platform/qr/QRReport.h"
+#include "welding/calculators/calc_fields.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -53,7 +53,10 @@ QString settingsKey(int element)
 
 } // namespace
 
-static void initResources() { Q_INIT_RESOURCE(w_diagrams); }
+static void initResources()
+{
+    Q_INIT_RESOURCE(w_diagrams);
+}
 
 Tw_schaeffler_diagram_form::Tw_schaeffler_diagram_form(QWidget *parent)
     : TkvcForm(parent), ui(std::make_unique<Ui::Tw_schaeffler_diagram_form>())
@@ -74,8 +77,8 @@ Tw_schaeffler_diagram_form::~Tw_schaeffler_diagram_form()
 QLineEdit *Tw_schaeffler_diagram_form::Entry(int page, int element, int column) const
 {
     static const char *const suffix[3] = {"", "_min", "_max"};
-    const QString name = QStringLiteral("e_") + QLatin1String(kElementNames[element]) + (page ? QStringLiteral("2") : QString())
-                         + QLatin1String(suffix[column]);
+    const QString name = QStringLiteral("e_") + QLatin1String(kElementNames[element])
+                         + (page ? QStringLiteral("2") : QString()) + QLatin1String(suffix[column]);
     return findChild<QLineEdit *>(name);
 }
 

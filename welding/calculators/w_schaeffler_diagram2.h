@@ -12,7 +12,9 @@
 #include <memory>
 
 class QLineEdit;
-namespace Ui { class Tw_schaeffler_diagram_form; }
+namespace Ui {
+class Tw_schaeffler_diagram_form;
+}
 
 class Tw_schaeffler_diagram_form : public TkvcForm
 {

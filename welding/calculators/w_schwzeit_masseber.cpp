@@ -17,7 +17,12 @@ namespace {
 
 const TFormatSettings kFs;
 
-struct Stored { const char *key; const char *ident; const char *edit; };
+struct Stored
+{
+    const char *key;
+    const char *ident;
+    const char *edit;
+};
 // Settings of the inputs, in the order they load.
 const Stored kStored[] = {
     {"~\\Schweisszeit-Masseberechnung", "Blechdicke", "e_blechdicke"},
@@ -51,9 +56,15 @@ const Stored kStored[] = {
 
 } // namespace
 
-void ShowSchwzeitMasseberForm() { ShowMDIChild(w_schwzeit_masseber_form); }
+void ShowSchwzeitMasseberForm()
+{
+    ShowMDIChild(w_schwzeit_masseber_form);
+}
 
-static void initSchwzeitResources() { Q_INIT_RESOURCE(calc_tables); }
+static void initSchwzeitResources()
+{
+    Q_INIT_RESOURCE(calc_tables);
+}
 
 Tw_schwzeit_masseber_form::Tw_schwzeit_masseber_form(QWidget *parent) : TkvcForm(parent)
 {
@@ -152,8 +163,11 @@ void Tw_schwzeit_masseber_form::CalcButtWeldTimes()
         u->e_C27, u->e_C28, u->e_C29, u->e_C30, u->e_E27, u->e_E28, u->e_E29};
     clear(results);
     double t = 0, c = 0, b = 0, alpha = 0, L = 0;
-    if (!readInputs({{u->e_blechdicke, &t}, {u->e_steghoehe, &c}, {u->e_wurzelspalt, &b},
-                     {u->e_offnungswinkel, &alpha}, {u->e_lage, &L}}))
+    if (!readInputs({{u->e_blechdicke, &t},
+                     {u->e_steghoehe, &c},
+                     {u->e_wurzelspalt, &b},
+                     {u->e_offnungswinkel, &alpha},
+                     {u->e_lage, &L}}))
         return;
     const TButtWeldTexts r = ::CalcButtWeldTimes(t, c, b, alpha, L, u->cb_schwpos->currentText(), kFs);
     const QString texts[] = {r.C9,  r.C12, r.C13, r.E13, r.C17, r.E17, r.C18, r.E18, r.C19, r.C20, r.E20, r.C21, r.E21,

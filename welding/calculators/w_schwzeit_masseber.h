@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <memory>
 
-namespace Ui { class Tw_schwzeit_masseber_form; }
+namespace Ui {
+class Tw_schwzeit_masseber_form;
+}
 class QLineEdit;
 
 class Tw_schwzeit_masseber_form : public TkvcForm

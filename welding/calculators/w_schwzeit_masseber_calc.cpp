@@ -12,7 +12,10 @@ constexpr double kPiSquared = 9.869604401089358619;
 
 // A part that thin plates would make negative (cap mass, electrodes, time)
 // does not exist: it counts as 0.
-double notNegative(double v) { return v > 0 ? v : 0; }
+double notNegative(double v)
+{
+    return v > 0 ? v : 0;
+}
 
 QString f(double v, int decimals, const TFormatSettings &fs)
 {
@@ -116,8 +119,7 @@ TButtWeldTexts CalcButtWeldTimes(double t, double c, double b, double alpha, dou
     return r;
 }
 
-TFilletWeldTexts CalcFilletWeldTimes(double t, double a, double L, const QString &position,
-                                     const TFormatSettings &fs)
+TFilletWeldTexts CalcFilletWeldTimes(double t, double a, double L, const QString &position, const TFormatSettings &fs)
 {
     TFilletWeldTexts r;
     if (!(t > 0))
@@ -171,7 +173,10 @@ TFilletWeldTexts CalcFilletWeldTimes(double t, double a, double L, const QString
     return r;
 }
 
-QString MassPipePerMetre(double D, double s, const TFormatSettings &fs) { return f(notNegative(D * kPi * s * 0.00785), 2, fs); }
+QString MassPipePerMetre(double D, double s, const TFormatSettings &fs)
+{
+    return f(notNegative(D * kPi * s * 0.00785), 2, fs);
+}
 
 QString MassPipe(double D, double s, double length, const TFormatSettings &fs)
 {
@@ -204,4 +209,7 @@ QString MassCone(double d1, double d2, double s, double sideLength, double taper
     return f(notNegative(m), 2, fs);
 }
 
-QString ScaleLength(double drawn, double scale, const TFormatSettings &fs) { return f(drawn * scale, 0, fs); }
+QString ScaleLength(double drawn, double scale, const TFormatSettings &fs)
+{
+    return f(drawn * scale, 0, fs);
+}

@@ -12,20 +12,20 @@
 
 struct TButtWeldTexts
 {
-    QString C9, C12, C13, E13;         // opening width, area, weld mass g and kg
-    QString C17, E17, C18, E18, C19;   // root: pieces, diameter, g/piece, kg, root mass
-    QString C20, E20, C21, E21, C22;   // capping run: the same
-    QString C23, C24, C25, C26;        // stick electrode: root, cap, total min, hours
-    QString C27, C28, C29, C30;        // MAG: root, cap, total min, hours
-    QString E27, E28, E29;             // wire diameter, wire kg, spools
+    QString C9, C12, C13, E13;       // opening width, area, weld mass g and kg
+    QString C17, E17, C18, E18, C19; // root: pieces, diameter, g/piece, kg, root mass
+    QString C20, E20, C21, E21, C22; // capping run: the same
+    QString C23, C24, C25, C26;      // stick electrode: root, cap, total min, hours
+    QString C27, C28, C29, C30;      // MAG: root, cap, total min, hours
+    QString E27, E28, E29;           // wire diameter, wire kg, spools
 };
 
 struct TFilletWeldTexts
 {
-    QString C38, C39, F38, F39, F40;   // a min, z min, a max, z max, z of the chosen a
-    QString C41, C43;                  // area, weld mass g
-    QString C47, E47, C48;             // stick electrode: min, electrode, hours
-    QString C49, E49, C50;             // MAG: min, wire, hours
+    QString C38, C39, F38, F39, F40; // a min, z min, a max, z max, z of the chosen a
+    QString C41, C43;                // area, weld mass g
+    QString C47, E47, C48;           // stick electrode: min, electrode, hours
+    QString C49, E49, C50;           // MAG: min, wire, hours
 };
 
 // t plate thickness, c root face, b gap, alpha included angle, L length in m.

@@ -21,12 +21,21 @@ const QString kCevKey = QStringLiteral("~\\Worwaermtemp\\CEV");
 const char *const kCetNames[] = {"C", "Mn", "Cr", "Mo", "Ni", "Cu", "V", "Si"};
 const char *const kCevNames[] = {"C", "Mn", "Cr", "Mo", "V", "Ni", "Cu", "t"};
 const TFormatSettings kFs;
-bool english() { return GetCurrentLanguage() == 9; }
+bool english()
+{
+    return GetCurrentLanguage() == 9;
+}
 } // namespace
 
-void ShowVorwaermtempForm() { ShowMDIChild(w_vorwaermtemp_form); }
+void ShowVorwaermtempForm()
+{
+    ShowMDIChild(w_vorwaermtemp_form);
+}
 
-static void initVorwaermResources() { Q_INIT_RESOURCE(calc_tables); }
+static void initVorwaermResources()
+{
+    Q_INIT_RESOURCE(calc_tables);
+}
 
 Tw_vorwaermtemp_form::Tw_vorwaermtemp_form(QWidget *parent) : TkvcForm(parent)
 {
@@ -52,12 +61,14 @@ Tw_vorwaermtemp_form::~Tw_vorwaermtemp_form()
 
 QList<QLineEdit *> Tw_vorwaermtemp_form::cetEdits() const
 {
-    return {ui->e_CET_C, ui->e_CET_Mn, ui->e_CET_Cr, ui->e_CET_Mo, ui->e_CET_Ni, ui->e_CET_Cu, ui->e_CET_V, ui->e_CET_Si};
+    return {ui->e_CET_C,  ui->e_CET_Mn, ui->e_CET_Cr, ui->e_CET_Mo,
+            ui->e_CET_Ni, ui->e_CET_Cu, ui->e_CET_V,  ui->e_CET_Si};
 }
 
 QList<QLineEdit *> Tw_vorwaermtemp_form::cevEdits() const
 {
-    return {ui->e_CEV_C, ui->e_CEV_Mn, ui->e_CEV_Cr, ui->e_CEV_Mo, ui->e_CEV_V, ui->e_CEV_Ni, ui->e_CEV_Cu, ui->e_CEV_t};
+    return {ui->e_CEV_C, ui->e_CEV_Mn, ui->e_CEV_Cr, ui->e_CEV_Mo,
+            ui->e_CEV_V, ui->e_CEV_Ni, ui->e_CEV_Cu, ui->e_CEV_t};
 }
 
 void Tw_vorwaermtemp_form::LoadResource()
@@ -96,7 +107,7 @@ void Tw_vorwaermtemp_form::e_CET_Change()
 {
     if (FLoading || !ui)
         return;
-    const QScopedValueRollback<bool> busy(FLoading, true);   // an emptied field becomes "0" once
+    const QScopedValueRollback<bool> busy(FLoading, true); // an emptied field becomes "0" once
     ui->e_CET->clear();
     ui->e_CET_vorwaermtemp->clear();
     ui->e_CET_dicke->clear();

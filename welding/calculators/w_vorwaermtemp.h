@@ -10,7 +10,9 @@
 #include <QPointer>
 #include <memory>
 
-namespace Ui { class Tw_vorwaermtemp_form; }
+namespace Ui {
+class Tw_vorwaermtemp_form;
+}
 class QLineEdit;
 
 class Tw_vorwaermtemp_form : public TkvcForm

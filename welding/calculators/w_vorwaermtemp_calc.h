@@ -9,8 +9,14 @@
 
 #include <QString>
 
-struct TCetInput { double C = 0, Mn = 0, Cr = 0, Mo = 0, Ni = 0, Cu = 0, V = 0, Si = 0; };
-struct TCevInput { double C = 0, Mn = 0, Cr = 0, Mo = 0, V = 0, Ni = 0, Cu = 0, t = 0; };
+struct TCetInput
+{
+    double C = 0, Mn = 0, Cr = 0, Mo = 0, Ni = 0, Cu = 0, V = 0, Si = 0;
+};
+struct TCevInput
+{
+    double C = 0, Mn = 0, Cr = 0, Mo = 0, V = 0, Ni = 0, Cu = 0, t = 0;
+};
 
 // The nickel limit of the CEV formula's range, as its limits picture shows it.
 constexpr double kCevNickelLimit = 5.38;
@@ -20,7 +26,10 @@ double CevValue(const TCevInput &in);
 bool CetWithinLimits(const TCetInput &in);
 bool CevWithinLimits(const TCevInput &in);
 
-struct TPreheatTexts { QString equivalent, preheat, third; };
+struct TPreheatTexts
+{
+    QString equivalent, preheat, third;
+};
 
 TPreheatTexts CetTexts(const TCetInput &in, bool english, const TFormatSettings &fs = TFormatSettings());
 TPreheatTexts CevTexts(const TCevInput &in, bool english, const TFormatSettings &fs = TFormatSettings());

@@ -28,11 +28,11 @@ class TQuickRep;
 
 struct TListColumnDef
 {
-    const char *Field;     // nullptr: a label the report fills per row
-    const char *Name;      // base name of the bilingual title labels and of the cell
-    const char *German;    // UTF-8
+    const char *Field;  // nullptr: a label the report fills per row
+    const char *Name;   // base name of the bilingual title labels and of the cell
+    const char *German; // UTF-8
     const char *English;
-    int Width;             // report pixels
+    int Width; // report pixels
 };
 
 class TMasterListReport : public TForm
@@ -61,5 +61,4 @@ private:
 // Prints the list of report class `reportClass` over `dataSet` for the owner window.
 // `prepare` may fill the report further before it is shown.
 void PrintMasterList(const std::function<QObject *(QObject *)> &reportClass, QObject *&report, QWidget *owner,
-                     TDataSet *dataSet, quint8 showFlags,
-                     const std::function<void(TMasterListReport *)> &prepare = {});
+                     TDataSet *dataSet, quint8 showFlags, const std::function<void(TMasterListReport *)> &prepare = {});

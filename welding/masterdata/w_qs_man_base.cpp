@@ -27,7 +27,10 @@
 #include <QVBoxLayout>
 
 // The translation tables of the master windows and their reports.
-void InitMasterDataResources() { Q_INIT_RESOURCE(masterdata); }
+void InitMasterDataResources()
+{
+    Q_INIT_RESOURCE(masterdata);
+}
 
 namespace {
 

@@ -37,19 +37,19 @@ struct TMasterFieldDef
 {
     const char *Name;
     int Size;
-    const char *Label;   // German, UTF-8; the translation table gives the English one
+    const char *Label; // German, UTF-8; the translation table gives the English one
     TFieldType Type = ftWideString;
 };
 
 struct TMasterWindowDef
 {
-    const char *QueryName;    // "wqry_qs_stoff"
-    const char *SourceName;   // "wds_qs_stoff"
-    const char *Table;        // key table and catalogue name, "qs_stoff"
-    const char *KeyField;     // "werkstoff_id"
+    const char *QueryName;  // "wqry_qs_stoff"
+    const char *SourceName; // "wds_qs_stoff"
+    const char *Table;      // key table and catalogue name, "qs_stoff"
+    const char *KeyField;   // "werkstoff_id"
     const char *Sql;
-    int ImageIndex;           // in the main window's large master-data list
-    bool RestoreSort;         // re-applies the grid's stored sort order on opening
+    int ImageIndex;   // in the main window's large master-data list
+    bool RestoreSort; // re-applies the grid's stored sort order on opening
     // The edit controller opens the query and restores the grid's layout and
     // sort order itself (its options say so) instead of the window.
     bool OpenedByController = false;

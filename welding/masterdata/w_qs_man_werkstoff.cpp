@@ -4,9 +4,9 @@
 #include "welding/masterdata/r_evt_man_werkstoff.h"
 #include "welding/shell/dm_DataModule.h"
 
-#include "common2/adodb/mmADOQuery.h"
 #include "common/utlStdDataSets.h"
 #include "common/ww/kvcLookupCDlg.h"
+#include "common2/adodb/mmADOQuery.h"
 #include "common2/db/utlStdDB.h"
 #include "platform/widgets/DBCtrls.h"
 

@@ -10,9 +10,18 @@
 
 #include <memory>
 
-bool Contains9606_3(const QString &standard) { return standard.contains(QLatin1String("9606-3")); }
-bool Contains9606_4(const QString &standard) { return standard.contains(QLatin1String("9606-4")); }
-bool Contains9606_5(const QString &standard) { return standard.contains(QLatin1String("9606-5")); }
+bool Contains9606_3(const QString &standard)
+{
+    return standard.contains(QLatin1String("9606-3"));
+}
+bool Contains9606_4(const QString &standard)
+{
+    return standard.contains(QLatin1String("9606-4"));
+}
+bool Contains9606_5(const QString &standard)
+{
+    return standard.contains(QLatin1String("9606-5"));
+}
 
 TGeltungCalculatorKind ChooseGeltungCalculator(const QString &standard, const QString &certType)
 {
@@ -29,12 +38,9 @@ namespace {
 std::unique_ptr<TGeltungCalculator> createCalculator(TGeltungCalculatorKind kind)
 {
     switch (kind) {
-    case TGeltungCalculatorKind::Calc2004:
-        return std::make_unique<TGeltungCalculator2004>();
-    case TGeltungCalculatorKind::Calc9606_3_4:
-        return std::make_unique<TGeltungCalculator9606_3_4>();
-    case TGeltungCalculatorKind::Calc287:
-        break;
+    case TGeltungCalculatorKind::Calc2004: return std::make_unique<TGeltungCalculator2004>();
+    case TGeltungCalculatorKind::Calc9606_3_4: return std::make_unique<TGeltungCalculator9606_3_4>();
+    case TGeltungCalculatorKind::Calc287: break;
     }
     return std::make_unique<TGeltungCalculator287>();
 }
@@ -92,12 +98,12 @@ bool CalcGeltungsbereichEx(TDataSet *input1, TDataSet *output1, TDataSet *input2
     }
 }
 
-bool CalcGeltungsbereich(TDataSet *input, TDataSet *output, TDataSet *secondPiece, bool withFlux,
-                         QString &errorField, int &page, bool silent)
+bool CalcGeltungsbereich(TDataSet *input, TDataSet *output, TDataSet *secondPiece, bool withFlux, QString &errorField,
+                         int &page, bool silent)
 {
     QString errorText;
-    const bool ok = CalcGeltungsbereichEx(input, output, secondPiece, secondPiece, withFlux, false, errorText,
-                                          errorField, page);
+    const bool ok =
+        CalcGeltungsbereichEx(input, output, secondPiece, secondPiece, withFlux, false, errorText, errorField, page);
     if (!ok && !silent)
         ShowMessage(errorText);
     return ok;

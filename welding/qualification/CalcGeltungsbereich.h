@@ -26,5 +26,5 @@ bool CalcGeltungsbereichEx(TDataSet *input1, TDataSet *output1, TDataSet *input2
 
 // The same for one dataset as input and output and an optional second test
 // piece; on failure the messages are shown in a message box unless `silent`.
-bool CalcGeltungsbereich(TDataSet *input, TDataSet *output, TDataSet *secondPiece, bool withFlux,
-                         QString &errorField, int &page, bool silent);
+bool CalcGeltungsbereich(TDataSet *input, TDataSet *output, TDataSet *secondPiece, bool withFlux, QString &errorField,
+                         int &page, bool silent);

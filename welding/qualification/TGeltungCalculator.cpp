@@ -7,7 +7,6 @@
 #include "common2/db/utlStdDBText.h"
 #include "platform/data/DB.h"
 
-
 #include <cmath>
 
 void SplitNahtart(const QString &nahtart, const QString &halbzeug, QString &productForm, QString &joint)
@@ -98,8 +97,8 @@ const OldPositionRow kOldPositions[] = {
 TGeltungCalculator::TGeltungCalculator() = default;
 TGeltungCalculator::~TGeltungCalculator() = default;
 
-void TGeltungCalculator::Init(TDataSet *input1, TDataSet *output1, TDataSet *input2, TDataSet *output2,
-                              bool withFlux, bool checkOnly)
+void TGeltungCalculator::Init(TDataSet *input1, TDataSet *output1, TDataSet *input2, TDataSet *output2, bool withFlux,
+                              bool checkOnly)
 {
     m_input1 = input1;
     m_output1 = output1;
@@ -117,10 +116,11 @@ void TGeltungCalculator::Init(TDataSet *input1, TDataSet *output1, TDataSet *inp
 bool TGeltungCalculator::LoadMaterialGroups(int materialId, QString &group, QString &number, QString &name)
 {
     TDataSet *q = nullptr;
-    if (!OpenNewQuery(q, nullptr,
-                      QStringLiteral("SELECT gruppe_en287,werkstoff_nr,bezeichnung FROM kv.qs_stoff WHERE werkstoff_id=")
-                          + QString::number(materialId),
-                      nullptr, kooReraise))
+    if (!OpenNewQuery(
+            q, nullptr,
+            QStringLiteral("SELECT gruppe_en287,werkstoff_nr,bezeichnung FROM kv.qs_stoff WHERE werkstoff_id=")
+                + QString::number(materialId),
+            nullptr, kooReraise))
         return false;
     std::unique_ptr<TDataSet> owned(q);
     group = q->FieldByName(QStringLiteral("gruppe_en287"))->AsString();
@@ -152,25 +152,25 @@ void TGeltungCalculator::GetErrors(QString &text, QString &field, int &page) con
 bool TGeltungCalculator::IsPlateForm(const QString &productForm)
 {
     return productForm == QLatin1String("P") || productForm == QLatin1String("Blech")
-        || productForm == QLatin1String("P=Blech");
+           || productForm == QLatin1String("P=Blech");
 }
 
 bool TGeltungCalculator::IsPipeForm(const QString &productForm)
 {
     return productForm == QLatin1String("T") || productForm == QLatin1String("Rohr")
-        || productForm == QLatin1String("T=Rohr");
+           || productForm == QLatin1String("T=Rohr");
 }
 
 bool TGeltungCalculator::IsButtWeldJoint(const QString &joint)
 {
     return joint.compare(QLatin1String("BW"), Qt::CaseInsensitive) == 0
-        || joint.compare(QLatin1String("Stumpfnaht"), Qt::CaseInsensitive) == 0;
+           || joint.compare(QLatin1String("Stumpfnaht"), Qt::CaseInsensitive) == 0;
 }
 
 bool TGeltungCalculator::IsFilletWeldJoint(const QString &joint)
 {
     return joint.compare(QLatin1String("FW"), Qt::CaseInsensitive) == 0
-        || joint.compare(QLatin1String("Kehlnaht"), Qt::CaseInsensitive) == 0;
+           || joint.compare(QLatin1String("Kehlnaht"), Qt::CaseInsensitive) == 0;
 }
 
 // --- fields ---------------------------------------------------------------------------------
@@ -313,12 +313,13 @@ QString TGeltungCalculator::ProductFormRange(const QString &productForm)
 
 bool TGeltungCalculator::WeldDetailsRange(const QString &details, QString &range)
 {
-    struct Row { const char *a, *b, *range; };
+    struct Row
+    {
+        const char *a, *b, *range;
+    };
     static const Row rows[] = {
-        {"ss mb", "ss-mb", "ss mb, bs gg"},
-        {"ss nb", "ss-nb", "ss mb, ss nb, bs gg, bs ng"},
-        {"bs gg", "bs-gg", "ss mb, bs gg"},
-        {"bs ng", "bs-ng", "ss mb, bs gg, bs ng"},
+        {"ss mb", "ss-mb", "ss mb, bs gg"}, {"ss nb", "ss-nb", "ss mb, ss nb, bs gg, bs ng"},
+        {"bs gg", "bs-gg", "ss mb, bs gg"}, {"bs ng", "bs-ng", "ss mb, bs gg, bs ng"},
         {"ss gb", "ss-gb", "ss gb"},
     };
     for (const Row &r : rows)
@@ -455,11 +456,11 @@ bool TGeltungCalculator::Translate(const QString &term, const QString &category,
     } else {
         TkvcDBFramework *fw = nullptr;
         if (GetKvcDBFramework(fw, nullptr) && fw)
-            t.found = GetSQLString(QStringLiteral("SELECT uebersetzung FROM ") + fw->CategTableName()
-                                       + QStringLiteral(" WHERE begriff=") + SQLStr(term)
-                                       + QStringLiteral(" AND sprache=") + SQLStr(language)
-                                       + QStringLiteral(" AND kategorie=") + SQLStr(category),
-                                   t.text, scoReraise);
+            t.found =
+                GetSQLString(QStringLiteral("SELECT uebersetzung FROM ") + fw->CategTableName()
+                                 + QStringLiteral(" WHERE begriff=") + SQLStr(term) + QStringLiteral(" AND sprache=")
+                                 + SQLStr(language) + QStringLiteral(" AND kategorie=") + SQLStr(category),
+                             t.text, scoReraise);
         m_translations.insert(key, t);
     }
     if (t.found) {

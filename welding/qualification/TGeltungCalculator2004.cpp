@@ -18,7 +18,11 @@ namespace {
 const QStringList &groupsISO15608()
 {
     static const QStringList table = [] {
-        struct Block { QStringList tested; const char *qualified; };
+        struct Block
+        {
+            QStringList tested;
+            const char *qualified;
+        };
         const Block blocks[] = {
             {{"1.1", "1.2", "1.4"}, "1.1, 1.2, 1.4"},
             {{"1.3", "2", "2.1", "2.2", "3", "3.1", "3.2", "3.3", "9.1"}, "1, 2, 3, 9.1, 11"},
@@ -41,7 +45,11 @@ const QStringList &groupsISO15608()
 const QStringList &groupsISO9606_2()
 {
     static const QStringList table = [] {
-        struct Block { QStringList tested; const char *qualified; };
+        struct Block
+        {
+            QStringList tested;
+            const char *qualified;
+        };
         const Block blocks[] = {
             {{"21", "22", "22.1", "22.2", "22.3", "22.4"}, "21, 22"},
             {{"23", "23.1", "23.2"}, "21, 22, 23"},
@@ -168,8 +176,7 @@ bool TGeltungCalculator2004::LookupMaterialGroup(TRuleSet2004 rules, const QStri
     return FindTextTriple(table, int(table.size()) - 1, group.trimmed(), qualified, second);
 }
 
-QString TGeltungCalculator2004::ProductFormRangeByDiameter(TRuleSet2004 rules, const QString &productForm,
-                                                           int diameter)
+QString TGeltungCalculator2004::ProductFormRangeByDiameter(TRuleSet2004 rules, const QString &productForm, int diameter)
 {
     if (IsPlateForm(productForm))
         return rules == TRuleSet2004::ISO9606_2 ? QStringLiteral("P, T") : QStringLiteral("P");
@@ -231,8 +238,7 @@ QString TGeltungCalculator2004::FillerRange9606_2(const QString &type, bool hasT
 }
 
 bool TGeltungCalculator2004::PositionRange(TRuleSet2004 rules, const QString &productForm, const QString &joint,
-                                           const QString &position, QString &range, QString &from150,
-                                           QString &from500)
+                                           const QString &position, QString &range, QString &from150, QString &from500)
 {
     range.clear();
     from150.clear();
@@ -257,9 +263,8 @@ bool TGeltungCalculator2004::PositionRange(TRuleSet2004 rules, const QString &pr
     return false;
 }
 
-bool TGeltungCalculator2004::WeldDetailsRange2004(const QString &joint, const QString &details,
-                                                  const QString &process, QString &range,
-                                                  const QString &layerTechnique)
+bool TGeltungCalculator2004::WeldDetailsRange2004(const QString &joint, const QString &details, const QString &process,
+                                                  QString &range, const QString &layerTechnique)
 {
     // The details are checked without regard to case, so they are mapped so too.
     const QString d = details.trimmed().toLower();
@@ -342,13 +347,11 @@ void TGeltungCalculator2004::ThicknessRange(TRuleSet2004 rules, const QString &j
         break;
     }
     case TRuleSet2004::AD2000:
-    case TRuleSet2004::None:
-        break;
+    case TRuleSet2004::None: break;
     }
 }
 
-void TGeltungCalculator2004::DiameterRange(TRuleSet2004 rules, const QString &joint, double d, double &from,
-                                           double &to)
+void TGeltungCalculator2004::DiameterRange(TRuleSet2004 rules, const QString &joint, double d, double &from, double &to)
 {
     from = 0;
     to = 0;
@@ -508,8 +511,8 @@ void TGeltungCalculator2004::WriteCombinedRemark()
     // The ranges of this run, not what the output rows held before.
     const double from = std::min(m_thickFrom[0], m_thickFrom[1]);
     const double to = (m_thickTo[0] > 0 && m_thickTo[1] > 0) ? std::max(m_thickTo[0], m_thickTo[1]) : 0.0;
-    WriteString(QStringLiteral("gb_dicke_rem"), p1 + QLatin1Char('/') + p2 + QStringLiteral(": ")
-                                                    + ThicknessRangeText(from, to));
+    WriteString(QStringLiteral("gb_dicke_rem"),
+                p1 + QLatin1Char('/') + p2 + QStringLiteral(": ") + ThicknessRangeText(from, to));
 }
 
 bool TGeltungCalculator2004::CalcRanges()
@@ -569,9 +572,9 @@ bool TGeltungCalculator2004::CalcRanges()
     if (m_joint.isEmpty())
         AddError(QStringLiteral("Geben Sie eine Nahtart ein!"), fNaht);
     else if (!IsButtWeld() && !IsFilletWeld())
-        AddError(QStringLiteral("Eingabe %1 ist für die Nahtart nicht zulässig!\r\nBerechnung abgebrochen.")
-                     .arg(m_joint),
-                 fNaht);
+        AddError(
+            QStringLiteral("Eingabe %1 ist für die Nahtart nicht zulässig!\r\nBerechnung abgebrochen.").arg(m_joint),
+            fNaht);
     else
         WriteString(QStringLiteral("gb_nahtart"), JointRange(m_joint));
 
@@ -634,8 +637,8 @@ bool TGeltungCalculator2004::CalcRanges()
         QString g1 = process1, g2 = process2;
         if (en287) {
             const bool pair135136 = twoProcesses
-                && ((process1 == QLatin1String("135") && process2 == QLatin1String("136"))
-                    || (process1 == QLatin1String("136") && process2 == QLatin1String("135")));
+                                    && ((process1 == QLatin1String("135") && process2 == QLatin1String("136"))
+                                        || (process1 == QLatin1String("136") && process2 == QLatin1String("135")));
             if (!pair135136) {
                 if (process1 == QLatin1String("135") && fillerType == QLatin1String("S"))
                     g1 = QStringLiteral("135, 136 (nur M)");
@@ -674,7 +677,7 @@ bool TGeltungCalculator2004::CalcRanges()
     }
     if (en287 || iso2) {
         const bool allowed = (IsButtWeld() && typeIn(details, {"ss mb", "ss-mb", "ss nb", "ss-nb", "bs"}))
-                          || (IsFilletWeld() && typeIn(details, {"sl", "ml"}));
+                             || (IsFilletWeld() && typeIn(details, {"sl", "ml"}));
         if (!allowed) {
             AddError(QStringLiteral("Die Schweißnahteinzelheiten %1 sind für die Nahtart %2 nicht zulässig!")
                          .arg(details, m_joint),
@@ -685,9 +688,9 @@ bool TGeltungCalculator2004::CalcRanges()
         WeldDetailsRange2004(m_joint, details, process1, range, FieldText(QStringLiteral("lagenaufbau")));
         WriteString(QStringLiteral("gb_badsicherung"), range);
     } else if (ad && IsButtWeld()) {
-        const bool allowed = IsPlate()
-            ? typeIn(details, {"ss mb", "ss-mb", "ss nb", "ss-nb", "ss gb", "ss-gb", "bs gg", "bs-gg", "bs ng", "bs-ng"})
-            : typeIn(details, {"ss mb", "ss-mb", "ss nb", "ss-nb", "ss gb", "ss-gb"});
+        const bool allowed = IsPlate() ? typeIn(details, {"ss mb", "ss-mb", "ss nb", "ss-nb", "ss gb", "ss-gb", "bs gg",
+                                                          "bs-gg", "bs ng", "bs-ng"})
+                                       : typeIn(details, {"ss mb", "ss-mb", "ss nb", "ss-nb", "ss gb", "ss-gb"});
         if (!allowed) {
             AddError(QStringLiteral("Die Schweißnahteinzelheiten %1 sind für die Nahtart %2 und das Halbzeug %3 "
                                     "nicht zulässig!")
@@ -763,15 +766,9 @@ void TGeltungCalculator2004::BuildDesignation()
 {
     QStringList parts;
     switch (RuleSet()) {
-    case TRuleSet2004::EN287_1:
-        parts << QStringLiteral("EN 287-1");
-        break;
-    case TRuleSet2004::ISO9606_2:
-        parts << QStringLiteral("EN ISO 9606-2");
-        break;
-    default:
-        parts << m_standard;
-        break;
+    case TRuleSet2004::EN287_1: parts << QStringLiteral("EN 287-1"); break;
+    case TRuleSet2004::ISO9606_2: parts << QStringLiteral("EN ISO 9606-2"); break;
+    default: parts << m_standard; break;
     }
     QString text;
     Translate(FieldText(QStringLiteral("prozess")), kCategProzess, kLangEN287, QString(), text);

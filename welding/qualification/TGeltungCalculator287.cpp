@@ -23,11 +23,21 @@ QStringList triples(std::initializer_list<const char *> cells)
 const QStringList &groupsEN287_1()
 {
     static const QStringList table = triples({
-        "W01", "W01", "W01",
-        "W02", "W01, W02", "W01,W02,W03*;W02+01,W03*+01,W03*+02",
-        "W03", "W01, W02, W03", "W01, W02, W03",
-        "W04", "W01, W02, W04", "W01, W04",
-        "W11", "W11", "W11",
+        "W01",
+        "W01",
+        "W01",
+        "W02",
+        "W01, W02",
+        "W01,W02,W03*;W02+01,W03*+01,W03*+02",
+        "W03",
+        "W01, W02, W03",
+        "W01, W02, W03",
+        "W04",
+        "W01, W02, W04",
+        "W01, W04",
+        "W11",
+        "W11",
+        "W11",
     });
     return table;
 }
@@ -35,11 +45,21 @@ const QStringList &groupsEN287_1()
 const QStringList &groupsAD2000()
 {
     static const QStringList table = triples({
-        "W01", "W01", "W01",
-        "W02", "W01, W02", "W01,W02",
-        "W03", "W01, W02, W03", "W01, W03",
-        "W04", "W01, W02, W04", "W01, W04",
-        "W11", "W11", "W11",
+        "W01",
+        "W01",
+        "W01",
+        "W02",
+        "W01, W02",
+        "W01,W02",
+        "W03",
+        "W01, W02, W03",
+        "W01, W03",
+        "W04",
+        "W01, W02, W04",
+        "W01, W04",
+        "W11",
+        "W11",
+        "W11",
     });
     return table;
 }
@@ -47,9 +67,15 @@ const QStringList &groupsAD2000()
 const QStringList &groupsEN287_2()
 {
     static const QStringList table = triples({
-        "W21", "W21, W22", "",
-        "W22", "W21, W22", "",
-        "W23", "W21, W22, W23", "",
+        "W21",
+        "W21, W22",
+        "",
+        "W22",
+        "W21, W22",
+        "",
+        "W23",
+        "W21, W22, W23",
+        "",
     });
     return table;
 }
@@ -139,16 +165,15 @@ TRuleSet287 TGeltungCalculator287::RuleSet() const
 bool TGeltungCalculator287::LookupMaterialGroup(TRuleSet287 rules, const QString &group, QString &qualified,
                                                 QString &adColumn)
 {
-    const QStringList &table = rules == TRuleSet287::EN287_2 ? groupsEN287_2()
-                             : rules == TRuleSet287::AD2000  ? groupsAD2000()
-                                                             : groupsEN287_1();
+    const QStringList &table = rules == TRuleSet287::EN287_2  ? groupsEN287_2()
+                               : rules == TRuleSet287::AD2000 ? groupsAD2000()
+                                                              : groupsEN287_1();
     return FindTextTriple(table, int(table.size()) - 1, group.trimmed(), qualified, adColumn);
 }
 
 bool TGeltungCalculator287::IsAllowedProcess(const QString &process)
 {
-    return inList(process, {"111", "114", "121", "131", "135", "136", "137", "141", "15", "311"},
-                  Qt::CaseSensitive);
+    return inList(process, {"111", "114", "121", "131", "135", "136", "137", "141", "15", "311"}, Qt::CaseSensitive);
 }
 
 bool TGeltungCalculator287::IsCladding(const QString &joint)
@@ -156,11 +181,10 @@ bool TGeltungCalculator287::IsCladding(const QString &joint)
     return joint.trimmed().compare(QLatin1String("Pa = Panzerung"), Qt::CaseInsensitive) == 0;
 }
 
-bool TGeltungCalculator287::PositionRange(const QString &edition, const QString &productForm,
-                                          const QString &joint, const QString &position, QString &range)
+bool TGeltungCalculator287::PositionRange(const QString &edition, const QString &productForm, const QString &joint,
+                                          const QString &position, QString &range)
 {
-    return PositionRangeOld(edition, productForm, IsCladding(joint) ? QStringLiteral("BW") : joint, position,
-                            range);
+    return PositionRangeOld(edition, productForm, IsCladding(joint) ? QStringLiteral("BW") : joint, position, range);
 }
 
 bool TGeltungCalculator287::WeldDetailsAllowed(const QString &productForm, const QString &details)
@@ -290,8 +314,8 @@ bool TGeltungCalculator287::CheckHeader()
     } else {
         QString code;
         Translate(m_productForm,
-                  rules == TRuleSet287::VdTUEV1156 ? QStringLiteral("K_CERT_HALBZEUG_PA") : kCategHalbzeug,
-                  kLangEN287, fForm, code);
+                  rules == TRuleSet287::VdTUEV1156 ? QStringLiteral("K_CERT_HALBZEUG_PA") : kCategHalbzeug, kLangEN287,
+                  fForm, code);
         m_productForm = code;
         if (!IsPlate() && !IsPipe()) {
             AddError(QStringLiteral("Eingabe %1 ist für das Halbzeug nicht zulässig!\r\nBerechnung abgebrochen.")
@@ -327,15 +351,9 @@ bool TGeltungCalculator287::CheckHeader()
         if (LookupMaterialGroup(rules, m_group1, qualified, adColumn)) {
             switch (rules) {
             case TRuleSet287::ADHP3:
-            case TRuleSet287::AD2000:
-                m_materialRange = adColumn;
-                break;
-            case TRuleSet287::VdTUEV1156:
-                m_materialRange = QStringLiteral("Werkstoffgruppen nach VdTÜV 1156");
-                break;
-            default:
-                m_materialRange = qualified;
-                break;
+            case TRuleSet287::AD2000: m_materialRange = adColumn; break;
+            case TRuleSet287::VdTUEV1156: m_materialRange = QStringLiteral("Werkstoffgruppen nach VdTÜV 1156"); break;
+            default: m_materialRange = qualified; break;
             }
             WriteString(QStringLiteral("gb_werkstoffgr"), m_materialRange);
             if (rules == TRuleSet287::ADHP3) {
@@ -461,9 +479,9 @@ bool TGeltungCalculator287::CalcRanges()
     else if (IsButtWeld() || IsFilletWeld() || cladding)
         WriteString(QStringLiteral("gb_nahtart"), JointRange(m_joint));
     else
-        AddError(QStringLiteral("Eingabe %1 ist für die Nahtart nicht zulässig!\r\nBerechnung abgebrochen.")
-                     .arg(m_joint),
-                 fNaht);
+        AddError(
+            QStringLiteral("Eingabe %1 ist für die Nahtart nicht zulässig!\r\nBerechnung abgebrochen.").arg(m_joint),
+            fNaht);
 
     // 4. The AD rules make the root and fracture tests compulsory for the gas-shielded processes.
     if (ad && IsButtWeld() && anyProcess({"135", "131", "311"})) {
@@ -633,16 +651,17 @@ void TGeltungCalculator287::BuildDesignation()
     parts << filler;
 
     int t = 0;
-    parts << (ReadInteger(QStringLiteral("dicke"), t) ? QStringLiteral("t") + QString::number(t).rightJustified(2, QLatin1Char('0'))
-                                                       : QStringLiteral("t"));
+    parts << (ReadInteger(QStringLiteral("dicke"), t)
+                  ? QStringLiteral("t") + QString::number(t).rightJustified(2, QLatin1Char('0'))
+                  : QStringLiteral("t"));
     int d = 0;
     if (IsPipe() && ReadInteger(QStringLiteral("durchmesser"), d))
         parts << QStringLiteral("D") + QString::number(d).rightJustified(3, QLatin1Char('0'));
 
-    for (const QString &value : {FieldText(QStringLiteral("schwposition")),
-                                 IsFilletWeld() ? FieldText(QStringLiteral("lagenaufbau"))
-                                 : IsButtWeld() ? FieldText(QStringLiteral("badsicherung"))
-                                                : QString()})
+    for (const QString &value :
+         {FieldText(QStringLiteral("schwposition")), IsFilletWeld() ? FieldText(QStringLiteral("lagenaufbau"))
+                                                     : IsButtWeld() ? FieldText(QStringLiteral("badsicherung"))
+                                                                    : QString()})
         if (!value.isEmpty())
             parts << value;
     WriteString(field, parts.join(QLatin1Char(' ')).left(60));

@@ -45,16 +45,16 @@ const QStringList &groupsISO9606_5()
 // EN ISO 9606-3: tested group, qualified groups.
 const QStringList &groupsISO9606_3()
 {
-    static const QStringList table = cells({"W31", "W31, W33, W34, W35", "W32", "W32, W36", "W33", "W33",
-                                            "W34", "W34, W35", "W35", "W34, W35", "W36", "W32, W36"});
+    static const QStringList table = cells({"W31", "W31, W33, W34, W35", "W32", "W32, W36", "W33", "W33", "W34",
+                                            "W34, W35", "W35", "W34, W35", "W36", "W32, W36"});
     return table;
 }
 
 // Filler type, qualified filler types.
 const QStringList &fillerTypes()
 {
-    static const QStringList table = cells({"A", "A, RA", "RA", "A, RA", "B", "A, B, R, RA, RB, RC, RR", "C", "C",
-                                            "S", "S", "nm", "nm"});
+    static const QStringList table =
+        cells({"A", "A, RA", "RA", "A, RA", "B", "A, B, R, RA, RB, RC, RR", "C", "C", "S", "S", "nm", "nm"});
     return table;
 }
 
@@ -140,15 +140,12 @@ bool TGeltungCalculator9606_3_4::LookupMaterialGroup(TRuleSet9606 rules, const Q
     const QString key = group.trimmed();
     QString unused;
     switch (rules) {
-    case TRuleSet9606::ISO9606_3:
-        LookupTextPair(groupsISO9606_3(), key, qualified);
-        return !qualified.isEmpty();
+    case TRuleSet9606::ISO9606_3: LookupTextPair(groupsISO9606_3(), key, qualified); return !qualified.isEmpty();
     case TRuleSet9606::ISO9606_4:
         return FindTextTriple(groupsISO9606_4(), int(groupsISO9606_4().size()) - 1, key, qualified, unused);
     case TRuleSet9606::ISO9606_5:
         return FindTextTriple(groupsISO9606_5(), int(groupsISO9606_5().size()) - 1, key, qualified, unused);
-    case TRuleSet9606::None:
-        break;
+    case TRuleSet9606::None: break;
     }
     qualified.clear();
     return false;
@@ -167,12 +164,11 @@ QString TGeltungCalculator9606_3_4::FillerRange(const QString &fillerType)
 
 bool TGeltungCalculator9606_3_4::IsAllowedProcess(const QString &process)
 {
-    return inList(process, {"111", "114", "121", "131", "135", "136", "137", "141", "15", "311"},
-                  Qt::CaseSensitive);
+    return inList(process, {"111", "114", "121", "131", "135", "136", "137", "141", "15", "311"}, Qt::CaseSensitive);
 }
 
-bool TGeltungCalculator9606_3_4::PositionRange(TRuleSet9606 rules, const QString &productForm,
-                                               const QString &joint, const QString &position, QString &range)
+bool TGeltungCalculator9606_3_4::PositionRange(TRuleSet9606 rules, const QString &productForm, const QString &joint,
+                                               const QString &position, QString &range)
 {
     range.clear();
     const bool plate = IsPlateForm(productForm);
@@ -234,8 +230,7 @@ void TGeltungCalculator9606_3_4::ThicknessRange(TRuleSet9606 rules, double t, bo
             to = 1.5 * t;
         }
         break;
-    case TRuleSet9606::None:
-        break;
+    case TRuleSet9606::None: break;
     }
 }
 
@@ -255,17 +250,10 @@ void TGeltungCalculator9606_3_4::DiameterRange(double d, double &from, double &t
 void TGeltungCalculator9606_3_4::CheckHeader()
 {
     switch (RuleSet()) {
-    case TRuleSet9606::ISO9606_3:
-        m_standard = QStringLiteral("EN ISO 9606-3");
-        break;
-    case TRuleSet9606::ISO9606_4:
-        m_standard = QStringLiteral("EN ISO 9606-4");
-        break;
-    case TRuleSet9606::ISO9606_5:
-        m_standard = QStringLiteral("EN ISO 9606-5");
-        break;
-    case TRuleSet9606::None:
-        break;
+    case TRuleSet9606::ISO9606_3: m_standard = QStringLiteral("EN ISO 9606-3"); break;
+    case TRuleSet9606::ISO9606_4: m_standard = QStringLiteral("EN ISO 9606-4"); break;
+    case TRuleSet9606::ISO9606_5: m_standard = QStringLiteral("EN ISO 9606-5"); break;
+    case TRuleSet9606::None: break;
     }
     const TRuleSet9606 rules = RuleSet();
 
@@ -383,9 +371,9 @@ bool TGeltungCalculator9606_3_4::CalcRanges()
     else if (IsButtWeld() || IsFilletWeld())
         WriteString(QStringLiteral("gb_nahtart"), JointRange(m_joint));
     else
-        AddError(QStringLiteral("Eingabe %1 ist für die Nahtart nicht zulässig!\r\nBerechnung abgebrochen.")
-                     .arg(m_joint),
-                 fNaht);
+        AddError(
+            QStringLiteral("Eingabe %1 ist für die Nahtart nicht zulässig!\r\nBerechnung abgebrochen.").arg(m_joint),
+            fNaht);
 
     // 4. Positions.
     const QString fPosition = QStringLiteral("schwposition");
@@ -514,10 +502,10 @@ void TGeltungCalculator9606_3_4::BuildDesignation()
         ReadFloat(QStringLiteral("durchmesser"), d);
         parts << QStringLiteral("D") + DesignationNumber(d);
     }
-    for (const QString &value : {FieldText(QStringLiteral("schwposition")),
-                                 IsFilletWeld() ? FieldText(QStringLiteral("lagenaufbau"))
-                                 : IsButtWeld() ? FieldText(QStringLiteral("badsicherung"))
-                                                : QString()})
+    for (const QString &value :
+         {FieldText(QStringLiteral("schwposition")), IsFilletWeld() ? FieldText(QStringLiteral("lagenaufbau"))
+                                                     : IsButtWeld() ? FieldText(QStringLiteral("badsicherung"))
+                                                                    : QString()})
         if (!value.isEmpty())
             parts << value;
     WriteString(QStringLiteral("zeugnis_bez"), parts.join(QLatin1Char(' ')).left(60));

@@ -10,7 +10,10 @@
 #include <QPainter>
 #include <QPixmap>
 
-static void initCertImportResources() { Q_INIT_RESOURCE(d_mr_cert_import); }
+static void initCertImportResources()
+{
+    Q_INIT_RESOURCE(d_mr_cert_import);
+}
 
 namespace {
 
@@ -33,7 +36,8 @@ QPixmap cardImage(int index)
     const QColor ink = active ? QColor(0, 90, 170) : QColor(110, 110, 110);
     p.setPen(QPen(ink, 1.2));
     switch (index) {
-    case 0: case 1:   // company: a building
+    case 0:
+    case 1: // company: a building
         p.setBrush(active ? QColor(200, 220, 245) : QColor(225, 225, 225));
         p.drawRect(3, 4, 10, 10);
         p.drawLine(6, 7, 6, 8);
@@ -41,12 +45,16 @@ QPixmap cardImage(int index)
         p.drawLine(6, 11, 6, 12);
         p.drawLine(10, 11, 10, 12);
         break;
-    case 2: case 3:   // welder: a person
+    case 2:
+    case 3: // welder: a person
         p.setBrush(active ? QColor(200, 220, 245) : QColor(225, 225, 225));
         p.drawEllipse(5, 2, 6, 6);
         p.drawRoundedRect(3, 9, 10, 6, 2, 2);
         break;
-    case 6: case 7: case 8: case 9: {   // boxes: unticked / ticked
+    case 6:
+    case 7:
+    case 8:
+    case 9: { // boxes: unticked / ticked
         p.setBrush(Qt::white);
         p.setPen(QPen(QColor(80, 80, 80), 1));
         p.drawRect(2, 2, 11, 11);
@@ -57,7 +65,7 @@ QPixmap cardImage(int index)
         }
         break;
     }
-    default: {   // certificates: a sheet with a letter of its kind
+    default: { // certificates: a sheet with a letter of its kind
         static const char kLetters[] = "CDcd";
         const int kind = (index - 10) / 2;
         p.setBrush(active ? QColor(255, 250, 215) : QColor(240, 240, 240));
@@ -75,8 +83,11 @@ QPixmap cardImage(int index)
 
 int certImage(const TCardCertificate &z)
 {
-    static const struct { const char *type; int image; } kTypes[] = {
-        {"CERT", 10}, {"DGR", 12}, {"CERT2004", 14}, {"DGR2004", 16}};
+    static const struct
+    {
+        const char *type;
+        int image;
+    } kTypes[] = {{"CERT", 10}, {"DGR", 12}, {"CERT2004", 14}, {"DGR2004", 16}};
     for (const auto &t : kTypes)
         if (z.certType.compare(QLatin1String(t.type), Qt::CaseInsensitive) == 0)
             return t.image + ((IsToInsert(z.state) || IsToUpdate(z.state)) ? 1 : 0);
@@ -119,7 +130,8 @@ Td_mr_cert_import_dlg::Td_mr_cert_import_dlg(QWidget *owner, TCardXMLImport &roo
         });
     connect(ui->tv_certs, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem *item, int) { NodeDoubleClicked(item); });
-    connect(ui->b_import, &QPushButton::clicked, this, [this] { SetModalResult(ui->b_import->property("modalResult").toInt()); });
+    connect(ui->b_import, &QPushButton::clicked, this,
+            [this] { SetModalResult(ui->b_import->property("modalResult").toInt()); });
     connect(ui->b_card, &QPushButton::clicked, this, [this] { SetModalResult(mrNo); });
     connect(ui->b_cancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     ui->img_card->setPixmap(cardImage(14).scaled(40, 40));
@@ -139,14 +151,15 @@ int Td_mr_cert_import_dlg::TickedOption() const
 void Td_mr_cert_import_dlg::SetupTree()
 {
     SetCaption(QApplication::applicationDisplayName().isEmpty() ? QApplication::applicationName()
-                                                                  : QApplication::applicationDisplayName());
+                                                                : QApplication::applicationDisplayName());
     // The option boxes.
     ui->cb_knr_db->setEnabled(m_options & cioKnrFromDB);
     ui->cb_knr_carddata->setEnabled(m_options & cioKnrFromCardData);
     ui->cb_knr_carddata->setVisible(!(m_options & cioHideCardData));
     ui->cb_knr_card->setEnabled((m_options & cioKnrFromCard) || (m_options & cioHideCardData));
     ui->cb_knr_generate->setEnabled(m_options & cioGenerateKnr);
-    const bool anyOption = m_options & (cioKnrFromDB | cioKnrFromCardData | cioKnrFromCard | cioHideCardData | cioGenerateKnr);
+    const bool anyOption =
+        m_options & (cioKnrFromDB | cioKnrFromCardData | cioKnrFromCard | cioHideCardData | cioGenerateKnr);
     if (!anyOption) {
         // Nothing to copy: the option panel, the card button and the picture go.
         ui->p_options->setVisible(false);
@@ -263,15 +276,15 @@ void Td_mr_cert_import_dlg::NodeDoubleClicked(QTreeWidgetItem *item)
     TCardFirm &company = m_root.companies[size_t(item->data(0, kCompanyRole).toInt())];
     bool reached = false;
     switch (item->data(0, kKindRole).toInt()) {
-    case kCompany:
-        reached = ToggleCompanyAction(m_root.options, company);
-        break;
+    case kCompany: reached = ToggleCompanyAction(m_root.options, company); break;
     case kWelder:
-        reached = ToggleWelderAction(m_root.options, company, company.welders[size_t(item->data(0, kWelderRole).toInt())]);
+        reached =
+            ToggleWelderAction(m_root.options, company, company.welders[size_t(item->data(0, kWelderRole).toInt())]);
         break;
     case kCertificate: {
         TCardWelder &w = company.welders[size_t(item->data(0, kWelderRole).toInt())];
-        reached = ToggleCertificateAction(m_root.options, company, w.certificates[size_t(item->data(0, kCertRole).toInt())]);
+        reached =
+            ToggleCertificateAction(m_root.options, company, w.certificates[size_t(item->data(0, kCertRole).toInt())]);
         break;
     }
     }
@@ -292,8 +305,14 @@ bool ShowCertImportDlg(QWidget *owner, TCardXMLImport &root, quint8 dialogOption
     switch (result) {
     case mrOk: answer = true; break;
     case mrCancel: return false;
-    case mrYes: mode = 0; answer = true; break;
-    case mrNo: mode = 1; answer = true; break;
+    case mrYes:
+        mode = 0;
+        answer = true;
+        break;
+    case mrNo:
+        mode = 1;
+        answer = true;
+        break;
     default: return false;
     }
     switch (dlg->TickedOption()) {

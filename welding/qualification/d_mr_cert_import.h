@@ -9,11 +9,17 @@
 #include <memory>
 
 class QTreeWidgetItem;
-namespace Ui { class Td_mr_cert_import_dlg; }
+namespace Ui {
+class Td_mr_cert_import_dlg;
+}
 
 // Dialog option bits.
 enum : quint8 {
-    cioKnrFromDB = 1, cioKnrFromCardData = 2, cioKnrFromCard = 4, cioHideCardData = 8, cioGenerateKnr = 16
+    cioKnrFromDB = 1,
+    cioKnrFromCardData = 2,
+    cioKnrFromCard = 4,
+    cioHideCardData = 8,
+    cioGenerateKnr = 16
 };
 
 class Td_mr_cert_import_dlg : public TForm

@@ -45,98 +45,148 @@ struct FieldDescr
 };
 
 const FieldDescr kOrganization[] = {
-    {"name", "Employer", 's', 70, K},
-    {"ort", "ort", 's', 40, P}, {"land", "land", 's', 5, P}, {"plz", "plz", 's', 10, P},
-    {"strasse", "strasse", 's', 40, P}, {"telefon", "telefon", 's', 20, P}, {"telefax", "telefax", 's', 20, P},
-    {"bemerkung", "bemerkung", 's', 100, P},
+    {"name", "Employer", 's', 70, K},   {"ort", "ort", 's', 40, P},
+    {"land", "land", 's', 5, P},        {"plz", "plz", 's', 10, P},
+    {"strasse", "strasse", 's', 40, P}, {"telefon", "telefon", 's', 20, P},
+    {"telefax", "telefax", 's', 20, P}, {"bemerkung", "bemerkung", 's', 100, P},
 };
 
 const FieldDescr kPerson[] = {
-    {"vorname", "FirstName", 's', 20, K}, {"nachname", "SurName", 's', 20, K},
-    {"geburtsdatum", "DateOfBirth", 'd', 0, K}, {"geburtsort", "PlaceOfBirth", 's', 40, K},
-    {"schweisser_nr", "schweisser_nr", 's', 10, P}, {"personal_nr", "personal_nr", 's', 10, P},
-    {"schwr_status", "schwr_status", 's', 20, P}, {"abteilung", "abteilung", 's', 20, P},
-    {"kostenstelle", "kostenstelle", 's', 10, P}, {"beschaeftigt", "beschaeftigt", 's', 100, P},
-    {"schwaufsicht_jn", "schwaufsicht_jn", 'i', 0, P}, {"einsatz_ort", "einsatz_ort", 's', 50, P},
-    {"wohnort", "wohnort", 's', 40, P}, {"plz", "plz", 's', 10, P}, {"telefon", "telefon", 's', 20, P},
-    {"telefax", "telefax", 's', 20, P}, {"mobiltelefon", "mobiltelefon", 's', 20, P},
-    {"strasse", "strasse", 's', 40, P}, {"bemerkung", "bemerkung", 's', 100, P},
+    {"vorname", "FirstName", 's', 20, K},
+    {"nachname", "SurName", 's', 20, K},
+    {"geburtsdatum", "DateOfBirth", 'd', 0, K},
+    {"geburtsort", "PlaceOfBirth", 's', 40, K},
+    {"schweisser_nr", "schweisser_nr", 's', 10, P},
+    {"personal_nr", "personal_nr", 's', 10, P},
+    {"schwr_status", "schwr_status", 's', 20, P},
+    {"abteilung", "abteilung", 's', 20, P},
+    {"kostenstelle", "kostenstelle", 's', 10, P},
+    {"beschaeftigt", "beschaeftigt", 's', 100, P},
+    {"schwaufsicht_jn", "schwaufsicht_jn", 'i', 0, P},
+    {"einsatz_ort", "einsatz_ort", 's', 50, P},
+    {"wohnort", "wohnort", 's', 40, P},
+    {"plz", "plz", 's', 10, P},
+    {"telefon", "telefon", 's', 20, P},
+    {"telefax", "telefax", 's', 20, P},
+    {"mobiltelefon", "mobiltelefon", 's', 20, P},
+    {"strasse", "strasse", 's', 40, P},
+    {"bemerkung", "bemerkung", 's', 100, P},
 };
 
 const FieldDescr kCertificate[] = {
-    {"zeugnis_nr", "Designation", 's', 20, K}, {"pruef_nr", "TestNumber", 's', 50, K},
-    {"schwanw_nr", "WPSNumber", 's', 40, 0}, {"pruefstelle", "Authority", 's', 100, 0},
-    {"beleg_nr", "ReferenceNumber", 's', 20, 0}, {"zeug_regelwerk", "Standard", 's', 40, 0},
+    {"zeugnis_nr", "Designation", 's', 20, K},
+    {"pruef_nr", "TestNumber", 's', 50, K},
+    {"schwanw_nr", "WPSNumber", 's', 40, 0},
+    {"pruefstelle", "Authority", 's', 100, 0},
+    {"beleg_nr", "ReferenceNumber", 's', 20, 0},
+    {"zeug_regelwerk", "Standard", 's', 40, 0},
     {"fachpruefung", "Knowledge", 's', 20, 0},
-    {"sichtprf_jn", "VisualInspection", 'i', 0, 0}, {"dp_jn", "Radiography", 'i', 0, 0},
-    {"mp_jn", "MagneticInspection", 'i', 0, 0}, {"fe_jn", "PenetrantInspection", 'i', 0, 0},
-    {"makroschliff_jn", "MacroSection", 'i', 0, 0}, {"bruchprf_jn", "FractureTest", 'i', 0, 0},
-    {"biegeprf_jn", "BendTest", 'i', 0, 0}, {"zusatzprf_jn", "AdditionalTest", 'i', 0, 0},
-    {"ort", "Location", 's', 20, 0}, {"pruefdatum", "DateOfTest", 'd', 0, 0},
-    {"gueltig_max", "ValidityUntil", 'd', 0, 0}, {"gueltig_ab", "DateIssue", 'd', 0, 0},
-    {"pruefer", "Signature", 's', 40, 0}, {"zusatzbemerkung", "Comments", 's', 250, 0},
+    {"sichtprf_jn", "VisualInspection", 'i', 0, 0},
+    {"dp_jn", "Radiography", 'i', 0, 0},
+    {"mp_jn", "MagneticInspection", 'i', 0, 0},
+    {"fe_jn", "PenetrantInspection", 'i', 0, 0},
+    {"makroschliff_jn", "MacroSection", 'i', 0, 0},
+    {"bruchprf_jn", "FractureTest", 'i', 0, 0},
+    {"biegeprf_jn", "BendTest", 'i', 0, 0},
+    {"zusatzprf_jn", "AdditionalTest", 'i', 0, 0},
+    {"ort", "Location", 's', 20, 0},
+    {"pruefdatum", "DateOfTest", 'd', 0, 0},
+    {"gueltig_max", "ValidityUntil", 'd', 0, 0},
+    {"gueltig_ab", "DateIssue", 'd', 0, 0},
+    {"pruefer", "Signature", 's', 40, 0},
+    {"zusatzbemerkung", "Comments", 's', 250, 0},
     {"werkstoff_1", "w", 'i', 0, 0},
-    {"gueltig_aktuell", "gueltig_aktuell", 'd', 0, P}, {"ausgabedatum", "ausgabedatum", 'd', 0, P},
-    {"int_zg_kennung", "int_zg_kennung", 's', 10, P}, {"kontrollzeichen", "kontrollzeichen", 's', 10, P},
-    {"schwanw_herst", "schwanw_herst", 's', 20, P}, {"aktenzeichen", "aktenzeichen", 's', 20, P},
+    {"gueltig_aktuell", "gueltig_aktuell", 'd', 0, P},
+    {"ausgabedatum", "ausgabedatum", 'd', 0, P},
+    {"int_zg_kennung", "int_zg_kennung", 's', 10, P},
+    {"kontrollzeichen", "kontrollzeichen", 's', 10, P},
+    {"schwanw_herst", "schwanw_herst", 's', 20, P},
+    {"aktenzeichen", "aktenzeichen", 's', 20, P},
     {"halbzeug", "halbzeug", 's', 10, P},
-    {"mikroschliff_jn", "mikroschliff", 'i', 0, P}, {"kerbschlag_jn", "kerbschlag", 'i', 0, P},
+    {"mikroschliff_jn", "mikroschliff", 'i', 0, P},
+    {"kerbschlag_jn", "kerbschlag", 'i', 0, P},
     {"muster_jn", "muster_jn", 'i', 0, P},
 };
 
 const FieldDescr kTestValues[] = {
-    {"prozess", "Process", 's', 20, 0}, {"zeugnis_nahtart", "Joint", 's', 10, 0},
-    {"szw_1", "szw_1", 'i', 0, 0}, {"dicke", "Thickness", 'f', 0, 0}, {"durchmesser", "PipeDiameter", 'f', 0, 0},
-    {"schwposition", "Position", 's', 20, 0}, {"badsicherung", "Backing", 's', 20, 0},
-    {"zeugnis_bez", "zeugnis_bez", 's', 60, P}, {"hinweis", "hinweis", 's', 100, P},
-    {"dicke_max", "dicke_max", 'f', 0, P}, {"stromart", "stromart", 's', 2, P},
+    {"prozess", "Process", 's', 20, 0},
+    {"zeugnis_nahtart", "Joint", 's', 10, 0},
+    {"szw_1", "szw_1", 'i', 0, 0},
+    {"dicke", "Thickness", 'f', 0, 0},
+    {"durchmesser", "PipeDiameter", 'f', 0, 0},
+    {"schwposition", "Position", 's', 20, 0},
+    {"badsicherung", "Backing", 's', 20, 0},
+    {"zeugnis_bez", "zeugnis_bez", 's', 60, P},
+    {"hinweis", "hinweis", 's', 100, P},
+    {"dicke_max", "dicke_max", 'f', 0, P},
+    {"stromart", "stromart", 's', 2, P},
     {"lagenaufbau", "lagenaufbau", 's', 2, P},
     {"szw_gruppe", "FillerMetal\\Type", 's', 10, 0},
 };
 
 const FieldDescr kQualifiedRange[] = {
-    {"gb_halbzeug", "QPlateOrTube", 's', 20, 0}, {"gb_nahtart", "QJoint", 's', 20, 0},
-    {"gb_werkstoffgr", "QMetalGroup", 's', 50, 0}, {"gb_szw_1", "QFillerMetal", 's', 50, 0},
-    {"gb_schutzgas", "QGas", 's', 50, 0}, {"gb_hilfsstoff", "QAuxiliaries", 's', 50, 0},
-    {"gb_schwposition", "QPosition", 's', 50, 0}, {"gb_badsicherung", "QBacking", 's', 50, 0},
+    {"gb_halbzeug", "QPlateOrTube", 's', 20, 0},
+    {"gb_nahtart", "QJoint", 's', 20, 0},
+    {"gb_werkstoffgr", "QMetalGroup", 's', 50, 0},
+    {"gb_szw_1", "QFillerMetal", 's', 50, 0},
+    {"gb_schutzgas", "QGas", 's', 50, 0},
+    {"gb_hilfsstoff", "QAuxiliaries", 's', 50, 0},
+    {"gb_schwposition", "QPosition", 's', 50, 0},
+    {"gb_badsicherung", "QBacking", 's', 50, 0},
     {"gb_prozess", "QProcess", 's', 20, 0},
-    {"gb_dicke_von", "gb_dicke_von", 'f', 0, 0}, {"gb_durchm_von", "gb_durchm_von", 'f', 0, 0},
-    {"gb_pulver", "gb_pulver", 's', 50, P}, {"gb_durchm2_von", "gb_durchm2_von", 'f', 0, P},
-    {"gb_durchm2_bis", "gb_durchm2_bis", 'f', 0, P}, {"gb_durchm_rem", "gb_durchm_rem", 's', 20, P},
-    {"gb_durchm2_rem", "gb_durchm2_rem", 's', 20, P}, {"gb_dicke_rem", "gb_dicke_rem", 's', 20, P},
+    {"gb_dicke_von", "gb_dicke_von", 'f', 0, 0},
+    {"gb_durchm_von", "gb_durchm_von", 'f', 0, 0},
+    {"gb_pulver", "gb_pulver", 's', 50, P},
+    {"gb_durchm2_von", "gb_durchm2_von", 'f', 0, P},
+    {"gb_durchm2_bis", "gb_durchm2_bis", 'f', 0, P},
+    {"gb_durchm_rem", "gb_durchm_rem", 's', 20, P},
+    {"gb_durchm2_rem", "gb_durchm2_rem", 's', 20, P},
+    {"gb_dicke_rem", "gb_dicke_rem", 's', 20, P},
 };
 
 const FieldDescr kProlongationEmployer[] = {
-    {"bestaetig_am", "DateProlongation", 'd', 0, 0}, {"bestaetiger", "SignatureProlongation", 's', 20, 0},
+    {"bestaetig_am", "DateProlongation", 'd', 0, 0},
+    {"bestaetiger", "SignatureProlongation", 's', 20, 0},
     {"dienststellung", "TitleProlongation", 's', 20, 0},
-    {"beleg_nr", "beleg_nr", 's', 20, P}, {"kommission", "kommission", 's', 20, P},
-    {"auftrags_nr", "auftrags_nr", 's', 20, P}, {"kennwort", "kennwort", 's', 20, P},
-    {"zeichnung_nr", "zeichnung_nr", 's', 20, P}, {"naht_nr", "naht_nr", 's', 10, P},
-    {"schweissdatum", "schweissdatum", 'd', 0, P}, {"abmessung", "abmessung", 's', 20, P},
-    {"verlaengert_um", "verlaengert_um", 'i', 0, P}, {"gueltig_von", "gueltig_von", 'd', 0, P},
-    {"gueltig_bis", "gueltig_bis", 'd', 0, P}, {"einsatz_von", "einsatz_von", 'd', 0, P},
-    {"einsatz_bis", "einsatz_bis", 'd', 0, P}, {"ort", "ort", 's', 20, P},
-    {"handfertig_jn", "handfertig_jn", 'i', 0, P}, {"druckteile_jn", "druckteile_jn", 'i', 0, P},
+    {"beleg_nr", "beleg_nr", 's', 20, P},
+    {"kommission", "kommission", 's', 20, P},
+    {"auftrags_nr", "auftrags_nr", 's', 20, P},
+    {"kennwort", "kennwort", 's', 20, P},
+    {"zeichnung_nr", "zeichnung_nr", 's', 20, P},
+    {"naht_nr", "naht_nr", 's', 10, P},
+    {"schweissdatum", "schweissdatum", 'd', 0, P},
+    {"abmessung", "abmessung", 's', 20, P},
+    {"verlaengert_um", "verlaengert_um", 'i', 0, P},
+    {"gueltig_von", "gueltig_von", 'd', 0, P},
+    {"gueltig_bis", "gueltig_bis", 'd', 0, P},
+    {"einsatz_von", "einsatz_von", 'd', 0, P},
+    {"einsatz_bis", "einsatz_bis", 'd', 0, P},
+    {"ort", "ort", 's', 20, P},
+    {"handfertig_jn", "handfertig_jn", 'i', 0, P},
+    {"druckteile_jn", "druckteile_jn", 'i', 0, P},
     {"bemerkung", "bemerkung", 's', 100, P},
 };
 
 const FieldDescr kProlongationAuthority[] = {
-    {"bestaetigt_am", "DateProlongation", 'd', 0, 0}, {"bestaetiger", "SignatureProlongation", 's', 20, 0},
+    {"bestaetigt_am", "DateProlongation", 'd', 0, 0},
+    {"bestaetiger", "SignatureProlongation", 's', 20, 0},
     {"verlaengert_um", "TitleProlongation", 'i', 0, 0},
-    {"verlaengert_von", "verlaengert_von", 'd', 0, P}, {"verlaengert_bis", "verlaengert_bis", 'd', 0, P},
-    {"pruefstelle", "pruefstelle", 's', 20, P}, {"beleg_nr", "beleg_nr", 's', 20, P},
+    {"verlaengert_von", "verlaengert_von", 'd', 0, P},
+    {"verlaengert_bis", "verlaengert_bis", 'd', 0, P},
+    {"pruefstelle", "pruefstelle", 's', 20, P},
+    {"beleg_nr", "beleg_nr", 's', 20, P},
     {"bemerkung", "bemerkung", 's', 100, P},
 };
 
 // Master data the format can carry; described for completeness, not read.
-const FieldDescr kMaterial[] = {{"werkstoff_nr", "werkstoff_nr", 's', 20, K}, {"bezeichnung", "bezeichnung", 's', 40, 0}};
+const FieldDescr kMaterial[] = {{"werkstoff_nr", "werkstoff_nr", 's', 20, K},
+                                {"bezeichnung", "bezeichnung", 's', 40, 0}};
 const FieldDescr kFiller[] = {{"bezeichnung", "bezeichnung", 's', 40, K}};
 const FieldDescr kGas[] = {{"kurzbezeichnung", "kurzbezeichnung", 's', 20, K}};
 const FieldDescr kFlux[] = {{"herstellerbez", "herstellerbez", 's', 40, K}};
 const FieldDescr kStandard[] = {{"bezeichnung", "bezeichnung", 's', 40, K}};
 
-template <size_t N>
-TDataSet *describe(QObject *owner, const char *name, const FieldDescr (&fields)[N])
+template <size_t N> TDataSet *describe(QObject *owner, const char *name, const FieldDescr (&fields)[N])
 {
     auto *ds = new TDataSet(owner);
     ds->setObjectName(QString::fromLatin1(name));
@@ -209,7 +259,6 @@ QList<QDomElement> childElements(const QDomElement &parent, const QString &name)
         list << e;
     return list;
 }
-
 
 bool existsKey(const QString &sql, int &key)
 {
@@ -386,10 +435,11 @@ void Tm_qs_xml_cert_dm::readWelder(TCardFirm &company, const QDomElement &person
 {
     TCardWelder welder;
     welder.element = person;
-    welder.name = (text(person, QStringLiteral("SurName")) + QLatin1Char(' ') + text(person, QStringLiteral("FirstName")))
-                      .trimmed();
+    welder.name =
+        (text(person, QStringLiteral("SurName")) + QLatin1Char(' ') + text(person, QStringLiteral("FirstName")))
+            .trimmed();
     if (company.state & cstNew) {
-        welder.state = cstNew;   // a new company has no welders yet
+        welder.state = cstNew; // a new company has no welders yet
     } else {
         QString cond;
         BuildXMLKeyCondition(m_description.get(), wqry_person, person, cond);
@@ -424,9 +474,9 @@ void Tm_qs_xml_cert_dm::readCertificate(TCardWelder &welder, const QDomElement &
                             ? QStringLiteral("CERT")
                             : QStringLiteral("DGR");
     // The type names the kind of certificate; only known kinds are stored.
-    static const QStringList kTypes = {QStringLiteral("CERT"), QStringLiteral("CERT2004"), QStringLiteral("PLAN"),
-                                       QStringLiteral("PLAN2004"), QStringLiteral("DGR"), QStringLiteral("DGR2004"),
-                                       QStringLiteral("OPER"), QStringLiteral("OPER2004")};
+    static const QStringList kTypes = {
+        QStringLiteral("CERT"), QStringLiteral("CERT2004"), QStringLiteral("PLAN"), QStringLiteral("PLAN2004"),
+        QStringLiteral("DGR"),  QStringLiteral("DGR2004"),  QStringLiteral("OPER"), QStringLiteral("OPER2004")};
     if (!kTypes.contains(cert.certType, Qt::CaseInsensitive))
         throw EConvertError(LangText(QStringLiteral("Unbekannte Zeugnisart \"%1\" beim Zeugnis %2."),
                                      QStringLiteral("Unknown certificate type \"%1\" of certificate %2."))
@@ -466,7 +516,8 @@ void Tm_qs_xml_cert_dm::readCertificate(TCardWelder &welder, const QDomElement &
                                                   + QStringLiteral("_[0-9]+$"));
                 for (rows->First(); !rows->Eof(); rows->Next()) {
                     const QString stored = rows->FieldByName(QStringLiteral("pruef_nr"))->AsString();
-                    if (hasNumber && stored != number && !(number.isEmpty() ? stored.isEmpty() : suffixed.match(stored).hasMatch()))
+                    if (hasNumber && stored != number
+                        && !(number.isEmpty() ? stored.isEmpty() : suffixed.match(stored).hasMatch()))
                         continue;
                     cert.state = cstFound;
                     cert.zeugnis_id = rows->FieldByName(QStringLiteral("zeugnis_id"))->AsInteger();
@@ -522,7 +573,7 @@ void Tm_qs_xml_cert_dm::applyCompany(TCardFirm &company)
             QString values, columns;
             if (!BuildXMLInsertLists(m_description.get(), wqry_organization, company.element, widthChecked(), nullptr,
                                      values, columns))
-                return;   // nothing to write: the company and its welders are skipped
+                return; // nothing to write: the company and its welders are skipped
             company.firma_id = nextKey(QStringLiteral("kv.qs_firma"));
             exec(QStringLiteral("INSERT INTO kv.qs_firma (firma_id") + columns + QStringLiteral(") VALUES (")
                  + QString::number(company.firma_id) + values + QLatin1Char(')'));
@@ -590,8 +641,8 @@ void Tm_qs_xml_cert_dm::applyWelder(TCardFirm &company, TCardWelder &welder)
 void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &cert)
 {
     if (cert.element.isNull()) {
-        for (const QDomElement &e :
-             childElements(child(welder.element, QStringLiteral("Qualification\\Welding")), QStringLiteral("Certificate287")))
+        for (const QDomElement &e : childElements(child(welder.element, QStringLiteral("Qualification\\Welding")),
+                                                  QStringLiteral("Certificate287")))
             if (text(e, QStringLiteral("TestNumber")) == cert.testNumber) {
                 cert.element = e;
                 break;
@@ -613,8 +664,8 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
     // The examiner of the task (of the certification task for pressure-equipment
     // certificates) wins over a plain signature.
     const bool dgr = cert.certType.contains(QLatin1String("DGR"), Qt::CaseInsensitive);
-    const QString signature = text(e, dgr ? QStringLiteral("CertificationTask\\Signature")
-                                          : QStringLiteral("ExaminingTask\\Signature"));
+    const QString signature =
+        text(e, dgr ? QStringLiteral("CertificationTask\\Signature") : QStringLiteral("ExaminingTask\\Signature"));
     const TXMLValueSource certificateSource = [this, signature](TField *f, const QDomElement &fieldElement,
                                                                 QString &value) {
         const QString name = f->FieldName();
@@ -699,8 +750,8 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
                 return false;
             };
             QString rv, rc;
-            if (BuildXMLInsertLists(m_description.get(), wqry_qualifiedrange, range, widthChecked(rangeSource),
-                                    nullptr, rv, rc)) {
+            if (BuildXMLInsertLists(m_description.get(), wqry_qualifiedrange, range, widthChecked(rangeSource), nullptr,
+                                    rv, rc)) {
                 pv += rv;
                 pc += rc;
                 static const char *const kBounds[][2] = {{"QThickness\\Min", "gb_dicke_von"},

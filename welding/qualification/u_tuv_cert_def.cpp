@@ -2,8 +2,14 @@
 
 namespace {
 
-bool companyIsNew(const TCardFirm &c) { return c.state & cstNew; }
-bool companyIsNone(const TCardFirm &c) { return c.state & cstNoCompany; }
+bool companyIsNew(const TCardFirm &c)
+{
+    return c.state & cstNew;
+}
+bool companyIsNone(const TCardFirm &c)
+{
+    return c.state & cstNoCompany;
+}
 
 quint8 defaultBelow(quint8 options, const TCardFirm &company, quint8 state)
 {
@@ -60,8 +66,7 @@ void InitImportActions(TCardXMLImport &root)
         for (TCardWelder &w : c.welders) {
             w.action = defaultBelow(root.options, c, w.state);
             for (TCardCertificate &z : w.certificates) {
-                if (!root.requestedType.isEmpty()
-                    && root.requestedType.compare(z.certType, Qt::CaseInsensitive) != 0)
+                if (!root.requestedType.isEmpty() && root.requestedType.compare(z.certType, Qt::CaseInsensitive) != 0)
                     z.state |= cstOtherType;
                 z.action = defaultBelow(root.options, c, z.state);
             }
@@ -152,4 +157,7 @@ QString ImportButtonCaption(quint8 chosen, bool optionTicked)
     return optionTicked ? QStringLiteral("Copy K-Nr") : QStringLiteral("Import certificates to database");
 }
 
-bool ImportButtonEnabled(quint8 chosen, bool optionTicked) { return chosen != 0 || optionTicked; }
+bool ImportButtonEnabled(quint8 chosen, bool optionTicked)
+{
+    return chosen != 0 || optionTicked;
+}

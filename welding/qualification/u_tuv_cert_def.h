@@ -12,13 +12,13 @@
 
 // State bits (the same for all three node kinds).
 enum : quint8 {
-    cstFound = 1,        // found in the database
-    cstNew = 2,          // not found
-    cstInserted = 4,     // inserted by this import
-    cstExists = 8,       // exists and may be updated
-    cstUpdated = 16,     // updated by this import
-    cstNoCompany = 32,   // company "ohne Angabe" (companies only)
-    cstOtherType = 64,   // certificate of another type than the requested one
+    cstFound = 1,      // found in the database
+    cstNew = 2,        // not found
+    cstInserted = 4,   // inserted by this import
+    cstExists = 8,     // exists and may be updated
+    cstUpdated = 16,   // updated by this import
+    cstNoCompany = 32, // company "ohne Angabe" (companies only)
+    cstOtherType = 64, // certificate of another type than the requested one
 };
 // Actions.
 enum : quint8 { cacNothing = 0, cacNoCompany = 1, cacInsert = 2, cacUpdate = 4 };
@@ -71,8 +71,14 @@ struct TCardXMLImport
 };
 
 // Derived states: new and not yet inserted; exists and not yet updated.
-inline bool IsToInsert(quint8 state) { return (state & 6) == cstNew; }
-inline bool IsToUpdate(quint8 state) { return (state & 24) == cstExists; }
+inline bool IsToInsert(quint8 state)
+{
+    return (state & 6) == cstNew;
+}
+inline bool IsToUpdate(quint8 state)
+{
+    return (state & 24) == cstExists;
+}
 
 void InitImportActions(TCardXMLImport &root);
 void GetImportSummary(const TCardXMLImport &root, quint8 summary[2]);

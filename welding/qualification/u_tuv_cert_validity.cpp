@@ -52,18 +52,13 @@ bool BuildCertValidityFilter(TDateTime dateFrom, TDateTime dateTo, quint8 state,
     // A certificate valid until today is still valid today: the valid and the
     // expiring state both take today in, the expired state starts yesterday.
     switch (state) {
-    case cvsValid:
-        certCondition += "(" + column + " >= " + literal(today, context) + ") AND ";
-        break;
+    case cvsValid: certCondition += "(" + column + " >= " + literal(today, context) + ") AND "; break;
     case cvsExpiring:
-        certCondition += "(" + column + " <= " + literal(today.addMonths(1), context) + ") AND (" + column + " >= "
-                         + literal(today, context) + ") AND ";
+        certCondition += "(" + column + " <= " + literal(today.addMonths(1), context) + ") AND (" + column
+                         + " >= " + literal(today, context) + ") AND ";
         break;
-    case cvsExpired:
-        certCondition += "(" + column + " <= " + literal(today.addDays(-1), context) + ") AND ";
-        break;
-    default:
-        break;
+    case cvsExpired: certCondition += "(" + column + " <= " + literal(today.addDays(-1), context) + ") AND "; break;
+    default: break;
     }
     const bool archivedOrAll = state >= cvsArchived;
     const QString ge = archivedOrAll ? QStringLiteral(" >=") : QStringLiteral(" >= ");
@@ -80,18 +75,13 @@ bool BuildPqrValidityFilter(int kind, QString &condition, int months, int weeks,
 {
     const QDate limit = ValidityLimit(today, months, weeks, days);
     switch (kind) {
-    case 0:
-        condition += "(qs_pqr.datum_gueltig>=" + literal(limit, context) + ") AND ";
-        return true;
+    case 0: condition += "(qs_pqr.datum_gueltig>=" + literal(limit, context) + ") AND "; return true;
     case 1:
         condition += "(qs_pqr.datum_gueltig<=" + literal(limit, context) + ") AND (qs_pqr.datum_gueltig>"
                      + literal(today, context) + ") AND ";
         return true;
-    case 3:
-        condition += "(qs_pqr.datum_gueltig<" + literal(today.addDays(1), context) + ") AND ";
-        return true;
-    default:
-        return false;
+    case 3: condition += "(qs_pqr.datum_gueltig<" + literal(today.addDays(1), context) + ") AND "; return true;
+    default: return false;
     }
 }
 

@@ -21,11 +21,11 @@ struct TFont;
 
 // The validity states the windows' radio buttons map to.
 enum TCertValidityState : quint8 {
-    cvsValid = 0,      // "gültige"
-    cvsExpiring = 1,   // "ablaufende": expiring within one month
-    cvsExpired = 3,    // "abgelaufene"
-    cvsArchived = 4,   // "archiviert": the welder is archived or has left
-    cvsAll = 5         // "alle" (any value above 4)
+    cvsValid = 0,    // "gültige"
+    cvsExpiring = 1, // "ablaufende": expiring within one month
+    cvsExpired = 3,  // "abgelaufene"
+    cvsArchived = 4, // "archiviert": the welder is archived or has left
+    cvsAll = 5       // "alle" (any value above 4)
 };
 
 // The welder statuses that mark an inactive welder.

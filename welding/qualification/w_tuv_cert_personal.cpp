@@ -29,7 +29,10 @@
 
 QPointer<Tw_tuv_cert_personal_form> w_tuv_cert_personal_form;
 
-void ShowCertPersonalForm() { ShowMDIChild(w_tuv_cert_personal_form); }
+void ShowCertPersonalForm()
+{
+    ShowMDIChild(w_tuv_cert_personal_form);
+}
 
 namespace {
 
@@ -67,7 +70,10 @@ constexpr int kRowMonths = 0, kRowWeeks = 4, kRowDays = 0;
 
 } // namespace
 
-static void initCertPersonalResources() { Q_INIT_RESOURCE(w_tuv_cert_personal); }
+static void initCertPersonalResources()
+{
+    Q_INIT_RESOURCE(w_tuv_cert_personal);
+}
 
 Tw_tuv_cert_personal_form::Tw_tuv_cert_personal_form(QWidget *parent) : TkvcStdForm(parent)
 {
@@ -97,8 +103,7 @@ QString Tw_tuv_cert_personal_form::certSql(int welder) const
     QString sql = QStringLiteral("SELECT ") + QLatin1String(kCertColumns)
                   + QStringLiteral(" FROM kv.qs_z_287 Z INNER JOIN kv.qs_z_prf R ON Z.zeugnis_id = R.zeugnis_id"
                                    " WHERE Z.schweisser_id = ")
-                  + QString::number(welder) + QStringLiteral(" AND Z.cert_type IN ")
-                  + kManualTypes;
+                  + QString::number(welder) + QStringLiteral(" AND Z.cert_type IN ") + kManualTypes;
     if (!m_certCondition.isEmpty())
         sql += QStringLiteral(" AND ") + m_certCondition;
     return sql + QStringLiteral(" ORDER BY Z.pruefdatum, Z.zeugnis_id, R.zeugnis_teil_nr");
@@ -134,8 +139,8 @@ void Tw_tuv_cert_personal_form::LoadResource()
     wqry_cert->SetkvcOptions(kgoExecTransaction);
     ruo_cert = MakeNamed<TkvcStdDBUpdateObject>(this, QStringLiteral("ruo_cert"));
     // A test piece is one row of its certificate: written back by both keys.
-    ruo_cert->SetkvcUsedTables({QStringLiteral("kv.qs_z_287,Z,zeugnis_id"),
-                                QStringLiteral("kv.qs_z_prf,R,zeugnis_id,zeugnis_teil_nr")});
+    ruo_cert->SetkvcUsedTables(
+        {QStringLiteral("kv.qs_z_287,Z,zeugnis_id"), QStringLiteral("kv.qs_z_prf,R,zeugnis_id,zeugnis_teil_nr")});
     ruo_cert->SetkvcOptions(uoBuildWhenNeeded | uoNoInsertNulls | uoNoModifyNoModified | uoEnableSecurity);
     wqry_cert->SetUpdateObject(ruo_cert);
     wds_cert = MakeSource(this, QStringLiteral("wds_cert"), wqry_cert, false);
@@ -155,18 +160,16 @@ void Tw_tuv_cert_personal_form::LoadResource()
                                  QStringLiteral("schwr_status\t12\tSchweißerstatus")});
     ui->wdgr_persn->SetDataSource(wds_qs_persn);
     ui->DBGrid_Zeugnis->SetUseTFields(false);
-    ui->DBGrid_Zeugnis->SetSelected({QStringLiteral("pruef_nr\t14\tPrüf-Nr."),
-                                     QStringLiteral("zeugnis_bez\t36\tQualifikation"),
-                                     QStringLiteral("pruefdatum\t11\tPrüfdatum"),
-                                     QStringLiteral("gueltig_max\t11\tmax. gültig:"),
-                                     QStringLiteral("gueltig_aktuell\t12\taktuell gültig")});
+    ui->DBGrid_Zeugnis->SetSelected(
+        {QStringLiteral("pruef_nr\t14\tPrüf-Nr."), QStringLiteral("zeugnis_bez\t36\tQualifikation"),
+         QStringLiteral("pruefdatum\t11\tPrüfdatum"), QStringLiteral("gueltig_max\t11\tmax. gültig:"),
+         QStringLiteral("gueltig_aktuell\t12\taktuell gültig")});
     ui->DBGrid_Zeugnis->SetDataSource(wds_cert);
     ui->spl_main->setStretchFactor(1, 3);
 
     // The welder row by the earliest current validity of his certificates,
     // read once per opening of the list (not once per drawn cell).
-    ui->wdgr_persn->OnCalcCellColors = [this](QObject *, TField *field, TGridDrawState, bool, TBrush &,
-                                              TFont &font) {
+    ui->wdgr_persn->OnCalcCellColors = [this](QObject *, TField *field, TGridDrawState, bool, TBrush &, TFont &font) {
         TDataSet *ds = field ? field->DataSet() : nullptr;
         const int row = ui->wdgr_persn->DrawingRow();
         if (!ds || row < 0 || ds->IsEmpty())
@@ -179,8 +182,8 @@ void Tw_tuv_cert_personal_form::LoadResource()
             font.Color = clBlack;
             return;
         }
-        font.Color = CertStatusColor(true, it == m_earliest.constEnd() ? QVariant() : QVariant(*it), statusText, 1,
-                                     0, 0, Today());
+        font.Color = CertStatusColor(true, it == m_earliest.constEnd() ? QVariant() : QVariant(*it), statusText, 1, 0,
+                                     0, Today());
     };
     // A certificate row by its current validity and the welder's status.
     ui->DBGrid_Zeugnis->OnCalcCellColors = [this](QObject *, TField *field, TGridDrawState, bool, TBrush &,
@@ -377,7 +380,8 @@ void Tw_tuv_cert_personal_form::loadEarliestValidity()
     TmmADOQuery q;
     q.SetConnection(DataMod ? DataMod->db_ADO : nullptr);
     // The dates are read as dates of the column (an aggregate would hand them back as text).
-    q.SetSQLText(QStringLiteral("SELECT schweisser_id, gueltig_aktuell FROM kv.qs_z_287 WHERE gueltig_aktuell IS NOT NULL"));
+    q.SetSQLText(
+        QStringLiteral("SELECT schweisser_id, gueltig_aktuell FROM kv.qs_z_287 WHERE gueltig_aktuell IS NOT NULL"));
     q.Open();
     TField *id = q.FieldByName(QStringLiteral("schweisser_id"));
     TField *valid = q.FieldByName(QStringLiteral("gueltig_aktuell"));
@@ -393,9 +397,9 @@ void Tw_tuv_cert_personal_form::loadEarliestValidity()
 
 void Tw_tuv_cert_personal_form::openWelders()
 {
-    const QVariant current =
-        wqry_qs_persn->Active() && !wqry_qs_persn->IsEmpty() ? wqry_qs_persn->FieldByName("schweisser_id")->Value()
-                                                             : QVariant();
+    const QVariant current = wqry_qs_persn->Active() && !wqry_qs_persn->IsEmpty()
+                                 ? wqry_qs_persn->FieldByName("schweisser_id")->Value()
+                                 : QVariant();
     wqry_qs_persn->Close();
     wqry_qs_persn->SetSQLText(welderSql());
     loadEarliestValidity();
@@ -409,8 +413,8 @@ void Tw_tuv_cert_personal_form::RefreshPageData()
 {
     if (m_destroying || !ui || !wqry_qs_persn->Active())
         return;
-    const QVariant welder = wqry_qs_persn->IsEmpty() ? QVariant(-1)
-                                                     : wqry_qs_persn->FieldByName("schweisser_id")->Value();
+    const QVariant welder =
+        wqry_qs_persn->IsEmpty() ? QVariant(-1) : wqry_qs_persn->FieldByName("schweisser_id")->Value();
     if (ui->pc_personal->currentWidget() != ui->ts_cert)
         return;
     if (wqry_cert->Active() && m_openCertCondition == m_certCondition && m_openCertWelder == welder)
@@ -451,7 +455,7 @@ void Tw_tuv_cert_personal_form::cmdCalcCertClick()
         TField *de = wqry_cert->FieldByName(QStringLiteral("gb_szw_1"));
         TField *en = wqry_cert->FieldByName(QStringLiteral("gb_szw_1_en"));
         en->SetAsString(de->AsString() == QLatin1String("gleichartige Schweißzusätze") ? QStringLiteral("similar types")
-                                                                                    : de->AsString());
+                                                                                       : de->AsString());
     }
 }
 
@@ -501,7 +505,6 @@ void Tw_tuv_cert_personal_form::LocateCert(int schweisserId, int zeugnisId)
         wqry_qs_persn->Locate(QStringLiteral("schweisser_id"), schweisserId);
     ui->pc_personal->setCurrentWidget(ui->ts_cert);
     RefreshPageData();
-    if (wqry_cert->Active() && !wqry_cert->IsEmpty()
-        && wqry_cert->FieldByName("zeugnis_id")->AsInteger() != zeugnisId)
+    if (wqry_cert->Active() && !wqry_cert->IsEmpty() && wqry_cert->FieldByName("zeugnis_id")->AsInteger() != zeugnisId)
         wqry_cert->Locate(QStringLiteral("zeugnis_id"), zeugnisId);
 }

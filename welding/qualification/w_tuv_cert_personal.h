@@ -18,7 +18,9 @@
 #include <functional>
 #include <memory>
 
-namespace Ui { class Tw_tuv_cert_personal_form; }
+namespace Ui {
+class Tw_tuv_cert_personal_form;
+}
 
 class TDataSetProvider;
 class TkvcStdDBClientDataSet;
@@ -61,7 +63,7 @@ public:
     TDataSource *wds_cert = nullptr;
     TDataSource *ActiveDataSource = nullptr;
     QAction *mnu_Extras_ImportXML = nullptr;
-    QAction *mnu_Extras_DoubleCert = nullptr;   // present and hidden
+    QAction *mnu_Extras_DoubleCert = nullptr; // present and hidden
 
 protected:
     void LoadResource() override;
@@ -81,7 +83,7 @@ private:
     QString m_openCertCondition;
     QVariant m_openCertWelder;
     quint8 m_validityState = 5;
-    QHash<int, QDate> m_earliest;   // earliest current validity per welder
+    QHash<int, QDate> m_earliest; // earliest current validity per welder
     bool m_destroying = false;
 };
 

@@ -38,14 +38,10 @@ const char *const kqs_gas_fk5[] = {"schutzgas"};
 const char *const kqs_gas_fk6[] = {"hilfsstoff"};
 const char *const kqs_gas_fk7[] = {"schutzgas"};
 const TDBReferenceDescr kqs_gas_refs[] = {
-    {"kv", "qs_pqr", kqs_gas_fk0, 1, "gas1_fuer_pqr"},
-    {"kv", "qs_pqr", kqs_gas_fk1, 1, "gas2_fuer_pqr"},
-    {"kv", "qs_pqr", kqs_gas_fk2, 1, "gas3_fuer_pqr"},
-    {"kv", "qs_wpsfl", kqs_gas_fk3, 1, "folge_schutzgas"},
-    {"kv", "qs_wpsfl", kqs_gas_fk4, 1, "ist_trailgas_in"},
-    {"kv", "qs_z_prf", kqs_gas_fk5, 1, "als_schutzgas"},
-    {"kv", "qs_z_prf", kqs_gas_fk6, 1, "als_hilfsstoff"},
-    {"kv", "qs_asme_prf", kqs_gas_fk7, 1, "qs_asme_prf_R_381"},
+    {"kv", "qs_pqr", kqs_gas_fk0, 1, "gas1_fuer_pqr"},     {"kv", "qs_pqr", kqs_gas_fk1, 1, "gas2_fuer_pqr"},
+    {"kv", "qs_pqr", kqs_gas_fk2, 1, "gas3_fuer_pqr"},     {"kv", "qs_wpsfl", kqs_gas_fk3, 1, "folge_schutzgas"},
+    {"kv", "qs_wpsfl", kqs_gas_fk4, 1, "ist_trailgas_in"}, {"kv", "qs_z_prf", kqs_gas_fk5, 1, "als_schutzgas"},
+    {"kv", "qs_z_prf", kqs_gas_fk6, 1, "als_hilfsstoff"},  {"kv", "qs_asme_prf", kqs_gas_fk7, 1, "qs_asme_prf_R_381"},
 };
 const char *const kqs_config_key[] = {"config_key"};
 const char *const kqs_kateg_key[] = {"kategorie", "sprache", "begriff"};
@@ -125,12 +121,9 @@ const char *const kqs_pulvr_fk3[] = {"schwpulver_id3"};
 const char *const kqs_pulvr_fk4[] = {"schwpulver_id"};
 const char *const kqs_pulvr_fk5[] = {"pulver"};
 const TDBReferenceDescr kqs_pulvr_refs[] = {
-    {"kv", "qs_pqr", kqs_pulvr_fk0, 1, "pulver_fuer_pqr"},
-    {"kv", "qs_pqr", kqs_pulvr_fk1, 1, "qs_pqr_R_419"},
-    {"kv", "qs_pqr", kqs_pulvr_fk2, 1, "qs_pqr_R_420"},
-    {"kv", "qs_pqr", kqs_pulvr_fk3, 1, "qs_pqr_R_421"},
-    {"kv", "qs_wpsfl", kqs_pulvr_fk4, 1, "folge_pulver"},
-    {"kv", "qs_z_prf", kqs_pulvr_fk5, 1, "schweisspulver"},
+    {"kv", "qs_pqr", kqs_pulvr_fk0, 1, "pulver_fuer_pqr"}, {"kv", "qs_pqr", kqs_pulvr_fk1, 1, "qs_pqr_R_419"},
+    {"kv", "qs_pqr", kqs_pulvr_fk2, 1, "qs_pqr_R_420"},    {"kv", "qs_pqr", kqs_pulvr_fk3, 1, "qs_pqr_R_421"},
+    {"kv", "qs_wpsfl", kqs_pulvr_fk4, 1, "folge_pulver"},  {"kv", "qs_z_prf", kqs_pulvr_fk5, 1, "schweisspulver"},
 };
 const char *const kqs_pqr_key[] = {"pqr_id"};
 const char *const kqs_pqr_fk0[] = {"pqr_id"};
@@ -204,7 +197,8 @@ const TDBTableDescr TableCatalogue[TableCatalogueCount] = {
     {"kv", "qs_pqrwp", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kqs_pqrwp_key, 2, nullptr, 0},
     {"kv", "qs_skizz", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kqs_skizz_key, 1, kqs_skizz_refs, 1},
     {"kv", "qs_skblb", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kqs_skblb_key, 1, nullptr, 0},
-    {"kv", "qs_tempverl", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kqs_tempverl_key, 1, kqs_tempverl_refs, 1},
+    {"kv", "qs_tempverl", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kqs_tempverl_key, 1, kqs_tempverl_refs,
+     1},
     {"kv", "qs_tempvblb", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kqs_tempvblb_key, 1, nullptr, 0},
     {"kv", "qs_wb", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kqs_wb_key, 1, nullptr, 0},
     {"kv", "qs_wps", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kqs_wps_key, 1, nullptr, 0},
@@ -220,7 +214,8 @@ const TDBTableDescr TableCatalogue[TableCatalogueCount] = {
     {"kv", "qs_firma", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kqs_firma_key, 1, kqs_firma_refs, 1},
     {"kv", "qs_z_proben", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kqs_z_proben_key, 1, nullptr, 0},
     {"kv", "qs_z_mch", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kqs_z_mch_key, 1, nullptr, 0},
-    {"kv", "qs_man_prfstelle", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kqs_man_prfstelle_key, 1, nullptr, 0},
+    {"kv", "qs_man_prfstelle", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kqs_man_prfstelle_key, 1, nullptr,
+     0},
     {"kv", "qs_man_rem", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kqs_man_rem_key, 1, nullptr, 0},
     {"kv", "qs_pruefer", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kqs_pruefer_key, 1, nullptr, 0},
     {"kv", "qs_auftr_doku", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kqs_auftr_doku_key, 1, nullptr, 0},

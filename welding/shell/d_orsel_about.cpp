@@ -17,13 +17,27 @@
 #define TESSARO_VERSION_COMMENTS ""
 #endif
 
-static void initAboutResources() { Q_INIT_RESOURCE(shell_dialogs); }
+static void initAboutResources()
+{
+    Q_INIT_RESOURCE(shell_dialogs);
+}
 
 namespace {
 
-const char *const kValueNames[] = {"CompanyName", "Comments", "FileDescription", "FileVersion", "InternalName",
-                                   "LegalCopyright", "LegalTrademarks", "OriginalFilename", "ProductName",
-                                   "ProductVersion", "Nachname", "Strasse", "Ort", "Land"};
+const char *const kValueNames[] = {"CompanyName",
+                                   "Comments",
+                                   "FileDescription",
+                                   "FileVersion",
+                                   "InternalName",
+                                   "LegalCopyright",
+                                   "LegalTrademarks",
+                                   "OriginalFilename",
+                                   "ProductName",
+                                   "ProductVersion",
+                                   "Nachname",
+                                   "Strasse",
+                                   "Ort",
+                                   "Land"};
 
 QString deploymentValue(const QString &name)
 {
@@ -75,7 +89,10 @@ TVerInfoRes::TVerInfoRes()
         m_values[CompanyName] = QStringLiteral("Kavlin GmbH");
 }
 
-QString TVerInfoRes::GetValue(int index) const { return m_values.value(index); }
+QString TVerInfoRes::GetValue(int index) const
+{
+    return m_values.value(index);
+}
 
 QString AboutVersionText(const TVerInfoRes &info)
 {
@@ -131,8 +148,8 @@ void TAboutBox::Setup(const TAboutBoxPictures &pictures)
     ui->lbl_Copyright->setText(info.GetValue(TVerInfoRes::LegalCopyright));
     ui->lbl_Copyright->setVisible(!ui->lbl_Copyright->text().isEmpty());
     QStringList contact;
-    for (int v : {TVerInfoRes::CompanyName, TVerInfoRes::Nachname, TVerInfoRes::Strasse, TVerInfoRes::Ort,
-                  TVerInfoRes::Land})
+    for (int v :
+         {TVerInfoRes::CompanyName, TVerInfoRes::Nachname, TVerInfoRes::Strasse, TVerInfoRes::Ort, TVerInfoRes::Land})
         if (!info.GetValue(v).isEmpty())
             contact << info.GetValue(v);
     ui->lbl_Contact->setText(contact.join(QLatin1Char('\n')));
@@ -182,6 +199,12 @@ void showAboutBox(QWidget *owner, const TAboutBoxPictures &pictures, const TAbou
 
 } // namespace
 
-void d_orsel_aboutInitialise() { AbstractProcedures.AboutBoxProc = showAboutBox; }
+void d_orsel_aboutInitialise()
+{
+    AbstractProcedures.AboutBoxProc = showAboutBox;
+}
 
-void d_orsel_aboutFinalise() { AbstractProcedures.AboutBoxProc = nullptr; }
+void d_orsel_aboutFinalise()
+{
+    AbstractProcedures.AboutBoxProc = nullptr;
+}

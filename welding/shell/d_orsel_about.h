@@ -7,7 +7,9 @@
 
 #include <memory>
 
-namespace Ui { class TAboutBox; }
+namespace Ui {
+class TAboutBox;
+}
 
 // The program's version block. A Linux program has no version resource: the
 // build writes the values into the program, and deployment settings
@@ -16,8 +18,20 @@ class TVerInfoRes
 {
 public:
     enum Value {
-        CompanyName, Comments, FileDescription, FileVersion, InternalName, LegalCopyright, LegalTrademarks,
-        OriginalFilename, ProductName, ProductVersion, Nachname, Strasse, Ort, Land
+        CompanyName,
+        Comments,
+        FileDescription,
+        FileVersion,
+        InternalName,
+        LegalCopyright,
+        LegalTrademarks,
+        OriginalFilename,
+        ProductName,
+        ProductVersion,
+        Nachname,
+        Strasse,
+        Ort,
+        Land
     };
     TVerInfoRes();
     // The value by its index; empty when absent.

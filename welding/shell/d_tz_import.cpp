@@ -27,7 +27,8 @@ struct WaitCursor
 
 QString caption()
 {
-    return LangText(QStringLiteral("Übernahme der Altdaten aus Sybase"), QStringLiteral("Transfer of old data from Sybase"));
+    return LangText(QStringLiteral("Übernahme der Altdaten aus Sybase"),
+                    QStringLiteral("Transfer of old data from Sybase"));
 }
 
 // Every window but the owner that is open: document windows of the owner's
@@ -37,7 +38,7 @@ bool otherWindowsOpen(QWidget *owner)
     if (owner)
         for (QMdiArea *area : owner->findChildren<QMdiArea *>())
             for (QWidget *sub : area->subWindowList())
-                if (sub->isVisible())   // a closed window may wait to be deleted
+                if (sub->isVisible()) // a closed window may wait to be deleted
                     return true;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || w == owner || qobject_cast<QMenu *>(w) || w->windowType() == Qt::ToolTip
@@ -55,8 +56,8 @@ bool otherWindowsOpen(QWidget *owner)
 QString TakeoverBackupName(const QString &databaseFile, const QDate &day)
 {
     const QFileInfo info(databaseFile);
-    const QString stem = info.suffix().isEmpty() ? info.filePath()
-                                                 : info.path() + QLatin1Char('/') + info.completeBaseName();
+    const QString stem =
+        info.suffix().isEmpty() ? info.filePath() : info.path() + QLatin1Char('/') + info.completeBaseName();
     const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
     for (int n = 1; n <= 99; ++n) {
         const QString name = stem + date + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".mdb");
@@ -101,7 +102,10 @@ void Td_tz_import_dlg::log(const QString &line)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-QString Td_tz_import_dlg::LogText() const { return ui->mm_log->toPlainText(); }
+QString Td_tz_import_dlg::LogText() const
+{
+    return ui->mm_log->toPlainText();
+}
 
 void Td_tz_import_dlg::ConnectOldDatabase()
 {

@@ -9,7 +9,9 @@
 #include <QDate>
 #include <memory>
 
-namespace Ui { class Td_tz_import_dlg; }
+namespace Ui {
+class Td_tz_import_dlg;
+}
 class Tdm_tz_old_bde_datamod;
 class TADOConnection;
 

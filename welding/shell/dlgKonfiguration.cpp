@@ -8,7 +8,10 @@
 
 #include <QFileDialog>
 
-static void initKonfigurationResources() { Q_INIT_RESOURCE(shell_dialogs); }
+static void initKonfigurationResources()
+{
+    Q_INIT_RESOURCE(shell_dialogs);
+}
 
 TDLG_Konfiguration::TDLG_Konfiguration(QWidget *parent) : TkvcEachForm(parent)
 {

@@ -7,7 +7,9 @@
 
 #include <memory>
 
-namespace Ui { class TDLG_Konfiguration; }
+namespace Ui {
+class TDLG_Konfiguration;
+}
 
 class TDLG_Konfiguration : public TkvcEachForm
 {

@@ -56,7 +56,8 @@ void setSketchTexts(TDataSet *ds, const QString &category, const char *numberFie
 {
     const QString term = categoryTerm(ds, category);
     ds->FieldByName(QStringLiteral("Calc_bezeichnung"))->SetAsString(term);
-    ds->FieldByName(QStringLiteral("Calc_Descr"))->SetAsString(term + QStringLiteral(" / ") + fieldText(ds, numberField));
+    ds->FieldByName(QStringLiteral("Calc_Descr"))
+        ->SetAsString(term + QStringLiteral(" / ") + fieldText(ds, numberField));
 }
 
 } // namespace
@@ -211,8 +212,8 @@ QString TDataMod::BuildConnectionString(const QString &programFile, const QStrin
     const QFileInfo fi(programFile);
     const QString dataSource = QDir(fi.absolutePath()).filePath(fi.completeBaseName() + QStringLiteral(".mdb"));
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + dataSource
-         + QStringLiteral(";Persist Security Info=False") + QStringLiteral(";Jet OLEDB:Database Password=") + key
-         + QStringLiteral(";Jet OLEDB:Encrypt Database=True");
+           + QStringLiteral(";Persist Security Info=False") + QStringLiteral(";Jet OLEDB:Database Password=") + key
+           + QStringLiteral(";Jet OLEDB:Encrypt Database=True");
 }
 
 void TDataMod::createComponents()
@@ -304,9 +305,10 @@ void TDataMod::createComponents()
     AddText(wqry_man_schweisser, "legitimation_nr", 20, QString(), false);
     AddField<TDateTimeField>(wqry_man_schweisser, "geburtsdatum", QString(), false);
 
-    wqry_man_normblatt = MakeQuery(this, "wqry_man_normblatt",
-                                   QStringLiteral("SELECT normblatt_id, normblatt_name, ausgabedatum, revision, status, "
-                                                  "bemerkung FROM kv.qs_blatt"));
+    wqry_man_normblatt =
+        MakeQuery(this, "wqry_man_normblatt",
+                  QStringLiteral("SELECT normblatt_id, normblatt_name, ausgabedatum, revision, status, "
+                                 "bemerkung FROM kv.qs_blatt"));
     AddKey(wqry_man_normblatt, "normblatt_id");
     AddText(wqry_man_normblatt, "normblatt_name", 80, QStringLiteral("Name"));
     AddField<TDateTimeField>(wqry_man_normblatt, "ausgabedatum", QString());
@@ -314,8 +316,9 @@ void TDataMod::createComponents()
     AddText(wqry_man_normblatt, "status", 10, QString(), false);
     AddText(wqry_man_normblatt, "bemerkung", 100, QString(), false);
 
-    wqry_man_firma = MakeQuery(this, "wqry_man_firma",
-                               QStringLiteral("SELECT firma_id, name, ort, plz, strasse FROM kv.qs_firma ORDER BY name"));
+    wqry_man_firma =
+        MakeQuery(this, "wqry_man_firma",
+                  QStringLiteral("SELECT firma_id, name, ort, plz, strasse FROM kv.qs_firma ORDER BY name"));
     AddKey(wqry_man_firma, "firma_id");
     AddText(wqry_man_firma, "name", 70, QStringLiteral("Firma"));
     AddText(wqry_man_firma, "ort", 40, QStringLiteral("Ort"));
@@ -387,24 +390,26 @@ void TDataMod::dm_QuistoCreate(const QStringList &arguments, const QString &prog
         } else {
             InitConnection(db_ADO);
             bool ignored = false;
-            db_ADO->SetConnectionString(ConnectionStringWithKey(db_ADO->ConnectionString(), key, cssSettings, &ignored));
+            db_ADO->SetConnectionString(
+                ConnectionStringWithKey(db_ADO->ConnectionString(), key, cssSettings, &ignored));
             if (ignored)
                 WriteLog(QStringLiteral("The connection string of the settings holds a password; it is ignored, "
                                         "the database is opened with the deployment key"),
                          1);
         }
         if (!InitDatabase(db_ADO))
-            return;   // the framework has shown the connection error
+            return; // the framework has shown the connection error
         pumpMessages();
         // The settings-table column fix: a file it cannot be applied to is
         // logged and the program goes on with the column as it is (the next
         // start tries again), without a message at every start.
         try {
-            ExecSQLEx(QStringLiteral("ALTER TABLE qs_config ALTER COLUMN config_key VARCHAR(250) NOT NULL"),
-                      sqlRawExec, kooReraise);
+            ExecSQLEx(QStringLiteral("ALTER TABLE qs_config ALTER COLUMN config_key VARCHAR(250) NOT NULL"), sqlRawExec,
+                      kooReraise);
         } catch (const Exception &e) {
-            WriteLog(FrameworkExceptionText(e, QStringLiteral("ALTER TABLE qs_config ALTER COLUMN config_key"), QString()),
-                     lcException);
+            WriteLog(
+                FrameworkExceptionText(e, QStringLiteral("ALTER TABLE qs_config ALTER COLUMN config_key"), QString()),
+                lcException);
         }
         for (TDataSet *ds : {static_cast<TDataSet *>(wtbl_blob_skizze), static_cast<TDataSet *>(wtbl_blob_sklage),
                              static_cast<TDataSet *>(wtbl_blob_logo)})
@@ -463,24 +468,25 @@ bool TDataMod::GetReferenceDescr(const QString &owner, const QString &table, QOb
                         QStringLiteral("Schweißer-Nr.: '%1'  Nachname: %2  Vorname: %3")
                             .arg(fieldText(ds, "schweisser_nr"), fieldText(ds, "nachname"), fieldText(ds, "vorname")));
     if (t == QLatin1String("qs_tempverl"))
-        return describe(QStringLiteral("Stammdaten"), QStringLiteral("Temperaturverlauf-Wärmerführung"),
-                        QStringLiteral("Bild-Nr: '%1'  Variante: %2")
-                            .arg(fieldText(ds, "bild_nr"), fieldText(ds, "variante")));
+        return describe(
+            QStringLiteral("Stammdaten"), QStringLiteral("Temperaturverlauf-Wärmerführung"),
+            QStringLiteral("Bild-Nr: '%1'  Variante: %2").arg(fieldText(ds, "bild_nr"), fieldText(ds, "variante")));
     if (t == QLatin1String("qs_stoff"))
         return describe(QStringLiteral("Stammdaten"), QStringLiteral("Werkstoffe"),
                         QStringLiteral("Werkstoff-Nr: '%1'  Bezeichnung: '%2'")
                             .arg(fieldText(ds, "werkstoff_nr"), fieldText(ds, "bezeichnung")));
     if (t == QLatin1String("qs_pqr"))
-        return describe(QStringLiteral("PQR"), QStringLiteral("Verfahrens- Prüfungen"),
-                        QStringLiteral("PQR-Nr.: '%1'  Rev.: %2")
-                            .arg(fieldText(ds, "pqr_nr"), fieldText(ds, "pqr_revision")));
+        return describe(
+            QStringLiteral("PQR"), QStringLiteral("Verfahrens- Prüfungen"),
+            QStringLiteral("PQR-Nr.: '%1'  Rev.: %2").arg(fieldText(ds, "pqr_nr"), fieldText(ds, "pqr_revision")));
     if (t == QLatin1String("qs_wb")) {
         position.Module = QStringLiteral("Stammdaten");
         position.Window = QStringLiteral("Wärmbehandlung");
         QString designation;
-        if (TField *f = ds->FindField(QStringLiteral("werkstoff_id")); f && !f->IsNull()
-            && OpenStdQuery(QStringLiteral("SELECT bezeichnung FROM kv.qs_stoff WHERE werkstoff_id = %1")
-                                .arg(f->AsInteger())))
+        if (TField *f = ds->FindField(QStringLiteral("werkstoff_id"));
+            f && !f->IsNull()
+            && OpenStdQuery(
+                QStringLiteral("SELECT bezeichnung FROM kv.qs_stoff WHERE werkstoff_id = %1").arg(f->AsInteger())))
             designation = fieldText(qry_temp, "bezeichnung");
         position.RecordText = QStringLiteral("Werkstoff-Bezeichnung: '") + designation + QLatin1Char('\'');
         return true;
@@ -502,8 +508,8 @@ bool TDataMod::GetReferenceDescr(const QString &owner, const QString &table, QOb
         else if (type == QLatin1String("PLAN"))
             position.Window = QStringLiteral("Prüf- / Probenplan");
         position.RecordText = QStringLiteral("Zeugnis-Nr.: '") + fieldText(qry_temp, "zeugnis_nr")
-                            + QStringLiteral("'   für ") + fieldText(qry_temp, "vorname") + QLatin1Char(' ')
-                            + fieldText(qry_temp, "nachname");
+                              + QStringLiteral("'   für ") + fieldText(qry_temp, "vorname") + QLatin1Char(' ')
+                              + fieldText(qry_temp, "nachname");
         return true;
     }
     if (t == QLatin1String("qs_wps") || t == QLatin1String("qs_wpsfl") || t == QLatin1String("qs_naht"))
@@ -515,7 +521,7 @@ bool TDataMod::describeWpsRow(const QString &table, TDataSet *ds, TDataPosition 
 {
     // The WPS is found by its own key, through the build-up row of a pass, or through the seam.
     const char *keyName = table == QLatin1String("qs_wps")     ? "wps_id"
-                        : table == QLatin1String("qs_wpsfl") ? "wps_nahtaufb_id"
+                          : table == QLatin1String("qs_wpsfl") ? "wps_nahtaufb_id"
                                                                : "naht_id";
     TField *key = ds->FindField(QString::fromLatin1(keyName));
     const QString keyText = key && !key->IsNull() ? QString::number(key->AsInteger()) : QString();
@@ -530,8 +536,8 @@ bool TDataMod::describeWpsRow(const QString &table, TDataSet *ds, TDataPosition 
         sql = QStringLiteral("SELECT wps_id, wps_nr, revision, wps_type, naht_id FROM kv.qs_wps WHERE naht_id = %1");
     if (keyText.isEmpty() || !OpenStdQuery(sql.arg(keyText))) {
         if (table == QLatin1String("qs_naht")) {
-            position.RecordText =
-                QStringLiteral("/*used in kv.qs_naht without kv.qs_wps where naht_id=") + keyText + QStringLiteral("*/");
+            position.RecordText = QStringLiteral("/*used in kv.qs_naht without kv.qs_wps where naht_id=") + keyText
+                                  + QStringLiteral("*/");
             position.State = 1;
         }
         return true;
@@ -540,7 +546,7 @@ bool TDataMod::describeWpsRow(const QString &table, TDataSet *ds, TDataPosition 
     const QString seam = fieldText(qry_temp, "naht_id");
     position.Module = QStringLiteral("WPS");
     position.RecordText = QStringLiteral(" WPS-Nr.: '") + fieldText(qry_temp, "wps_nr") + QStringLiteral("'  Rev.: ")
-                        + fieldText(qry_temp, "revision");
+                          + fieldText(qry_temp, "revision");
     if (type != QLatin1String("ELECTRIC")) {
         position.Window = QStringLiteral("Standard WPS");
         return true;
@@ -555,7 +561,7 @@ bool TDataMod::describeWpsRow(const QString &table, TDataSet *ds, TDataPosition 
                                        "AND Qs_naht.naht_id = %1")
                             .arg(seamId)))
         position.RecordText = QStringLiteral("Auftrag-Nr.: '") + fieldText(qry_temp, "auftrags_nr")
-                            + QStringLiteral("'  Kunde: '") + fieldText(qry_temp, "kunde") + QStringLiteral("'  ")
-                            + position.RecordText;
+                              + QStringLiteral("'  Kunde: '") + fieldText(qry_temp, "kunde") + QStringLiteral("'  ")
+                              + position.RecordText;
     return true;
 }

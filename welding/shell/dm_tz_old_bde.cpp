@@ -12,14 +12,33 @@
 
 namespace {
 
-const char *const kDeleteOrder[] = {
-    "qs_bewert_prf", "qs_persn_doku", "qs_sklageblb", "qs_z_mch", "qs_z_proben", "qs_wpar_verl", "qs_wpar_schw",
-    "qs_wpar_erg_zug", "qs_wpar_erg_kerb", "qs_wpar_erg_biege", "qs_wpar_anlage", "qs_wpar", "qs_asme_tat",
-    "qs_asme_prf", "qs_asme", "qs_z_vrl", "qs_z_tat", "qs_z_prf", "qs_z_287", "qs_wpsfl", "qs_wpsna", "qs_wps",
-    "qs_peblb", "qs_persn", "qs_sklage", "qs_pqr_doku", "qs_auftr_doku", "qs_pruefer", "qs_bewert", "qs_man_rem",
-    "qs_man_prfstelle", "qs_userpr", "qs_firma", "qs_wb", "qs_tempvblb", "qs_tempverl", "qs_skblb", "qs_skizz",
-    "qs_pqrwp", "qs_pqr", "qs_pulvr", "qs_szw", "qs_ntabm", "qs_naht", "qs_stoff", "qs_loblb", "qs_logo",
-    "qs_keysv", "qs_kateg", "qs_config", "qs_gas", "qs_blatt", "qs_auftr"};
+const char *const kDeleteOrder[] = {"qs_bewert_prf",    "qs_persn_doku",
+                                    "qs_sklageblb",     "qs_z_mch",
+                                    "qs_z_proben",      "qs_wpar_verl",
+                                    "qs_wpar_schw",     "qs_wpar_erg_zug",
+                                    "qs_wpar_erg_kerb", "qs_wpar_erg_biege",
+                                    "qs_wpar_anlage",   "qs_wpar",
+                                    "qs_asme_tat",      "qs_asme_prf",
+                                    "qs_asme",          "qs_z_vrl",
+                                    "qs_z_tat",         "qs_z_prf",
+                                    "qs_z_287",         "qs_wpsfl",
+                                    "qs_wpsna",         "qs_wps",
+                                    "qs_peblb",         "qs_persn",
+                                    "qs_sklage",        "qs_pqr_doku",
+                                    "qs_auftr_doku",    "qs_pruefer",
+                                    "qs_bewert",        "qs_man_rem",
+                                    "qs_man_prfstelle", "qs_userpr",
+                                    "qs_firma",         "qs_wb",
+                                    "qs_tempvblb",      "qs_tempverl",
+                                    "qs_skblb",         "qs_skizz",
+                                    "qs_pqrwp",         "qs_pqr",
+                                    "qs_pulvr",         "qs_szw",
+                                    "qs_ntabm",         "qs_naht",
+                                    "qs_stoff",         "qs_loblb",
+                                    "qs_logo",          "qs_keysv",
+                                    "qs_kateg",         "qs_config",
+                                    "qs_gas",           "qs_blatt",
+                                    "qs_auftr"};
 
 // The statement and connection handles, freed in order.
 struct Handle
@@ -38,7 +57,10 @@ struct Handle
     }
 };
 
-bool ok(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+bool ok(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
 
 // The first diagnostic of a handle: its state and, for statements, its text
 // (a connection's text may repeat the connection's attributes, so only the
@@ -57,7 +79,10 @@ QString diagnostic(SQLSMALLINT type, SQLHANDLE h, bool withText)
     return s;
 }
 
-bool isBinary(SQLSMALLINT t) { return t == SQL_BINARY || t == SQL_VARBINARY || t == SQL_LONGVARBINARY; }
+bool isBinary(SQLSMALLINT t)
+{
+    return t == SQL_BINARY || t == SQL_VARBINARY || t == SQL_LONGVARBINARY;
+}
 bool isTemporal(SQLSMALLINT t)
 {
     return t == SQL_TYPE_DATE || t == SQL_TYPE_TIME || t == SQL_TYPE_TIMESTAMP || t == SQL_DATE || t == SQL_TIME
@@ -133,7 +158,10 @@ struct Tdm_tz_old_bde_datamod::Odbc
     }
 };
 
-QString OldDataSourceName() { return QStringLiteral("Kavlin Tessaro"); }
+QString OldDataSourceName()
+{
+    return QStringLiteral("Kavlin Tessaro");
+}
 
 QStringList TakeoverDeleteOrder()
 {
@@ -163,7 +191,10 @@ Tdm_tz_old_bde_datamod::Tdm_tz_old_bde_datamod(TADOConnection *target, QObject *
     setObjectName(QStringLiteral("dm_tz_old_bde_datamod"));
 }
 
-Tdm_tz_old_bde_datamod::~Tdm_tz_old_bde_datamod() { Disconnect(); }
+Tdm_tz_old_bde_datamod::~Tdm_tz_old_bde_datamod()
+{
+    Disconnect();
+}
 
 void Tdm_tz_old_bde_datamod::Connect()
 {
@@ -180,8 +211,8 @@ void Tdm_tz_old_bde_datamod::Connect()
     // The data source by name only: user and password, where the source needs
     // them, stay in its own configuration.
     const QByteArray dsn = OldDataSourceName().toUtf8();
-    const SQLRETURN rc = SQLConnectA(o.dbc.h, reinterpret_cast<SQLCHAR *>(const_cast<char *>(dsn.constData())),
-                                     SQL_NTS, nullptr, 0, nullptr, 0);
+    const SQLRETURN rc = SQLConnectA(o.dbc.h, reinterpret_cast<SQLCHAR *>(const_cast<char *>(dsn.constData())), SQL_NTS,
+                                     nullptr, 0, nullptr, 0);
     if (!ok(rc))
         o.fail(LangText(QStringLiteral("Keine Verbindung zur ODBC-Datenquelle \"%1\""),
                         QStringLiteral("Cannot connect to the ODBC data source \"%1\""))
@@ -191,7 +222,10 @@ void Tdm_tz_old_bde_datamod::Connect()
     SQLSetConnectAttr(o.dbc.h, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
 }
 
-bool Tdm_tz_old_bde_datamod::Connected() const { return m_odbc->connected; }
+bool Tdm_tz_old_bde_datamod::Connected() const
+{
+    return m_odbc->connected;
+}
 
 void Tdm_tz_old_bde_datamod::Disconnect()
 {
@@ -235,10 +269,14 @@ void Tdm_tz_old_bde_datamod::CopyTable(const QString &table)
     SQLNumResultCols(st.h, &count);
 
     JetDatabase &db = m_target->Engine();
-    QHash<QString, QString> targetColumns;   // lower case -> as named
+    QHash<QString, QString> targetColumns; // lower case -> as named
     for (const JetColumnInfo &c : db.columns(table))
         targetColumns.insert(c.name.toLower(), c.name);
-    struct Source { SQLUSMALLINT index; SQLSMALLINT type; };
+    struct Source
+    {
+        SQLUSMALLINT index;
+        SQLSMALLINT type;
+    };
     QList<Source> sources;
     QStringList names;
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
@@ -249,7 +287,7 @@ void Tdm_tz_old_bde_datamod::CopyTable(const QString &table)
         const QString column = QString::fromUtf8(reinterpret_cast<char *>(name));
         const auto found = targetColumns.constFind(column.toLower());
         if (found == targetColumns.constEnd())
-            continue;   // the new table has no such column
+            continue; // the new table has no such column
         sources.append({i, type});
         names << found.value();
     }

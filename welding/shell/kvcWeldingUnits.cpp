@@ -33,6 +33,15 @@ TkvcUnitTable &table()
 
 } // namespace
 
-void weldingInitialise() { table().initialise(); }
-void weldingFinalise() { table().finalise(); }
-bool weldingInitialised() { return table().initialised(); }
+void weldingInitialise()
+{
+    table().initialise();
+}
+void weldingFinalise()
+{
+    table().finalise();
+}
+bool weldingInitialised()
+{
+    return table().initialised();
+}

@@ -8,7 +8,10 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
-static void initImageResources() { Q_INIT_RESOURCE(m_qs_images); }
+static void initImageResources()
+{
+    Q_INIT_RESOURCE(m_qs_images);
+}
 
 namespace {
 

@@ -14,25 +14,25 @@
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/m_qs_images.h"
 
+#include "common2/core/utlGuardedSlot.h"
 #include "welding/calculators/calc.h"
 #include "welding/calculators/w_mag_schweissen.h"
-#include "welding/qualification/w_tuv_cert_personal.h"
 #include "welding/calculators/w_qs_sntest.h"
 #include "welding/calculators/w_schwzeit_masseber.h"
 #include "welding/calculators/w_vorwaermtemp.h"
+#include "welding/qualification/w_tuv_cert_personal.h"
 #include "welding/wps/w_qs_wps_electric.h"
-#include "common2/core/utlGuardedSlot.h"
 
 #include "common/utlBitMap.h"
 #include "common/utlChmHelp.h"
 #include "common/utlLogoAssignRegDlg.h"
-#include "common/utlOpenFilterDlg.h"
-#include "common/utlStdPopupMenu.h"
-#include "common/ww/w_com_categories_ado_deen.h"
-#include "common/ww/wwCategLookup.h"
 #include "common/utlNEdit.h"
 #include "common/utlNavButtons.h"
+#include "common/utlOpenFilterDlg.h"
+#include "common/utlStdPopupMenu.h"
 #include "common/w_com_perm_ado.h"
+#include "common/ww/w_com_categories_ado_deen.h"
+#include "common/ww/wwCategLookup.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcFramework.h"
 #include "common2/core/utlAbstractProcedures.h"
@@ -47,9 +47,8 @@
 #include <functional>
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMdiArea>
@@ -57,10 +56,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
-#include <QStatusBar>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 TMainForm *MainForm = nullptr;
@@ -108,7 +108,10 @@ const char *const kWindowItems[] = {"mnu_Window_Cascade", "mnu_Window_TileHorz",
                                     "mnu_Window_Arrange", "mnu_Window_MinimizeAll"};
 
 // The help menu's web pages and the settings ("HKEY_KVC_LM\\Web") that hold their addresses.
-struct WebPage { const char *item, *caption, *setting; };
+struct WebPage
+{
+    const char *item, *caption, *setting;
+};
 const WebPage kWebPages[] = {
     {"mnu_Help_Web_Publisher", "Herausgeber - Homepage", "Publisher"},
     {"mnu_Help_Web_Kavlin", "Kavlin - Homepage", "Kavlin"},
@@ -122,7 +125,10 @@ bool shownSetting(const QString &ident)
     return !ReadPrgStateStr(kDesktop, ident, value) || value == QLatin1String("yes");
 }
 
-QString yesNo(bool on) { return on ? QStringLiteral("yes") : QStringLiteral("no"); }
+QString yesNo(bool on)
+{
+    return on ? QStringLiteral("yes") : QStringLiteral("no");
+}
 
 // A categories window, new or already open, comes to the front as the active document window.
 void activateCategories(QMdiArea *area, Tfrm_com_categories *window)
@@ -176,18 +182,46 @@ const THelpTopicEntry kHelpTopics[] = {
 
 // The framework's navigator and menu image numbers and the numbers of this
 // program's navigator list that stand for them.
-const struct { int asked, given; } kNavigatorImages[] = {
-    {12, 116},   {38, 146},   {46, 127},   {62, 154},   {4097, 86},  {4098, 90},  {4099, 92},
-    {4100, 96},  {4101, 82},  {4102, 131}, {4103, 133}, {4104, 127}, {4105, 80},  {4106, 129},
-    {4107, 33},  {4108, 14},  {4109, 55},  {4110, 36},  {4353, 137}, {4354, 23},
+const struct
+{
+    int asked, given;
+} kNavigatorImages[] = {
+    {12, 116},
+    {38, 146},
+    {46, 127},
+    {62, 154},
+    {4097, 86},
+    {4098, 90},
+    {4099, 92},
+    {4100, 96},
+    {4101, 82},
+    {4102, 131},
+    {4103, 133},
+    {4104, 127},
+    {4105, 80},
+    {4106, 129},
+    {4107, 33},
+    {4108, 14},
+    {4109, 55},
+    {4110, 36},
+    {4353, 137},
+    {4354, 23},
     // The picture menu of images in the data: insert OLE object, insert
     // graphic, open or edit, save to file, delete.
-    {4609, 161}, {4610, 160}, {4611, 162}, {4612, 163}, {4613, 164},
+    {4609, 161},
+    {4610, 160},
+    {4611, 162},
+    {4612, 163},
+    {4613, 164},
 };
 
 // Calculator windows and their picture in the large master-data list (the
 // same as on their module bar buttons), in the order they are compared.
-const struct { const char *className; int index; } kCalculatorImages[] = {
+const struct
+{
+    const char *className;
+    int index;
+} kCalculatorImages[] = {
     {"Tw_qs_sntest_form", 13},      {"Tw_schaeffler_diagram_form", 16}, {"Tw_delong_diagram_form", 22},
     {"Tw_mag_schweissen_form", 18}, {"Tw_vorwaermtemp_form", 19},       {"Tw_schwzeit_masseber_form", 20},
 };
@@ -196,15 +230,34 @@ constexpr int kCategoriesImage = 10;
 
 // The picture of each module bar button: which list, which index.
 enum ImageSet { isWps, isPqr, isCert, isMaster };
-const struct { const char *button; ImageSet set; int index; } kModuleImages[] = {
-    {"lob_WpsStandard", isWps, 0},      {"lob_WpsCustomer", isWps, 1},         {"lob_SchwAufgaben", isCert, 0},
-    {"lob_CertPersonal", isCert, 1},    {"lob_Pqr", isPqr, 0},                 {"lob_WpsForPqr", isWps, 2},
-    {"lob_ManKategorien", isMaster, kCategoriesImage}, {"lob_ManSkizze", isMaster, 5},
-    {"lob_ManWerkstoff", isMaster, 1},  {"lob_ManLogo", isMaster, 3},          {"lob_ManGas", isMaster, 7},
-    {"lob_ManPulver", isMaster, 8},     {"lob_ManSZW", isMaster, 9},           {"lob_ManNormblatt", isMaster, 11},
-    {"lob_ManFirma", isMaster, 2},      {"lob_ManEinheiten", isMaster, 12},    {"lob_rechner_szw", isMaster, 13},
-    {"lob_schaeffler", isMaster, 16},   {"lob_mag_schweissen", isMaster, 18},  {"lob_worwaermtemp", isMaster, 19},
-    {"lob_schwzeit_masseber", isMaster, 20}, {"lob_delong", isMaster, 22},
+const struct
+{
+    const char *button;
+    ImageSet set;
+    int index;
+} kModuleImages[] = {
+    {"lob_WpsStandard", isWps, 0},
+    {"lob_WpsCustomer", isWps, 1},
+    {"lob_SchwAufgaben", isCert, 0},
+    {"lob_CertPersonal", isCert, 1},
+    {"lob_Pqr", isPqr, 0},
+    {"lob_WpsForPqr", isWps, 2},
+    {"lob_ManKategorien", isMaster, kCategoriesImage},
+    {"lob_ManSkizze", isMaster, 5},
+    {"lob_ManWerkstoff", isMaster, 1},
+    {"lob_ManLogo", isMaster, 3},
+    {"lob_ManGas", isMaster, 7},
+    {"lob_ManPulver", isMaster, 8},
+    {"lob_ManSZW", isMaster, 9},
+    {"lob_ManNormblatt", isMaster, 11},
+    {"lob_ManFirma", isMaster, 2},
+    {"lob_ManEinheiten", isMaster, 12},
+    {"lob_rechner_szw", isMaster, 13},
+    {"lob_schaeffler", isMaster, 16},
+    {"lob_mag_schweissen", isMaster, 18},
+    {"lob_worwaermtemp", isMaster, 19},
+    {"lob_schwzeit_masseber", isMaster, 20},
+    {"lob_delong", isMaster, 22},
 };
 
 } // namespace
@@ -217,7 +270,10 @@ QString SavedLanguageCode()
     return code;
 }
 
-static void initMainFormResources() { Q_INIT_RESOURCE(m_qs_main); }
+static void initMainFormResources()
+{
+    Q_INIT_RESOURCE(m_qs_main);
+}
 
 void m_qs_mainInitialise()
 {
@@ -281,7 +337,10 @@ QToolButton *TMainForm::addModuleButton(QWidget *page, const char *name, const Q
     return b;
 }
 
-QToolButton *TMainForm::ModuleButton(const QString &name) const { return m_buttons.value(name); }
+QToolButton *TMainForm::ModuleButton(const QString &name) const
+{
+    return m_buttons.value(name);
+}
 
 void TMainForm::LoadResource()
 {
@@ -437,8 +496,10 @@ void TMainForm::buildModuleBar()
 
     for (const auto &m : kModuleImages) {
         QToolButton *b = m_buttons.value(QLatin1String(m.button));
-        TImageList *list = m.set == isWps ? WPSImagesList : m.set == isPqr ? PQRImagesList
-                         : m.set == isCert ? CertImagesList : ImageList_Stammdaten_LargeImages;
+        TImageList *list = m.set == isWps    ? WPSImagesList
+                           : m.set == isPqr  ? PQRImagesList
+                           : m.set == isCert ? CertImagesList
+                                             : ImageList_Stammdaten_LargeImages;
         b->setIcon(list->Icon(m.index));
         b->setIconSize(QSize(list->Width, list->Height));
     }
@@ -448,7 +509,11 @@ void TMainForm::buildModuleBar()
     connect(categories, &QToolButton::clicked, this, [this] { showCategories(QString()); });
 
     // The WPS window, the master-data windows, the calculators and the constitution diagrams.
-    const struct { const char *button; std::function<void()> open; } windows[] = {
+    const struct
+    {
+        const char *button;
+        std::function<void()> open;
+    } windows[] = {
         {"lob_WpsStandard", [] { ShowWpsForm(kWpsStandard, kSampleOrderId); }},
         {"lob_CertPersonal", [] { ShowCertPersonalForm(); }},
         {"lob_ManWerkstoff", [] { ShowMasterForm(w_qs_man_werkstoff_form); }},
@@ -518,12 +583,16 @@ void TMainForm::buildMenus()
     graphic->setVisible(false);
     connect(graphic, &QAction::triggered, this, [graphic] { SetReportNormalOutput(!graphic->isChecked()); });
     file->addSeparator();
-    connect(addItem(file, "mnu_File_Exit", QStringLiteral("&Beenden")), &QAction::triggered, this,
-            [this] { close(); });
+    connect(addItem(file, "mnu_File_Exit", QStringLiteral("&Beenden")), &QAction::triggered, this, [this] { close(); });
 
     m_mnuView = addMenu(nullptr, "mnu_View", QStringLiteral("&Ansicht"));
     bar->addMenu(m_mnuView);
-    struct Toggle { const char *name; const char *caption; QWidget *target; };
+    struct Toggle
+    {
+        const char *name;
+        const char *caption;
+        QWidget *target;
+    };
     for (const Toggle &t : {Toggle{"mnu_View_LookOut", "&Modulauswahl ausblenden", pnl_LookOut},
                             Toggle{"mnu_View_Title", "&Titelleiste ausblenden", pnl_Title},
                             Toggle{"mnu_View_TaskBar", "Fensterleiste", bg_TaskBar}}) {
@@ -854,8 +923,8 @@ void TMainForm::updateRecordItems(bool edit)
     const quint16 state = quint16(SendCommandToActiveForm(edit ? kcmButtonStates : kcmNavigationState));
     auto a = [this](const char *n) { return m_actions.value(QLatin1String(n)); };
     if (edit)
-        NESetEditMenuItems(state, a("mnu_Edit_Insert"), a("mnu_Edit_Copy"), a("mnu_Edit_Delete"),
-                           a("mnu_Edit_Toggle"), a("mnu_Edit_Post"), a("mnu_Edit_Cancel"), a("mnu_Edit_Refresh"));
+        NESetEditMenuItems(state, a("mnu_Edit_Insert"), a("mnu_Edit_Copy"), a("mnu_Edit_Delete"), a("mnu_Edit_Toggle"),
+                           a("mnu_Edit_Post"), a("mnu_Edit_Cancel"), a("mnu_Edit_Refresh"));
     else
         NESetNavMenuItems(state, a("mnu_Records_First"), a("mnu_Records_PriorPage"), a("mnu_Records_Prior"),
                           a("mnu_Records_Next"), a("mnu_Records_NextPage"), a("mnu_Records_Last"),
@@ -867,8 +936,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::StatusTip && StatusBar)
         StatusBar->showMessage(static_cast<QStatusTipEvent *>(event)->tip());
-    else if (event->type() == QEvent::Resize && qobject_cast<QStackedWidget *>(watched)
-             && watched->parent() == LookOut)
+    else if (event->type() == QEvent::Resize && qobject_cast<QStackedWidget *>(watched) && watched->parent() == LookOut)
         layoutCalculatorButtons();
     return TkvcMainForm::eventFilter(watched, event);
 }
@@ -909,7 +977,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
         }
         if (MessageDlg(LangText(QStringLiteral("Sind sie sicher, daß die Anwendung geschlossen werden soll?"),
                                 QStringLiteral("Are you sure to close application?")),
-                       mtConfirmation, mbYesNo, QString(), this) != mrYes) {
+                       mtConfirmation, mbYesNo, QString(), this)
+            != mrYes) {
             event->ignore();
             return;
         }
@@ -949,7 +1018,12 @@ bool TMainForm::kvcFramework1SetReportLogoFunction(TPicture *picture, const QStr
 void TMainForm::kvcFramework1DeclareLogosProcedure(QWidget *)
 {
     // Each of these reports carries the company logo only.
-    struct Declared { const char *report; const char *german; const char *english; };
+    struct Declared
+    {
+        const char *report;
+        const char *german;
+        const char *english;
+    };
     static const Declared reports[] = {
         {"cert_ausweis2004_QRep", "Schweißer-Ausweis", "Welder ID"},
         {"evt_pqr_list_QRep", "Verfahrensprüfungsliste", "List of WPQRs"},

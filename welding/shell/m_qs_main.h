@@ -80,8 +80,8 @@ public:
     TImageList *iltForNavigators = nullptr;
 
     // The answers to the framework component's questions.
-    void kvcFramework1MapHelpProc(QWidget *form, int helpContext, const QString &helpKeyword,
-                                  QObject *activeControl, QString &topic);
+    void kvcFramework1MapHelpProc(QWidget *form, int helpContext, const QString &helpKeyword, QObject *activeControl,
+                                  QString &topic);
     void kvcFramework1DefineNavigatorImagesProcedure(QWidget *form, int &imageIndex, QObject *button);
     void kvcFramework1DefineImageProcedure(QWidget *form, TImageList *&imageList, int &imageIndex,
                                            TDefImgProcContext context);

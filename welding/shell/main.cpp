@@ -27,8 +27,8 @@ int main(int argc, char *argv[])
         QApplication::setApplicationDisplayName(QStringLiteral("Tessaro"));
 
         auto mainForm = std::unique_ptr<TMainForm>(CreateForm<TMainForm>());
-        auto dataMod = std::make_unique<TDataMod>(nullptr, QApplication::arguments(),
-                                                  QApplication::applicationFilePath());
+        auto dataMod =
+            std::make_unique<TDataMod>(nullptr, QApplication::arguments(), QApplication::applicationFilePath());
         const bool connected = dataMod->Connected();
         if (connected) {
             mainForm->LoadDesktopSettings();

@@ -10,7 +10,7 @@
 class TDataSet;
 
 // Flags of a category definition.
-constexpr quint32 kcfCode = 1;          // terms have numeric codes
+constexpr quint32 kcfCode = 1; // terms have numeric codes
 constexpr quint32 kcfMultiLang = 2;
 constexpr quint32 kcfNoMultiLang = 4;
 constexpr quint32 kcfExLang = 8;
@@ -29,8 +29,8 @@ struct TkvcCategoryColumn
 struct TkvcCategoryResEx
 {
     const char *key;
-    const char *categoryTable;            // nullptr: the terms lie in the framework's category table
-    QString (*description)();             // nullptr: the key is the description
+    const char *categoryTable; // nullptr: the terms lie in the framework's category table
+    QString (*description)();  // nullptr: the key is the description
     quint32 flags;
     const TkvcCategoryColumn *columns;
     int columnCount;
@@ -48,8 +48,7 @@ int CategoryDefScale(const TkvcCategoryResEx &def);
 bool FillCategoryDefs(TDataSet *dataSet, const TkvcCategoryResEx *defs, int count,
                       void (*perRow)(TDataSet *, const TkvcCategoryResEx &) = nullptr);
 // The first definition whose key equals `key` exactly (case-sensitive).
-bool FindCategoryDef(const QString &key, TkvcCategoryProperties &properties, const TkvcCategoryResEx *defs,
-                     int count);
+bool FindCategoryDef(const QString &key, TkvcCategoryProperties &properties, const TkvcCategoryResEx *defs, int count);
 
 // The hooks.
 bool BuildCategoryListTable(TDataSet *&dataSet, QObject *owner);

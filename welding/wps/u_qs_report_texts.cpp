@@ -24,7 +24,10 @@ std::unique_ptr<TDataSet> openRow(const QString &sql)
     return std::unique_ptr<TDataSet>(q);
 }
 
-QString text(TDataSet *q, const char *column) { return q->FieldByName(QLatin1String(column))->AsString(); }
+QString text(TDataSet *q, const char *column)
+{
+    return q->FieldByName(QLatin1String(column))->AsString();
+}
 
 QString withBrackets(const QString &name, const QString &addition)
 {
@@ -126,8 +129,8 @@ void GetWerkstoffText(int materialId, QString &text)
     auto q = openRow(QStringLiteral("SELECT bezeichnung,werkstoff_nr FROM kv.qs_stoff WHERE werkstoff_id=")
                      + QString::number(materialId));
     if (q)
-        text = ::text(q.get(), "werkstoff_nr") + QStringLiteral(" (") + ::text(q.get(), "bezeichnung")
-               + QLatin1Char(')');
+        text =
+            ::text(q.get(), "werkstoff_nr") + QStringLiteral(" (") + ::text(q.get(), "bezeichnung") + QLatin1Char(')');
 }
 
 void GetWerkstoffData(int materialId, QString &designation, QString &materialNo, QString &group)
@@ -147,8 +150,8 @@ void GetPqrNrText(int pqrId, QString &text)
     text.clear();
     if (pqrId == 0)
         return;
-    auto q = openRow(QStringLiteral("SELECT pqr_nr,pqr_revision FROM kv.qs_pqr WHERE pqr_id=")
-                     + QString::number(pqrId));
+    auto q =
+        openRow(QStringLiteral("SELECT pqr_nr,pqr_revision FROM kv.qs_pqr WHERE pqr_id=") + QString::number(pqrId));
     if (!q)
         return;
     text = ::text(q.get(), "pqr_nr");
@@ -167,7 +170,10 @@ TFormatSettings ReportFormatSettings(quint16 language)
     return fs;
 }
 
-QString ReportNumberText(double value, const TFormatSettings &fs) { return FloatToStr(value, fs); }
+QString ReportNumberText(double value, const TFormatSettings &fs)
+{
+    return FloatToStr(value, fs);
+}
 
 QString WpsParentMetalText(bool ownLayout, const QVariant &material1, const QVariant &material2)
 {
@@ -219,8 +225,8 @@ QString WpsWireFeedText(double from, double to, const TFormatSettings &fs)
     return QString();
 }
 
-QString WpsHeatInputText(double currentFrom, double currentTo, double voltageFrom, double voltageTo,
-                         double speedFrom, double speedTo, const TFormatSettings &fs)
+QString WpsHeatInputText(double currentFrom, double currentTo, double voltageFrom, double voltageTo, double speedFrom,
+                         double speedTo, const TFormatSettings &fs)
 {
     // kJ/mm = A * V * 60 / (cm/min * 10 * 1000)
     const double lowest = speedTo != 0 ? currentFrom * voltageFrom * 6 / (speedTo * 1000) : 0;

@@ -64,5 +64,5 @@ QString WpsWireFeedText(double from, double to, const TFormatSettings &fs);
 // cm/min): lowest from the lower current and voltage at the higher speed,
 // highest from the upper ones at the lower speed; a value without speed
 // counts as 0. "0,60 - 2,25", "<= 2,25", ">= 0,60" or empty.
-QString WpsHeatInputText(double currentFrom, double currentTo, double voltageFrom, double voltageTo,
-                         double speedFrom, double speedTo, const TFormatSettings &fs);
+QString WpsHeatInputText(double currentFrom, double currentTo, double voltageFrom, double voltageTo, double speedFrom,
+                         double speedTo, const TFormatSettings &fs);

@@ -6,8 +6,8 @@
 #include "welding/shell/dm_DataModule.h"
 
 #include "common/utlNavButtons.h"
-#include "common/utlStdDataSets.h"
 #include "common/utlOleBlob.h"
+#include "common/utlStdDataSets.h"
 #include "common/ww/kvcImageLookupCDlg.h"
 #include "common/ww/kvcLookupCDlg.h"
 #include "common/ww/wwCateg.h"
@@ -31,9 +31,9 @@
 
 #include <QCloseEvent>
 #include <QDate>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTabWidget>
@@ -41,7 +41,10 @@
 #include <algorithm>
 #include <map>
 
-static void initWpsResources() { Q_INIT_RESOURCE(w_qs_wps_electric); }
+static void initWpsResources()
+{
+    Q_INIT_RESOURCE(w_qs_wps_electric);
+}
 
 QPointer<Tw_qs_wps_electric_form> w_qs_wps_standard_form;
 QPointer<Tw_qs_wps_electric_form> w_qs_wps_customer_form;
@@ -88,36 +91,58 @@ const QString kBuildUpLine = QStringLiteral("qs_wpsna,Kv_qs_wpsna,wps_nahtaufb_i
 const QString kPassLine = QStringLiteral("qs_wpsfl,Kv_qs_wpsfl,wps_swfolge_id");
 
 // The list grid's columns: field, width in characters, title.
-const QStringList kListColumns = {
-    QStringLiteral("wps_nr\t20\tWPS-Nr."), QStringLiteral("dokument_nr\t16\tDokumenten-Nr."),
-    QStringLiteral("revision\t5\tIndex"), QStringLiteral("verwendung\t24\tVerwendung"),
-    QStringLiteral("markiert_jn\t3\tM"), QStringLiteral("Lookup_werkstoff_1\t20\tWerkstoff 1"),
-    QStringLiteral("durchmesser_1\t8\tDurchm. 1"), QStringLiteral("wanddicke_1\t8\tWanddicke 1"),
-    QStringLiteral("plattierung_1\t8\tPlattierung 1"), QStringLiteral("Lookup_werkstoff_2\t20\tWerkstoff 2"),
-    QStringLiteral("durchmesser_2\t8\tDurchm. 2"), QStringLiteral("wanddicke_2\t8\tWanddicke 2"),
-    QStringLiteral("plattierung_2\t8\tPlattierung 2"), QStringLiteral("abnahmevorschr\t16\tAbnahmevorschrift"),
-    QStringLiteral("abnahmegesell\t16\tAbnahmegesellschaft"), QStringLiteral("schweisserprf\t14\tSchweisserprüfung"),
-    QStringLiteral("verfahrensprf\t14\tVerfahrensprüfung"), QStringLiteral("nahtart\t12\tNahtart"),
-    QStringLiteral("wolframelektr\t12\tWolframelektrode"), QStringLiteral("gb_durchm_von\t8\tGB Durchm. von"),
-    QStringLiteral("gb_durchm_bis\t8\tGB Durchm. bis"), QStringLiteral("gb_dicke_von\t8\tGB Dicke von"),
-    QStringLiteral("gb_dicke_bis\t8\tGB Dicke bis"), QStringLiteral("nahtvorbereit\t14\tNahtvorbereitung"),
-    QStringLiteral("wurzelbearb\t14\tWurzelbearbeitung"), QStringLiteral("nahtoberflbearb\t14\tNahtoberflächebearbeitung"),
-    QStringLiteral("bewertungsgr\t10\tBewertungsgruppe"), QStringLiteral("ausfuehrung\t10\tAusführung"),
-    QStringLiteral("hersteller\t14\tHersteller"), QStringLiteral("erstellt_durch\t12\terstellt durch"),
-    QStringLiteral("erstellt_am\t10\terstellt am"), QStringLiteral("geprueft_durch\t12\tgeprüft durch"),
-    QStringLiteral("geprueft_am\t10\tgeprüft am")};
+const QStringList kListColumns = {QStringLiteral("wps_nr\t20\tWPS-Nr."),
+                                  QStringLiteral("dokument_nr\t16\tDokumenten-Nr."),
+                                  QStringLiteral("revision\t5\tIndex"),
+                                  QStringLiteral("verwendung\t24\tVerwendung"),
+                                  QStringLiteral("markiert_jn\t3\tM"),
+                                  QStringLiteral("Lookup_werkstoff_1\t20\tWerkstoff 1"),
+                                  QStringLiteral("durchmesser_1\t8\tDurchm. 1"),
+                                  QStringLiteral("wanddicke_1\t8\tWanddicke 1"),
+                                  QStringLiteral("plattierung_1\t8\tPlattierung 1"),
+                                  QStringLiteral("Lookup_werkstoff_2\t20\tWerkstoff 2"),
+                                  QStringLiteral("durchmesser_2\t8\tDurchm. 2"),
+                                  QStringLiteral("wanddicke_2\t8\tWanddicke 2"),
+                                  QStringLiteral("plattierung_2\t8\tPlattierung 2"),
+                                  QStringLiteral("abnahmevorschr\t16\tAbnahmevorschrift"),
+                                  QStringLiteral("abnahmegesell\t16\tAbnahmegesellschaft"),
+                                  QStringLiteral("schweisserprf\t14\tSchweisserprüfung"),
+                                  QStringLiteral("verfahrensprf\t14\tVerfahrensprüfung"),
+                                  QStringLiteral("nahtart\t12\tNahtart"),
+                                  QStringLiteral("wolframelektr\t12\tWolframelektrode"),
+                                  QStringLiteral("gb_durchm_von\t8\tGB Durchm. von"),
+                                  QStringLiteral("gb_durchm_bis\t8\tGB Durchm. bis"),
+                                  QStringLiteral("gb_dicke_von\t8\tGB Dicke von"),
+                                  QStringLiteral("gb_dicke_bis\t8\tGB Dicke bis"),
+                                  QStringLiteral("nahtvorbereit\t14\tNahtvorbereitung"),
+                                  QStringLiteral("wurzelbearb\t14\tWurzelbearbeitung"),
+                                  QStringLiteral("nahtoberflbearb\t14\tNahtoberflächebearbeitung"),
+                                  QStringLiteral("bewertungsgr\t10\tBewertungsgruppe"),
+                                  QStringLiteral("ausfuehrung\t10\tAusführung"),
+                                  QStringLiteral("hersteller\t14\tHersteller"),
+                                  QStringLiteral("erstellt_durch\t12\terstellt durch"),
+                                  QStringLiteral("erstellt_am\t10\terstellt am"),
+                                  QStringLiteral("geprueft_durch\t12\tgeprüft durch"),
+                                  QStringLiteral("geprueft_am\t10\tgeprüft am")};
 
-const QStringList kSequenceColumns = {
-    QStringLiteral("nahtaufbau\t12\tSchweißfolge"), QStringLiteral("lagenanzahl\t6\tLagenanzahl"),
-    QStringLiteral("prozess\t10\tSchweißprozess"), QStringLiteral("Lookup_SZW\t20\tSchweißzusatzwerkstoff"),
-    QStringLiteral("durchmesser\t8\tDrahtdurchmesser [mm]"), QStringLiteral("polaritaet\t8\tPolarität"),
-    QStringLiteral("schwposition\t8\tSchweißposition"), QStringLiteral("strom_von\t5\tStrom [A] von"),
-    QStringLiteral("strom_bis\t5\tStrom [A] bis"), QStringLiteral("spannung_von\t5\tSpannung [V] von"),
-    QStringLiteral("spannung_bis\t5\tSpannung [V] bis"), QStringLiteral("geschw_von\t5\tGeschw. [cm/min] von"),
-    QStringLiteral("geschw_bis\t5\tGeschw. [cm/min] bis"), QStringLiteral("pendelbreite\t8\tPendelbreite"),
-    QStringLiteral("drahtvorschub_v\t5\tDrahtvorschub [m/min] von"),
-    QStringLiteral("drahtvorschub_b\t5\tDrahtvorschub [m/min] bis"),
-    QStringLiteral("wolframelektr\t8\tWolframelektrode-Durchmesser"), QStringLiteral("ordnungszahl\t6\tOrdnungszahl")};
+const QStringList kSequenceColumns = {QStringLiteral("nahtaufbau\t12\tSchweißfolge"),
+                                      QStringLiteral("lagenanzahl\t6\tLagenanzahl"),
+                                      QStringLiteral("prozess\t10\tSchweißprozess"),
+                                      QStringLiteral("Lookup_SZW\t20\tSchweißzusatzwerkstoff"),
+                                      QStringLiteral("durchmesser\t8\tDrahtdurchmesser [mm]"),
+                                      QStringLiteral("polaritaet\t8\tPolarität"),
+                                      QStringLiteral("schwposition\t8\tSchweißposition"),
+                                      QStringLiteral("strom_von\t5\tStrom [A] von"),
+                                      QStringLiteral("strom_bis\t5\tStrom [A] bis"),
+                                      QStringLiteral("spannung_von\t5\tSpannung [V] von"),
+                                      QStringLiteral("spannung_bis\t5\tSpannung [V] bis"),
+                                      QStringLiteral("geschw_von\t5\tGeschw. [cm/min] von"),
+                                      QStringLiteral("geschw_bis\t5\tGeschw. [cm/min] bis"),
+                                      QStringLiteral("pendelbreite\t8\tPendelbreite"),
+                                      QStringLiteral("drahtvorschub_v\t5\tDrahtvorschub [m/min] von"),
+                                      QStringLiteral("drahtvorschub_b\t5\tDrahtvorschub [m/min] bis"),
+                                      QStringLiteral("wolframelektr\t8\tWolframelektrode-Durchmesser"),
+                                      QStringLiteral("ordnungszahl\t6\tOrdnungszahl")};
 
 // The category of each category combo box (by the field it edits).
 const std::map<QString, QString> kCategories = {
@@ -157,8 +182,8 @@ const std::map<QString, QString> kCategories = {
     {QStringLiteral("fl_badsicherung"), QStringLiteral("K_WPS_BADSICHERUNG")},
 };
 
-const QStringList kFlags = {QStringLiteral("markiert_jn"), QStringLiteral("arbeitsprf_jn"),
-                            QStringLiteral("wb_aufheizrate_jn"), QStringLiteral("wb_abkuehl_verz_jn"),
+const QStringList kFlags = {QStringLiteral("markiert_jn"),        QStringLiteral("arbeitsprf_jn"),
+                            QStringLiteral("wb_aufheizrate_jn"),  QStringLiteral("wb_abkuehl_verz_jn"),
                             QStringLiteral("wb_abkuehl_luft_jn"), QStringLiteral("wb_abschrecken_jn")};
 
 // A number typed in the mask, with "." or "," as decimal sign.
@@ -171,7 +196,10 @@ bool readNumber(const QString &text, double &value)
     return ok && !t.isEmpty();
 }
 
-TField *field(TDataSet *ds, const char *name) { return ds->FieldByName(QLatin1String(name)); }
+TField *field(TDataSet *ds, const char *name)
+{
+    return ds->FieldByName(QLatin1String(name));
+}
 
 // Column lines whose width keeps the title readable (the longest title line).
 QStringList fitTitles(const QStringList &lines)
@@ -202,9 +230,14 @@ QString BuildWpsSearchCondition(const TWpsSearchMask &mask)
     const int material = mask.Material.trimmed().toInt(&ok);
     if (ok)
         parts << QStringLiteral("((N.werkstoff_1=%1) OR (N.werkstoff_2=%1))").arg(material);
-    const struct { const QString &text; const char *cond; } numbers[] = {
-        {mask.DiameterFrom, "(N.durchmesser_1>=%1)"}, {mask.DiameterTo, "(N.durchmesser_1<=%1)"},
-        {mask.ThicknessFrom, "(N.wanddicke_1>=%1)"}, {mask.ThicknessTo, "(N.wanddicke_1<=%1)"}};
+    const struct
+    {
+        const QString &text;
+        const char *cond;
+    } numbers[] = {{mask.DiameterFrom, "(N.durchmesser_1>=%1)"},
+                   {mask.DiameterTo, "(N.durchmesser_1<=%1)"},
+                   {mask.ThicknessFrom, "(N.wanddicke_1>=%1)"},
+                   {mask.ThicknessTo, "(N.wanddicke_1<=%1)"}};
     for (const auto &n : numbers) {
         double value = 0;
         if (readNumber(n.text, value))
@@ -327,8 +360,11 @@ void Tw_qs_wps_electric_form::buildMenus()
     };
     AddNavButtons(ui->DBNavigator, own);
     // The prints and the copy dialog are not part of the program yet.
-    const struct { const char *name; int picture; } pictures[] = {
-        {"navb_PrintDetail", kpicPrint}, {"navb_PrintList", kpicPrintList}, {"navb_CopyWPS", kpicCopyRow}};
+    const struct
+    {
+        const char *name;
+        int picture;
+    } pictures[] = {{"navb_PrintDetail", kpicPrint}, {"navb_PrintList", kpicPrintList}, {"navb_CopyWPS", kpicCopyRow}};
     for (const auto &p : pictures)
         if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QLatin1String(p.name))) {
             b->SetImageIndex(p.picture);
@@ -437,13 +473,20 @@ void Tw_qs_wps_electric_form::bindControls()
         if (it != kCategories.end())
             c->SetCatergory(it->second);
         if (key.startsWith(QLatin1String("se_")))
-            continue;   // the search mask's combo is not bound
+            continue; // the search mask's combo is not bound
         const QString f = bindName(c->objectName(), 5, source);
         c->setDataSourceObject(source);
         c->setDataField(f);
     }
     // The lookups over the data module's shared lists.
-    struct Lookup { TkvcLookupCDlg *control; TDataSet *table; const char *key; QStringList columns; const char *caption; };
+    struct Lookup
+    {
+        TkvcLookupCDlg *control;
+        TDataSet *table;
+        const char *key;
+        QStringList columns;
+        const char *caption;
+    };
     const QStringList materials = {QStringLiteral("bezeichnung\t30\tBezeichnung"),
                                    QStringLiteral("werkstoff_nr\t14\tWerkstoff-Nr."),
                                    QStringLiteral("gruppe_en2004\t10\tCR ISO 15608")};
@@ -454,26 +497,37 @@ void Tw_qs_wps_electric_form::bindControls()
             {ui->lcd_werkstoff_1, DataMod->wqry_man_werkstoff, "werkstoff_id", materials, "Werkstoffe"},
             {ui->lcd_werkstoff_2, DataMod->wqry_man_werkstoff, "werkstoff_id", materials, "Werkstoffe"},
             {ui->lcd_se_werkstoff, DataMod->wqry_man_werkstoff, "werkstoff_id", materials, "Werkstoffe"},
-            {ui->lcd_pqr_id, DataMod->wqry_pqr, "pqr_id",
+            {ui->lcd_pqr_id,
+             DataMod->wqry_pqr,
+             "pqr_id",
              {QStringLiteral("pqr_nr\t20\tPQR-Nr."), QStringLiteral("pqr_revision\t6\tRevision"),
               QStringLiteral("interne_nr\t14\tInterne-Nr."), QStringLiteral("datum_gueltig\t10\tgültig bis")},
              "Verfahrensprüfungen"},
-            {ui->lcd_skizze_1_id, DataMod->wqry_man_skizze, "skizze_id",
+            {ui->lcd_skizze_1_id,
+             DataMod->wqry_man_skizze,
+             "skizze_id",
              {QStringLiteral("bild_nr\t10\tBild-Nr."), QStringLiteral("norm\t14\tNorm"),
               QStringLiteral("bezeichnung\t30\tBezeichnung"), QStringLiteral("kennzahl\t10\tKennzahl")},
              "Skizzen zur Fugenvorbereitung"},
-            {ui->lcd_sklage_id, DataMod->wqry_man_sklage, "sklage_id",
+            {ui->lcd_sklage_id,
+             DataMod->wqry_man_sklage,
+             "sklage_id",
              {QStringLiteral("bezeichnung\t30\tBezeichnung"), QStringLiteral("variante\t10\tVariante")},
              "Skizzen zum Lagenaufbau"},
-            {ui->lcd_fl_szw_id, DataMod->wqry_man_szw, "szw_id",
+            {ui->lcd_fl_szw_id,
+             DataMod->wqry_man_szw,
+             "szw_id",
              {QStringLiteral("herstellerbez\t24\tHandelsname"), QStringLiteral("werkstoff_nr\t14\tWerkstoff-Nr."),
               QStringLiteral("prozess\t10\tProzeß"), QStringLiteral("din_bezeichnung\t20\tEN-Bezeichnung"),
               QStringLiteral("umhuellungstyp\t10\tUmhüllungstyp")},
              "Schweißzusatzwerkstoffe"},
             {ui->lcd_fl_schutzgas, DataMod->wqry_man_gas, "gas_id", gases, "Gase"},
             {ui->lcd_fl_formiergas, DataMod->wqry_man_gas, "gas_id", gases, "Gase"},
-            {ui->lcd_fl_schwpulver_id, DataMod->wqry_man_pulver, "schwpulver_id",
-             {QStringLiteral("herstellerbez\t24\tHerstellerbezeichnung")}, "Pulver"},
+            {ui->lcd_fl_schwpulver_id,
+             DataMod->wqry_man_pulver,
+             "schwpulver_id",
+             {QStringLiteral("herstellerbez\t24\tHerstellerbezeichnung")},
+             "Pulver"},
         };
         for (const Lookup &l : lookups) {
             l.control->SetLookupTable(l.table);
@@ -489,9 +543,13 @@ void Tw_qs_wps_electric_form::bindControls()
         }
     }
     if (DataMod) {
-        const struct { TkvcImageLookupCDlg *control; TDataSet *blobs; const char *key; } pictures[] = {
-            {ui->lcd_skizze_1_id, DataMod->wtbl_blob_skizze, "skizze_id"},
-            {ui->lcd_sklage_id, DataMod->wtbl_blob_sklage, "sklage_id"}};
+        const struct
+        {
+            TkvcImageLookupCDlg *control;
+            TDataSet *blobs;
+            const char *key;
+        } pictures[] = {{ui->lcd_skizze_1_id, DataMod->wtbl_blob_skizze, "skizze_id"},
+                        {ui->lcd_sklage_id, DataMod->wtbl_blob_sklage, "sklage_id"}};
         for (const auto &p : pictures) {
             p.control->kvcBlobTable = p.blobs;
             p.control->kvcBlobFieldName = QStringLiteral("bild");
@@ -507,13 +565,15 @@ void Tw_qs_wps_electric_form::bindControls()
             RunGuarded(kUnit, [this] { sketchChosen(); });
         };
         // While the build-up lookup is open it lists only the build-ups of the WPS's sketch.
-        ui->lcd_sklage_id->kvcModifyLookupQuery = [this](TkvcLookupCDlg *, TDataSet *query, TkvcModifyLookupContext context) {
+        ui->lcd_sklage_id->kvcModifyLookupQuery = [this](TkvcLookupCDlg *, TDataSet *query,
+                                                         TkvcModifyLookupContext context) {
             auto *extra = dynamic_cast<IKvcQueryExtra *>(query);
             if (!extra || context == mlcInitialize)
                 return;
             TField *sketch = wqry_wps->FindField(QStringLiteral("skizze_1_id"));
             const QString where = context == mlcDropDown && sketch
-                ? QStringLiteral(" skizze_id = %1").arg(sketch->AsInteger()) : QString();
+                                      ? QStringLiteral(" skizze_id = %1").arg(sketch->AsInteger())
+                                      : QString();
             if (extra->GetWhere3() == where)
                 return;
             query->Close();
@@ -534,7 +594,7 @@ void Tw_qs_wps_electric_form::bindControls()
         if (!key || row < 0 || m_currentBuildUp == 0)
             return;
         if (wqry_folgen->valueAt(row, key->Index()).toInt() == m_currentBuildUp) {
-            brush.Color = 0xC0DFC0;   // RGB(192, 223, 192)
+            brush.Color = 0xC0DFC0; // RGB(192, 223, 192)
             font.Color = 0x000000;
         }
     };
@@ -580,9 +640,8 @@ void Tw_qs_wps_electric_form::wireEvents()
         m_currentBuildUp = key && !ds->IsEmpty() ? key->AsInteger() : 0;
         ui->wdgr_folgen->viewport()->update();
     };
-    connect(ui->pc_main, &QTabWidget::currentChanged, this, [this](int index) {
-        RunGuarded(kUnit, [this, index] { pageChanged(index); });
-    });
+    connect(ui->pc_main, &QTabWidget::currentChanged, this,
+            [this](int index) { RunGuarded(kUnit, [this, index] { pageChanged(index); }); });
     wds_wps->OnStateChange = [this](QObject *) { UpdateExtrasState(); };
 }
 
@@ -716,7 +775,7 @@ bool Tw_qs_wps_electric_form::CheckWpsRevision(bool inserting)
     TField *nr = field(ds, "wps_nr");
     TField *rev = field(ds, "revision");
     const QString others = QStringLiteral("kv.qs_wps WHERE wps_nr=") + SQLStr(nr->AsString(), true, this)
-        + QStringLiteral(" AND wps_id<>") + QString::number(field(ds, "wps_id")->AsInteger());
+                           + QStringLiteral(" AND wps_id<>") + QString::number(field(ds, "wps_id")->AsInteger());
     auto writeRevision = [this, rev](int value) {
         QScopedValueRollback<bool> suppress(m_suppressRevisionCheck, true);
         rev->SetAsInteger(value);
@@ -727,8 +786,7 @@ bool Tw_qs_wps_electric_form::CheckWpsRevision(bool inserting)
             writeRevision(highest + 1);
         return true;
     }
-    if (CountRecords(others + QStringLiteral(" AND revision=") + QString::number(rev->AsInteger()), {}, QString(),
-                     this)
+    if (CountRecords(others + QStringLiteral(" AND revision=") + QString::number(rev->AsInteger()), {}, QString(), this)
         == 0)
         return true;
     if (MessageDlg(QStringLiteral("Revision WPS-Nr. existiert bereits! Wollen Sie die Revision erhöhen ?"),
@@ -786,8 +844,8 @@ void Tw_qs_wps_electric_form::checkUniqueInTransaction(TDataSet *ds)
     // Another user may have stored the same pair since the check on typing:
     // this runs inside the write transaction of the post.
     const QString from = QStringLiteral("kv.qs_wps WHERE wps_nr=") + SQLStr(field(ds, "wps_nr")->AsString(), true, this)
-        + QStringLiteral(" AND revision=") + QString::number(field(ds, "revision")->AsInteger())
-        + QStringLiteral(" AND wps_id<>") + QString::number(field(ds, "wps_id")->AsInteger());
+                         + QStringLiteral(" AND revision=") + QString::number(field(ds, "revision")->AsInteger())
+                         + QStringLiteral(" AND wps_id<>") + QString::number(field(ds, "wps_id")->AsInteger());
     if (CountRecords(from, TkvcCountOptions(cnoReraise), QString(), this) > 0)
         throw EDatabaseError(QStringLiteral("WPS-Nr. %1 mit Revision %2 ist bereits vergeben.")
                                  .arg(field(ds, "wps_nr")->AsString())
@@ -928,13 +986,19 @@ void Tw_qs_wps_electric_form::ShowSketchPictures()
 {
     if (!DataMod || ui->pc_main->currentWidget() != ui->tab_Skizze || !wqry_wps->Active())
         return;
-    const struct {
-        const char *field; TDataSet *blobs; const char *key; TOleContainer *ole; TImage *image; int &shownId; int &shown;
-    } pictures[] = {
-        {"skizze_1_id", DataMod->wtbl_blob_skizze, "skizze_id", ui->ole_skizze, ui->img_skizze, m_shownSketch,
-         m_sketchShown},
-        {"sklage_id", DataMod->wtbl_blob_sklage, "sklage_id", ui->ole_sklage, ui->img_sklage, m_shownBuildUp,
-         m_buildUpShown}};
+    const struct
+    {
+        const char *field;
+        TDataSet *blobs;
+        const char *key;
+        TOleContainer *ole;
+        TImage *image;
+        int &shownId;
+        int &shown;
+    } pictures[] = {{"skizze_1_id", DataMod->wtbl_blob_skizze, "skizze_id", ui->ole_skizze, ui->img_skizze,
+                     m_shownSketch, m_sketchShown},
+                    {"sklage_id", DataMod->wtbl_blob_sklage, "sklage_id", ui->ole_sklage, ui->img_sklage,
+                     m_shownBuildUp, m_buildUpShown}};
     for (const auto &p : pictures) {
         if (!p.blobs || !p.blobs->Active())
             continue;
@@ -945,8 +1009,9 @@ void Tw_qs_wps_electric_form::ShowSketchPictures()
         QString name;
         p.image->clear();
         p.ole->clear();
-        p.shown = id > 0 ? ShowBlobPicture(p.ole, p.image, p.blobs, QLatin1String(p.key), QStringLiteral("bild"), id, name)
-                         : 0;
+        p.shown = id > 0
+                      ? ShowBlobPicture(p.ole, p.image, p.blobs, QLatin1String(p.key), QStringLiteral("bild"), id, name)
+                      : 0;
         p.shownId = id;
     }
 }
@@ -1070,7 +1135,11 @@ void Tw_qs_wps_electric_form::RenumberSequences()
     TField *order = field(wqry_folgen, "ordnungszahl");
     // One number per build-up row, in the order of the numbers; of two rows
     // with one number the row just posted goes first.
-    struct Row { int key; int order; };
+    struct Row
+    {
+        int key;
+        int order;
+    };
     std::vector<Row> rows;
     for (int r = 0; r < wqry_folgen->RecordCount(); ++r) {
         const int k = wqry_folgen->valueAt(r, key->Index()).toInt();
@@ -1146,9 +1215,10 @@ Tw_qs_wps_electric_form *ShowWpsForm(const QString &mode, int orderId)
     QPointer<Tw_qs_wps_electric_form> &form = mode == kWpsCustomer ? w_qs_wps_customer_form
                                               : mode == kWpsPqr    ? w_qs_wps_pqr_form
                                                                    : w_qs_wps_standard_form;
-    const QString caption = mode == kWpsCustomer ? LangText(QStringLiteral("Kunden WPS"), QStringLiteral("Customer WPS"))
-                            : mode == kWpsPqr    ? QStringLiteral("WPS zur Verfahrensprüfung pWPS")
-                                                 : QStringLiteral("Standard WPS");
+    const QString caption = mode == kWpsCustomer
+                                ? LangText(QStringLiteral("Kunden WPS"), QStringLiteral("Customer WPS"))
+                            : mode == kWpsPqr ? QStringLiteral("WPS zur Verfahrensprüfung pWPS")
+                                              : QStringLiteral("Standard WPS");
     QPointer<TForm> frame(form.data());
     const bool created = ShowMDIChild(
         [&caption](QObject *) -> TForm * {

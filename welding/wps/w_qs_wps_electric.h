@@ -17,7 +17,9 @@
 
 #include <memory>
 
-namespace Ui { class Tw_qs_wps_electric_form; }
+namespace Ui {
+class Tw_qs_wps_electric_form;
+}
 class TDataSetProvider;
 class TkvcStdDBClientDataSet;
 class TkvcStdDBUpdateObject;
@@ -35,9 +37,9 @@ constexpr int kSampleOrderId = 1;
 struct TWpsSearchMask
 {
     QString WpsNr;
-    QString Material;      // the material key chosen in the lookup
+    QString Material; // the material key chosen in the lookup
     QString DiameterFrom, DiameterTo, ThicknessFrom, ThicknessTo;
-    QString Requirement;   // the acceptance rule (K_WPS_ABNAHMEVORSCHRIFT)
+    QString Requirement; // the acceptance rule (K_WPS_ABNAHMEVORSCHRIFT)
     enum Annealing { With, Without, All } Annealed = All;
 };
 

@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
-FrameworkUnits::FrameworkUnits() { adoUnitsInitialise(); }
+FrameworkUnits::FrameworkUnits()
+{
+    adoUnitsInitialise();
+}
 
-FrameworkUnits::~FrameworkUnits() { adoUnitsFinalise(); }
+FrameworkUnits::~FrameworkUnits()
+{
+    adoUnitsFinalise();
+}
 
 void CreateTestDatabase(const QString &fileName)
 {

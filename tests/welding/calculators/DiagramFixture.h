@@ -2,8 +2,8 @@
 // What the diagram windows' tests share: the program's units, settings in a
 // temporary folder, a preview that writes the report's pages to a PDF file,
 // and readers for what the windows show.
-#include "support/DeliveredDatabase.h"
 #include "common2_diagram/RecordingCanvas.h"
+#include "support/DeliveredDatabase.h"
 #include "support/TempFolder.h"
 
 #include "common/utlStdForm.h"

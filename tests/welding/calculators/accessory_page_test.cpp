@@ -49,7 +49,12 @@ protected:
 
 TEST_F(AccessoryPage, EachCalculatorOpensOnceAsADocumentWindow)
 {
-    struct Case { const char *button; std::function<TkvcForm *()> window; int image; };
+    struct Case
+    {
+        const char *button;
+        std::function<TkvcForm *()> window;
+        int image;
+    };
     const Case cases[] = {
         {"lob_rechner_szw", [] { return w_qs_sntest_form.data(); }, 13},
         {"lob_mag_schweissen", [] { return w_mag_schweissen_form.data(); }, 18},

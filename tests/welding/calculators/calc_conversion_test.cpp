@@ -3,8 +3,8 @@
 // the converter's own factors), and the pairs of the heat-transfer group.
 #include "welding/calculators/calc_conversion.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -15,16 +15,20 @@ QString text(int group, int source, const char *input, int field)
 
 TEST(CalcConversion, ExamplesShowTheGroupsDecimalsWithTheDecimalComma)
 {
-    struct Case { int group, source; const char *input; int field; const char *expected; };
+    struct Case
+    {
+        int group, source;
+        const char *input;
+        int field;
+        const char *expected;
+    };
     const Case cases[] = {
-        {0, 1, "100", 2, "212,0000"},          {0, 1, "100", 3, "373,1500"},
-        {0, 1, "abc", 2, "32,0000"},           {0, 1, "abc", 3, "273,1500"},
-        {1, 1, "1", 2, "14,50380"},            {1, 1, "1", 3, "100,00000"},
-        {1, 3, "1", 1, "0,01000"},             {1, 3, "1", 2, "0,14504"},
-        {3, 1, "1", 2, "61023,98242509"},      {3, 1, "1", 3, "35,31447540"},  {3, 1, "1", 4, "264,17046709"},
-        {6, 5, "1", 1, "3600000,0000"},        {6, 5, "1", 2, "3600,0000"},
-        {9, 4, "1", 5, "0,706761"},            {10, 1, "12,5", 3, "12,5000"},
-        {0, 3, "0", 1, "-273,1500"},           {2, 3, "1", 1, "25,400000"},
+        {0, 1, "100", 2, "212,0000"},  {0, 1, "100", 3, "373,1500"},   {0, 1, "abc", 2, "32,0000"},
+        {0, 1, "abc", 3, "273,1500"},  {1, 1, "1", 2, "14,50380"},     {1, 1, "1", 3, "100,00000"},
+        {1, 3, "1", 1, "0,01000"},     {1, 3, "1", 2, "0,14504"},      {3, 1, "1", 2, "61023,98242509"},
+        {3, 1, "1", 3, "35,31447540"}, {3, 1, "1", 4, "264,17046709"}, {6, 5, "1", 1, "3600000,0000"},
+        {6, 5, "1", 2, "3600,0000"},   {9, 4, "1", 5, "0,706761"},     {10, 1, "12,5", 3, "12,5000"},
+        {0, 3, "0", 1, "-273,1500"},   {2, 3, "1", 1, "25,400000"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(text(c.group, c.source, c.input, c.field).toStdString(), c.expected)
@@ -58,7 +62,12 @@ TEST(CalcConversion, HeatTransferFieldsConvertOnlyTheirPartner)
 // gravity 9.80665 m/s2, psi one pound-force per square inch, bar 100 kPa,
 // US gallon 231 in3, IT btu 1055.05585262 J, mechanical horsepower 550 ft lbf/s,
 // metric horsepower 75 kgf m/s, ksi 1000 psi).
-struct Definition { int group; std::vector<long double> base; std::vector<double> tolerance; };
+struct Definition
+{
+    int group;
+    std::vector<long double> base;
+    std::vector<double> tolerance;
+};
 
 constexpr long double in = 0.0254L, ft = 12 * in, lb = 0.45359237L, g0 = 9.80665L, lbf = lb * g0;
 constexpr long double btu = 1055.05585262L;
@@ -90,8 +99,8 @@ TEST(CalcConversion, EveryPairAgreesWithTheExactDefinitions)
                 const long double exact = d.base[s - 1] / d.base[f - 1];
                 const double tol = std::max(d.tolerance[s - 1], d.tolerance[f - 1]);
                 EXPECT_NEAR(double(*r[f - 1] / exact), 1.0, tol)
-                    << "group " << d.group << ": " << s << "->" << f << " gives " << double(*r[f - 1])
-                    << ", exact " << double(exact);
+                    << "group " << d.group << ": " << s << "->" << f << " gives " << double(*r[f - 1]) << ", exact "
+                    << double(exact);
             }
         }
     }
@@ -99,14 +108,14 @@ TEST(CalcConversion, EveryPairAgreesWithTheExactDefinitions)
 
 TEST(CalcConversion, ExactlyDefinedUnitsConvertExactly)
 {
-    EXPECT_NEAR(double(*CalcConvert(2, 3, 1)[0]), 25.4, 1e-13);            // in -> mm
-    EXPECT_NEAR(double(*CalcConvert(2, 5, 1)[1]), 0.3048, 1e-15);          // ft -> m
-    EXPECT_NEAR(double(*CalcConvert(2, 4, 1)[1]), 0.9144, 1e-15);          // yd -> m
-    EXPECT_NEAR(double(*CalcConvert(4, 2, 1)[0]), 0.45359237, 1e-16);      // lb -> kg
-    EXPECT_NEAR(double(*CalcConvert(5, 2, 1)[0]), 9.80665, 1e-14);         // kgf -> N
-    EXPECT_NEAR(double(*CalcConvert(1, 1, 1)[2]), 100, 1e-13);             // bar -> kPa
-    EXPECT_NEAR(double(*CalcConvert(6, 5, 1)[1]), 3600, 1e-12);            // kWh -> kJ
-    EXPECT_NEAR(double(*CalcConvert(3, 2, 1)[0]), 1.6387064e-5, 1e-19);    // in3 -> m3
+    EXPECT_NEAR(double(*CalcConvert(2, 3, 1)[0]), 25.4, 1e-13);         // in -> mm
+    EXPECT_NEAR(double(*CalcConvert(2, 5, 1)[1]), 0.3048, 1e-15);       // ft -> m
+    EXPECT_NEAR(double(*CalcConvert(2, 4, 1)[1]), 0.9144, 1e-15);       // yd -> m
+    EXPECT_NEAR(double(*CalcConvert(4, 2, 1)[0]), 0.45359237, 1e-16);   // lb -> kg
+    EXPECT_NEAR(double(*CalcConvert(5, 2, 1)[0]), 9.80665, 1e-14);      // kgf -> N
+    EXPECT_NEAR(double(*CalcConvert(1, 1, 1)[2]), 100, 1e-13);          // bar -> kPa
+    EXPECT_NEAR(double(*CalcConvert(6, 5, 1)[1]), 3600, 1e-12);         // kWh -> kJ
+    EXPECT_NEAR(double(*CalcConvert(3, 2, 1)[0]), 1.6387064e-5, 1e-19); // in3 -> m3
 }
 
 TEST(CalcConversion, TemperatureScalesFollowTheirDefinitions)

@@ -48,12 +48,12 @@ TEST_F(Converter, OpensOnWorkWithZerosAndNoDrivingField)
 
 TEST_F(Converter, TheFocusedFieldDrivesTheOthers)
 {
-    choose("but9");   // temperature
+    choose("but9"); // temperature
     typeInto(form->Edit(1), QStringLiteral("100"));
     EXPECT_EQ(form->SourceField(), 1);
     EXPECT_EQ(text(2), QStringLiteral("212,0000"));
     EXPECT_EQ(text(3), QStringLiteral("373,1500"));
-    EXPECT_EQ(text(1), QStringLiteral("100"));   // the source keeps its text
+    EXPECT_EQ(text(1), QStringLiteral("100")); // the source keeps its text
     typeInto(form->Edit(3), QStringLiteral("0"));
     EXPECT_EQ(form->SourceField(), 3);
     EXPECT_EQ(text(1), QStringLiteral("-273,1500"));
@@ -67,14 +67,14 @@ TEST_F(Converter, ChangingTheGroupStartsFromZerosOfTheDrivingField)
 {
     choose("but9");
     typeInto(form->Edit(1), QStringLiteral("20"));
-    choose("but2");   // pressure: the driving field 1 now shows 0 bar
+    choose("but2"); // pressure: the driving field 1 now shows 0 bar
     EXPECT_EQ(form->Group(), 1);
     EXPECT_EQ(text(1), QStringLiteral("0"));
     EXPECT_EQ(text(2), QStringLiteral("0,00000"));
     EXPECT_EQ(text(3), QStringLiteral("0,00000"));
-    choose("but6");   // power, six fields
+    choose("but6"); // power, six fields
     typeInto(form->Edit(5), QStringLiteral("2"));
-    choose("but7");   // mass: field 5 lies beyond its two fields
+    choose("but7"); // mass: field 5 lies beyond its two fields
     EXPECT_EQ(text(1), QStringLiteral("0"));
     EXPECT_EQ(text(2), QStringLiteral("0"));
     EXPECT_FALSE(form->Edit(3)->isVisible());
@@ -95,7 +95,7 @@ TEST_F(Converter, HeatTransferPairsKeepToThemselves)
 
 TEST_F(Converter, ClosingOnlyHidesAndKeepsGroupAndValues)
 {
-    choose("but5");   // length
+    choose("but5"); // length
     typeInto(form->Edit(3), QStringLiteral("2"));
     form->close();
     EXPECT_FALSE(form->isVisible());

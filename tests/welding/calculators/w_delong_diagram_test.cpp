@@ -23,8 +23,14 @@ namespace {
 
 enum { eC, eSi, eMn, eCr, eMo, eNi, eNb, eN };
 
-QLineEdit *edit(QWidget *f, const char *name) { return f->findChild<QLineEdit *>(QLatin1String(name)); }
-TkvcGraph *graph(QWidget *f) { return f->findChild<TkvcGraph *>(QStringLiteral("kvcGraph1")); }
+QLineEdit *edit(QWidget *f, const char *name)
+{
+    return f->findChild<QLineEdit *>(QLatin1String(name));
+}
+TkvcGraph *graph(QWidget *f)
+{
+    return f->findChild<TkvcGraph *>(QStringLiteral("kvcGraph1"));
+}
 
 class DeLongWindow : public DiagramFixture
 {
@@ -70,8 +76,8 @@ TEST_F(DeLongWindow, DiagramDrawsItsLinesAndLabelsInOrder)
     PaintDeLongDiagram(c, v);
     ASSERT_EQ(c.calls.size(), 11u + 9 + 10 + 5 + 4 + 1);
     const double lines[11][4] = {
-        {16, 10, 23.8, 21},     {16.49, 10, 24.48, 21}, {17, 10, 25.15, 21},  {17.51, 10, 25.76, 21},
-        {18, 10, 26.3, 21},     {18.4, 10, 26.9, 21},   {18.8, 10, 27, 20.2}, {19.23, 10, 27, 19.5},
+        {16, 10, 23.8, 21},     {16.49, 10, 24.48, 21}, {17, 10, 25.15, 21},   {17.51, 10, 25.76, 21},
+        {18, 10, 26.3, 21},     {18.4, 10, 26.9, 21},   {18.8, 10, 27, 20.2},  {19.23, 10, 27, 19.5},
         {19.72, 10, 27, 19.05}, {20.15, 10, 27, 18.4},  {16, 14.5, 21.34, 10},
     };
     for (int i = 0; i < 11; ++i) {
@@ -84,11 +90,21 @@ TEST_F(DeLongWindow, DiagramDrawsItsLinesAndLabelsInOrder)
         EXPECT_DOUBLE_EQ(l.x2, lines[i][2]) << i;
         EXPECT_DOUBLE_EQ(l.y2, lines[i][3]) << i;
     }
-    const struct { const char *text; double x, y; } grey[] = {
-        {"Ferrit 0%", 19.5, 14.8}, {"2%", 20.2, 15},    {"4%", 20.9, 15},    {"6%", 21.4, 15},   {"7,6%", 21.9, 15},
-        {"9,2%", 22.4, 15},        {"10,7%", 22.9, 15}, {"12,3%", 23.4, 15}, {"13,8%", 23.8, 15},
-        {"Ferritzahl 0", 21.7, 18}, {"2", 22.4, 18},    {"4", 23, 18},       {"6", 23.6, 18},    {"8", 24.1, 18},
-        {"10", 24.6, 18},          {"12", 25.3, 18},    {"14", 25.8, 18},    {"16", 26.25, 18},  {"18", 26.7, 18},
+    const struct
+    {
+        const char *text;
+        double x, y;
+    } grey[] = {
+        {"Ferrit 0%", 19.5, 14.8}, {"2%", 20.2, 15},
+        {"4%", 20.9, 15},          {"6%", 21.4, 15},
+        {"7,6%", 21.9, 15},        {"9,2%", 22.4, 15},
+        {"10,7%", 22.9, 15},       {"12,3%", 23.4, 15},
+        {"13,8%", 23.8, 15},       {"Ferritzahl 0", 21.7, 18},
+        {"2", 22.4, 18},           {"4", 23, 18},
+        {"6", 23.6, 18},           {"8", 24.1, 18},
+        {"10", 24.6, 18},          {"12", 25.3, 18},
+        {"14", 25.8, 18},          {"16", 26.25, 18},
+        {"18", 26.7, 18},
     };
     for (int i = 0; i < 19; ++i) {
         const TRecordedCall &t = c.calls[size_t(11 + i)];
@@ -100,7 +116,14 @@ TEST_F(DeLongWindow, DiagramDrawsItsLinesAndLabelsInOrder)
         EXPECT_DOUBLE_EQ(t.x1, grey[i].x);
         EXPECT_DOUBLE_EQ(t.y1, grey[i].y);
     }
-    const struct { const char *text; double x, y; bool transparent; int angle; int flags; } fields[] = {
+    const struct
+    {
+        const char *text;
+        double x, y;
+        bool transparent;
+        int angle;
+        int flags;
+    } fields[] = {
         {"A Austenite", 18, 17.5, false, 0, 0},
         {"Schaeffler A + M Linie", 16, 14.5, true, -40, 0},
         {"Austenit + Ferrite", 23.5, 12.5, false, 0, 0},
@@ -178,7 +201,9 @@ TEST_F(DeLongWindow, PictureShowsTheStainlessSteelBetweenTheFourAndSixPerCentLin
     EXPECT_NEAR(cr, 18.75, 1e-9);
     EXPECT_NEAR(ni, 11.75, 1e-9);
     // Right of the 4 % line (17, 10)-(25.15, 21), left of the 6 % one (17.51, 10)-(25.76, 21).
-    auto xAt = [](double y, double x1, double y1, double x2, double y2) { return x1 + (x2 - x1) * (y - y1) / (y2 - y1); };
+    auto xAt = [](double y, double x1, double y1, double x2, double y2) {
+        return x1 + (x2 - x1) * (y - y1) / (y2 - y1);
+    };
     EXPECT_GT(cr, xAt(ni, 17, 10, 25.15, 21));
     EXPECT_LT(cr, xAt(ni, 17.51, 10, 25.76, 21));
     QApplication::processEvents();

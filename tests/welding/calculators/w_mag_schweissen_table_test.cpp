@@ -9,8 +9,8 @@ TEST(MagTable, ButtWeldRowNineIsTheFirstOpeningsRow)
 {
     const QStringList c = MagColumn(mpButtWeld, 9);
     ASSERT_EQ(c.size(), kMagRows);
-    const char *expected[] = {"6", "w", "50", "2,0", "1,0", "2", "12", "W4,30", "D8,35", "", "W290", "D329", "",
-                              "W125", "D205", "", "W18,5", "D21,5", "", "249", "78", "6,49"};
+    const char *expected[] = {"6",    "w", "50",   "2,0",  "1,0", "2",     "12",    "W4,30", "D8,35", "",   "W290",
+                              "D329", "",  "W125", "D205", "",    "W18,5", "D21,5", "",      "249",   "78", "6,49"};
     for (int i = 0; i < kMagRows; ++i)
         EXPECT_EQ(c[i].toStdString(), expected[i]) << i;
 }

@@ -34,7 +34,15 @@ TEST(SntestCalc, SingleVWeldWithItsConsumables)
 
 TEST(SntestCalc, CrossSectionsByTypeAndExcessWeldMetal)
 {
-    struct Case { int type; double S, a1, a2, b, c1, c2, d; int overfill; const char *area; const char *width; const char *height; };
+    struct Case
+    {
+        int type;
+        double S, a1, a2, b, c1, c2, d;
+        int overfill;
+        const char *area;
+        const char *width;
+        const char *height;
+    };
     const Case cases[] = {
         {swtSquareOneSided, 10, 0, 0, 0.5, 0, 0, 0, 1, "11,19", "5,86", "1,6mm"},
         {swtSquareDoubleSided, 10, 0, 0, 0.5, 0, 0, 0, 1, "17,39", "5,86", "1,6mm"},

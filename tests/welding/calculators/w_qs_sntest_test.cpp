@@ -71,7 +71,7 @@ TEST_F(FillerMetal, SingleVWeldWithItsConsumables)
     const QString before = t("Nahtquerschnitt");
     typeInto(c("e_c2"), QStringLiteral("2"));
     EXPECT_NE(t("Nahtquerschnitt"), before);
-    EXPECT_EQ(t("Nahtquerschnitt"), QStringLiteral("238,20"));   // 228.20 and the gap's 20 * 0.5
+    EXPECT_EQ(t("Nahtquerschnitt"), QStringLiteral("238,20")); // 228.20 and the gap's 20 * 0.5
 }
 
 TEST_F(FillerMetal, OverfillClassesAndTheOwnHeight)

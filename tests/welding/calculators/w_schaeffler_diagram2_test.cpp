@@ -51,11 +51,20 @@ protected:
     }
 };
 
-QLineEdit *edit(QWidget *f, const char *name) { return f->findChild<QLineEdit *>(QLatin1String(name)); }
-TkvcGraph *graph(QWidget *f) { return f->findChild<TkvcGraph *>(QStringLiteral("kvcGraph1")); }
+QLineEdit *edit(QWidget *f, const char *name)
+{
+    return f->findChild<QLineEdit *>(QLatin1String(name));
+}
+TkvcGraph *graph(QWidget *f)
+{
+    return f->findChild<TkvcGraph *>(QStringLiteral("kvcGraph1"));
+}
 
 // The value of a line of the diagram at x.
-double lineAt(double x, double x1, double y1, double x2, double y2) { return y1 + (y2 - y1) * (x - x1) / (x2 - x1); }
+double lineAt(double x, double x1, double y1, double x2, double y2)
+{
+    return y1 + (y2 - y1) * (x - x1) / (x2 - x1);
+}
 
 TEST_F(SchaefflerWindow, DesignDefaultsGiveTheEquivalents)
 {
@@ -103,8 +112,8 @@ TEST_F(SchaefflerWindow, DiagramDrawsItsLinesAndLabelsInOrder)
     ASSERT_EQ(c.calls.size(), 10u + 7 + 10 + 4 + 1);
 
     const double lines[10][4] = {
-        {7.5, 0, 34.5, 30},   {13.5, 0, 40, 9.4},    {0, 7, 2.5, 0},    {0, 25.4, 26.4, 4.8}, {0, 19, 20.5, 2.7},
-        {14.6, 7.3, 37, 30},  {15.2, 6.9, 40, 28.9}, {16, 6.1, 40, 24}, {17.6, 5, 40, 20},    {18.7, 4.2, 40, 14.7},
+        {7.5, 0, 34.5, 30},  {13.5, 0, 40, 9.4},    {0, 7, 2.5, 0},    {0, 25.4, 26.4, 4.8}, {0, 19, 20.5, 2.7},
+        {14.6, 7.3, 37, 30}, {15.2, 6.9, 40, 28.9}, {16, 6.1, 40, 24}, {17.6, 5, 40, 20},    {18.7, 4.2, 40, 14.7},
     };
     for (int i = 0; i < 10; ++i) {
         const TRecordedCall &l = c.calls[size_t(i)];
@@ -116,7 +125,11 @@ TEST_F(SchaefflerWindow, DiagramDrawsItsLinesAndLabelsInOrder)
         EXPECT_DOUBLE_EQ(l.x2, lines[i][2]) << i;
         EXPECT_DOUBLE_EQ(l.y2, lines[i][3]) << i;
     }
-    const struct { const char *text; double x, y; } ferrite[] = {
+    const struct
+    {
+        const char *text;
+        double x, y;
+    } ferrite[] = {
         {"Ferrit 0%", 30, 26}, {"5%", 32, 25.5}, {"10%", 32, 22.3}, {"20%", 32, 18.3},
         {"40%", 32, 15},       {"80%", 32, 11},  {"100%", 32, 7},
     };
@@ -131,11 +144,22 @@ TEST_F(SchaefflerWindow, DiagramDrawsItsLinesAndLabelsInOrder)
         EXPECT_DOUBLE_EQ(t.x1, ferrite[i].x);
         EXPECT_DOUBLE_EQ(t.y1, ferrite[i].y);
     }
-    const struct { const char *text; double x, y; int angle; } fields[] = {
-        {"Martensit", 5, 8, 0},  {"F+M", 0, 0.5, 0},   {"A+M", 5, 16, 0}, {"M+F", 12, 2, 0}, {"A+M+F", 18, 7.2, 0},
-        {"A+F", 27, 13, 0},      {"Austenit", 15, 21, 0},
+    const struct
+    {
+        const char *text;
+        double x, y;
+        int angle;
+    } fields[] = {
+        {"Martensit", 5, 8, 0},
+        {"F+M", 0, 0.5, 0},
+        {"A+M", 5, 16, 0},
+        {"M+F", 12, 2, 0},
+        {"A+M+F", 18, 7.2, 0},
+        {"A+F", 27, 13, 0},
+        {"Austenit", 15, 21, 0},
         {"Chromium Äquivalent %Cr + %Mo + 1,5 * %Si + 0,5 * %Nb (Cb) + 2 * %Ti", 9, -3, 0},
-        {"Nickel Äquivalent %Ni + 30 * %C + 0,5 * Mn", -4, 8, 90}, {"Ferrit", 31, 3, 0},
+        {"Nickel Äquivalent %Ni + 30 * %C + 0,5 * Mn", -4, 8, 90},
+        {"Ferrit", 31, 3, 0},
     };
     for (int i = 0; i < 10; ++i) {
         const TRecordedCall &t = c.calls[size_t(17 + i)];
@@ -173,7 +197,7 @@ TEST_F(SchaefflerWindow, DiagramDrawsItsLinesAndLabelsInOrder)
 
 TEST_F(SchaefflerWindow, EntryThatIsNoNumberIsMarkedAndCountsAsZero)
 {
-    ScriptedMessageBoxes boxes;   // none may be asked
+    ScriptedMessageBoxes boxes; // none may be asked
     Tw_schaeffler_diagram_form *f = open();
     for (const char *bad : {"abc", "", "0.05", "1,2,3"}) {
         type(f->Entry(0, eC, 0), QString::fromLatin1(bad));
@@ -181,10 +205,12 @@ TEST_F(SchaefflerWindow, EntryThatIsNoNumberIsMarkedAndCountsAsZero)
         // 8.05 + 30 × 0 + 0.5 × 1.16
         EXPECT_EQ(edit(f, "e_ne")->text(), "8,63") << bad;
     }
-    EXPECT_NE(f->Entry(0, eC, 0)->palette().color(QPalette::Base), f->Entry(0, eSi, 0)->palette().color(QPalette::Base));
+    EXPECT_NE(f->Entry(0, eC, 0)->palette().color(QPalette::Base),
+              f->Entry(0, eSi, 0)->palette().color(QPalette::Base));
     type(f->Entry(0, eC, 0), QStringLiteral("0,021"));
     EXPECT_FALSE(DiagramEditMarked(f->Entry(0, eC, 0)));
-    EXPECT_EQ(f->Entry(0, eC, 0)->palette().color(QPalette::Base), f->Entry(0, eSi, 0)->palette().color(QPalette::Base));
+    EXPECT_EQ(f->Entry(0, eC, 0)->palette().color(QPalette::Base),
+              f->Entry(0, eSi, 0)->palette().color(QPalette::Base));
     EXPECT_EQ(edit(f, "e_ne")->text(), "9,26");
     EXPECT_EQ(boxes.count(), 0);
 }
@@ -198,7 +224,7 @@ TEST_F(SchaefflerWindow, NegativeResultIsShownButNotDrawn)
     TRecordingCanvas c;
     PaintSchaefflerDiagram(c, f->Equivalents());
     EXPECT_TRUE(c.of(TRecordedCall::Dot).empty());
-    EXPECT_EQ(c.of(TRecordedCall::Line).size(), 10u);   // no box either
+    EXPECT_EQ(c.of(TRecordedCall::Line).size(), 10u); // no box either
 }
 
 TEST_F(SchaefflerWindow, SecondPageDrawsItsColumns)
@@ -329,7 +355,7 @@ TEST_F(SchaefflerWindow, PrintsOnePageThroughTheReportRunner)
     EXPECT_TRUE(pages[0].contains("Schaeffler Diagramm")) << pages[0].toStdString();
     EXPECT_TRUE(pages[0].contains("Martensit"));
     EXPECT_TRUE(pages[0].contains("Austenit"));
-    EXPECT_LT(doc.pagePointSize(0).width(), doc.pagePointSize(0).height());   // portrait
+    EXPECT_LT(doc.pagePointSize(0).width(), doc.pagePointSize(0).height()); // portrait
     EXPECT_EQ(boxes.count(), 0);
 
     // The print menu item prints the same; in English the report speaks English.
@@ -360,7 +386,7 @@ TEST_F(SchaefflerWindow, ReportDiagramDrawsThroughTheWindowsRoutine)
     for (const auto &item : report.qr_schaeffler_diagram->Pages().first()->Items())
         if (item.kind == TQRPageItem::Text && item.textColor == ColorToQColor(clTeal))
             ++teal;
-    EXPECT_EQ(teal, 9);   // the tenth field label is the rotated one, in the text font's colour
+    EXPECT_EQ(teal, 9); // the tenth field label is the rotated one, in the text font's colour
 }
 
 TEST_F(SchaefflerWindow, OpensFromTheAccessoriesPage)

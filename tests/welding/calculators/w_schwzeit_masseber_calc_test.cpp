@@ -10,11 +10,11 @@ TEST(SchwzeitCalc, ButtWeldWithTheDefaults)
 {
     const TButtWeldTexts r = CalcButtWeldTimes(10, 0, 2, 60, 1, QStringLiteral("PA"));
     const std::pair<QString, const char *> expected[] = {
-        {r.C12, "77,74"}, {r.C9, "13,55"},  {r.C13, "610,22"}, {r.E13, "0,61"},  {r.E17, "3,2"},  {r.C18, "18,94"},
-        {r.C19, "135,32"}, {r.C17, "7"},     {r.E18, "0,14"},   {r.E20, "3,2"},   {r.C21, "18,94"}, {r.C22, "476,90"},
-        {r.C20, "25"},    {r.E21, "0,48"},  {r.C23, "18"},     {r.C24, "63,6"},  {r.C25, "82"},   {r.C26, "1,4"},
-        {r.C27, "14"},    {r.C28, "23"},    {r.C29, "36"},     {r.C30, "0,6"},   {r.E27, "1.2"},  {r.E28, "0,61"},
-        {r.E29, "1"},
+        {r.C12, "77,74"}, {r.C9, "13,55"},   {r.C13, "610,22"}, {r.E13, "0,61"}, {r.E17, "3,2"},
+        {r.C18, "18,94"}, {r.C19, "135,32"}, {r.C17, "7"},      {r.E18, "0,14"}, {r.E20, "3,2"},
+        {r.C21, "18,94"}, {r.C22, "476,90"}, {r.C20, "25"},     {r.E21, "0,48"}, {r.C23, "18"},
+        {r.C24, "63,6"},  {r.C25, "82"},     {r.C26, "1,4"},    {r.C27, "14"},   {r.C28, "23"},
+        {r.C29, "36"},    {r.C30, "0,6"},    {r.E27, "1.2"},    {r.E28, "0,61"}, {r.E29, "1"},
     };
     for (const auto &e : expected)
         EXPECT_EQ(e.first.toStdString(), e.second);
@@ -22,7 +22,11 @@ TEST(SchwzeitCalc, ButtWeldWithTheDefaults)
 
 TEST(SchwzeitCalc, ElectrodeDiametersChangeAtTheirThicknesses)
 {
-    struct Case { double t; const char *root, *cap; };
+    struct Case
+    {
+        double t;
+        const char *root, *cap;
+    };
     for (const Case &c : {Case{9.89, "2,5", "3,2"}, Case{9.9, "3,2", "3,2"}, Case{10, "3,2", "3,2"},
                           Case{10.01, "3,2", "4,0"}, Case{2.5, "2,5", "2,5"}, Case{20, "3,2", "5,0"}}) {
         const TButtWeldTexts r = CalcButtWeldTimes(c.t, 0, 2, 60, 1, QStringLiteral("PA"));
@@ -58,8 +62,12 @@ TEST(SchwzeitCalc, NoThicknessOrARootFaceAboveItClearsTheResults)
 TEST(SchwzeitCalc, SpoolsRoundUp)
 {
     // A weld of 30 kg and one of 20 kg of wire: L = G / (7.85 A) metres.
-    const double A = 77.74;   // t 10, b 2, 60 degrees
-    struct Case { double kg; const char *spools; };
+    const double A = 77.74; // t 10, b 2, 60 degrees
+    struct Case
+    {
+        double kg;
+        const char *spools;
+    };
     for (const Case &c : {Case{0.61, "1"}, Case{17.9, "1"}, Case{20, "2"}, Case{30, "2"}, Case{31, "3"}}) {
         const double L = c.kg * 1000 / (7.85 * A);
         EXPECT_EQ(CalcButtWeldTimes(10, 0, 2, 60, L, QStringLiteral("PA")).E29.toStdString(), c.spools) << c.kg;
@@ -70,9 +78,9 @@ TEST(SchwzeitCalc, FilletWeldWithTheDefaultsAndItsProposal)
 {
     const TFilletWeldTexts r = CalcFilletWeldTimes(20, 10, 1, QStringLiteral("PA"));
     const std::pair<QString, const char *> expected[] = {
-        {r.C38, "4,00"}, {r.C39, "5,66"}, {r.F38, "14,00"}, {r.F39, "19,80"}, {r.F40, "14,14"}, {r.C41, "100,00"},
-        {r.C43, "785,00"}, {r.C47, "188,4"}, {r.C48, "3,1"}, {r.E47, "3x4"}, {r.C49, "63"}, {r.C50, "1,0"},
-        {r.E49, "1.2"},
+        {r.C38, "4,00"},   {r.C39, "5,66"},   {r.F38, "14,00"}, {r.F39, "19,80"}, {r.F40, "14,14"},
+        {r.C41, "100,00"}, {r.C43, "785,00"}, {r.C47, "188,4"}, {r.C48, "3,1"},   {r.E47, "3x4"},
+        {r.C49, "63"},     {r.C50, "1,0"},    {r.E49, "1.2"},
     };
     for (const auto &e : expected)
         EXPECT_EQ(e.first.toStdString(), e.second);
@@ -80,7 +88,11 @@ TEST(SchwzeitCalc, FilletWeldWithTheDefaultsAndItsProposal)
     EXPECT_EQ(CalcFilletWeldTimes(16, 10, 1, QStringLiteral("PA")).C38, QStringLiteral("3,50"));
     // The faster rates of the horizontal-vertical position.
     EXPECT_EQ(CalcFilletWeldTimes(20, 10, 1, QStringLiteral("PB")).C47, QStringLiteral("94,2"));
-    struct Electrode { double a; const char *text; };
+    struct Electrode
+    {
+        double a;
+        const char *text;
+    };
     for (const Electrode &e : {Electrode{3, "2,5"}, Electrode{4, "3,2"}, Electrode{5, "3x3,2"}, Electrode{5.5, "3x4"}})
         EXPECT_EQ(CalcFilletWeldTimes(20, e.a, 1, QStringLiteral("PA")).E47.toStdString(), e.text);
 }

@@ -32,7 +32,7 @@ TEST_F(TimeAndMass, OpensWithEveryPanelComputed)
 {
     open();
     const std::pair<const char *, const char *> expected[] = {
-        {"e_C12", "77,74"}, {"e_C25", "82"},    {"e_E29", "1"},     {"e_C38", "4,00"},  {"e_C47", "188,4"},
+        {"e_C12", "77,74"}, {"e_C25", "82"},    {"e_E29", "1"},      {"e_C38", "4,00"},   {"e_C47", "188,4"},
         {"e_E47", "3x4"},   {"e_B5", "332,93"}, {"e_B6", "1498,19"}, {"e_B13", "627,56"}, {"e_B20", "3,58"},
         {"e_F5", "0,59"},   {"e_F13", "0,00"},  {"e_L2", "4800"},
     };
@@ -51,7 +51,7 @@ TEST_F(TimeAndMass, TypingRecalculatesItsPanelOnly)
     EXPECT_TRUE(t("e_B6").isEmpty());
     EXPECT_EQ(t("e_B13"), QStringLiteral("627,56"));
     c<QComboBox>("cb_schwpos")->setCurrentText(QStringLiteral("PF"));
-    EXPECT_EQ(t("e_C24"), QStringLiteral("127,2"));   // 60 * 476.9 / 450 * 2
+    EXPECT_EQ(t("e_C24"), QStringLiteral("127,2")); // 60 * 476.9 / 450 * 2
     typeInto(c("e_blechdicke"), QString());
     EXPECT_EQ(t("e_blechdicke"), QStringLiteral("0"));
     EXPECT_TRUE(t("e_C12").isEmpty());

@@ -26,13 +26,17 @@ TEST(PreheatCalc, CetOfAStructuralSteelAgreesWithTheHandValue)
     EXPECT_NEAR(CetValue(s355), 0.332, 1e-12);
     const TPreheatTexts t = CetTexts(s355, false);
     EXPECT_EQ(t.equivalent, QStringLiteral("0,33"));
-    EXPECT_EQ(t.preheat, QStringLiteral("99"));   // 750 * 0.332 - 150 = 99
+    EXPECT_EQ(t.preheat, QStringLiteral("99")); // 750 * 0.332 - 150 = 99
     EXPECT_EQ(t.third, QStringLiteral("ab 30mm"));
 }
 
 TEST(PreheatCalc, CetBandsAndLimits)
 {
-    struct Case { double C; const char *band; };
+    struct Case
+    {
+        double C;
+        const char *band;
+    };
     for (const Case &c : {Case{0.31, "ab 8mm"}, Case{0.29, "ab 12mm"}, Case{0.25, "ab 20mm"}, Case{0.22, "ab 30mm"},
                           Case{0.18, "ab 40mm"}, Case{0.14, "ab 50mm"}, Case{0.05, "ab 60mm"}}) {
         // Mn 1.0 adds 0.10.
@@ -56,7 +60,7 @@ TEST(PreheatCalc, CetBandsAndLimits)
     EXPECT_EQ(zero.preheat, QStringLiteral("-"));
     EXPECT_EQ(zero.third, QStringLiteral("-"));
     in = TCetInput{};
-    in.C = 0.1;   // Tp = -75
+    in.C = 0.1; // Tp = -75
     EXPECT_EQ(CetTexts(in, false).preheat, QStringLiteral("-75"));
 }
 

@@ -54,7 +54,7 @@ TEST_F(Preheat, ALetterMarksItsFieldAndEmptiesTheResultsOfItsPage)
     EXPECT_FALSE(red(c("e_CET_C")));
     EXPECT_TRUE(t("e_CET").isEmpty());
     EXPECT_TRUE(t("e_CET_vorwaermtemp").isEmpty());
-    EXPECT_EQ(t("e_CEV"), QStringLiteral("0,52"));   // the other page stays
+    EXPECT_EQ(t("e_CEV"), QStringLiteral("0,52")); // the other page stays
     typeInto(c("e_CET_Mn"), QStringLiteral("1,6"));
     EXPECT_FALSE(red(c("e_CET_Mn")));
     EXPECT_EQ(t("e_CET"), QStringLiteral("0,38"));
@@ -78,7 +78,7 @@ TEST_F(Preheat, InputsComeBackWithTheirStoredDigits)
     open();
     EXPECT_EQ(t("e_CET_C"), QStringLiteral("0,185"));
     EXPECT_EQ(t("e_CET_Mn"), QStringLiteral("0"));
-    EXPECT_EQ(t("e_CET_Cr"), QStringLiteral("0,09"));   // nothing stored: the design text
+    EXPECT_EQ(t("e_CET_Cr"), QStringLiteral("0,09")); // nothing stored: the design text
     EXPECT_EQ(t("e_CEV_t"), QStringLiteral("12,5"));
     typeInto(c("e_CEV_Cu"), QStringLiteral("0,055"));
     c<QTabWidget>("PageControl1")->setCurrentIndex(2);

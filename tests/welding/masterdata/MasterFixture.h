@@ -69,14 +69,14 @@ inline const std::vector<MasterCase> &MasterCases()
          closer(w_qs_man_werkstoff_form), "qs_stoff", "werkstoff_id", "bezeichnung",
          [] { return DataMod->wqry_man_werkstoff; }, "INSERT INTO qs_naht (naht_id, werkstoff_1) VALUES (900, %1)",
          "Liste der Werkstoffe", "List of materials"},
-        {"gases", "lob_ManGas", [] { return w_qs_man_gas_form.data(); }, closer(w_qs_man_gas_form), "qs_gas",
-         "gas_id", "kurzbezeichnung", [] { return DataMod->wqry_man_gas; },
-         "INSERT INTO qs_pqr (pqr_id, gas1) VALUES (900, %1)", "Liste der Gase", "List of gases"},
+        {"gases", "lob_ManGas", [] { return w_qs_man_gas_form.data(); }, closer(w_qs_man_gas_form), "qs_gas", "gas_id",
+         "kurzbezeichnung", [] { return DataMod->wqry_man_gas; }, "INSERT INTO qs_pqr (pqr_id, gas1) VALUES (900, %1)",
+         "Liste der Gase", "List of gases"},
         {"fluxes", "lob_ManPulver", [] { return w_qs_man_pulver_form.data(); }, closer(w_qs_man_pulver_form),
          "qs_pulvr", "schwpulver_id", "herstellerbez", [] { return DataMod->wqry_man_pulver; },
          "INSERT INTO qs_pqr (pqr_id, pulver) VALUES (901, %1)", "Liste der Schweißpulver", "List of welding fluxes"},
-        {"filler metals", "lob_ManSZW", [] { return w_qs_man_szw_form.data(); }, closer(w_qs_man_szw_form),
-         "qs_szw", "szw_id", "herstellerbez", [] { return DataMod->wqry_man_szw; },
+        {"filler metals", "lob_ManSZW", [] { return w_qs_man_szw_form.data(); }, closer(w_qs_man_szw_form), "qs_szw",
+         "szw_id", "herstellerbez", [] { return DataMod->wqry_man_szw; },
          "INSERT INTO qs_pqr (pqr_id, szw1) VALUES (902, %1)", "Liste der Schweißzusatzwerkstoffe",
          "List of weld filler materials"},
         {"standards", "lob_ManNormblatt", [] { return w_qs_man_normblatt_form.data(); },
@@ -138,7 +138,8 @@ protected:
     static void exec(const QString &sql) { ASSERT_TRUE(ExecSQL(sql, sqlInsertExec)) << sql.toStdString(); }
     static int count(const MasterCase &c, const QString &where)
     {
-        return GetSQLIntegerDef(QStringLiteral("SELECT COUNT(*) FROM kv.%1 WHERE %2").arg(QLatin1String(c.Table), where));
+        return GetSQLIntegerDef(
+            QStringLiteral("SELECT COUNT(*) FROM kv.%1 WHERE %2").arg(QLatin1String(c.Table), where));
     }
     // A row of the case's table with key `key` and `text` in its text column.
     static void insertRow(const MasterCase &c, int key, const QString &text)

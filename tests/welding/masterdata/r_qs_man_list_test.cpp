@@ -96,7 +96,8 @@ TEST_F(MasterListReports, MaterialsListNamesEachRowsStandard)
     // A standard that is gone and one never given leave the cell empty.
     exec(QStringLiteral("INSERT INTO qs_stoff (werkstoff_id, werkstoff_nr, bezeichnung, normblatt_id) "
                         "VALUES (42, '1.4301', 'X5CrNi18-10', 99)"));
-    exec(QStringLiteral("INSERT INTO qs_stoff (werkstoff_id, werkstoff_nr, bezeichnung) VALUES (43, '1.0038', 'S235JR')"));
+    exec(QStringLiteral(
+        "INSERT INTO qs_stoff (werkstoff_id, werkstoff_nr, bezeichnung) VALUES (43, '1.0038', 'S235JR')"));
     TMasterDataForm *w = open(MasterCases()[0]);
     ASSERT_NE(w, nullptr);
     const QString text = printed(w, QStringLiteral("werkstoffe"));

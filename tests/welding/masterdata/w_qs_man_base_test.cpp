@@ -11,9 +11,9 @@
 
 #include "common/utlStdGrid.h"
 #include "common/utlStdReport.h"
-#include "common2/core/utlPrgState.h"
 #include "common/ww/kvcLookupCDlg.h"
 #include "common2/adodb/mmADOQuery.h"
+#include "common2/core/utlPrgState.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/DBNavigator.h"
@@ -75,7 +75,9 @@ TEST_F(MasterWindows, InsertTakesTheNextKeyAndIsSavedAtOnce)
         ASSERT_EQ(w->Query()->State(), dsInsert);
         const int key = w->Query()->FieldByName(QLatin1String(c.Key))->AsInteger();
         EXPECT_GT(key, 5000);
-        w->Query()->FieldByName(QLatin1String(c.Text))->SetAsString(QStringLiteral("Neu – %1").arg(QLatin1String(c.Name)));
+        w->Query()
+            ->FieldByName(QLatin1String(c.Text))
+            ->SetAsString(QStringLiteral("Neu – %1").arg(QLatin1String(c.Name)));
         click(w, "navb_Post");
         EXPECT_EQ(w->Query()->State(), dsBrowse);
         EXPECT_EQ(count(c, QStringLiteral("%1=%2").arg(QLatin1String(c.Key)).arg(key)), 1);
@@ -84,7 +86,7 @@ TEST_F(MasterWindows, InsertTakesTheNextKeyAndIsSavedAtOnce)
         // The next new row takes the next key.
         click(w, "navb_Insert");
         EXPECT_GT(w->Query()->FieldByName(QLatin1String(c.Key))->AsInteger(), key);
-        boxes.answer(mbYes);   // discard the empty row
+        boxes.answer(mbYes); // discard the empty row
         click(w, "navb_Cancel");
         EXPECT_EQ(w->Query()->State(), dsBrowse);
     }
@@ -265,7 +267,8 @@ TEST_F(MasterWindows, TitleClickOrderComesBackOnReopening)
         // Descending by the text column: one or two clicks, after the query's own order.
         // Kept under the window's own name, also while it sits in the MDI frame.
         const QString settingsKey = GridSettingsKey(w->Grid());
-        EXPECT_EQ(settingsKey, QStringLiteral("~\\Grids\\") + w->objectName() + QLatin1Char('\\') + w->Grid()->objectName());
+        EXPECT_EQ(settingsKey,
+                  QStringLiteral("~\\Grids\\") + w->objectName() + QLatin1Char('\\') + w->Grid()->objectName());
         int order = -1;
         for (int i = 0; i < 2 && order != 2; ++i) {
             w->Grid()->OnTitleButtonClick(w->Grid(), QLatin1String(c.Text));
@@ -291,8 +294,8 @@ TEST_F(MasterWindows, TitleClickOrderComesBackOnReopening)
 TEST_F(MasterWindows, TextsFollowTheInterfaceLanguage)
 {
     ScriptedMessageBoxes boxes;
-    const char *english[] = {"Materials", "Technical gas", "Welding flux", "Filler materials", "Material standards",
-                             "Employer"};
+    const char *english[] = {"Materials",        "Technical gas",      "Welding flux",
+                             "Filler materials", "Material standards", "Employer"};
     std::vector<TMasterDataForm *> windows;
     for (const MasterCase &c : MasterCases())
         windows.push_back(open(c));

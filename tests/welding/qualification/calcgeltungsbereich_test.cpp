@@ -19,7 +19,10 @@
 
 namespace {
 
-std::string s(const QString &q) { return q.toStdString(); }
+std::string s(const QString &q)
+{
+    return q.toStdString();
+}
 
 const char *const kCertSql =
     "SELECT Qs_z_prf.*, Qs_z_287.zeug_regelwerk, Qs_z_287.cert_type, Qs_z_287.werkstoff_gruppe, "
@@ -30,18 +33,17 @@ const char *const kCertSql =
 TEST(GeltungEntryChoice, StandardDecidesBeforeTheCertificateType)
 {
     using K = TGeltungCalculatorKind;
-    struct Case { const char *standard, *type; K expected; };
+    struct Case
+    {
+        const char *standard, *type;
+        K expected;
+    };
     const Case cases[] = {
-        {"EN ISO 9606-4", "CERT2004", K::Calc9606_3_4},
-        {"EN ISO 9606-3", "CERT", K::Calc9606_3_4},
-        {"EN ISO 9606-5", "PLAN2004", K::Calc9606_3_4},
-        {"EN 287-1", "CERT2004", K::Calc2004},
-        {"EN ISO 9606-2", "PLAN2004", K::Calc2004},
-        {"AD 2000 HP 3", "DGR2004", K::Calc2004},
-        {"EN 287-1:2004", "CERT", K::Calc287},
-        {"EN 287-1", "PLAN", K::Calc287},
-        {"EN 287-1", "cert2004", K::Calc287},
-        {"EN 287-1", "", K::Calc287},
+        {"EN ISO 9606-4", "CERT2004", K::Calc9606_3_4}, {"EN ISO 9606-3", "CERT", K::Calc9606_3_4},
+        {"EN ISO 9606-5", "PLAN2004", K::Calc9606_3_4}, {"EN 287-1", "CERT2004", K::Calc2004},
+        {"EN ISO 9606-2", "PLAN2004", K::Calc2004},     {"AD 2000 HP 3", "DGR2004", K::Calc2004},
+        {"EN 287-1:2004", "CERT", K::Calc287},          {"EN 287-1", "PLAN", K::Calc287},
+        {"EN 287-1", "cert2004", K::Calc287},           {"EN 287-1", "", K::Calc287},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ChooseGeltungCalculator(c.standard, c.type), c.expected) << c.standard << " " << c.type;
@@ -126,7 +128,7 @@ protected:
     static QVariantMap piece(const QString &nahtart, double t, const QString &positions)
     {
         return {{"prozess", "MAG-Schweißen"}, {"zeugnis_nahtart", nahtart}, {"dicke", t},
-                {"schwposition", positions}, {"szw_gruppe", "S"}, {"badsicherung", "ss nb"}};
+                {"schwposition", positions},  {"szw_gruppe", "S"},          {"badsicherung", "ss nb"}};
     }
 
     WeldingUnits units;
@@ -197,11 +199,10 @@ TEST_F(GeltungEntry, FailureShowsAllMessagesInOneBoxUnlessSilent)
     q->Cancel();
     ASSERT_EQ(boxes.count(), 1);
     const QStringList lines = boxes.last().text.split("\r\n");
-    EXPECT_EQ(lines,
-              QStringList({"Es fehlt eine EN287-Bezeichnung für Laserschweißen!",
-                           "Bitte den Eintrag unter Kennzeichenpflege in der Kategorie K_PROZESS ergänzen.",
-                           "Für das Schweißverfahren Laserschweißen ist die Norm nicht ausgelegt!",
-                           "Die Schweißposition PZ ist für die Nahtart BW und das Halbzeug P nicht zulässig!"}));
+    EXPECT_EQ(lines, QStringList({"Es fehlt eine EN287-Bezeichnung für Laserschweißen!",
+                                  "Bitte den Eintrag unter Kennzeichenpflege in der Kategorie K_PROZESS ergänzen.",
+                                  "Für das Schweißverfahren Laserschweißen ist die Norm nicht ausgelegt!",
+                                  "Die Schweißposition PZ ist für die Nahtart BW und das Halbzeug P nicht zulässig!"}));
     EXPECT_EQ(s(field), "prozess");
     EXPECT_EQ(page, 1);
 }
@@ -227,7 +228,13 @@ TEST_F(GeltungEntry, MissingTranslationNamesTheCategoryDescription)
 
 TEST_F(GeltungEntry, StandardsAndEditions)
 {
-    struct Case { const char *standard; bool ok; const char *message; const char *designation; };
+    struct Case
+    {
+        const char *standard;
+        bool ok;
+        const char *message;
+        const char *designation;
+    };
     const Case cases[] = {
         {"EN 287-1:2004", false, "Die Ausgabe 2004 ist in der Berechnungsvorschrift nicht berücksichtigt!",
          "EN 287-1 135"},
@@ -301,7 +308,12 @@ TEST_F(GeltungEntry, CheckOnlyChangesNoFieldButGivesTheSameErrors)
 
 TEST_F(GeltungEntry, PlatesQualifyPipeBandsPerRuleSet)
 {
-    struct Case { const char *standard, *group, *positions; const char *halbzeug; QVariant von, rem, von2, rem2; };
+    struct Case
+    {
+        const char *standard, *group, *positions;
+        const char *halbzeug;
+        QVariant von, rem, von2, rem2;
+    };
     const Case cases[] = {
         {"EN ISO 9606-2", "22.1", "PE", "P, T", 150.0, "PA, PB, PC", 500.0, "PD, PE, PF"},
         {"EN 287-1", "1.2", "PE", "P, T", 150.0, "PA, PB, PC", 500.0, "PF"},
@@ -334,7 +346,13 @@ TEST_F(GeltungEntry, PlatesQualifyPipeBandsPerRuleSet)
 
 TEST_F(GeltungEntry, PipesThicknessDiameterAndDesignation)
 {
-    struct Case { double t, d; bool ok; QVariant von, bis; const char *halbzeug, *message, *bez; };
+    struct Case
+    {
+        double t, d;
+        bool ok;
+        QVariant von, bis;
+        const char *halbzeug, *message, *bez;
+    };
     const Case cases[] = {
         {3, 25, true, 25.0, 50.0, "T", "", "EN 287-1 135 T BW 1.2 S t3 D25 PA ss nb"},
         {3, 40, true, 25.0, QVariant(), "T, P", "", "EN 287-1 135 T BW 1.2 S t3 D40 PA ss nb"},
@@ -393,7 +411,7 @@ TEST_F(GeltungEntry, TwoTestPiecesWithDifferentProcesses)
     QVariantMap p2 = piece("T BW", 10, "PC");
     p2["durchmesser"] = 60.0;
     p2["szw_gruppe"] = "";
-    p2["gb_dicke_von"] = 0.1;   // stale values of an earlier run
+    p2["gb_dicke_von"] = 0.1; // stale values of an earlier run
     addCertificate(1, h, {p1, p2});
 
     auto first = openCertificate(1);
@@ -403,8 +421,8 @@ TEST_F(GeltungEntry, TwoTestPiecesWithDifferentProcesses)
     second->Edit();
     QString errors, field;
     int page = -1;
-    EXPECT_TRUE(CalcGeltungsbereichEx(first.get(), first.get(), second.get(), second.get(), false, false, errors,
-                                      field, page))
+    EXPECT_TRUE(
+        CalcGeltungsbereichEx(first.get(), first.get(), second.get(), second.get(), false, false, errors, field, page))
         << s(errors);
     EXPECT_EQ(s(first->FieldByName("gb_prozess")->AsString()), "141 AC");
     EXPECT_EQ(s(first->FieldByName("gb_werkstoffgr")->AsString()), "21, 22, 23");
@@ -459,7 +477,12 @@ TEST_F(GeltungEntry, Ad2000FractureTestAndMaterialNote)
 
 TEST_F(GeltungEntry, MessagesOfTheInputChecks)
 {
-    struct Case { const char *key, *value; const char *message; const char *field; };
+    struct Case
+    {
+        const char *key, *value;
+        const char *message;
+        const char *field;
+    };
     const Case cases[] = {
         {"zeugnis_nahtart", "", "Geben Sie ein Halbzeug ein!", "halbzeug"},
         {"zeugnis_nahtart", "X BW", "Eingabe ist für das Halbzeug nicht zulässig!\r\nBerechnung abgebrochen.",
@@ -527,7 +550,8 @@ TEST_F(GeltungEntry, DatasetWithoutMostFieldsReadsNullAndSkipsWrites)
     int page = -1;
     EXPECT_FALSE(CalcGeltungsbereichEx(&row, &row, nullptr, nullptr, false, false, errors, field, page));
     EXPECT_EQ(errors.split("\r\n"),
-              QStringList({"Für die Schweißerprüfung nach EN 287-1", "dürfen nur Werkstoffe aus der Gruppe 1 - 11 gewählt werden.",
+              QStringList({"Für die Schweißerprüfung nach EN 287-1",
+                           "dürfen nur Werkstoffe aus der Gruppe 1 - 11 gewählt werden.",
                            "Geben Sie ein Schweißverfahren ein!", "Geben Sie eine Schweißposition ein!",
                            "Geben Sie Schweißnahteinzelheiten ein!"}));
     EXPECT_EQ(s(field), "werkstoff_1");
@@ -574,13 +598,16 @@ TEST_F(GeltungEntry, MaterialGroupsOfABaseMaterialPerRuleSet)
     db.execute("INSERT INTO qs_stoff (werkstoff_id, werkstoff_nr, bezeichnung, gruppe_en287, gruppe_en2004) "
                "VALUES (7, '1.4301', 'X5CrNi18-10', '8', '8.1')");
     db.execute("INSERT INTO qs_stoff (werkstoff_id, werkstoff_nr, bezeichnung) VALUES (8, '1.0037', 'S235JR')");
-    struct Case { const char *standard; int id; bool found; const char *group; };
+    struct Case
+    {
+        const char *standard;
+        int id;
+        bool found;
+        const char *group;
+    };
     const Case cases[] = {
-        {"EN 287-1", 7, true, "8.1"},
-        {"EN ISO 9606-2", 7, true, "8.1"},
-        {"AD 2000", 7, true, "8"},
-        {"EN 287-1", 8, false, ""},
-        {"EN 287-1", 99, false, ""},
+        {"EN 287-1", 7, true, "8.1"}, {"EN ISO 9606-2", 7, true, "8.1"}, {"AD 2000", 7, true, "8"},
+        {"EN 287-1", 8, false, ""},   {"EN 287-1", 99, false, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.standard) + " " + std::to_string(c.id));
@@ -650,8 +677,12 @@ QVariantMap header287(const QString &standard, int material1)
 
 QVariantMap piece287(const QString &nahtart, double t, const QString &positions)
 {
-    return {{"prozess", "E-Handschweißen"}, {"zeugnis_nahtart", nahtart}, {"dicke", t},
-            {"schwposition", positions}, {"szw_1", 1}, {"badsicherung", "ss nb"}};
+    return {{"prozess", "E-Handschweißen"},
+            {"zeugnis_nahtart", nahtart},
+            {"dicke", t},
+            {"schwposition", positions},
+            {"szw_1", 1},
+            {"badsicherung", "ss nb"}};
 }
 
 } // namespace
@@ -693,7 +724,7 @@ TEST_F(GeltungEntry287, PlateButtWeldWithBaseMaterialFillerAndGas)
     EXPECT_EQ(s(text(1, "gb_badsicherung")), "ss mb, ss nb, bs gg, bs ng");
     EXPECT_EQ(s(text(1, "gb_schutzgas")), "R,I");
     EXPECT_EQ(s(text(1, "gb_hilfsstoff")), "gleichartige Hilfsstoffe");
-    EXPECT_TRUE(stored(1, "gb_pulver").isNull());   // no flux without process 121
+    EXPECT_TRUE(stored(1, "gb_pulver").isNull()); // no flux without process 121
     EXPECT_DOUBLE_EQ(stored(1, "gb_dicke_von").toDouble(), 3.0);
     EXPECT_DOUBLE_EQ(stored(1, "gb_dicke_bis").toDouble(), 16.8);
     // A butt-welded plate in PA/PF qualifies pipes from 500 mm.
@@ -705,7 +736,13 @@ TEST_F(GeltungEntry287, PlateButtWeldWithBaseMaterialFillerAndGas)
 
 TEST_F(GeltungEntry287, PipesThicknessDiameterAndDesignationNumbers)
 {
-    struct Case { const char *standard; double t, d; QVariant von, bis, dvon, dbis; const char *bez; };
+    struct Case
+    {
+        const char *standard;
+        double t, d;
+        QVariant von, bis, dvon, dbis;
+        const char *bez;
+    };
     const Case cases[] = {
         {"EN 287-1", 8.5, 100, 3.0, 17.0, 50.0, 200.0, "EN 287-1 111 T BW W01 B t09 D100 PF ss nb"},
         {"EN 287-1", 3, 40, 3.0, 6.0, 25.0, 80.0, "EN 287-1 111 T BW W01 B t03 D040 PF ss nb"},
@@ -738,7 +775,11 @@ TEST_F(GeltungEntry287, PipesThicknessDiameterAndDesignationNumbers)
 
 TEST_F(GeltungEntry287, En287_2ThicknessAndMaterialGroups)
 {
-    struct Case { double t; QVariant von, bis; };
+    struct Case
+    {
+        double t;
+        QVariant von, bis;
+    };
     int id = 1;
     for (const Case &c : {Case{6, 4.2, 15.0}, Case{10, 6.0, 40.0}, Case{20, 0.0, QVariant()}}) {
         SCOPED_TRACE(c.t);
@@ -775,7 +816,12 @@ TEST_F(GeltungEntry287, En287_2ThicknessAndMaterialGroups)
 
 TEST_F(GeltungEntry287, EditionsAndStandards)
 {
-    struct Case { const char *standard, *nahtart, *positions; bool ok; const char *message; };
+    struct Case
+    {
+        const char *standard, *nahtart, *positions;
+        bool ok;
+        const char *message;
+    };
     const Case cases[] = {
         // 1992 knows neither a pipe fillet weld in PA nor J-L045.
         {"EN 287-1:1992", "T FW", "PA", false,
@@ -789,7 +835,8 @@ TEST_F(GeltungEntry287, EditionsAndStandards)
         // Any other edition is refused, 1997 included, and calculated as 1997.
         {"EN 287-1:1997", "T BW", "J-L045", false,
          "Die Ausgabe 1997 ist in der Berechnungsvorschrift nicht berücksichtigt!"},
-        {"EN 287-1: 2004", "T FW", "PA", false, "Die Ausgabe 2004 ist in der Berechnungsvorschrift nicht berücksichtigt!"},
+        {"EN 287-1: 2004", "T FW", "PA", false,
+         "Die Ausgabe 2004 ist in der Berechnungsvorschrift nicht berücksichtigt!"},
         {"DIN 8560", "T FW", "PA", false,
          "Eingabe DIN 8560 ist für das Regelwerk nicht zulässig!\r\nBerechnung wird nach EN 287-1 fortgeführt."},
     };
@@ -804,8 +851,8 @@ TEST_F(GeltungEntry287, EditionsAndStandards)
         EXPECT_EQ(run(id, errors, field, page), c.ok);
         EXPECT_EQ(s(errors), c.message);
         if (!c.ok) {
-            EXPECT_EQ(s(field), QString(c.message).startsWith("Die Schweißposition") ? "schwposition"
-                                                                                      : "zeug_regelwerk");
+            EXPECT_EQ(s(field),
+                      QString(c.message).startsWith("Die Schweißposition") ? "schwposition" : "zeug_regelwerk");
         }
         // The refused edition and the unknown standard still give the range of EN 287-1 of 1997.
         EXPECT_EQ(stored(id, "gb_durchm_von").isNull(), QString(c.message).startsWith("Die Schweißposition"));
@@ -815,7 +862,13 @@ TEST_F(GeltungEntry287, EditionsAndStandards)
 
 TEST_F(GeltungEntry287, BaseMaterials)
 {
-    struct Case { int m1, m2; bool ok; const char *message, *field; const char *group; };
+    struct Case
+    {
+        int m1, m2;
+        bool ok;
+        const char *message, *field;
+        const char *group;
+    };
     const Case cases[] = {
         {1, 2, true, "", "", "W01"},
         {1, 3, false, "Beide Werkstoffe müssen zur gleichen Werkstoffgruppe gehören.", "werkstoff_2", "W01"},
@@ -841,7 +894,7 @@ TEST_F(GeltungEntry287, BaseMaterials)
         EXPECT_EQ(s(field), c.field);
         if (!c.ok && std::string(c.field) == "werkstoff_2") {
             EXPECT_EQ(page, 0);
-            EXPECT_TRUE(stored(id, "gb_schwposition").isNull());   // the calculation ended there
+            EXPECT_TRUE(stored(id, "gb_schwposition").isNull()); // the calculation ended there
         }
         EXPECT_EQ(s(text(id, "gb_werkstoffgr")), c.group);
         ++id;
@@ -850,12 +903,18 @@ TEST_F(GeltungEntry287, BaseMaterials)
 
 TEST_F(GeltungEntry287, VdTuevAndTheAdRules)
 {
-    struct Case { const char *standard; int material; const char *werkstoffgr, *szw, *bez; };
+    struct Case
+    {
+        const char *standard;
+        int material;
+        const char *werkstoffgr, *szw, *bez;
+    };
     const Case cases[] = {
         {"VdTÜV 1156", 1, "Werkstoffgruppen nach VdTÜV 1156", "A, B, R, RA, RB, RC, RR", ""},
         {"AD HP 3", 3, "W01,W02,W03*;W02+01,W03*+01,W03*+02", "Wurzel: B; Rest: A,B,R,RA,RB,RC,RR",
          "EN 287-1 111 P BW W02 B t10 PA ss nb"},
-        {"AD 2000 HP 3", 3, "W01,W02", "Wurzel: B; Rest: A,B,R,RA,RB,RC,RR", "AD 2000 HP 3 111 P BW W02 B t10 PA ss nb"},
+        {"AD 2000 HP 3", 3, "W01,W02", "Wurzel: B; Rest: A,B,R,RA,RB,RC,RR",
+         "AD 2000 HP 3 111 P BW W02 B t10 PA ss nb"},
     };
     int id = 1;
     for (const Case &c : cases) {
@@ -904,7 +963,13 @@ TEST_F(GeltungEntry287, FluxOnlyForSubmergedArcOrWhenAsked)
 
 TEST_F(GeltungEntry287, InputChecksAndWeldDetailsWithoutRegardToCase)
 {
-    struct Case { const char *key; QVariant value; bool ok; const char *message, *field; };
+    struct Case
+    {
+        const char *key;
+        QVariant value;
+        bool ok;
+        const char *message, *field;
+    };
     const Case cases[] = {
         {"badsicherung", "SS-NB", true, "", ""},
         {"badsicherung", "bs", false,
@@ -955,8 +1020,8 @@ TEST_F(GeltungEntry287, CladdingAndTwoTestPieces)
     second->Edit();
     QString errors, field;
     int page = -1;
-    EXPECT_TRUE(CalcGeltungsbereichEx(first.get(), first.get(), second.get(), second.get(), false, false, errors,
-                                      field, page))
+    EXPECT_TRUE(
+        CalcGeltungsbereichEx(first.get(), first.get(), second.get(), second.get(), false, false, errors, field, page))
         << s(errors);
     EXPECT_EQ(s(first->FieldByName("gb_schwposition")->AsString()), "PA, PB");
     EXPECT_EQ(s(first->FieldByName("gb_badsicherung")->AsString()), "ss mb, ss nb, bs gg, bs ng");
@@ -975,7 +1040,13 @@ TEST_F(GeltungEntry287, CladdingAndTwoTestPieces)
 
 TEST_F(GeltungEntry, Iso9606ThicknessPerStandard)
 {
-    struct Case { const char *standard, *group, *process; double t; QVariant max, von, bis; const char *message; };
+    struct Case
+    {
+        const char *standard, *group, *process;
+        double t;
+        QVariant max, von, bis;
+        const char *message;
+    };
     const Case cases[] = {
         {"EN ISO 9606-4", "W41", "WIG-Schweißen", 3, QVariant(), 3.0, 6.0, ""},
         {"EN ISO 9606-4", "W41", "WIG-Schweißen", 4, QVariant(), 3.0, 8.0, ""},
@@ -1021,7 +1092,12 @@ TEST_F(GeltungEntry, Iso9606ThicknessPerStandard)
 
 TEST_F(GeltungEntry, Iso9606PipesPositionsAndMessages)
 {
-    struct Case { const char *standard, *group, *nahtart, *positions, *details; bool ok; const char *message, *bez; };
+    struct Case
+    {
+        const char *standard, *group, *nahtart, *positions, *details;
+        bool ok;
+        const char *message, *bez;
+    };
     const Case cases[] = {
         {"EN ISO 9606-4", "W04", "T BW", "J-L045", "ss nb", true, "",
          "EN ISO 9606-4 141 T BW W04 S t4 D60 J-L045 ss nb"},
@@ -1150,28 +1226,27 @@ TEST_F(GeltungEntry, EachStandardInTheWelderWindowsDataset)
          "EN 287-1 111 T BW W01 RB t05 D100 PF ss nb"},
         {"DGR", "AD 2000", "W03", "E-Handschweißen", "P BW", 14, 0, "PC", "ss nb", "B", "W01, W03", "5-",
          "AD 2000 111 P BW W03 B t14 PC ss nb"},
-        {"CERT2004", "EN 287-1", "1.2", "MAG-Schweißen", "P BW", 10, 0, "PA/PF", "ss nb", "S", "1.1, 1.2, 1.4",
-         "3-20", "EN 287-1 135 P BW 1.2 S t10 PA/PF ss nb"},
+        {"CERT2004", "EN 287-1", "1.2", "MAG-Schweißen", "P BW", 10, 0, "PA/PF", "ss nb", "S", "1.1, 1.2, 1.4", "3-20",
+         "EN 287-1 135 P BW 1.2 S t10 PA/PF ss nb"},
         {"CERT2004", "EN ISO 9606-2", "22.1", "WIG-Schweißen", "T BW", 3, 60, "PA", "ss nb", "S", "21, 22", "1,5-6",
          "EN ISO 9606-2 141 T BW 22.1 S t3 D60 PA ss nb"},
-        {"DGR2004", "AD 2000", "1.2", "E-Handschweißen", "P BW", 10, 0, "PA", "ss nb", "B",
-         "1.1, 1.2, 1.4", "0-", "AD 2000 111 P BW 1.2 B t10 PA ss nb"},
-        {"CERT2004", "EN ISO 9606-3", "W31", "WIG-Schweißen", "P BW", 4, 0, "PA", "ss nb", "S",
-         "W31, W33, W34, W35", "2-6", "EN ISO 9606-3 141 P BW W31 S t4 PA ss nb"},
+        {"DGR2004", "AD 2000", "1.2", "E-Handschweißen", "P BW", 10, 0, "PA", "ss nb", "B", "1.1, 1.2, 1.4", "0-",
+         "AD 2000 111 P BW 1.2 B t10 PA ss nb"},
+        {"CERT2004", "EN ISO 9606-3", "W31", "WIG-Schweißen", "P BW", 4, 0, "PA", "ss nb", "S", "W31, W33, W34, W35",
+         "2-6", "EN ISO 9606-3 141 P BW W31 S t4 PA ss nb"},
         {"CERT2004", "EN ISO 9606-4", "W41", "WIG-Schweißen", "T BW", 4, 60, "J-L045", "ss nb", "S",
          "W41, W42, W43, W44, W45, W46, W47, W11", "3-8", "EN ISO 9606-4 141 T BW W41 S t4 D60 J-L045 ss nb"},
-        {"CERT", "EN ISO 9606-5", "W51", "WIG-Schweißen", "P FW", 2, 0, "PB", "sl", "S",
-         "W51, W52, W53, W54, W61, W62", "2-5", "EN ISO 9606-5 141 P FW W51 S t2 PB"},
+        {"CERT", "EN ISO 9606-5", "W51", "WIG-Schweißen", "P FW", 2, 0, "PB", "sl", "S", "W51, W52, W53, W54, W61, W62",
+         "2-5", "EN ISO 9606-5 141 P FW W51 S t2 PB"},
     };
     int id = 1;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.standard);
-        QVariantMap p = {{"prozess", c.process}, {"zeugnis_nahtart", c.nahtart}, {"dicke", c.t},
-                         {"schwposition", c.positions}, {"badsicherung", c.details}, {"szw_gruppe", c.filler}};
+        QVariantMap p = {{"prozess", c.process},        {"zeugnis_nahtart", c.nahtart}, {"dicke", c.t},
+                         {"schwposition", c.positions}, {"badsicherung", c.details},    {"szw_gruppe", c.filler}};
         if (c.d > 0)
             p["durchmesser"] = c.d;
-        addCertificate(id, {{"zeug_regelwerk", c.standard}, {"cert_type", c.type}, {"werkstoff_gruppe", c.group}},
-                       {p});
+        addCertificate(id, {{"zeug_regelwerk", c.standard}, {"cert_type", c.type}, {"werkstoff_gruppe", c.group}}, {p});
         TADOQuery q;
         q.SetConnection(dm->db_ADO);
         q.SetSQLText(QString::fromLatin1(kWindowSql).arg(id));
@@ -1195,7 +1270,10 @@ TEST_F(GeltungEntry, EachStandardInTheWelderWindowsDataset)
 
 TEST_F(GeltungEntry, ExceptionInTheOtherCalculatorsEndsWithItsText)
 {
-    struct Case { const char *standard, *type, *group; };
+    struct Case
+    {
+        const char *standard, *type, *group;
+    };
     for (const Case &c : {Case{"EN 287-1", "CERT", "W01"}, Case{"EN ISO 9606-4", "CERT2004", "W41"}}) {
         SCOPED_TRACE(c.standard);
         log.clear();
@@ -1204,7 +1282,7 @@ TEST_F(GeltungEntry, ExceptionInTheOtherCalculatorsEndsWithItsText)
         row.AddFieldDef("cert_type", ftString, 10);
         row.AddFieldDef("zeugnis_nahtart", ftString, 10);
         row.AddFieldDef("werkstoff_gruppe", ftString, 10);
-        row.AddFieldDef("gb_werkstoffgr", ftInteger);   // the wrong type: the write fails
+        row.AddFieldDef("gb_werkstoffgr", ftInteger); // the wrong type: the write fails
         row.CreateDataSet();
         row.Append();
         row.FieldByName("zeug_regelwerk")->SetAsString(c.standard);
@@ -1223,7 +1301,12 @@ TEST_F(GeltungEntry, ExceptionInTheOtherCalculatorsEndsWithItsText)
 
 TEST_F(GeltungEntry287, WithoutBaseMaterialTheGroupOfTheCertificateCounts)
 {
-    struct Case { const char *group; bool ok; const char *message, *field, *range; };
+    struct Case
+    {
+        const char *group;
+        bool ok;
+        const char *message, *field, *range;
+    };
     const Case cases[] = {
         {"W03", true, "", "", "W01, W02, W03"},
         {"1.2", false,

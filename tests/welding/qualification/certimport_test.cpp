@@ -49,7 +49,12 @@ TCardXMLImport newTree()
 
 TEST(CertImportTree, DefaultActionsFollowStatesAndOptions)
 {
-    struct Case { quint8 options; quint8 companyState; quint8 company, welder, cert; };
+    struct Case
+    {
+        quint8 options;
+        quint8 companyState;
+        quint8 company, welder, cert;
+    };
     const Case cases[] = {
         {0, cstNew, cacInsert, cacInsert, cacInsert},
         {ciNoImportIntoNewCompany, cstNew, cacNothing, cacNothing, cacNothing},
@@ -149,7 +154,7 @@ TEST(CertImportDialog, DoubleClicksSwitchActionsAndTheButton)
     EXPECT_TRUE(company->isExpanded());
     EXPECT_TRUE(welder->isExpanded());
     ASSERT_EQ(welder->childCount(), 2);
-    EXPECT_EQ(welder->child(1)->foreground(0).color(), QColor(128, 128, 128));   // the DGR one
+    EXPECT_EQ(welder->child(1)->foreground(0).color(), QColor(128, 128, 128)); // the DGR one
     EXPECT_TRUE(dlg.findChild<QPushButton *>("b_import")->isEnabled());
     EXPECT_EQ(dlg.findChild<QPushButton *>("b_import")->text(), "Import certificates to database");
     EXPECT_FALSE(dlg.findChild<QWidget *>("p_options")->isVisibleTo(&dlg));
@@ -163,22 +168,18 @@ TEST(CertImportDialog, DoubleClicksSwitchActionsAndTheButton)
     EXPECT_EQ(dlg.findChild<QPushButton *>("b_import")->text(), "Import certificates to database");
     dlg.NodeDoubleClicked(welder);
     EXPECT_TRUE(dlg.findChild<QPushButton *>("b_import")->isEnabled());
-    dlg.NodeDoubleClicked(company);   // unticking the company changes the button at once
+    dlg.NodeDoubleClicked(company); // unticking the company changes the button at once
     EXPECT_FALSE(dlg.findChild<QPushButton *>("b_import")->isEnabled());
     EXPECT_EQ(root.companies[0].action, cacNothing);
 
     // The dialog's answers.
     dlg.NodeDoubleClicked(welder->child(0));
     int mode = -1, source = -1;
-    WhenModalShown("d_mr_cert_import_dlg", [](QWidget *w) {
-        w->findChild<QPushButton *>("b_import")->click();
-    });
+    WhenModalShown("d_mr_cert_import_dlg", [](QWidget *w) { w->findChild<QPushButton *>("b_import")->click(); });
     EXPECT_TRUE(ShowCertImportDlg(nullptr, root, 0, mode, source));
     EXPECT_EQ(mode, 0);
     EXPECT_EQ(source, 5);
-    WhenModalShown("d_mr_cert_import_dlg", [](QWidget *w) {
-        w->findChild<QPushButton *>("b_cancel")->click();
-    });
+    WhenModalShown("d_mr_cert_import_dlg", [](QWidget *w) { w->findChild<QPushButton *>("b_cancel")->click(); });
     EXPECT_FALSE(ShowCertImportDlg(nullptr, root, 0, mode, source));
     EXPECT_EQ(mode, 2);
 
@@ -281,7 +282,8 @@ TEST_F(CertImport, SampleFileGivesTheRowsItHolds)
                     "mikroschliff_jn || '|' || pruefer || '|' || werkstoff_1 || '|' || werkstoff_gruppe || '|' || "
                     "IFNULL(gueltig_ab, 'null') FROM qs_z_287 WHERE zeugnis_nr='Z-2004-01'"),
               QString::fromUtf8("CERT2004|nicht geprüft|1101|Dipl.-Ing. Weber|3|1.2|null"));
-    EXPECT_EQ(value("SELECT strftime('%Y-%m-%d', pruefdatum) FROM qs_z_287 WHERE zeugnis_nr='Z-2004-01'"), "2024-05-02");
+    EXPECT_EQ(value("SELECT strftime('%Y-%m-%d', pruefdatum) FROM qs_z_287 WHERE zeugnis_nr='Z-2004-01'"),
+              "2024-05-02");
     // Without a type: DGR by its certification task, its test number made unique, its
     // knowledge text kept, an empty test date stored as NULL.
     EXPECT_EQ(value("SELECT cert_type || '|' || pruef_nr || '|' || fachpruefung || '|' || IFNULL(pruefdatum, 'null') "
@@ -302,7 +304,8 @@ TEST_F(CertImport, SampleFileGivesTheRowsItHolds)
                     "WHERE z.zeugnis_nr='Z-DGR-7' AND p.zeugnis_teil_nr=2"),
               "none");
     // Prolongations: a title that is no number leaves the integer column empty.
-    EXPECT_EQ(value("SELECT bestaetiger || '|' || dienststellung FROM qs_z_tat"), QString::fromUtf8("Weber|Schweißaufsicht"));
+    EXPECT_EQ(value("SELECT bestaetiger || '|' || dienststellung FROM qs_z_tat"),
+              QString::fromUtf8("Weber|Schweißaufsicht"));
     EXPECT_EQ(value("SELECT bestaetiger || '|' || IFNULL(verlaengert_um, 'none') || '|' || pruefstelle FROM qs_z_vrl"),
               "Schmidt|none|Nord");
     // Keys come from the key table, which follows them.
@@ -360,7 +363,12 @@ TEST_F(CertImport, HostileAndBrokenFilesAreRefusedWithoutHarm)
         return prolog + "<WeldData xmlns:vorlane=\"urn:x\">" + body + "</WeldData>";
     };
     // The width of a text is checked when it is written, after the user's choice.
-    struct Case { const char *name; QByteArray content; bool asks = false; };
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+        bool asks = false;
+    };
     const Case cases[] = {
         {"broken XML", "<WeldData><Organization><Employer>X</Employer>"},
         {"no Organization", "<WeldData><Person/></WeldData>"},
@@ -377,11 +385,12 @@ TEST_F(CertImport, HostileAndBrokenFilesAreRefusedWithoutHarm)
         const int before = boxes.count();
         boxes.answer(mbOK);
         if (c.asks)
-            WhenModalShown("d_mr_cert_import_dlg", [](QWidget *w) { w->findChild<QPushButton *>("b_import")->click(); });
+            WhenModalShown("d_mr_cert_import_dlg",
+                           [](QWidget *w) { w->findChild<QPushButton *>("b_import")->click(); });
         QStringList types;
         EXPECT_FALSE(ImportCertificatesXML(nullptr, "CERT2004", nullptr, 0, writeFile(c.content), types)) << c.name;
         EXPECT_EQ(rows(), "0,0,0,0,0,0") << c.name;
-        EXPECT_GT(boxes.count(), before) << c.name;   // a refused file says why
+        EXPECT_GT(boxes.count(), before) << c.name; // a refused file says why
     }
     // An entity from outside the file is never read: the text stays empty.
     {

@@ -49,9 +49,15 @@ protected:
     const QString tool = QStringLiteral(GELTUNG_TOOL);
 };
 
-const QStringList kWorkedCase = {"zeug_regelwerk=EN 287-1", "cert_type=CERT2004", "prozess=MAG-Schweißen",
-                                 "zeugnis_nahtart=P BW",    "werkstoff_gruppe=1.2", "szw_gruppe=S",
-                                 "dicke=10",                "schwposition=PA/PF",   "badsicherung=ss nb"};
+const QStringList kWorkedCase = {"zeug_regelwerk=EN 287-1",
+                                 "cert_type=CERT2004",
+                                 "prozess=MAG-Schweißen",
+                                 "zeugnis_nahtart=P BW",
+                                 "werkstoff_gruppe=1.2",
+                                 "szw_gruppe=S",
+                                 "dicke=10",
+                                 "schwposition=PA/PF",
+                                 "badsicherung=ss nb"};
 
 } // namespace
 
@@ -60,11 +66,11 @@ TEST_F(GeltungTool, PrintsTheRangeOfAPlateButtWeld)
     QString out;
     ASSERT_EQ(run(kWorkedCase, out), 0) << out.toStdString();
     const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
-    for (const char *line : {"gb_werkstoffgr = 1.1, 1.2, 1.4", "gb_halbzeug = P, T", "gb_nahtart = BW, FW",
-                             "gb_prozess = 135, 136 (nur M)", "gb_szw_1 = S, M", "gb_schwposition = PA, PB, PF",
-                             "gb_badsicherung = ss nb, ss mb, bs (FW: sl, ml)", "gb_dicke_von = 3",
-                             "gb_dicke_bis = 20", "gb_durchm_von = 150", "gb_durchm_rem = PA, PB",
-                             "zeugnis_bez = EN 287-1 135 P BW 1.2 S t10 PA/PF ss nb"})
+    for (const char *line :
+         {"gb_werkstoffgr = 1.1, 1.2, 1.4", "gb_halbzeug = P, T", "gb_nahtart = BW, FW",
+          "gb_prozess = 135, 136 (nur M)", "gb_szw_1 = S, M", "gb_schwposition = PA, PB, PF",
+          "gb_badsicherung = ss nb, ss mb, bs (FW: sl, ml)", "gb_dicke_von = 3", "gb_dicke_bis = 20",
+          "gb_durchm_von = 150", "gb_durchm_rem = PA, PB", "zeugnis_bez = EN 287-1 135 P BW 1.2 S t10 PA/PF ss nb"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString();
 }
 
@@ -89,36 +95,44 @@ TEST_F(GeltungTool, RefusesUnknownFieldsAndAWrongKey)
 TEST_F(GeltungTool, RunsTheCalculatorOfTheOlderStandards)
 {
     QString out;
-    ASSERT_EQ(run({"zeug_regelwerk=EN 287-1:1992", "cert_type=CERT", "werkstoff_1=12", "szw_1=4",
-                   "prozess=E-Handschweißen", "zeugnis_nahtart=T BW", "dicke=8", "durchmesser=114.3",
-                   "schwposition=PF", "badsicherung=ss nb"},
-                  out),
-              0)
+    ASSERT_EQ(
+        run({"zeug_regelwerk=EN 287-1:1992", "cert_type=CERT", "werkstoff_1=12", "szw_1=4", "prozess=E-Handschweißen",
+             "zeugnis_nahtart=T BW", "dicke=8", "durchmesser=114.3", "schwposition=PF", "badsicherung=ss nb"},
+            out),
+        0)
         << out.toStdString();
     const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
-    for (const char *line : {"gb_werkstoffgr = W01", "gb_halbzeug = P, T", "gb_prozess = 111",
-                             "gb_szw_1 = A, B, R, RA, RB, RC, RR", "gb_schwposition = PA, PB, PD, PE, PF",
-                             "gb_dicke_von = 3", "gb_dicke_bis = 16", "gb_durchm_von = 57,15", "gb_durchm_bis = 228,6",
-                             "zeugnis_bez = EN 287-1 111 T BW W01 B t08 D114 PF ss nb"})
+    for (const char *line :
+         {"gb_werkstoffgr = W01", "gb_halbzeug = P, T", "gb_prozess = 111", "gb_szw_1 = A, B, R, RA, RB, RC, RR",
+          "gb_schwposition = PA, PB, PD, PE, PF", "gb_dicke_von = 3", "gb_dicke_bis = 16", "gb_durchm_von = 57,15",
+          "gb_durchm_bis = 228,6", "zeugnis_bez = EN 287-1 111 T BW W01 B t08 D114 PF ss nb"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString();
 }
 
 TEST_F(GeltungTool, RunsTheCalculatorOfIso9606_3To5)
 {
     QString out;
-    const QStringList copper = {"zeug_regelwerk=EN ISO 9606-3", "cert_type=CERT2004", "werkstoff_gruppe=W31",
-                                "prozess=Gasschweißen", "zeugnis_nahtart=P BW", "dicke=2", "dicke_max=6",
-                                "schwposition=PA", "badsicherung=ss nb", "szw_gruppe=S"};
+    const QStringList copper = {"zeug_regelwerk=EN ISO 9606-3",
+                                "cert_type=CERT2004",
+                                "werkstoff_gruppe=W31",
+                                "prozess=Gasschweißen",
+                                "zeugnis_nahtart=P BW",
+                                "dicke=2",
+                                "dicke_max=6",
+                                "schwposition=PA",
+                                "badsicherung=ss nb",
+                                "szw_gruppe=S"};
     ASSERT_EQ(run(copper, out), 0) << out.toStdString();
     const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
-    for (const char *line : {"gb_werkstoffgr = W31, W33, W34, W35", "gb_prozess = 311", "gb_dicke_von = 2",
-                             "gb_dicke_bis = 6", "gb_durchm_von = 150",
-                             "zeugnis_bez = EN ISO 9606-3 311 P BW W31 S t2 PA ss nb"})
+    for (const char *line :
+         {"gb_werkstoffgr = W31, W33, W34, W35", "gb_prozess = 311", "gb_dicke_von = 2", "gb_dicke_bis = 6",
+          "gb_durchm_von = 150", "zeugnis_bez = EN ISO 9606-3 311 P BW W31 S t2 PA ss nb"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << "\n" << out.toStdString();
 
     QStringList inverted = copper;
     inverted.replace(6, "dicke_max=1,5");
     EXPECT_EQ(run(inverted, out), 1);
     EXPECT_TRUE(out.contains("Meldungen (Feld dicke_max, Seite 1):")) << out.toStdString();
-    EXPECT_TRUE(out.contains("  Die maximale Dicke 1,5 darf nicht kleiner als die Dicke 2,0 sein!")) << out.toStdString();
+    EXPECT_TRUE(out.contains("  Die maximale Dicke 1,5 darf nicht kleiner als die Dicke 2,0 sein!"))
+        << out.toStdString();
 }

@@ -9,23 +9,30 @@ using C = TGeltungCalculator2004;
 using R = TRuleSet2004;
 
 namespace {
-std::string s(const QString &q) { return q.toStdString(); }
+std::string s(const QString &q)
+{
+    return q.toStdString();
+}
 }
 
 TEST(Rules2004Standards, RuleSetFromTheStandardText)
 {
-    struct Case { const char *standard; R expected; };
+    struct Case
+    {
+        const char *standard;
+        R expected;
+    };
     const Case cases[] = {
         {"EN 287-1", R::EN287_1},
         {"EN287-1:2004", R::EN287_1},
-        {"DIN EN 287-1 / EN ISO 9606-2", R::EN287_1},   // EN 287-1 wins
+        {"DIN EN 287-1 / EN ISO 9606-2", R::EN287_1}, // EN 287-1 wins
         {"EN 287-1 AD 2000", R::EN287_1},
         {"EN ISO 9606-2", R::ISO9606_2},
         {"9606-2:2005", R::ISO9606_2},
         {"AD 2000 HP 3", R::AD2000},
         {"ad2000", R::AD2000},
         {"AD-2000", R::AD2000},
-        {"AD  2000", R::None},                          // two characters between
+        {"AD  2000", R::None}, // two characters between
         {"EN 1418", R::None},
         {"", R::None},
     };
@@ -35,7 +42,13 @@ TEST(Rules2004Standards, RuleSetFromTheStandardText)
 
 TEST(Rules2004Materials, GroupsOfCrIso15608AndOfIso9606_2)
 {
-    struct Case { R rules; const char *tested; bool found; const char *qualified; };
+    struct Case
+    {
+        R rules;
+        const char *tested;
+        bool found;
+        const char *qualified;
+    };
     const Case cases[] = {
         {R::EN287_1, "1.1", true, "1.1, 1.2, 1.4"},
         {R::EN287_1, "1.2", true, "1.1, 1.2, 1.4"},
@@ -48,7 +61,7 @@ TEST(Rules2004Materials, GroupsOfCrIso15608AndOfIso9606_2)
         {R::EN287_1, "8.1", true, "8, 9.2, 9.3, 10"},
         {R::EN287_1, "10.2", true, "8, 9.2, 9.3, 10"},
         {R::EN287_1, "9.2", true, "1.1, 1.2, 1.4, 9.2, 9.3"},
-        {R::EN287_1, "11.2", true, "1, 11"},      // the last row of the table is found
+        {R::EN287_1, "11.2", true, "1, 11"}, // the last row of the table is found
         {R::AD2000, "6.4", true, "1, 2, 3, 4, 5, 6, 7, 9.1, 11"},
         {R::EN287_1, "21", false, ""},
         {R::EN287_1, "", false, ""},
@@ -76,12 +89,18 @@ TEST(Rules2004Processes, AllowedNumbers)
 
 TEST(Rules2004ProductForms, RangeByDiameter)
 {
-    struct Case { R rules; const char *form; int d; const char *expected; };
+    struct Case
+    {
+        R rules;
+        const char *form;
+        int d;
+        const char *expected;
+    };
     const Case cases[] = {
-        {R::EN287_1, "P", 0, "P"},        {R::EN287_1, "T", 25, "T"},      {R::EN287_1, "T", 26, "T, P"},
-        {R::ISO9606_2, "P", 0, "P, T"},   {R::ISO9606_2, "T", 25, "T"},    {R::ISO9606_2, "T", 60, "T, P"},
-        {R::AD2000, "P", 0, "P"},         {R::AD2000, "T", 10, "P, T"},    {R::AD2000, "T", 60, "P, T"},
-        {R::EN287_1, "Blech", 0, "P"},    {R::EN287_1, "Rohr", 40, "T, P"}, {R::EN287_1, "X", 40, ""},
+        {R::EN287_1, "P", 0, "P"},      {R::EN287_1, "T", 25, "T"},       {R::EN287_1, "T", 26, "T, P"},
+        {R::ISO9606_2, "P", 0, "P, T"}, {R::ISO9606_2, "T", 25, "T"},     {R::ISO9606_2, "T", 60, "T, P"},
+        {R::AD2000, "P", 0, "P"},       {R::AD2000, "T", 10, "P, T"},     {R::AD2000, "T", 60, "P, T"},
+        {R::EN287_1, "Blech", 0, "P"},  {R::EN287_1, "Rohr", 40, "T, P"}, {R::EN287_1, "X", 40, ""},
     };
     for (const Case &c : cases)
         EXPECT_EQ(s(C::ProductFormRangeByDiameter(c.rules, c.form, c.d)), c.expected) << c.form << " " << c.d;
@@ -89,15 +108,20 @@ TEST(Rules2004ProductForms, RangeByDiameter)
 
 TEST(Rules2004Fillers, En287ByProcess)
 {
-    struct Case { const char *type; const char *process; const char *expected; };
+    struct Case
+    {
+        const char *type;
+        const char *process;
+        const char *expected;
+    };
     const Case cases[] = {
         {"nm", "135", "nm"},
         {"nm", "999", "nm"},
         {"RB", "111", "A, RA, RB, RC, RR, R"},
-        {"rb", "111", "A, RA, RB, RC, RR, R"},    // type lists without regard to case
+        {"rb", "111", "A, RA, RB, RC, RR, R"}, // type lists without regard to case
         {"A", "111", "A, RA, RB, RC, RR, R"},
         {"B", "111", "B, A, RA, RB, RC, RR, R"},
-        {"b", "111", "gleichartige Schweißzusätze"},  // single types exactly
+        {"b", "111", "gleichartige Schweißzusätze"}, // single types exactly
         {"C", "111", "C"},
         {"W", "114", "R, P, V, W, Y, Z"},
         {"S", "131", "S, M"},
@@ -123,7 +147,10 @@ TEST(Rules2004Fillers, Iso9606_2AndAd2000)
     EXPECT_EQ(s(C::FillerRange9606_2("M", true)), "gleichartige Schweißzusätze");
     EXPECT_EQ(s(C::FillerRange9606_2("", false)), "");
 
-    struct Case { const char *type, *range, *withRoot, *code; };
+    struct Case
+    {
+        const char *type, *range, *withRoot, *code;
+    };
     const Case cases[] = {
         {"A", "A, RA", "A, RA", "A"},
         {"RA", "A, RA", "A, RA", "A"},
@@ -147,7 +174,13 @@ TEST(Rules2004Fillers, Iso9606_2AndAd2000)
 
 TEST(Rules2004Positions, TableWithTheBandsForPipes)
 {
-    struct Case { R rules; const char *form, *joint, *pos; bool known; const char *range, *p150, *p500; };
+    struct Case
+    {
+        R rules;
+        const char *form, *joint, *pos;
+        bool known;
+        const char *range, *p150, *p500;
+    };
     const Case cases[] = {
         {R::EN287_1, "P", "BW", "PA", true, "PA, PB", "PA, PB", ""},
         {R::EN287_1, "P", "BW", "PC", true, "PA, PB, PC", "PA, PB, PC", ""},
@@ -185,9 +218,9 @@ TEST(Rules2004Positions, TableWithTheBandsForPipes)
         {R::EN287_1, "T", "FW", "PF", true, "PA, PB, PF", "", ""},
         {R::EN287_1, "T", "FW", "PG", true, "PG", "", ""},
         {R::EN287_1, "T", "FW", "H-L045", false, "", "", ""},
-        {R::EN287_1, "T", "BW", "pa", false, "", "", ""},         // exact comparison
-        {R::EN287_1, "X", "BW", "PA", false, "", "", ""},         // neither plate nor pipe
-        {R::EN287_1, "P", "Pa = Panzerung", "PA", true, "", "", ""},  // neither joint: empty range
+        {R::EN287_1, "T", "BW", "pa", false, "", "", ""},            // exact comparison
+        {R::EN287_1, "X", "BW", "PA", false, "", "", ""},            // neither plate nor pipe
+        {R::EN287_1, "P", "Pa = Panzerung", "PA", true, "", "", ""}, // neither joint: empty range
         {R::EN287_1, "Blech", "Stumpfnaht", "PA", true, "PA, PB", "PA, PB", ""},
     };
     for (const Case &c : cases) {
@@ -203,7 +236,12 @@ TEST(Rules2004Positions, TableWithTheBandsForPipes)
 
 TEST(Rules2004Positions, OlderTableOfAd2000)
 {
-    struct Case { const char *edition, *form, *joint, *pos; bool known; const char *range; };
+    struct Case
+    {
+        const char *edition, *form, *joint, *pos;
+        bool known;
+        const char *range;
+    };
     const Case cases[] = {
         {"1997", "P", "BW", "PA", true, "PA, PB"},
         {"1997", "P", "BW", "PC", true, "PA, PB, PC"},
@@ -242,7 +280,12 @@ TEST(Rules2004Positions, OlderTableOfAd2000)
 
 TEST(Rules2004WeldDetails, MappedWithoutRegardToCase)
 {
-    struct Case { const char *joint, *details, *process, *layer; bool found; const char *range; };
+    struct Case
+    {
+        const char *joint, *details, *process, *layer;
+        bool found;
+        const char *range;
+    };
     const Case cases[] = {
         {"BW", "ss nb", "135", "", true, "ss nb, ss mb, bs (FW: sl, ml)"},
         {"BW", "ss-nb", "135", "", true, "ss nb, ss mb, bs (FW: sl, ml)"},
@@ -269,26 +312,24 @@ TEST(Rules2004WeldDetails, MappedWithoutRegardToCase)
 
 TEST(Rules2004Thickness, RangesPerRuleSetAndJoint)
 {
-    struct Case { R rules; const char *joint; double t; bool gas; double from, to; };
+    struct Case
+    {
+        R rules;
+        const char *joint;
+        double t;
+        bool gas;
+        double from, to;
+    };
     const Case cases[] = {
-        {R::EN287_1, "BW", 2, false, 2, 4},
-        {R::EN287_1, "BW", 2, true, 2, 3},
-        {R::EN287_1, "BW", 3, false, 3, 6},
-        {R::EN287_1, "BW", 10, false, 3, 20},
-        {R::EN287_1, "BW", 12, false, 3, 24},
-        {R::EN287_1, "BW", 12, true, 3, 18},
-        {R::EN287_1, "BW", 12.5, false, 5, 0},
-        {R::EN287_1, "FW", 2, false, 2, 3},
-        {R::EN287_1, "FW", 3, false, 3, 0},
-        {R::EN287_1, "FW", 20, false, 3, 0},
-        {R::ISO9606_2, "BW", 2, false, 1, 4},
-        {R::ISO9606_2, "BW", 6, false, 3, 12},
-        {R::ISO9606_2, "BW", 6.5, false, 6, 0},
-        {R::ISO9606_2, "FW", 2.5, false, 2.5, 3},
-        {R::ISO9606_2, "FW", 3, false, 3, 0},
-        {R::AD2000, "BW", 10, false, 0, 0},
-        {R::AD2000, "FW", 1, false, 0, 0},
-        {R::EN287_1, "Pa = Panzerung", 10, false, 0, 0},
+        {R::EN287_1, "BW", 2, false, 2, 4},     {R::EN287_1, "BW", 2, true, 2, 3},
+        {R::EN287_1, "BW", 3, false, 3, 6},     {R::EN287_1, "BW", 10, false, 3, 20},
+        {R::EN287_1, "BW", 12, false, 3, 24},   {R::EN287_1, "BW", 12, true, 3, 18},
+        {R::EN287_1, "BW", 12.5, false, 5, 0},  {R::EN287_1, "FW", 2, false, 2, 3},
+        {R::EN287_1, "FW", 3, false, 3, 0},     {R::EN287_1, "FW", 20, false, 3, 0},
+        {R::ISO9606_2, "BW", 2, false, 1, 4},   {R::ISO9606_2, "BW", 6, false, 3, 12},
+        {R::ISO9606_2, "BW", 6.5, false, 6, 0}, {R::ISO9606_2, "FW", 2.5, false, 2.5, 3},
+        {R::ISO9606_2, "FW", 3, false, 3, 0},   {R::AD2000, "BW", 10, false, 0, 0},
+        {R::AD2000, "FW", 1, false, 0, 0},      {R::EN287_1, "Pa = Panzerung", 10, false, 0, 0},
     };
     for (const Case &c : cases) {
         double from = -1, to = -1;
@@ -301,14 +342,16 @@ TEST(Rules2004Thickness, RangesPerRuleSetAndJoint)
 
 TEST(Rules2004Diameter, RangesOfPipes)
 {
-    struct Case { R rules; const char *joint; double d; double from, to; };
+    struct Case
+    {
+        R rules;
+        const char *joint;
+        double d;
+        double from, to;
+    };
     const Case cases[] = {
-        {R::EN287_1, "BW", 20, 20, 40},
-        {R::EN287_1, "BW", 25, 25, 50},
-        {R::EN287_1, "BW", 40, 25, 0},
-        {R::EN287_1, "FW", 60, 30, 0},
-        {R::ISO9606_2, "BW", 168.3, 84.15, 0},
-        {R::AD2000, "BW", 60, 0, 0},
+        {R::EN287_1, "BW", 20, 20, 40}, {R::EN287_1, "BW", 25, 25, 50},        {R::EN287_1, "BW", 40, 25, 0},
+        {R::EN287_1, "FW", 60, 30, 0},  {R::ISO9606_2, "BW", 168.3, 84.15, 0}, {R::AD2000, "BW", 60, 0, 0},
         {R::EN287_1, "XX", 60, 0, 0},
     };
     for (const Case &c : cases) {

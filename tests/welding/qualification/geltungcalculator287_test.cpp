@@ -9,27 +9,34 @@ using C = TGeltungCalculator287;
 using R = TRuleSet287;
 
 namespace {
-std::string s(const QString &q) { return q.toStdString(); }
+std::string s(const QString &q)
+{
+    return q.toStdString();
+}
 }
 
 TEST(Rules287Standards, RuleSetFromTheStandardText)
 {
-    struct Case { const char *standard; R expected; };
+    struct Case
+    {
+        const char *standard;
+        R expected;
+    };
     const Case cases[] = {
         {"EN 287-1", R::EN287_1},
         {"EN287-1:1992", R::EN287_1},
-        {"EN 287-1 / AD HP 3", R::EN287_1},     // EN 287-1 wins
+        {"EN 287-1 / AD HP 3", R::EN287_1}, // EN 287-1 wins
         {"EN 287-2", R::EN287_2},
         {"DIN EN 287-2:1992", R::EN287_2},
         {"VdTÜV 1156", R::VdTUEV1156},
         {"Merkblatt 1156", R::VdTUEV1156},
         {"AD HP3", R::ADHP3},
         {"AD-HP 3", R::ADHP3},
-        {"ad-hp 3", R::ADHP3},                  // letters without regard to case
+        {"ad-hp 3", R::ADHP3}, // letters without regard to case
         {"HP3", R::ADHP3},
         {"AD 2000 HP 3", R::AD2000},
         {"AD2000", R::AD2000},
-        {"AD-2000 HP3", R::AD2000},             // AD 2000 before AD HP 3
+        {"AD-2000 HP3", R::AD2000}, // AD 2000 before AD HP 3
         {"ADxxHP", R::None},
         {"EN 1418", R::None},
         {"", R::None},
@@ -47,13 +54,19 @@ TEST(Rules287Standards, RuleSetFromTheStandardText)
 
 TEST(Rules287Materials, GroupsWithTheirAdColumn)
 {
-    struct Case { R rules; const char *tested; bool found; const char *qualified, *ad; };
+    struct Case
+    {
+        R rules;
+        const char *tested;
+        bool found;
+        const char *qualified, *ad;
+    };
     const Case cases[] = {
         {R::EN287_1, "W01", true, "W01", "W01"},
         {R::EN287_1, "W02", true, "W01, W02", "W01,W02,W03*;W02+01,W03*+01,W03*+02"},
         {R::ADHP3, "W03", true, "W01, W02, W03", "W01, W02, W03"},
         {R::VdTUEV1156, "W04", true, "W01, W02, W04", "W01, W04"},
-        {R::EN287_1, "w11", true, "W11", "W11"},          // keys without regard to case
+        {R::EN287_1, "w11", true, "W11", "W11"}, // keys without regard to case
         {R::EN287_1, " W11 ", true, "W11", "W11"},
         {R::AD2000, "W02", true, "W01, W02", "W01,W02"},
         {R::AD2000, "W03", true, "W01, W02, W03", "W01, W03"},
@@ -84,7 +97,12 @@ TEST(Rules287Processes, AllowedNumbers)
 
 TEST(Rules287Positions, TableByEdition)
 {
-    struct Case { const char *edition, *form, *joint, *pos; bool known; const char *range; };
+    struct Case
+    {
+        const char *edition, *form, *joint, *pos;
+        bool known;
+        const char *range;
+    };
     const Case cases[] = {
         {"1997", "P", "BW", "PA", true, "PA, PB"},
         {"1997", "P", "BW", "PC", true, "PA, PB, PC"},
@@ -114,8 +132,8 @@ TEST(Rules287Positions, TableByEdition)
         // Cladding counts as a butt weld.
         {"1997", "P", "Pa = Panzerung", "PF", true, "PA, PB, PF"},
         {"1997", "P", "pa = panzerung", "PE", true, "PA, PB, PC, PD, PE, PF"},
-        {"1997", "X", "BW", "PA", false, ""},          // neither plate nor pipe
-        {"1997", "P", "XW", "PA", true, ""},           // another joint: an empty range
+        {"1997", "X", "BW", "PA", false, ""}, // neither plate nor pipe
+        {"1997", "P", "XW", "PA", true, ""},  // another joint: an empty range
         {"1997", "Blech", "Stumpfnaht", "PC", true, "PA, PB, PC"},
     };
     for (const Case &c : cases) {
@@ -143,22 +161,19 @@ TEST(Rules287WeldDetails, AllowedOnPlatesAndPipes)
 
 TEST(Rules287Thickness, RangesPerRuleSet)
 {
-    struct Case { R rules; double t; bool gas; double from, to; };
+    struct Case
+    {
+        R rules;
+        double t;
+        bool gas;
+        double from, to;
+    };
     const Case cases[] = {
-        {R::EN287_2, 2, false, 1.4, 5},
-        {R::EN287_2, 6, false, 4.2, 15},
-        {R::EN287_2, 6.1, false, 6, 40},
-        {R::EN287_2, 10, false, 6, 40},
-        {R::EN287_2, 15, false, 6, 40},
-        {R::EN287_2, 20, false, 0, 0},
-        {R::EN287_1, 2, false, 2, 4},
-        {R::EN287_1, 3, false, 3, 6},
-        {R::EN287_1, 3, true, 3, 4.5},
-        {R::EN287_1, 8, false, 3, 16},
-        {R::EN287_1, 12, false, 3, 24},
-        {R::AD2000, 12, true, 3, 18},
-        {R::VdTUEV1156, 12.5, false, 5, 0},
-        {R::ADHP3, 30, true, 5, 0},
+        {R::EN287_2, 2, false, 1.4, 5},     {R::EN287_2, 6, false, 4.2, 15}, {R::EN287_2, 6.1, false, 6, 40},
+        {R::EN287_2, 10, false, 6, 40},     {R::EN287_2, 15, false, 6, 40},  {R::EN287_2, 20, false, 0, 0},
+        {R::EN287_1, 2, false, 2, 4},       {R::EN287_1, 3, false, 3, 6},    {R::EN287_1, 3, true, 3, 4.5},
+        {R::EN287_1, 8, false, 3, 16},      {R::EN287_1, 12, false, 3, 24},  {R::AD2000, 12, true, 3, 18},
+        {R::VdTUEV1156, 12.5, false, 5, 0}, {R::ADHP3, 30, true, 5, 0},
     };
     for (const Case &c : cases) {
         double from = -1, to = -1;
@@ -170,17 +185,16 @@ TEST(Rules287Thickness, RangesPerRuleSet)
 
 TEST(Rules287Diameter, RangesOfPipes)
 {
-    struct Case { R rules; double d; double from, to; };
+    struct Case
+    {
+        R rules;
+        double d;
+        double from, to;
+    };
     const Case cases[] = {
-        {R::EN287_2, 60, 30, 120},
-        {R::EN287_2, 125, 62.5, 250},
-        {R::EN287_2, 200, 100, 0},
-        {R::EN287_1, 20, 20, 40},
-        {R::EN287_1, 25, 25, 50},
-        {R::EN287_1, 40, 25, 80},
-        {R::EN287_1, 100, 50, 200},
-        {R::EN287_1, 150, 75, 300},
-        {R::ADHP3, 200, 100, 0},
+        {R::EN287_2, 60, 30, 120},  {R::EN287_2, 125, 62.5, 250}, {R::EN287_2, 200, 100, 0},
+        {R::EN287_1, 20, 20, 40},   {R::EN287_1, 25, 25, 50},     {R::EN287_1, 40, 25, 80},
+        {R::EN287_1, 100, 50, 200}, {R::EN287_1, 150, 75, 300},   {R::ADHP3, 200, 100, 0},
     };
     for (const Case &c : cases) {
         double from = -1, to = -1;

@@ -9,12 +9,19 @@ using C = TGeltungCalculator9606_3_4;
 using R = TRuleSet9606;
 
 namespace {
-std::string s(const QString &q) { return q.toStdString(); }
+std::string s(const QString &q)
+{
+    return q.toStdString();
+}
 }
 
 TEST(Rules9606Standards, FirstMatchInTheOrderThreeFourFive)
 {
-    struct Case { const char *standard; R expected; };
+    struct Case
+    {
+        const char *standard;
+        R expected;
+    };
     const Case cases[] = {
         {"EN ISO 9606-3", R::ISO9606_3},
         {"EN ISO 9606-4:1999", R::ISO9606_4},
@@ -30,7 +37,13 @@ TEST(Rules9606Standards, FirstMatchInTheOrderThreeFourFive)
 
 TEST(Rules9606Materials, GroupsOfEachStandard)
 {
-    struct Case { R rules; const char *tested; bool found; const char *qualified; };
+    struct Case
+    {
+        R rules;
+        const char *tested;
+        bool found;
+        const char *qualified;
+    };
     const Case cases[] = {
         {R::ISO9606_4, "W41", true, "W41, W42, W43, W44, W45, W46, W47, W11"},
         {R::ISO9606_4, "W42", true, "W42, W43, W44, W45, W46, W47, W11"},
@@ -39,7 +52,7 @@ TEST(Rules9606Materials, GroupsOfEachStandard)
         {R::ISO9606_4, "W02", true, "W01, W02"},
         {R::ISO9606_4, "W03", true, "W01, W02, W03"},
         {R::ISO9606_4, "W04", true, "W01, W02, W04"},
-        {R::ISO9606_4, "w11", true, "W11"},             // the last row, without regard to case
+        {R::ISO9606_4, "w11", true, "W11"}, // the last row, without regard to case
         {R::ISO9606_4, "W48", false, ""},
         {R::ISO9606_4, "W31", false, ""},
         {R::ISO9606_5, "W51", true, "W51, W52, W53, W54, W61, W62"},
@@ -65,11 +78,24 @@ TEST(Rules9606Materials, GroupsOfEachStandard)
 
 TEST(Rules9606Fillers, PairsAndTheRutileTypes)
 {
-    struct Case { const char *type, *expected; };
+    struct Case
+    {
+        const char *type, *expected;
+    };
     const Case cases[] = {
-        {"A", "A, RA"}, {"RA", "A, RA"}, {"ra", "A, RA"}, {"B", "A, B, R, RA, RB, RC, RR"}, {"C", "C"},
-        {"S", "S"}, {"nm", "nm"}, {"NM", "nm"}, {"R", "A, R, RA, RB, RC, RR"}, {"RB", "A, R, RA, RB, RC, RR"},
-        {"RC", "A, R, RA, RB, RC, RR"}, {"rr", "A, R, RA, RB, RC, RR"}, {"M", "gleichartige Schweißzusätze"},
+        {"A", "A, RA"},
+        {"RA", "A, RA"},
+        {"ra", "A, RA"},
+        {"B", "A, B, R, RA, RB, RC, RR"},
+        {"C", "C"},
+        {"S", "S"},
+        {"nm", "nm"},
+        {"NM", "nm"},
+        {"R", "A, R, RA, RB, RC, RR"},
+        {"RB", "A, R, RA, RB, RC, RR"},
+        {"RC", "A, R, RA, RB, RC, RR"},
+        {"rr", "A, R, RA, RB, RC, RR"},
+        {"M", "gleichartige Schweißzusätze"},
         {"", ""},
     };
     for (const Case &c : cases)
@@ -86,7 +112,13 @@ TEST(Rules9606Processes, AllowedNumbers)
 
 TEST(Rules9606Positions, PgAndJL045OnlyUnderNickel)
 {
-    struct Case { R rules; const char *form, *joint, *pos; bool known; const char *range; };
+    struct Case
+    {
+        R rules;
+        const char *form, *joint, *pos;
+        bool known;
+        const char *range;
+    };
     const Case cases[] = {
         {R::ISO9606_3, "P", "BW", "PA", true, "PA, PB"},
         {R::ISO9606_3, "P", "BW", "PC", true, "PA, PB, PC"},
@@ -113,9 +145,9 @@ TEST(Rules9606Positions, PgAndJL045OnlyUnderNickel)
         {R::ISO9606_3, "T", "FW", "PF", true, "PA, PB, PD, PF"},
         {R::ISO9606_4, "T", "FW", "PG", true, "PG"},
         {R::ISO9606_3, "T", "FW", "PD", false, ""},
-        {R::ISO9606_3, "T", "BW", "pa", false, ""},    // exact comparison
-        {R::ISO9606_3, "X", "BW", "PA", true, ""},     // another product form: an empty range
-        {R::ISO9606_3, "P", "XW", "PA", true, ""},     // another joint: an empty range
+        {R::ISO9606_3, "T", "BW", "pa", false, ""}, // exact comparison
+        {R::ISO9606_3, "X", "BW", "PA", true, ""},  // another product form: an empty range
+        {R::ISO9606_3, "P", "XW", "PA", true, ""},  // another joint: an empty range
     };
     for (const Case &c : cases) {
         QString range;
@@ -141,21 +173,25 @@ TEST(Rules9606WeldDetails, AllowedOnButtWelds)
 
 TEST(Rules9606Thickness, RangesPerStandard)
 {
-    struct Case { R rules; double t; bool gas; double max; double from, to; };
-    const Case cases[] = {
-        {R::ISO9606_4, 2, false, 0, 2, 4},
-        {R::ISO9606_4, 3, false, 0, 3, 6},
-        {R::ISO9606_4, 4, false, 0, 3, 8},
-        {R::ISO9606_4, 12, false, 0, 3, 24},
-        {R::ISO9606_4, 13, false, 0, 5, 0},
-        {R::ISO9606_5, 2, false, 0, 2, 5},
-        {R::ISO9606_5, 3, false, 0, 3, 7.5},
-        {R::ISO9606_5, 4, false, 0, 3, 0},
-        {R::ISO9606_3, 2, true, 6, 2, 6},
-        {R::ISO9606_3, 4, false, 0, 2, 6},
-        {R::ISO9606_3, 4, false, 10, 2, 6},      // the maximum counts for gas welding only
-        {R::ISO9606_4, 4, true, 10, 3, 8},
+    struct Case
+    {
+        R rules;
+        double t;
+        bool gas;
+        double max;
+        double from, to;
     };
+    const Case
+        cases[] =
+            {
+                {R::ISO9606_4, 2, false, 0, 2, 4},   {R::ISO9606_4, 3, false, 0, 3, 6},
+                {R::ISO9606_4, 4, false, 0, 3, 8},   {R::ISO9606_4, 12, false, 0, 3, 24},
+                {R::ISO9606_4, 13, false, 0, 5, 0},  {R::ISO9606_5, 2, false, 0, 2, 5},
+                {R::ISO9606_5, 3, false, 0, 3, 7.5}, {R::ISO9606_5, 4, false, 0, 3, 0},
+                {R::ISO9606_3, 2, true, 6, 2, 6},    {R::ISO9606_3, 4, false, 0, 2, 6},
+                {R::ISO9606_3, 4, false, 10, 2, 6}, // the maximum counts for gas welding only
+                {R::ISO9606_4, 4, true, 10, 3, 8},
+            };
     for (const Case &c : cases) {
         double from = -1, to = -1;
         C::ThicknessRange(c.rules, c.t, c.gas, c.max, from, to);
@@ -166,8 +202,12 @@ TEST(Rules9606Thickness, RangesPerStandard)
 
 TEST(Rules9606Diameter, RangesOfPipes)
 {
-    struct Case { double d, from, to; };
-    for (const Case &c : {Case{10, 10, 20}, Case{25, 25, 50}, Case{40, 25, 0}, Case{60, 30, 0}, Case{168.3, 84.15, 0}}) {
+    struct Case
+    {
+        double d, from, to;
+    };
+    for (const Case &c :
+         {Case{10, 10, 20}, Case{25, 25, 50}, Case{40, 25, 0}, Case{60, 30, 0}, Case{168.3, 84.15, 0}}) {
         double from = -1, to = -1;
         C::DiameterRange(c.d, from, to);
         EXPECT_DOUBLE_EQ(from, c.from) << c.d;

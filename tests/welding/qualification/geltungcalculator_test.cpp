@@ -9,7 +9,10 @@
 
 namespace {
 
-std::string s(const QString &q) { return q.toStdString(); }
+std::string s(const QString &q)
+{
+    return q.toStdString();
+}
 
 // The base with nothing to calculate, to reach its routines.
 class BareCalculator : public TGeltungCalculator
@@ -41,16 +44,15 @@ std::unique_ptr<TDataSet> certificateRow()
 
 TEST(GeltungBase, ProductFormAndJointOfTheCertificateText)
 {
-    struct Case { const char *nahtart, *halbzeug, *form, *joint; };
+    struct Case
+    {
+        const char *nahtart, *halbzeug, *form, *joint;
+    };
     const Case cases[] = {
-        {"P BW", "", "P", "BW"},
-        {"T FW", "Blech", "T", "FW"},
-        {"P FW ", "", "P", "FW"},
-        {"Pa = Panzerung", "", "P", "Pa = Panzerung"},
-        {"BW", "Rohr", "Rohr", "BW"},
-        {"fw", " Blech ", "Blech", "fw"},
-        {"BW", "", "", "BW"},
-        {"", "Blech", "", ""},
+        {"P BW", "", "P", "BW"},      {"T FW", "Blech", "T", "FW"},
+        {"P FW ", "", "P", "FW"},     {"Pa = Panzerung", "", "P", "Pa = Panzerung"},
+        {"BW", "Rohr", "Rohr", "BW"}, {"fw", " Blech ", "Blech", "fw"},
+        {"BW", "", "", "BW"},         {"", "Blech", "", ""},
         {"T", "", "T", "T"},
     };
     for (const Case &c : cases) {
@@ -63,14 +65,22 @@ TEST(GeltungBase, ProductFormAndJointOfTheCertificateText)
 
 TEST(GeltungBase, NumbersRoundOnTheNumber)
 {
-    struct Case { double value; int expected; };
+    struct Case
+    {
+        double value;
+        int expected;
+    };
     const Case cases[] = {{2.5, 3}, {3.5, 4}, {2.4, 2}, {2.6, 3}, {0.5, 1}, {168.3, 168}, {-2.5, -3}, {0, 0}};
     for (const Case &c : cases)
         EXPECT_EQ(RoundFieldNumber(c.value), c.expected) << c.value;
 
-    struct Text { double value; const char *expected; };
-    const Text texts[] = {{12.96, "13"}, {12.04, "12"}, {12.5, "12,5"}, {10, "10"}, {0.25, "0,3"},
-                          {168.3, "168,3"}, {2.95, "3"}, {0, "0"}};
+    struct Text
+    {
+        double value;
+        const char *expected;
+    };
+    const Text texts[] = {{12.96, "13"}, {12.04, "12"},    {12.5, "12,5"}, {10, "10"},
+                          {0.25, "0,3"}, {168.3, "168,3"}, {2.95, "3"},    {0, "0"}};
     for (const Text &t : texts)
         EXPECT_EQ(s(DesignationNumber(t.value)), t.expected) << t.value;
 }
@@ -95,13 +105,17 @@ TEST(GeltungBase, ReadsOfNullAndMissingFieldsLeaveTheValue)
     EXPECT_FALSE(calc.ReadInteger("no_such_field", i));
     EXPECT_EQ(i, 7);
     double d = 1.5;
-    EXPECT_FALSE(calc.ReadFloat("dicke", d));   // the row has no thickness at all
+    EXPECT_FALSE(calc.ReadFloat("dicke", d)); // the row has no thickness at all
     EXPECT_EQ(d, 1.5);
     QString text = "x";
     EXPECT_FALSE(calc.ReadString("szw_gruppe", text));
     EXPECT_EQ(s(text), "x");
 
-    struct Case { double stored; int expected; };
+    struct Case
+    {
+        double stored;
+        int expected;
+    };
     for (const Case &c : {Case{2.5, 3}, Case{3.5, 4}, Case{2.4, 2}, Case{24.5, 25}}) {
         ds->FieldByName("durchmesser")->SetAsFloat(c.stored);
         EXPECT_TRUE(calc.ReadInteger("durchmesser", i));
@@ -120,9 +134,9 @@ TEST(GeltungBase, WritesAreCutToTheColumnAndSkipMissingFields)
     EXPECT_TRUE(calc.FieldExists("gb_prozess"));
     EXPECT_FALSE(calc.FieldExists("gb_szw_2"));
 
-    calc.WriteString("gb_prozess", "135, 136 (nur M)/141 DC");   // 23 characters into 20
+    calc.WriteString("gb_prozess", "135, 136 (nur M)/141 DC"); // 23 characters into 20
     EXPECT_EQ(s(ds->FieldByName("gb_prozess")->AsString()), "135, 136 (nur M)/141");
-    calc.WriteString("gb_szw_2", "S, M");                        // no such field: nothing happens
+    calc.WriteString("gb_szw_2", "S, M"); // no such field: nothing happens
     calc.WriteFloat("gb_dicke_bis", 6);
     calc.ClearField("hinweis");
     calc.WriteFloat("gb_dicke_von", 3);
@@ -199,14 +213,25 @@ TEST(GeltungBase, ProductFormAndJointTests)
 
 TEST(GeltungBase, WeldDetailsGasFluxAndAuxiliaries)
 {
-    struct Case { const char *details; bool found; const char *range; };
+    struct Case
+    {
+        const char *details;
+        bool found;
+        const char *range;
+    };
     const Case cases[] = {
-        {"ss mb", true, "ss mb, bs gg"},   {"ss-mb", true, "ss mb, bs gg"},
-        {"ss nb", true, "ss mb, ss nb, bs gg, bs ng"}, {"ss-nb", true, "ss mb, ss nb, bs gg, bs ng"},
-        {"bs gg", true, "ss mb, bs gg"},   {"bs-gg", true, "ss mb, bs gg"},
-        {"bs ng", true, "ss mb, bs gg, bs ng"}, {"bs-ng", true, "ss mb, bs gg, bs ng"},
-        {"ss gb", true, "ss gb"},          {"ss-gb", true, "ss gb"},
-        {"SS MB", false, ""},              {"bs", false, ""},
+        {"ss mb", true, "ss mb, bs gg"},
+        {"ss-mb", true, "ss mb, bs gg"},
+        {"ss nb", true, "ss mb, ss nb, bs gg, bs ng"},
+        {"ss-nb", true, "ss mb, ss nb, bs gg, bs ng"},
+        {"bs gg", true, "ss mb, bs gg"},
+        {"bs-gg", true, "ss mb, bs gg"},
+        {"bs ng", true, "ss mb, bs gg, bs ng"},
+        {"bs-ng", true, "ss mb, bs gg, bs ng"},
+        {"ss gb", true, "ss gb"},
+        {"ss-gb", true, "ss gb"},
+        {"SS MB", false, ""},
+        {"bs", false, ""},
     };
     for (const Case &c : cases) {
         QString range;
@@ -224,7 +249,10 @@ TEST(GeltungBase, WeldDetailsGasFluxAndAuxiliaries)
 
 TEST(GeltungBase, MergingPositionRanges)
 {
-    struct Case { const char *acc, *added, *expected; };
+    struct Case
+    {
+        const char *acc, *added, *expected;
+    };
     const Case cases[] = {
         {"", "PA, PB", "PA, PB"},
         {"PA, PB", "PA, PB, PF", "PA, PB, PF"},
@@ -250,9 +278,13 @@ TEST(GeltungBase, AbortMessageIsNeverEmpty)
 
 TEST(GeltungBase, PlatesQualifyPipesFrom150OnlyInPaAndPc)
 {
-    struct Case { const char *positions; double expected; };
-    const Case cases[] = {{"PA", 150}, {"PC", 150}, {" PC ", 150}, {"PA/PC", 150}, {"PC / PA", 150},
-                          {"PA/PF", 500}, {"PF", 500}, {"PE", 500}, {"pa", 500}, {"", 500}};
+    struct Case
+    {
+        const char *positions;
+        double expected;
+    };
+    const Case cases[] = {{"PA", 150},    {"PC", 150}, {" PC ", 150}, {"PA/PC", 150}, {"PC / PA", 150},
+                          {"PA/PF", 500}, {"PF", 500}, {"PE", 500},   {"pa", 500},    {"", 500}};
     for (const Case &c : cases)
         EXPECT_EQ(TGeltungCalculator::PlatePipeDiameter(c.positions), c.expected) << c.positions;
 }

@@ -7,8 +7,8 @@
 
 #include "common2/core/kvcDBFramework.h"
 #include "platform/data/ADODB.h"
-#include "platform/widgets/DBCtrls.h"
 #include "platform/jet/JetEngine.h"
+#include "platform/widgets/DBCtrls.h"
 
 #include <QSet>
 
@@ -16,9 +16,12 @@
 
 namespace {
 
-std::string s(const QString &q) { return q.toStdString(); }
+std::string s(const QString &q)
+{
+    return q.toStdString();
+}
 
-const QDate kToday(2027, 1, 31);   // a month end: one month on is 28 February
+const QDate kToday(2027, 1, 31); // a month end: one month on is 28 February
 
 TEST(CertValidityColour, TableOverAFixedToday)
 {
@@ -72,8 +75,8 @@ TEST(CertValidityFilter, AllWithoutDatesHasNoCertificateTermButKeepsActiveWelder
 TEST(CertValidityFilter, ReversedDatesGiveTheSameConditions)
 {
     const TDateTime a = QDateToDateTime(QDate(2027, 1, 1)), b = QDateToDateTime(QDate(2027, 6, 30));
-    for (quint8 state : {quint8(cvsValid), quint8(cvsExpiring), quint8(cvsExpired), quint8(cvsArchived),
-                         quint8(cvsAll)}) {
+    for (quint8 state :
+         {quint8(cvsValid), quint8(cvsExpiring), quint8(cvsExpired), quint8(cvsArchived), quint8(cvsAll)}) {
         QString c1, w1, c2, w2;
         EXPECT_TRUE(BuildCertValidityFilter(a, b, state, c1, w1, "Z", "P", kToday));
         EXPECT_TRUE(BuildCertValidityFilter(b, a, state, c2, w2, "Z", "P", kToday));
@@ -93,17 +96,21 @@ protected:
         db.execute("INSERT INTO qs_persn (schweisser_id, schweisser_nr, nachname, schwr_status) VALUES "
                    "(1, 'S1', 'Aktiv', NULL), (2, 'S2', 'Archiv', 'archiviert'), (3, 'S3', 'Weg', 'ausgeschieden'), "
                    "(4, 'S4', 'Sonst', 'aktiv')");
-        struct Cert { int id, welder; QDate valid; };
+        struct Cert
+        {
+            int id, welder;
+            QDate valid;
+        };
         const Cert certs[] = {
-            {10, 1, QDate(2027, 1, 30)},   // expired yesterday
-            {11, 1, kToday},               // valid until today
-            {12, 1, QDate(2027, 2, 1)},    // tomorrow
-            {13, 1, QDate(2027, 2, 28)},   // one month on
-            {14, 1, QDate(2027, 3, 1)},    // after the month
-            {15, 1, QDate()},              // no date
-            {16, 2, QDate(2027, 2, 10)},   // archived welder
-            {17, 3, QDate(2026, 1, 1)},    // welder who left
-            {18, 4, QDate(2027, 2, 10)},   // other status
+            {10, 1, QDate(2027, 1, 30)}, // expired yesterday
+            {11, 1, kToday},             // valid until today
+            {12, 1, QDate(2027, 2, 1)},  // tomorrow
+            {13, 1, QDate(2027, 2, 28)}, // one month on
+            {14, 1, QDate(2027, 3, 1)},  // after the month
+            {15, 1, QDate()},            // no date
+            {16, 2, QDate(2027, 2, 10)}, // archived welder
+            {17, 3, QDate(2026, 1, 1)},  // welder who left
+            {18, 4, QDate(2027, 2, 10)}, // other status
         };
         for (const Cert &c : certs)
             db.execute("INSERT INTO qs_z_287 (zeugnis_id, schweisser_id, cert_type, gueltig_aktuell) VALUES (?, ?, "
@@ -120,7 +127,8 @@ protected:
         QString cert, welder;
         BuildCertValidityFilter(from, to, state, cert, welder, "Z", "P", kToday, &q);
         q.SetSQLText("SELECT Z.zeugnis_id FROM qs_z_287 Z INNER JOIN qs_persn P ON Z.schweisser_id = P.schweisser_id "
-                     "WHERE " + cert + welder + "(1=1)");
+                     "WHERE "
+                     + cert + welder + "(1=1)");
         q.Open();
         QSet<int> ids;
         for (; !q.Eof(); q.Next())

@@ -9,8 +9,8 @@
 #include "welding/qualification/w_tuv_cert_personal.h"
 #include "welding/shell/dm_DataModule.h"
 
-#include "common2/db/kvcStdDBClientDataSet.h"
 #include "common2/adodb/mmADOQuery.h"
+#include "common2/db/kvcStdDBClientDataSet.h"
 #include "platform/jet/JetEngine.h"
 #include "platform/vcl/Colors.h"
 #include "platform/widgets/DBCtrls.h"
@@ -27,7 +27,10 @@
 
 namespace {
 
-std::string s(const QString &q) { return q.toStdString(); }
+std::string s(const QString &q)
+{
+    return q.toStdString();
+}
 
 const QDate kToday(2027, 1, 31);
 
@@ -47,7 +50,8 @@ protected:
         // Anna: a certificate without a standard (the calculation fails).
         cert(11, 1, "", "1.2", QDate(2028, 1, 1), "Z-11");
         piece(11, 1, "MAG-Schweißen", "P BW", 8, "PA");
-        db.execute("UPDATE qs_z_prf SET gb_prozess = 'alt', gb_dicke_von = 9, zeugnis_bez = 'alt' WHERE zeugnis_id = 11");
+        db.execute(
+            "UPDATE qs_z_prf SET gb_prozess = 'alt', gb_dicke_von = 9, zeugnis_bez = 'alt' WHERE zeugnis_id = 11");
         // Bernd (archived), Carl expired yesterday, Dora one calendar month on.
         cert(20, 2, "EN 287-1", "1.2", QDate(2030, 1, 1), "Z-20");
         piece(20, 1, "MAG-Schweißen", "P BW", 10, "PA");
@@ -130,10 +134,10 @@ TEST_F(CertPersonalWindow, WelderColoursByStatusAndEarliestValidity)
 {
     ASSERT_EQ(welders(), (QStringList{"Albers", "Bode", "Claus", "Dahl"}));
     TwwDBGrid *grid = c<TwwDBGrid>("wdgr_persn");
-    EXPECT_EQ(colour(grid, 0), clBlue);      // earliest validity today
-    EXPECT_EQ(colour(grid, 1), clFuchsia);   // archived
-    EXPECT_EQ(colour(grid, 2), clRed);       // expired yesterday
-    EXPECT_EQ(colour(grid, 3), clBlue);      // exactly one calendar month on
+    EXPECT_EQ(colour(grid, 0), clBlue);    // earliest validity today
+    EXPECT_EQ(colour(grid, 1), clFuchsia); // archived
+    EXPECT_EQ(colour(grid, 2), clRed);     // expired yesterday
+    EXPECT_EQ(colour(grid, 3), clBlue);    // exactly one calendar month on
     showCerts(2);
     EXPECT_EQ(colour(c<TwwDBGrid>("DBGrid_Zeugnis"), 0), clFuchsia);
 }
@@ -211,7 +215,7 @@ TEST_F(CertPersonalWindow, LocateCertBringsTheWelderAndTheCertificate)
     EXPECT_EQ(form->wqry_cert->FieldByName("zeugnis_id")->AsInteger(), 40);
     form->LocateCert(1, 11);
     EXPECT_EQ(form->wqry_cert->FieldByName("zeugnis_id")->AsInteger(), 11);
-    form->LocateCert(99, 12345);   // missing: the position stays
+    form->LocateCert(99, 12345); // missing: the position stays
     EXPECT_EQ(form->wqry_qs_persn->FieldByName("schweisser_id")->AsInteger(), 1);
 }
 
@@ -223,11 +227,16 @@ TEST_F(CertPersonalWindow, WelderWithCertificatesIsNotDeleted)
 {
     db.execute("INSERT INTO qs_persn (schweisser_id, schweisser_nr, nachname) VALUES (5, 'S-05', 'Ernst'), "
                "(6, 'S-06', 'Frank')");
-    db.execute("INSERT INTO qs_z_287 (zeugnis_id, schweisser_id, cert_type) VALUES (50, 5, 'DGR'), (60, 6, 'MACH_DGR')");
+    db.execute(
+        "INSERT INTO qs_z_287 (zeugnis_id, schweisser_id, cert_type) VALUES (50, 5, 'DGR'), (60, 6, 'MACH_DGR')");
     form->ClearFilter();
-    struct Case { int welder; const char *message; };
-    for (const Case &cs : {Case{5, "Löschen Sie zuerst alle Zeugnisse"},
-                           Case{6, "Löschen Sie zuerst alle Zeugnisse EN 1418"}}) {
+    struct Case
+    {
+        int welder;
+        const char *message;
+    };
+    for (const Case &cs :
+         {Case{5, "Löschen Sie zuerst alle Zeugnisse"}, Case{6, "Löschen Sie zuerst alle Zeugnisse EN 1418"}}) {
         ASSERT_TRUE(form->wqry_qs_persn->Locate("schweisser_id", cs.welder));
         boxes.answer(mbOK);
         EXPECT_ANY_THROW(form->wqry_qs_persn->Delete());
@@ -272,10 +281,12 @@ TEST_F(CertPersonalWindow, NewCertificateIsStoredWithItsKeyAndDefaults)
     form->wqry_cert->FieldByName("prozess")->SetAsString("WIG-Schweißen");
     form->wqry_cert->Post();
     EXPECT_EQ(s(stored(QString("SELECT cert_type || '/' || zeug_regelwerk || '/' || schweisser_id || '/' || pruef_nr "
-                               "FROM qs_z_287 WHERE zeugnis_id = %1").arg(key)).toString()),
+                               "FROM qs_z_287 WHERE zeugnis_id = %1")
+                           .arg(key))
+                    .toString()),
               "CERT2004/EN 287-1/3/N-1");
-    EXPECT_EQ(s(stored(QString("SELECT zeugnis_teil_nr || '/' || prozess FROM qs_z_prf WHERE zeugnis_id = %1")
-                           .arg(key)).toString()),
+    EXPECT_EQ(s(stored(QString("SELECT zeugnis_teil_nr || '/' || prozess FROM qs_z_prf WHERE zeugnis_id = %1").arg(key))
+                    .toString()),
               "1/WIG-Schweißen");
     // The test date is today (the window's clock).
     EXPECT_EQ(s(stored(QString("SELECT pruefdatum FROM qs_z_287 WHERE zeugnis_id = %1").arg(key)).toString().left(10)),

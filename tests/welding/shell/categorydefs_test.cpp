@@ -30,69 +30,71 @@ constexpr quint16 English = 9;
 
 TEST(CategoryDefs, EveryDefinitionReportsItsLength)
 {
-    struct Case { const char *key; int length; };
-    const Case cases[] = {
-        {"K_AUFTRAGSBENENNUNG", 30},
-        {"K_CERT_NAHTAUSF_BW", 20},
-        {"K_CERT_PRFGRUNDL_2004", 40},
-        {"K_CERT_PRFGRUNDL_EN1418", 40},
-        {"K_CERT_PRUEFSTELLE", 100},
-        {"K_CERT_ROBOTER", 20},
-        {"K_CERT_SCHWEINRICHTUNG", 50},
-        {"K_LEGITIMATIONSART", 30},
-        {"K_PQR_ABKUEHLUNG", 30},
-        {"K_PQR_ABNAHME", 30},
-        {"K_PQR_AUSFUEHRUNG", 30},
-        {"K_PQR_AUSFUEHRUNGSART", 20},
-        {"K_PQR_ERSTELLER", 20},
-        {"K_PQR_GLUEHART", 30},
-        {"K_PQR_GUELTIG_DURCH", 20},
-        {"K_PQR_HALBZEUG", 40},
-        {"K_PQR_NAHT_TYP", 20},
-        {"K_PQR_NAHTART", 40},
-        {"K_PQR_PROZESS", 20},
-        {"K_PQR_PRUEFER", 20},
-        {"K_PQR_REGELWERK", 40},
-        {"K_PQR_REVISOR", 20},
-        {"K_PQR_STATUS", 20},
-        {"K_PROZESS", 20},
-        {"K_SCHWEISSERSTATUS", 20},
-        {"K_SCHWEISSPOSITION", 20},
-        {"K_SKIZZE_BEZEICHNUNG", 40},
-        {"K_SKIZZE_LAGENAUFBAU", 40},
-        {"K_SKIZZE_NAHTVORBEREITUNG", 50},
-        {"K_SKIZZE_NORM", 40},
-        {"K_TEIL_HALBZEUG", 20},
-        {"K_UMHUELLUNGSTYP", 10},
-        {"K_WPS_ABNAHMEGESELLSCHAFT", 40},
-        {"K_WPS_ABNAHMEVORSCHRIFT", 40},
-        {"K_WPS_AUSFUEHRUNG", 20},
-        {"K_WPS_AUSFUGEN", 40},
-        {"K_WPS_BADSICHERUNG", 40},
-        {"K_WPS_BEWERTUNGSGRUPPE", 30},
-        {"K_WPS_ERSTELLER", 20},
-        {"K_WPS_HERSTELLER", 50},
-        {"K_WPS_LAGE", 20},
-        {"K_WPS_LICHTBOGENTYP", 40},
-        {"K_WPS_NAHTART", 30},
-        {"K_WPS_NAHTOBERFLBEARB", 30},
-        {"K_WPS_NAHTVORBEREITUNG", 40},
-        {"K_WPS_PENDELBREITE", 0},
-        {"K_WPS_POLARITAET", 30},
-        {"K_WPS_PRUEFER", 20},
-        {"K_WPS_SCHWEISSERPRUEFUNG", 20},
-        {"K_WPS_STATUS", 20},
-        {"K_WPS_TEMPUEBERWACHUNG", 20},
-        {"K_WPS_TROCKNUNG", 50},
-        {"K_WPS_TROPFENUEBERGANG", 40},
-        {"K_WPS_VPVORSCHRIFT", 20},
-        {"K_WPS_WAERMEEINBRINGUNG", 30},
-        {"K_WPS_WB_ZEIT", 20},
-        {"K_WPS_WOLFRAMELEKTRODETYP", 20},
-        {"K_WPS_WURZELBEARBEITUNG", 30},
-        {"K_WST_GRUPPE_EN2004", 5},
-        {"K_WSTNORM_GRUPPE", 20}
+    struct Case
+    {
+        const char *key;
+        int length;
     };
+    const Case cases[] = {{"K_AUFTRAGSBENENNUNG", 30},
+                          {"K_CERT_NAHTAUSF_BW", 20},
+                          {"K_CERT_PRFGRUNDL_2004", 40},
+                          {"K_CERT_PRFGRUNDL_EN1418", 40},
+                          {"K_CERT_PRUEFSTELLE", 100},
+                          {"K_CERT_ROBOTER", 20},
+                          {"K_CERT_SCHWEINRICHTUNG", 50},
+                          {"K_LEGITIMATIONSART", 30},
+                          {"K_PQR_ABKUEHLUNG", 30},
+                          {"K_PQR_ABNAHME", 30},
+                          {"K_PQR_AUSFUEHRUNG", 30},
+                          {"K_PQR_AUSFUEHRUNGSART", 20},
+                          {"K_PQR_ERSTELLER", 20},
+                          {"K_PQR_GLUEHART", 30},
+                          {"K_PQR_GUELTIG_DURCH", 20},
+                          {"K_PQR_HALBZEUG", 40},
+                          {"K_PQR_NAHT_TYP", 20},
+                          {"K_PQR_NAHTART", 40},
+                          {"K_PQR_PROZESS", 20},
+                          {"K_PQR_PRUEFER", 20},
+                          {"K_PQR_REGELWERK", 40},
+                          {"K_PQR_REVISOR", 20},
+                          {"K_PQR_STATUS", 20},
+                          {"K_PROZESS", 20},
+                          {"K_SCHWEISSERSTATUS", 20},
+                          {"K_SCHWEISSPOSITION", 20},
+                          {"K_SKIZZE_BEZEICHNUNG", 40},
+                          {"K_SKIZZE_LAGENAUFBAU", 40},
+                          {"K_SKIZZE_NAHTVORBEREITUNG", 50},
+                          {"K_SKIZZE_NORM", 40},
+                          {"K_TEIL_HALBZEUG", 20},
+                          {"K_UMHUELLUNGSTYP", 10},
+                          {"K_WPS_ABNAHMEGESELLSCHAFT", 40},
+                          {"K_WPS_ABNAHMEVORSCHRIFT", 40},
+                          {"K_WPS_AUSFUEHRUNG", 20},
+                          {"K_WPS_AUSFUGEN", 40},
+                          {"K_WPS_BADSICHERUNG", 40},
+                          {"K_WPS_BEWERTUNGSGRUPPE", 30},
+                          {"K_WPS_ERSTELLER", 20},
+                          {"K_WPS_HERSTELLER", 50},
+                          {"K_WPS_LAGE", 20},
+                          {"K_WPS_LICHTBOGENTYP", 40},
+                          {"K_WPS_NAHTART", 30},
+                          {"K_WPS_NAHTOBERFLBEARB", 30},
+                          {"K_WPS_NAHTVORBEREITUNG", 40},
+                          {"K_WPS_PENDELBREITE", 0},
+                          {"K_WPS_POLARITAET", 30},
+                          {"K_WPS_PRUEFER", 20},
+                          {"K_WPS_SCHWEISSERPRUEFUNG", 20},
+                          {"K_WPS_STATUS", 20},
+                          {"K_WPS_TEMPUEBERWACHUNG", 20},
+                          {"K_WPS_TROCKNUNG", 50},
+                          {"K_WPS_TROPFENUEBERGANG", 40},
+                          {"K_WPS_VPVORSCHRIFT", 20},
+                          {"K_WPS_WAERMEEINBRINGUNG", 30},
+                          {"K_WPS_WB_ZEIT", 20},
+                          {"K_WPS_WOLFRAMELEKTRODETYP", 20},
+                          {"K_WPS_WURZELBEARBEITUNG", 30},
+                          {"K_WST_GRUPPE_EN2004", 5},
+                          {"K_WSTNORM_GRUPPE", 20}};
     ASSERT_EQ(int(std::size(cases)), CategoryDefCount);
     for (int i = 0; i < CategoryDefCount; ++i) {
         EXPECT_STREQ(CategoryDefs[i].key, cases[i].key);
@@ -104,14 +106,17 @@ TEST(CategoryDefs, EveryDefinitionReportsItsLength)
 
 TEST(CategoryDefs, PropertiesHookAddsMultiLangAndComparesKeysExactly)
 {
-    struct Case { const char *key; bool found; int length; quint32 flags; };
+    struct Case
+    {
+        const char *key;
+        bool found;
+        int length;
+        quint32 flags;
+    };
     const Case cases[] = {
-        {"K_PQR_PROZESS", true, 20, kcfMultiLang},
-        {"K_WST_GRUPPE_EN2004", true, 5, kcfNoMultiLang},
-        {"K_PROZESS", true, 20, kcfMultiLang},
-        {"K_WPS_PENDELBREITE", true, 0, kcfMultiLang},
-        {"k_prozess", false, 0, kcfMultiLang},
-        {"K_SPRACHE", false, 0, kcfMultiLang},
+        {"K_PQR_PROZESS", true, 20, kcfMultiLang}, {"K_WST_GRUPPE_EN2004", true, 5, kcfNoMultiLang},
+        {"K_PROZESS", true, 20, kcfMultiLang},     {"K_WPS_PENDELBREITE", true, 0, kcfMultiLang},
+        {"k_prozess", false, 0, kcfMultiLang},     {"K_SPRACHE", false, 0, kcfMultiLang},
     };
     for (const Case &c : cases) {
         TkvcCategoryProperties p;
@@ -124,11 +129,17 @@ TEST(CategoryDefs, PropertiesHookAddsMultiLangAndComparesKeysExactly)
 TEST(CategoryDefs, DescriptionsFollowTheInterfaceLanguage)
 {
     LanguageGuard guard;
-    struct Case { const char *key; const char *german; const char *english; };
+    struct Case
+    {
+        const char *key;
+        const char *german;
+        const char *english;
+    };
     const Case cases[] = {
         {"K_PROZESS", "Prozeßbezeichnung", "Process"},
         {"K_WPS_POLARITAET", "Polarität", "Polarity"},
-        {"K_CERT_PRFGRUNDL_2004", "Prüfgrundlage für Schweißer nach 287-1/2004", "Standard for welder as in 287-1/2004"},
+        {"K_CERT_PRFGRUNDL_2004", "Prüfgrundlage für Schweißer nach 287-1/2004",
+         "Standard for welder as in 287-1/2004"},
     };
     for (const Case &c : cases) {
         const TkvcCategoryResEx *def = nullptr;

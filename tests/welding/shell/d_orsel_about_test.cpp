@@ -11,11 +11,11 @@
 #include "common2/core/utlPrgState.h"
 
 #include <QAction>
-#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -49,7 +49,8 @@ TEST_F(AboutBox, FrameworkShowsItWithContactAndSafeLinksOnly)
     WritePrgStateStr(QStringLiteral("HKEY_KVC_LM\\About"), QStringLiteral("Strasse"), QStringLiteral("Hauptstraße 1"));
     WritePrgStateStr(QStringLiteral("HKEY_KVC_LM\\About"), QStringLiteral("Email"),
                      QStringLiteral("support@example.com?attach=/etc/passwd"));
-    WritePrgStateStr(QStringLiteral("HKEY_KVC_LM\\About"), QStringLiteral("Server"), QStringLiteral("https://example.com/"));
+    WritePrgStateStr(QStringLiteral("HKEY_KVC_LM\\About"), QStringLiteral("Server"),
+                     QStringLiteral("https://example.com/"));
     ASSERT_TRUE(AbstractProcedures.AboutBoxProc);
     QString version, contact, server;
     bool emailShown = true;

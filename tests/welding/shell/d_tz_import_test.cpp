@@ -15,16 +15,16 @@
 #include "common/utlStdForm.h"
 
 #include "common/w_com_perm_ado.h"
-#include "common2/core/utlLocalize.h"
 #include "common2/core/kvcCommonComp.h"
+#include "common2/core/utlLocalize.h"
 #include "platform/data/ADODB.h"
 #include "platform/jet/JetEngine.h"
 
+#include <QAction>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -230,8 +230,8 @@ TEST_F(Takeover, OldRowsReplaceTheCurrentOnesAfterADatedBackup)
     auto again = connected();
     again->b_okClick();
     EXPECT_EQ(boxes.count(), 2) << boxes.last().text.toStdString();
-    EXPECT_EQ(backups(), (QStringList{QStringLiteral("Tessaro%1.mdb").arg(today),
-                                      QStringLiteral("Tessaro%1_2.mdb").arg(today)}));
+    EXPECT_EQ(backups(),
+              (QStringList{QStringLiteral("Tessaro%1.mdb").arg(today), QStringLiteral("Tessaro%1_2.mdb").arg(today)}));
 }
 
 TEST_F(Takeover, NoLeavesEverythingAndTheDialogReady)
@@ -273,8 +273,8 @@ TEST_F(Takeover, AFailureMidCopyLeavesTheDatabaseAsItWasAndTheBackup)
 
 TEST_F(Takeover, WhenEveryBackupNameIsTakenNothingIsDeletedAndTheUserIsTold)
 {
-    const QString stem = delivered.folder() + QStringLiteral("/Tessaro")
-                         + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString stem =
+        delivered.folder() + QStringLiteral("/Tessaro") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     for (int n = 1; n <= 99; ++n) {
         QFile f(stem + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".mdb"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

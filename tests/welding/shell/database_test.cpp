@@ -33,15 +33,61 @@ protected:
 
 TEST_F(DeliveredDb, HoldsEveryTableOfTheProgram)
 {
-    const QStringList expected = {
-        "qs_config", "qs_kateg", "qs_katkl", "qs_keysv", "qs_userpr", "qs_logo", "qs_loblb", "qs_help", "qs_stoff",
-        "qs_blatt", "qs_gas", "qs_pulvr", "qs_szw", "qs_skizz", "qs_skblb", "qs_sklage", "qs_sklageblb", "qs_firma",
-        "qs_tempverl", "qs_tempvblb", "qs_wb", "qs_ntabm", "qs_man_prfstelle", "qs_man_rem", "qs_pruefer",
-        "qs_auftr", "qs_auftr_doku", "qs_naht", "qs_wps", "qs_wpsna", "qs_wpsfl", "qs_pqr", "qs_pqr_doku",
-        "qs_pqrwp", "qs_persn", "qs_peblb", "qs_persn_doku", "qs_z_287", "qs_z_prf", "qs_z_mch", "qs_z_tat",
-        "qs_z_vrl", "qs_z_proben", "qs_asme", "qs_asme_prf", "qs_asme_tat", "qs_wpar", "qs_wpar_anlage",
-        "qs_wpar_erg_biege", "qs_wpar_erg_kerb", "qs_wpar_erg_zug", "qs_wpar_schw", "qs_wpar_verl", "qs_bewert",
-        "qs_bewert_prf"};
+    const QStringList expected = {"qs_config",
+                                  "qs_kateg",
+                                  "qs_katkl",
+                                  "qs_keysv",
+                                  "qs_userpr",
+                                  "qs_logo",
+                                  "qs_loblb",
+                                  "qs_help",
+                                  "qs_stoff",
+                                  "qs_blatt",
+                                  "qs_gas",
+                                  "qs_pulvr",
+                                  "qs_szw",
+                                  "qs_skizz",
+                                  "qs_skblb",
+                                  "qs_sklage",
+                                  "qs_sklageblb",
+                                  "qs_firma",
+                                  "qs_tempverl",
+                                  "qs_tempvblb",
+                                  "qs_wb",
+                                  "qs_ntabm",
+                                  "qs_man_prfstelle",
+                                  "qs_man_rem",
+                                  "qs_pruefer",
+                                  "qs_auftr",
+                                  "qs_auftr_doku",
+                                  "qs_naht",
+                                  "qs_wps",
+                                  "qs_wpsna",
+                                  "qs_wpsfl",
+                                  "qs_pqr",
+                                  "qs_pqr_doku",
+                                  "qs_pqrwp",
+                                  "qs_persn",
+                                  "qs_peblb",
+                                  "qs_persn_doku",
+                                  "qs_z_287",
+                                  "qs_z_prf",
+                                  "qs_z_mch",
+                                  "qs_z_tat",
+                                  "qs_z_vrl",
+                                  "qs_z_proben",
+                                  "qs_asme",
+                                  "qs_asme_prf",
+                                  "qs_asme_tat",
+                                  "qs_wpar",
+                                  "qs_wpar_anlage",
+                                  "qs_wpar_erg_biege",
+                                  "qs_wpar_erg_kerb",
+                                  "qs_wpar_erg_zug",
+                                  "qs_wpar_schw",
+                                  "qs_wpar_verl",
+                                  "qs_bewert",
+                                  "qs_bewert_prf"};
     ASSERT_EQ(expected.size(), 55);
     QStringList tables = db.tableNames();
     for (QString &t : tables)
@@ -132,22 +178,33 @@ TEST_F(DeliveredDb, DeliversTheKeyTableTheSampleOrderAndTheProcesses)
 TEST_F(DeliveredDb, DeliversThePickListsTheProgramReliesOn)
 {
     auto term = [this](const char *category, const char *language, const char *begriff) {
-        JetStatement st = db.prepare(QStringLiteral("SELECT uebersetzung FROM qs_kateg WHERE kategorie = '%1' "
-                                                    "AND sprache = '%2' AND begriff = '%3'")
-                                         .arg(QLatin1String(category), QLatin1String(language), QString::fromUtf8(begriff)));
+        JetStatement st =
+            db.prepare(QStringLiteral("SELECT uebersetzung FROM qs_kateg WHERE kategorie = '%1' "
+                                      "AND sprache = '%2' AND begriff = '%3'")
+                           .arg(QLatin1String(category), QLatin1String(language), QString::fromUtf8(begriff)));
         return st.step() ? st.text(0) : QStringLiteral("<none>");
     };
     // The languages of the category maintenance's language list, named in both languages.
-    struct Case { const char *category, *language, *begriff, *uebersetzung; } cases[] = {
-        {"K_SPRACHE", "DE", "DE", "Deutsch"},      {"K_SPRACHE", "EN", "DE", "German"},
-        {"K_SPRACHE", "DE", "EN", "Englisch"},     {"K_SPRACHE", "EN", "EN", "English"},
+    struct Case
+    {
+        const char *category, *language, *begriff, *uebersetzung;
+    } cases[] = {
+        {"K_SPRACHE", "DE", "DE", "Deutsch"},
+        {"K_SPRACHE", "EN", "DE", "German"},
+        {"K_SPRACHE", "DE", "EN", "Englisch"},
+        {"K_SPRACHE", "EN", "EN", "English"},
         {"K_SPRACHE", "DE", "EN287", "Kurzzeichen der Normen (EN 287)"},
         // Product forms with the codes the range-of-qualification calculation tests.
-        {"K_CERT_HALBZEUG", "EN287", "Blech", "P"}, {"K_CERT_HALBZEUG", "EN287", "Rohr", "T"},
-        {"K_CERT_HALBZEUG", "EN", "Rohr", "Pipe"},  {"K_CERT_HALBZEUG_PA", "EN287", "Blech", "P"},
-        {"K_CERT_NAHTAUSF_BW", "DE", "ss nb", "ss nb"}, {"K_CERT_NAHTAUSF_FW", "DE", "ml", "ml"},
-        {"K_SCHWEISSPOSITION", "DE", "H-L045", "H-L045"}, {"K_PROZESS", "EN287", "MIG-Schweißen mit Fülldraht", "137"},
-        {"K_WST_GRUPPE_STAHL", "DE", "9.1", "9.1"}, {"K_WST_GRUPPE_ALU", "DE", "22.4", "22.4"},
+        {"K_CERT_HALBZEUG", "EN287", "Blech", "P"},
+        {"K_CERT_HALBZEUG", "EN287", "Rohr", "T"},
+        {"K_CERT_HALBZEUG", "EN", "Rohr", "Pipe"},
+        {"K_CERT_HALBZEUG_PA", "EN287", "Blech", "P"},
+        {"K_CERT_NAHTAUSF_BW", "DE", "ss nb", "ss nb"},
+        {"K_CERT_NAHTAUSF_FW", "DE", "ml", "ml"},
+        {"K_SCHWEISSPOSITION", "DE", "H-L045", "H-L045"},
+        {"K_PROZESS", "EN287", "MIG-Schweißen mit Fülldraht", "137"},
+        {"K_WST_GRUPPE_STAHL", "DE", "9.1", "9.1"},
+        {"K_WST_GRUPPE_ALU", "DE", "22.4", "22.4"},
         {"K_WST_GRUPPE_EN2004", "DE", "11.2", "11.2"},
     };
     for (const Case &c : cases)
@@ -202,7 +259,9 @@ TEST_F(DeliveredDb, DateColumnsCompareAsDatesAndTextsInGermanOrder)
         int id;
         QDate date;
         const char *norm;
-    } rows[] = {{1, QDate(2004, 6, 15), "Zulassung"}, {2, QDate(2004, 6, 16), "Änderung"}, {3, QDate(2003, 1, 2), "Anhang"}};
+    } rows[] = {{1, QDate(2004, 6, 15), "Zulassung"},
+                {2, QDate(2004, 6, 16), "Änderung"},
+                {3, QDate(2003, 1, 2), "Anhang"}};
     for (const auto &r : rows) {
         ins.reset();
         ins.bindInt64(0, r.id);
@@ -219,7 +278,8 @@ TEST_F(DeliveredDb, DateColumnsCompareAsDatesAndTextsInGermanOrder)
     };
     EXPECT_EQ(ids("SELECT normblatt_id FROM qs_blatt WHERE ausgabedatum = '2004-06-15'"), QStringList{"1"});
     EXPECT_EQ(ids("SELECT normblatt_id FROM qs_blatt WHERE ausgabedatum > '2004-06-15' ORDER BY 1"), QStringList{"2"});
-    EXPECT_EQ(ids("SELECT normblatt_id FROM qs_blatt ORDER BY norm"), (QStringList{"2", "3", "1"}));   // Änderung, Anhang, Zulassung
+    EXPECT_EQ(ids("SELECT normblatt_id FROM qs_blatt ORDER BY norm"),
+              (QStringList{"2", "3", "1"})); // Änderung, Anhang, Zulassung
 }
 
 TEST(DeliveredDbKey, TheFileOpensOnlyWithItsKey)
@@ -239,7 +299,11 @@ TEST_F(DeliveredDb, TakeoverOnlyTablesCarryTheColumnsTheProgramReads)
 {
     // The old-data takeover copies these tables whole, matching columns by
     // name; the program itself reads only these columns of them.
-    const struct { const char *table; QStringList columns; } cases[] = {
+    const struct
+    {
+        const char *table;
+        QStringList columns;
+    } cases[] = {
         {"qs_tempverl", {"tempverlauf_id", "bild_nr", "variante"}},
         {"qs_tempvblb", {"tempverlauf_id"}},
         {"qs_wb", {"wb_id", "werkstoff_1", "werkstoff_2", "werkstoff_id"}},

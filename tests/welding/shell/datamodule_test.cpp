@@ -5,13 +5,13 @@
 #include "support/DeliveredDatabase.h"
 #include "support/ScriptedMessageBoxes.h"
 
-#include "welding/shell/TableCatalogue.h"
-#include "welding/shell/dm_DataModule.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
 #include "common2/db/utlRestrictDelete.h"
 #include "common2/db/utlStdDB.h"
+#include "welding/shell/TableCatalogue.h"
+#include "welding/shell/dm_DataModule.h"
 
 #include "common2/adodb/mmADOQuery.h"
 #include "platform/data/ADODB.h"
@@ -30,7 +30,11 @@
 
 TEST(DataModuleText, ExtractDataSourceReturnsOnlyTheDataSource)
 {
-    struct Case { const char *text; const char *expected; };
+    struct Case
+    {
+        const char *text;
+        const char *expected;
+    };
     const Case cases[] = {
         {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/opt/t/Tessaro.mdb;Jet OLEDB:Database Password=geheim",
          "/opt/t/Tessaro.mdb"},
@@ -44,7 +48,10 @@ TEST(DataModuleText, ExtractDataSourceReturnsOnlyTheDataSource)
 
 TEST(DataModuleText, MaterialAndGasDescriptions)
 {
-    struct Case { const char *group, *number, *designation, *expected; };
+    struct Case
+    {
+        const char *group, *number, *designation, *expected;
+    };
     const Case cases[] = {
         {"8.1", "1.4301", "X5CrNi18-10", "1.4301 (8.1) (X5CrNi18-10)"},
         {"", "1.4301", "X5CrNi18-10", "1.4301 () (X5CrNi18-10)"},
@@ -132,9 +139,10 @@ TEST_F(DataModule, AColumnFixThatCannotBeAppliedIsLoggedWithoutAMessage)
     {
         JetDatabase db;
         db.open(delivered.fileName(), delivered.key(), false);
-        db.executeNative("DROP TABLE qs_config;"
-                         "CREATE TABLE qs_config (config_key VARCHAR(50) COLLATE JETTEXT, config_value MEMO COLLATE JETTEXT);"
-                         "INSERT INTO qs_config VALUES (NULL, 'x')");
+        db.executeNative(
+            "DROP TABLE qs_config;"
+            "CREATE TABLE qs_config (config_key VARCHAR(50) COLLATE JETTEXT, config_value MEMO COLLATE JETTEXT);"
+            "INSERT INTO qs_config VALUES (NULL, 'x')");
     }
     QString logged;
     FrameworkGlobals.WriteLogProc = [&](const QString &text, TDebugOptions, int) {
@@ -199,8 +207,9 @@ TEST(DataModuleText, ConnectionStringsGetTheDeploymentKeyOnly)
     EXPECT_EQ(ConnectionStringWithKey("Data Source=/d/a.mdb;Jet OLEDB:Database Password=own", key, cssCommandLine),
               "Data Source=/d/a.mdb;Jet OLEDB:Database Password=own");
     // From the settings: every item but the password, and the key.
-    const QString fromSettings = ConnectionStringWithKey(
-        "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=\"/d/b;c.mdb\";Password=set;Mode=Read", key, cssSettings, &ignored);
+    const QString fromSettings =
+        ConnectionStringWithKey("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=\"/d/b;c.mdb\";Password=set;Mode=Read",
+                                key, cssSettings, &ignored);
     EXPECT_TRUE(ignored);
     const JetConnectionString cs = JetConnectionString::parse(fromSettings);
     EXPECT_EQ(cs.dataSource, "/d/b;c.mdb");
@@ -245,11 +254,10 @@ TEST_F(DataModule, CommandLineStringWithItsOwnPasswordUsesIt)
 {
     TempFolder stores;
     KeyStoreFolders folders(stores.file("user"), stores.file("machine"));
-    delivered.writeKeyFile();   // the right key is there, but the given password wins
+    delivered.writeKeyFile(); // the right key is there, but the given password wins
     ScriptedMessageBoxes boxes({mbOK});
     TDataMod dm(nullptr,
-                {"Tessaro", "-cs",
-                 "Data Source=" + delivered.fileName() + ";Jet OLEDB:Database Password=Wr0ngKey123"},
+                {"Tessaro", "-cs", "Data Source=" + delivered.fileName() + ";Jet OLEDB:Database Password=Wr0ngKey123"},
                 delivered.programFile());
     EXPECT_FALSE(dm.Connected());
     EXPECT_EQ(boxes.count(), 1);
@@ -321,7 +329,8 @@ TEST_F(DataModule, MachineWideInstallConnects)
 
     const QFileInfo key(root.file("etc/xdg/Tessaro/Tessaro.key"));
     ASSERT_TRUE(key.exists());
-    struct stat st{};
+    struct stat st
+    {};
     ASSERT_EQ(::stat(QFile::encodeName(key.filePath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(key.group(), group);
@@ -333,7 +342,7 @@ TEST_F(DataModule, MachineWideInstallConnects)
     const QByteArray json = setting.readAll();
     EXPECT_TRUE(json.contains("ConnectionString")) << json.toStdString();
     EXPECT_FALSE(json.contains(delivered.key().toUtf8()));
-    ASSERT_TRUE(QFile::remove(delivered.fileName()));   // only the installed database is left
+    ASSERT_TRUE(QFile::remove(delivered.fileName())); // only the installed database is left
 
     KeyStoreFolders folders(root.file("home/.config/Tessaro"), root.file("etc/xdg/Tessaro"));
     // The settings are the installed program's, as when it starts.
@@ -359,7 +368,12 @@ TEST_F(DataModule, AnswersKeyColumnsFromTheCatalogue)
 {
     ScriptedMessageBoxes boxes;
     TDataMod dm(nullptr, {"Tessaro", "-cs", delivered.connectionString()}, delivered.programFile());
-    struct Case { const char *table; QStringList keys; bool found; };
+    struct Case
+    {
+        const char *table;
+        QStringList keys;
+        bool found;
+    };
     const Case cases[] = {
         {"kv.qs_stoff", {"werkstoff_id"}, true},
         {"qs_z_prf", {"zeugnis_id", "zeugnis_teil_nr"}, true},
@@ -455,26 +469,29 @@ TEST_F(DataModule, SketchAndLayerLookupsShowTheirTermInTheInterfaceLanguage)
     {
         JetDatabase db;
         db.open(delivered.fileName(), delivered.key(), false);
-        for (const char *sql : {
-                 "INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) "
-                 "VALUES ('K_SKIZZE_BEZEICHNUNG', 'DE', 'V-Naht', 'V-Naht', 1)",
-                 "INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) "
-                 "VALUES ('K_SKIZZE_BEZEICHNUNG', 'EN', 'V-Naht', 'Single-V butt weld', 1)",
-                 "INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) "
-                 "VALUES ('K_SKIZZE_LAGENAUFBAU', 'DE', 'Mehrlagig', 'Mehrlagig', 1)",
-                 "INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) "
-                 "VALUES ('K_SKIZZE_LAGENAUFBAU', 'EN', 'Mehrlagig', 'Multi-layer', 1)",
-                 "INSERT INTO qs_skizz (skizze_id, bild_nr, norm, bezeichnung, kennzahl) "
-                 "VALUES (1, '1.3', 'ISO 9692-1', 'V-Naht', '3')",
-                 "INSERT INTO qs_sklage (sklage_id, skizze_id, bezeichnung, variante) VALUES (1, 1, 'Mehrlagig', 'B')",
-                 // A term without a row of its category shows as it stands.
-                 "INSERT INTO qs_sklage (sklage_id, skizze_id, bezeichnung, variante) VALUES (2, 1, 'Wurzel', 'C')"})
+        for (const char *sql :
+             {"INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) "
+              "VALUES ('K_SKIZZE_BEZEICHNUNG', 'DE', 'V-Naht', 'V-Naht', 1)",
+              "INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) "
+              "VALUES ('K_SKIZZE_BEZEICHNUNG', 'EN', 'V-Naht', 'Single-V butt weld', 1)",
+              "INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) "
+              "VALUES ('K_SKIZZE_LAGENAUFBAU', 'DE', 'Mehrlagig', 'Mehrlagig', 1)",
+              "INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) "
+              "VALUES ('K_SKIZZE_LAGENAUFBAU', 'EN', 'Mehrlagig', 'Multi-layer', 1)",
+              "INSERT INTO qs_skizz (skizze_id, bild_nr, norm, bezeichnung, kennzahl) "
+              "VALUES (1, '1.3', 'ISO 9692-1', 'V-Naht', '3')",
+              "INSERT INTO qs_sklage (sklage_id, skizze_id, bezeichnung, variante) VALUES (1, 1, 'Mehrlagig', 'B')",
+              // A term without a row of its category shows as it stands.
+              "INSERT INTO qs_sklage (sklage_id, skizze_id, bezeichnung, variante) VALUES (2, 1, 'Wurzel', 'C')"})
             db.execute(QString::fromLatin1(sql));
     }
     ScriptedMessageBoxes boxes;
     TDataMod dm(nullptr, {"Tessaro"}, delivered.programFile());
     ASSERT_TRUE(dm.Connected());
-    struct Restore { ~Restore() { SetCurrentLanguage(7); } } restore;
+    struct Restore
+    {
+        ~Restore() { SetCurrentLanguage(7); }
+    } restore;
 
     TDataSet *sketch = dm.wqry_man_skizze;
     TDataSet *layer = dm.wqry_man_sklage;

@@ -14,11 +14,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -90,8 +90,10 @@ TEST_F(OptionsDialog, ChoicesRoundTripThroughTheSettings)
     auto dlg = loaded();
     child<QCheckBox>(dlg.get(), "cbxSaveToReg")->setChecked(false);
     child<QLineEdit>(dlg.get(), "dire_scan")->setText(QStringLiteral("/data/gescannt"));
-    child<QComboBox>(dlg.get(), "cbx_MonitorSize")->setCurrentIndex(child<QComboBox>(dlg.get(), "cbx_MonitorSize")->findText(QStringLiteral("21'")));
-    child<QComboBox>(dlg.get(), "cob_acquireext")->setCurrentIndex(child<QComboBox>(dlg.get(), "cob_acquireext")->findText(QStringLiteral("tiff")));
+    child<QComboBox>(dlg.get(), "cbx_MonitorSize")
+        ->setCurrentIndex(child<QComboBox>(dlg.get(), "cbx_MonitorSize")->findText(QStringLiteral("21'")));
+    child<QComboBox>(dlg.get(), "cob_acquireext")
+        ->setCurrentIndex(child<QComboBox>(dlg.get(), "cob_acquireext")->findText(QStringLiteral("tiff")));
     child<QComboBox>(dlg.get(), "cob_scale")->setCurrentIndex(3);
     dlg->bbnOKClick();
     ResetViewerMonitorSizeCache();

@@ -100,9 +100,12 @@ TEST_F(FrameworkAnswers, HelpKeywordWinsAndUnknownWindowsKeepTheDefault)
 
 TEST_F(FrameworkAnswers, NavigatorImagesAreReplacedByTheTable)
 {
-    const struct { int asked, given; } cases[] = {
-        {12, 116}, {38, 146}, {46, 127},  {62, 154},  {4097, 86}, {4101, 82}, {4104, 127},
-        {4108, 14}, {4110, 36}, {4353, 137}, {4354, 23}, {4111, 4111}, {86, 86}, {0, 0},
+    const struct
+    {
+        int asked, given;
+    } cases[] = {
+        {12, 116},   {38, 146},   {46, 127},   {62, 154},   {4097, 86},   {4101, 82}, {4104, 127},
+        {4108, 14},  {4110, 36},  {4353, 137}, {4354, 23},  {4111, 4111}, {86, 86},   {0, 0},
         {4609, 161}, {4610, 160}, {4611, 162}, {4612, 163}, {4613, 164},
     };
     for (const auto &c : cases) {
@@ -112,8 +115,8 @@ TEST_F(FrameworkAnswers, NavigatorImagesAreReplacedByTheTable)
     }
     // Every number the table gives, and every number the navigator and the
     // edit controller use directly, has a picture in the default list.
-    for (int index : {116, 146, 127, 154, 86, 90, 92, 96, 82, 131, 133, 80, 129, 33, 14, 55, 36, 137, 23,
-                      6, 7, 21, 25, 27, 29, 32, 88, 94, 98, 100, 102, 160, 161, 162, 163, 164})
+    for (int index : {116, 146, 127, 154, 86, 90, 92, 96, 82, 131, 133, 80,  129, 33,  14,  55,  36,  137,
+                      23,  6,   7,   21,  25, 27, 29, 32, 88, 94,  98,  100, 102, 160, 161, 162, 163, 164})
         EXPECT_FALSE(form->iltForNavigators->Icon(index).isNull()) << "navigator image " << index;
     // The list is also the grids' title list: 1 and 2 are the sort arrows.
     EXPECT_EQ(form->kvcFramework1->defaultGridTitleImageList(), form->iltForNavigators);
@@ -124,7 +127,11 @@ TEST_F(FrameworkAnswers, NavigatorImagesAreReplacedByTheTable)
 
 TEST_F(FrameworkAnswers, CalculatorWindowsTakeTheLargeMasterDataListForBothKinds)
 {
-    const struct { const char *className; int index; } cases[] = {
+    const struct
+    {
+        const char *className;
+        int index;
+    } cases[] = {
         {"Tw_qs_sntest_form", 13},      {"Tw_schaeffler_diagram_form", 16}, {"Tw_delong_diagram_form", 22},
         {"Tw_mag_schweissen_form", 18}, {"Tw_vorwaermtemp_form", 19},       {"Tw_schwzeit_masseber_form", 20},
     };

@@ -11,32 +11,32 @@
 
 #include "common/utlLoginDlg.h"
 #include "common/utlStdForm.h"
+#include "common/utlStdKvcForm.h"
 #include "common/w_com_perm_ado.h"
 #include "common/ww/w_com_categories_ado_deen.h"
-#include "common2/db/kvcStdDBClientDataSet.h"
-#include "common/utlStdKvcForm.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
+#include "common2/db/kvcStdDBClientDataSet.h"
 
-#include <QAction>
-#include <QMdiArea>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QLabel>
-#include <QMenu>
-#include <QTabWidget>
-#include <QToolButton>
-#include <QTest>
-#include <QVBoxLayout>
-#include <QMdiSubWindow>
+#include "platform/data/ADODB.h"
+#include "platform/jet/JetEngine.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/widgets/Messages.h"
-#include "platform/jet/JetEngine.h"
-#include "platform/data/ADODB.h"
 #include "support/TempFolder.h"
+#include <QAction>
 #include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -82,7 +82,10 @@ protected:
     std::unique_ptr<TDataMod> dm;
 };
 
-QString text(TMainForm *f, const char *action) { return f->Action(QLatin1String(action))->text(); }
+QString text(TMainForm *f, const char *action)
+{
+    return f->Action(QLatin1String(action))->text();
+}
 
 // A document window of the program's kind that may refuse to close.
 class TestDocument : public TkvcForm, public IKvcCloseQueryHandler
@@ -154,7 +157,7 @@ TEST_F(MainWindow, BarsFollowTheDesktopSettingsWithAnExactYes)
 TEST_F(MainWindow, CloseQuestionNoKeepsTheWindowYesClosesAndSavesTheDesktop)
 {
     open();
-    form->Action("mnu_View_TaskBar")->trigger();   // hide the window bar
+    form->Action("mnu_View_TaskBar")->trigger(); // hide the window bar
     ScriptedMessageBoxes boxes({mbNo, mbYes});
     EXPECT_FALSE(form->close());
     ASSERT_EQ(boxes.count(), 1);
@@ -216,10 +219,10 @@ TEST_F(MainWindow, WindowsThatComeLaterArePresentButDisabled)
         EXPECT_FALSE(b->isEnabled()) << name;
         EXPECT_FALSE(b->text().isEmpty()) << name;
     }
-    for (const char *name : {"lob_ManKategorien", "lob_WpsStandard", "lob_CertPersonal", "lob_ManWerkstoff", "lob_ManGas", "lob_ManPulver",
-                             "lob_ManSZW", "lob_ManNormblatt", "lob_ManFirma", "lob_ManEinheiten", "lob_rechner_szw",
-                             "lob_mag_schweissen", "lob_worwaermtemp", "lob_schwzeit_masseber", "lob_schaeffler",
-                             "lob_delong"})
+    for (const char *name :
+         {"lob_ManKategorien", "lob_WpsStandard", "lob_CertPersonal", "lob_ManWerkstoff", "lob_ManGas", "lob_ManPulver",
+          "lob_ManSZW", "lob_ManNormblatt", "lob_ManFirma", "lob_ManEinheiten", "lob_rechner_szw", "lob_mag_schweissen",
+          "lob_worwaermtemp", "lob_schwzeit_masseber", "lob_schaeffler", "lob_delong"})
         EXPECT_TRUE(form->ModuleButton(QLatin1String(name))->isEnabled()) << name;
     for (const char *name : {"mnu_View_Permissions", "mnu_View_KeyTable", "mnu_Help_Content", "mnu_Help_Search",
                              "mnu_View_Config", "mnu_Help_Info", "mnu_File_Import"})
@@ -435,7 +438,7 @@ TEST_F(MainWindow, WindowMenuArrangesEachItsOwnWayAndListsTheOpenWindows)
         if (a->objectName().startsWith(QLatin1String("mnu_Window_Open")))
             listed << a->text();
     EXPECT_EQ(listed, (QStringList{"&1 Fenster 1", "&2 Fenster 2", "&3 Fenster 3"}));
-    emit menu->aboutToShow();   // listed again, not twice
+    emit menu->aboutToShow(); // listed again, not twice
     int items = 0;
     for (QAction *a : menu->actions())
         items += a->objectName().startsWith(QLatin1String("mnu_Window_Open"));
@@ -455,7 +458,8 @@ TEST_F(MainWindow, HelpMenuWebPagesFollowTheirSettings)
     QMenu *web = form->findChild<QMenu *>(QStringLiteral("mnu_Help_Web"));
     ASSERT_NE(web, nullptr);
     EXPECT_EQ(web->title(), QStringLiteral("Tessaro im &Web"));
-    const char *items[] = {"mnu_Help_Web_Publisher", "mnu_Help_Web_Kavlin", "mnu_Help_Web_Tessaro", "mnu_Help_Web_Forum"};
+    const char *items[] = {"mnu_Help_Web_Publisher", "mnu_Help_Web_Kavlin", "mnu_Help_Web_Tessaro",
+                           "mnu_Help_Web_Forum"};
     for (const char *item : items)
         EXPECT_FALSE(form->Action(QLatin1String(item))->isEnabled()) << item;
     ASSERT_TRUE(WritePrgStateStr(QStringLiteral("HKEY_KVC_LM\\Web"), QStringLiteral("Tessaro"),
@@ -464,7 +468,7 @@ TEST_F(MainWindow, HelpMenuWebPagesFollowTheirSettings)
                                  QStringLiteral("file:///bin/sh")));
     emit form->findChild<QMenu *>(QStringLiteral("mnu_Help"))->aboutToShow();
     EXPECT_TRUE(form->Action("mnu_Help_Web_Tessaro")->isEnabled());
-    EXPECT_FALSE(form->Action("mnu_Help_Web_Forum")->isEnabled());   // no web address
+    EXPECT_FALSE(form->Action("mnu_Help_Web_Forum")->isEnabled()); // no web address
     EXPECT_FALSE(form->Action("mnu_Help_Web_Kavlin")->isEnabled());
     EXPECT_EQ(WebPageAddress(QStringLiteral("Tessaro")), QUrl(QStringLiteral("https://tessaro.example/")));
     // The texts follow the language.

@@ -22,11 +22,11 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QPushButton>
-#include <QLabel>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -96,10 +96,11 @@ struct Controls
         : ListView1(dlg->findChild<QTreeWidget *>("ListView1")),
           wwDBcbLogo1(dlg->findChild<QComboBox *>("wwDBcbLogo1")),
           wwDBcbLogo2(dlg->findChild<QComboBox *>("wwDBcbLogo2")),
-          rxllLogo1(dlg->findChild<QLabel *>("rxllLogo1")), rxllLogo2(dlg->findChild<QLabel *>("rxllLogo2")),
-          p_logo1(dlg->findChild<TImage *>("p_logo1")), btnClose(dlg->findChild<QPushButton *>("btnClose"))
-    {
-    }
+          rxllLogo1(dlg->findChild<QLabel *>("rxllLogo1")),
+          rxllLogo2(dlg->findChild<QLabel *>("rxllLogo2")),
+          p_logo1(dlg->findChild<TImage *>("p_logo1")),
+          btnClose(dlg->findChild<QPushButton *>("btnClose"))
+    {}
     QTreeWidget *ListView1;
     QComboBox *wwDBcbLogo1, *wwDBcbLogo2;
     QLabel *rxllLogo1, *rxllLogo2;
@@ -170,7 +171,7 @@ TEST_F(ReportLogos, SettingsReadBrokenOrNegativeIdsAsNoLogo)
 {
     WriteReportLogoId("qrpt_WPS", 1, 7);
     WriteReportLogoId("qrpt_WPS", 2, 8);
-    WriteReportLogoId("qrpt_WPS", 3, 9);   // no such slot: nothing stored
+    WriteReportLogoId("qrpt_WPS", 3, 9); // no such slot: nothing stored
     EXPECT_EQ(ReadReportLogoId("qrpt_WPS", 1), 7);
     EXPECT_EQ(ReadReportLogoId("qrpt_WPS", 2), 8);
     EXPECT_EQ(ReadReportLogoId("qrpt_WPS", 3), 0);
@@ -194,7 +195,7 @@ TEST_F(ReportLogos, MainWindowLoadsTheAssignedLogoFromTheBlobTable)
     EXPECT_TRUE(form->kvcFramework1SetReportLogoFunction(&picture, "qrpt_WPS", 1));
     EXPECT_EQ(picture.Image().size(), QSize(60, 30));
     picture.Clear();
-    EXPECT_TRUE(form->kvcFramework1SetReportLogoFunction(&picture, "qrpt_WPS", 2));   // a PNG logo
+    EXPECT_TRUE(form->kvcFramework1SetReportLogoFunction(&picture, "qrpt_WPS", 2)); // a PNG logo
     EXPECT_FALSE(picture.IsEmpty());
     // A logo without picture, and one whose row is gone, leave the picture as it was.
     for (int id : {9, 4711}) {

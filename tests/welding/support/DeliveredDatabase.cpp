@@ -1,9 +1,9 @@
 #include "support/DeliveredDatabase.h"
 
-#include "welding/shell/kvcWeldingUnits.h"
 #include "common/kvcCommonUnits.h"
 #include "common2/core/utlPrgState.h"
 #include "platform/jet/JetEngine.h"
+#include "welding/shell/kvcWeldingUnits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,14 +37,20 @@ DeliveredDatabase::DeliveredDatabase(const QString &key) : m_folder(std::make_un
     db.close();
 }
 
-QString DeliveredDatabase::programFile() const { return m_folder->file(QStringLiteral("Tessaro")); }
+QString DeliveredDatabase::programFile() const
+{
+    return m_folder->file(QStringLiteral("Tessaro"));
+}
 
-QString DeliveredDatabase::fileName() const { return m_folder->file(QStringLiteral("Tessaro.mdb")); }
+QString DeliveredDatabase::fileName() const
+{
+    return m_folder->file(QStringLiteral("Tessaro.mdb"));
+}
 
 QString DeliveredDatabase::connectionString() const
 {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + fileName()
-         + QStringLiteral(";Jet OLEDB:Database Password=") + m_key;
+           + QStringLiteral(";Jet OLEDB:Database Password=") + m_key;
 }
 
 void DeliveredDatabase::writeKeyFile() const
@@ -63,4 +69,7 @@ WeldingUnits::WeldingUnits() : m_settings(std::make_unique<TempFolder>())
     weldingInitialise();
 }
 
-WeldingUnits::~WeldingUnits() { weldingFinalise(); }
+WeldingUnits::~WeldingUnits()
+{
+    weldingFinalise();
+}

@@ -15,8 +15,8 @@ public:
     explicit DeliveredDatabase(const QString &key = QStringLiteral("Kx7pQ2mZr9w"));
     QString key() const { return m_key; }
     QString folder() const { return m_folder->path(); }
-    QString programFile() const;   // <folder>/Tessaro
-    QString fileName() const;      // <folder>/Tessaro.mdb
+    QString programFile() const; // <folder>/Tessaro
+    QString fileName() const;    // <folder>/Tessaro.mdb
     QString connectionString() const;
     // Writes the key file of a portable install beside the program.
     void writeKeyFile() const;

@@ -86,8 +86,8 @@ TEST_F(ReportTexts, PositionsOfAWpsAreDistinctTranslatedAndBlankSeparated)
 TEST_F(ReportTexts, AnEmptyTranslationOfAPositionPrintsADash)
 {
     const auto saved = AbstractDBProcedures.TranslateBegriffProc;
-    AbstractDBProcedures.TranslateBegriffProc = [](const QString &term, const QString &, const QString &,
-                                                   QObject *, QString &text) {
+    AbstractDBProcedures.TranslateBegriffProc = [](const QString &term, const QString &, const QString &, QObject *,
+                                                   QString &text) {
         text = term == QLatin1String("PC") ? QString() : term;
     };
     QString german;
@@ -123,7 +123,7 @@ TEST_F(ReportTexts, MaterialTexts)
 
     QString designation = "d", number = "n", group = "g";
     GetWerkstoffData(0, designation, number, group);
-    EXPECT_EQ(designation + number + group, "dng");   // id 0 changes nothing
+    EXPECT_EQ(designation + number + group, "dng"); // id 0 changes nothing
     GetWerkstoffData(9001, designation, number, group);
     EXPECT_EQ(designation, "S355J2");
     EXPECT_EQ(number, "1.0577");
@@ -140,7 +140,12 @@ TEST_F(ReportTexts, MaterialTexts)
 
 TEST_F(ReportTexts, GasAndFillerMetalTexts)
 {
-    struct Case { int id; bool standard; const char *text; };
+    struct Case
+    {
+        int id;
+        bool standard;
+        const char *text;
+    };
     for (const Case &c : {Case{9001, true, "Corgon 18 (ISO 14175-M21-ArC-18)"}, Case{9001, false, "Corgon 18 (M21)"},
                           Case{9002, false, "Argon 4.6"}, Case{9002, true, "Argon 4.6 (ISO 14175-I1-Ar)"},
                           Case{424242, true, ""}, Case{0, true, ""}}) {
@@ -159,7 +164,11 @@ TEST_F(ReportTexts, GasAndFillerMetalTexts)
 
 TEST_F(ReportTexts, PqrNumberWithItsRevision)
 {
-    struct Case { int id; const char *text; };
+    struct Case
+    {
+        int id;
+        const char *text;
+    };
     for (const Case &c : {Case{9001, "PQR-0815 Rev. 2"}, Case{9002, "PQR-0816"}, Case{9003, "PQR-0817"},
                           Case{424242, ""}, Case{0, ""}}) {
         QString text = "old";

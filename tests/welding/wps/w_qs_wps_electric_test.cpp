@@ -7,21 +7,20 @@
 #include "welding/shell/dm_DataModule.h"
 #include "welding/wps/w_qs_wps_electric.h"
 
-
-#include "common2/db/kvcStdDBClientDataSet.h"
-#include "common2/db/utlStdDB.h"
-#include "platform/jet/JetEngine.h"
 #include "common/ww/kvcImageLookupCDlg.h"
 #include "common2/adodb/mmADOQuery.h"
+#include "common2/db/kvcStdDBClientDataSet.h"
+#include "common2/db/utlStdDB.h"
 #include "platform/data/ADODB.h"
+#include "platform/jet/JetEngine.h"
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/ExtCtrls.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
-#include <QImage>
 #include <QDateTimeEdit>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -143,9 +142,10 @@ TEST_F(WpsWindow, ANewWpsAndItsSeamShareOneKey)
     EXPECT_EQ(number(QStringLiteral("SELECT naht_id FROM qs_wps WHERE wps_id = %1").arg(key)), key);
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM qs_naht WHERE naht_id = %1").arg(key)), 1);
     // The flags start cleared, the entry date is today.
-    EXPECT_EQ(text(QStringLiteral("SELECT markiert_jn || arbeitsprf_jn || wb_abschrecken_jn FROM qs_wps WHERE wps_id = %1")
-                       .arg(key)),
-              QStringLiteral("000"));
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT markiert_jn || arbeitsprf_jn || wb_abschrecken_jn FROM qs_wps WHERE wps_id = %1")
+                 .arg(key)),
+        QStringLiteral("000"));
     EXPECT_NE(text(QStringLiteral("SELECT eingabedatum FROM qs_naht WHERE naht_id = %1").arg(key)),
               QStringLiteral("<none>"));
     // A date not yet given shows as no date.
@@ -184,7 +184,7 @@ TEST_F(WpsWindow, EditingToATakenPairAsksAndYesGivesTheNextFreeRevision)
 {
     Tw_qs_wps_electric_form *f = open(kWpsStandard);
     addWps(f, QStringLiteral("W-1"));
-    addWps(f, QStringLiteral("W-1"));   // revision 1
+    addWps(f, QStringLiteral("W-1")); // revision 1
     addWps(f, QStringLiteral("W-2"));
     ScriptedMessageBoxes boxes{mbYes};
     f->wqry_wps->Edit();
@@ -247,21 +247,36 @@ TEST(WpsSearchCondition, BuildsLiteralsAndKeepsWildcardsToTheUsersValues)
         set(m);
         return m;
     };
-    const struct { M mask; const char *expected; } cases[] = {
+    const struct
+    {
+        M mask;
+        const char *expected;
+    } cases[] = {
         {M(), ""},
         {mask([](M &m) { m.WpsNr = "12*"; }), "(W.wps_nr like '12%')"},
         {mask([](M &m) { m.WpsNr = "A?B"; }), "(W.wps_nr like 'A_B')"},
         {mask([](M &m) { m.WpsNr = "O'Brien' OR 1=1 --"; }), "(W.wps_nr like 'O''Brien'' OR 1=1 --')"},
         {mask([](M &m) { m.Material = "17"; }), "((N.werkstoff_1=17) OR (N.werkstoff_2=17))"},
         {mask([](M &m) { m.Material = "17 OR 1=1"; }), ""},
-        {mask([](M &m) { m.DiameterFrom = "10,5"; m.DiameterTo = "abc"; }), "(N.durchmesser_1>=10.5)"},
-        {mask([](M &m) { m.ThicknessFrom = "2"; m.ThicknessTo = "8.25"; }),
+        {mask([](M &m) {
+             m.DiameterFrom = "10,5";
+             m.DiameterTo = "abc";
+         }),
+         "(N.durchmesser_1>=10.5)"},
+        {mask([](M &m) {
+             m.ThicknessFrom = "2";
+             m.ThicknessTo = "8.25";
+         }),
          "(N.wanddicke_1>=2) AND (N.wanddicke_1<=8.25)"},
         {mask([](M &m) { m.Annealed = M::With; }), "(W.wb_gluehtmp>0)"},
         {mask([](M &m) { m.Annealed = M::Without; }), "((W.wb_gluehtmp IS NULL) OR (W.wb_gluehtmp=0))"},
         // A requirement is compared as it stands: "*" is no wildcard there.
         {mask([](M &m) { m.Requirement = "AD*'HP"; }), "(W.abnahmevorschr='AD*''HP')"},
-        {mask([](M &m) { m.WpsNr = "W*"; m.Annealed = M::Without; m.Requirement = "EN"; }),
+        {mask([](M &m) {
+             m.WpsNr = "W*";
+             m.Annealed = M::Without;
+             m.Requirement = "EN";
+         }),
          "(W.wps_nr like 'W%') AND ((W.wb_gluehtmp IS NULL) OR (W.wb_gluehtmp=0)) AND (W.abnahmevorschr='EN')"},
     };
     for (const auto &c : cases)
@@ -306,8 +321,9 @@ TEST_F(WpsWindow, SetFlagMarksExactlyTheSelectedRows)
     }
     ASSERT_TRUE(f->wqry_wps->Locate(QStringLiteral("wps_nr"), QStringLiteral("M-5")));
     f->SetMarkedFlag(true);
-    EXPECT_EQ(text("SELECT group_concat(wps_nr) FROM (SELECT wps_nr FROM qs_wps WHERE markiert_jn = 1 ORDER BY wps_nr)"),
-              QStringLiteral("M-1,M-3,M-4"));
+    EXPECT_EQ(
+        text("SELECT group_concat(wps_nr) FROM (SELECT wps_nr FROM qs_wps WHERE markiert_jn = 1 ORDER BY wps_nr)"),
+        QStringLiteral("M-1,M-3,M-4"));
     // The position comes back.
     EXPECT_EQ(f->wqry_wps->FieldByName(QStringLiteral("wps_nr"))->AsString(), QStringLiteral("M-5"));
     f->SetMarkedFlag(false);
@@ -468,9 +484,10 @@ TEST_F(WpsSequences, AnAlternativePassSharesItsLayerAndDeletingTheLastPassTakesT
     f->wqry_folgen->FieldByName(QStringLiteral("prozess"))->SetAsString(QStringLiteral("141"));
     f->wqry_folgen->Post();
     EXPECT_EQ(layers(), QStringLiteral("Wurzel=10,Deck=20"));
-    const QString passesOfRoot = QStringLiteral(
-        "SELECT count(*) FROM qs_wpsfl F JOIN qs_wpsna N ON N.wps_nahtaufb_id = F.wps_nahtaufb_id"
-        " WHERE N.wps_id = %1 AND N.nahtaufbau = 'Wurzel'").arg(wps);
+    const QString passesOfRoot =
+        QStringLiteral("SELECT count(*) FROM qs_wpsfl F JOIN qs_wpsna N ON N.wps_nahtaufb_id = F.wps_nahtaufb_id"
+                       " WHERE N.wps_id = %1 AND N.nahtaufbau = 'Wurzel'")
+            .arg(wps);
     EXPECT_EQ(number(passesOfRoot), 2);
 
     // One of two passes goes alone; the last takes its layer and leaves no pass behind.
@@ -481,8 +498,8 @@ TEST_F(WpsSequences, AnAlternativePassSharesItsLayerAndDeletingTheLastPassTakesT
     ASSERT_TRUE(f->wqry_folgen->Locate(QStringLiteral("nahtaufbau"), QStringLiteral("Wurzel")));
     f->wqry_folgen->Delete();
     EXPECT_EQ(layers(), QStringLiteral("Deck=20"));
-    EXPECT_EQ(number("SELECT count(*) FROM qs_wpsfl WHERE wps_nahtaufb_id NOT IN (SELECT wps_nahtaufb_id FROM qs_wpsna)"),
-              0);
+    EXPECT_EQ(
+        number("SELECT count(*) FROM qs_wpsfl WHERE wps_nahtaufb_id NOT IN (SELECT wps_nahtaufb_id FROM qs_wpsna)"), 0);
 }
 
 TEST_F(WpsSequences, ACopiedPassStartsALayerOfItsOwnAndAnAlternativeCopyStaysInItsLayer)
