@@ -4,7 +4,11 @@
 // the nickel and chromium equivalents of both diagrams, and the two drawing
 // routines. The routines draw through the diagram's drawing interface only,
 // so that one routine draws the window's diagram and the printed one.
+#include "common/utlStdReport.h"
+#include "common2/diagram/kvcGraph.h"
 #include "common2/diagram/kvcGraphTypes.h"
+#include "common2/diagram/kvcQRGraph.h"
+#include "platform/qr/QRReport.h"
 #include "platform/vcl/SysUtils.h"
 
 #include <QString>
@@ -79,3 +83,25 @@ void SetUpDiagramBars(QWidget *form, TwwDBNavigator *navigator, QAction *printIt
                       const std::function<void()> &print);
 // Keeps the diagram's text font at the point size of DiagramTextPointSize.
 void InstallDiagramFontRule(TkvcGraph *graph);
+
+// Prints a diagram window's picture through its report in the runner's order
+// (begin, show, end in every case): the window's own paint routine draws the
+// report's diagram, so screen and paper show the same.
+template <class TReport> void PrintDiagramReport(QObject *&reportVariable, QWidget *owner, TkvcGraph *graph,
+                                                 TQuickRep *TReport::*quickRep, TkvcQRGraph *TReport::*printable)
+{
+    try {
+        if (BeginReport(ReportClassOf<TReport>(), reportVariable, nullptr, owner, 1, 0)) {
+            auto *report = qobject_cast<TReport *>(reportVariable);
+            (report->*printable)->OnPaint = graph->OnPaint;
+            ShowReport(report->*quickRep, 0);
+        }
+    } catch (const std::exception &e) {
+        HandleReportException(e);
+    }
+    try {
+        EndReport(reportVariable);
+    } catch (const std::exception &e) {
+        HandleReportException(e);
+    }
+}

@@ -154,20 +154,8 @@ void Tw_delong_diagram_form::Recalculate()
 
 void Tw_delong_diagram_form::PrintDiagram()
 {
-    try {
-        if (BeginReport(ReportClassOf<Tr_delong_diagram_form>(), r_delong_diagram_form, nullptr, this, 1, 0)) {
-            auto *report = qobject_cast<Tr_delong_diagram_form *>(r_delong_diagram_form);
-            report->kvcQRGraph1->OnPaint = ui->kvcGraph1->OnPaint;
-            ShowReport(report->qr_delong_diagram, 0);
-        }
-    } catch (const std::exception &e) {
-        HandleReportException(e);
-    }
-    try {
-        EndReport(r_delong_diagram_form);
-    } catch (const std::exception &e) {
-        HandleReportException(e);
-    }
+    PrintDiagramReport(r_delong_diagram_form, this, ui->kvcGraph1, &Tr_delong_diagram_form::qr_delong_diagram,
+                       &Tr_delong_diagram_form::kvcQRGraph1);
 }
 
 void Tw_delong_diagram_form::SetLanguage(quint16 language)

@@ -184,20 +184,8 @@ void Tw_schaeffler_diagram_form::Recalculate(int page)
 
 void Tw_schaeffler_diagram_form::PrintDiagram()
 {
-    try {
-        if (BeginReport(ReportClassOf<Tr_schaeffler_diagram_form>(), r_schaeffler_diagram_form, nullptr, this, 1, 0)) {
-            auto *report = qobject_cast<Tr_schaeffler_diagram_form *>(r_schaeffler_diagram_form);
-            report->kvcQRGraph1->OnPaint = ui->kvcGraph1->OnPaint;
-            ShowReport(report->qr_schaeffler_diagram, 0);
-        }
-    } catch (const std::exception &e) {
-        HandleReportException(e);
-    }
-    try {
-        EndReport(r_schaeffler_diagram_form);
-    } catch (const std::exception &e) {
-        HandleReportException(e);
-    }
+    PrintDiagramReport(r_schaeffler_diagram_form, this, ui->kvcGraph1,
+                       &Tr_schaeffler_diagram_form::qr_schaeffler_diagram, &Tr_schaeffler_diagram_form::kvcQRGraph1);
 }
 
 void Tw_schaeffler_diagram_form::SetLanguage(quint16 language)
