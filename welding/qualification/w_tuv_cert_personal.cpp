@@ -4,6 +4,8 @@
 
 #include "welding/qualification/CalcGeltungsbereich.h"
 #include "welding/qualification/m_qs_xml_cert.h"
+#include "welding/qualification/r_tuv_cert_ausweis2004.h"
+#include "welding/qualification/r_tuv_cert_schweisser.h"
 #include "welding/qualification/u_tuv_cert_validity.h"
 #include "welding/shell/dm_DataModule.h"
 
@@ -122,6 +124,11 @@ void Tw_tuv_cert_personal_form::LoadResource()
     mnu_Extras_DoubleCert = extras->addAction(QStringLiteral("Doppelzeugnis anlegen"));
     mnu_Extras_DoubleCert->setObjectName(QStringLiteral("mnu_Extras_DoubleCert"));
     mnu_Extras_DoubleCert->setVisible(false);
+    extras->addSeparator();
+    mnu_Extras_PrintList = extras->addAction(QStringLiteral("Druckvorschau der aktuellen &Liste..."));
+    mnu_Extras_PrintList->setObjectName(QStringLiteral("mnu_Extras_PrintList"));
+    mnu_Extras_PrintAusweis = extras->addAction(QString::fromUtf8("Druckvorschau des Schweißer-&Ausweises..."));
+    mnu_Extras_PrintAusweis->setObjectName(QStringLiteral("mnu_Extras_PrintAusweis"));
     ui->lay_main->setMenuBar(bar);
 
     TADOConnection *connection = DataMod ? DataMod->db_ADO : nullptr;
@@ -147,8 +154,28 @@ void Tw_tuv_cert_personal_form::LoadResource()
     ActiveDataSource = MakeSource(this, QStringLiteral("ActiveDataSource"), wqry_qs_persn);
 
     AddNavButtons(ui->DBNavigator, kDataWindowNavButtons);
+    static const TkvcNavButtonDef printButtons[] = {
+        {nbsCustom, "navb_Separator_print", ""},
+        {nbsCustom, "navb_PrintList", "Druckvorschau der aktuellen Liste"},
+        {nbsCustom, "navb_PrintAusweis", "Druckvorschau des Schweißer-Ausweises"},
+    };
+    AddNavButtons(ui->DBNavigator, printButtons);
     if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_CloseWindow")))
         b->OnClick = [this](QObject *) { close(); };
+    const struct
+    {
+        const char *name;
+        int picture;
+        void (Tw_tuv_cert_personal_form::*print)();
+    } prints[] = {{"navb_PrintList", kpicPrintList, &Tw_tuv_cert_personal_form::PrintWelderList},
+                  {"navb_PrintAusweis", kpicPrint, &Tw_tuv_cert_personal_form::PrintWelderCard}};
+    for (const auto &p : prints)
+        if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QLatin1String(p.name))) {
+            b->SetImageIndex(p.picture);
+            b->OnClick = [this, print = p.print](QObject *) { RunGuarded(kUnit, [this, print] { (this->*print)(); }); };
+        }
+    connect(mnu_Extras_PrintList, &QAction::triggered, this, GuardedSlot(kUnit, [this] { PrintWelderList(); }));
+    connect(mnu_Extras_PrintAusweis, &QAction::triggered, this, GuardedSlot(kUnit, [this] { PrintWelderCard(); }));
     ui->DBNavigator->SetDataSource(ActiveDataSource);
 
     for (TDBEdit *e : findChildren<TDBEdit *>())
@@ -365,6 +392,22 @@ void Tw_tuv_cert_personal_form::CreateDoubleCert()
     m_openCertWelder = QVariant();
     RefreshPageData();
     wqry_cert->Locate(QStringLiteral("zeugnis_id;zeugnis_teil_nr"), QVariantList{id, 2});
+}
+
+void Tw_tuv_cert_personal_form::PrintWelderList()
+{
+    if (NEQuerySave(NE, 0))
+        PrintSchweisserList(this);
+}
+
+void Tw_tuv_cert_personal_form::PrintWelderCard()
+{
+    // Yes or No, no Cancel: the card prints what is stored.
+    if (!NEQuerySave(NE, qsfNoCancel) || !wqry_qs_persn->Active() || wqry_qs_persn->IsEmpty())
+        return;
+    PrintAusweis2004(this, wqry_qs_persn->FieldByName(QStringLiteral("schweisser_id"))->AsInteger(),
+                     QStringList{QStringLiteral("CERT2004"), QStringLiteral("CERT"), QStringLiteral("DGR"),
+                                 QStringLiteral("DGR2004")});
 }
 
 void Tw_tuv_cert_personal_form::SetLanguage(quint16 language)

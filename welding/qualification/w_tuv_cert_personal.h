@@ -49,6 +49,9 @@ public:
     void CheckWelderDelete();
     // Adds test piece 2 to the current certificate, unless it has one.
     void CreateDoubleCert();
+    // The welder list as the window lists it, and the current welder's card.
+    void PrintWelderList();
+    void PrintWelderCard();
 
     // The date the colours and filters count from (the system date unless set).
     std::function<QDate()> Today = [] { return QDate::currentDate(); };
@@ -64,6 +67,8 @@ public:
     TDataSource *ActiveDataSource = nullptr;
     QAction *mnu_Extras_ImportXML = nullptr;
     QAction *mnu_Extras_DoubleCert = nullptr; // present and hidden
+    QAction *mnu_Extras_PrintList = nullptr;
+    QAction *mnu_Extras_PrintAusweis = nullptr;
 
 protected:
     void LoadResource() override;
