@@ -265,8 +265,11 @@ Tcert_ausweis2004_Rep::Tcert_ausweis2004_Rep()
         if (!given.isEmpty())
             name += QStringLiteral(", ") + given;
         qrl_name_value->Caption = name;
+        // The card page is this row of mt_pages: the band is asked before the
+        // engine moves on to the page it will print on.
         m_highestPage = m_cardPages;
-        FormatReportPageNumber(cert_ausweis2004_QRep, m_highestPage, 2, 0, qrl_page->Caption);
+        FormatReportPageNumber(nullptr, m_highestPage, 2, mt_pages->FieldByName(QStringLiteral("id"))->AsInteger(),
+                               qrl_page->Caption);
     };
 }
 
