@@ -33,10 +33,10 @@ const QString kCertColumns =
 const QString kCertKey = QStringLiteral(" (Qs_z_287.schweisser_id=:schweisser_id)");
 
 // Columns of the list: captions of the header and where the rows print them.
-constexpr int kPersonalLeft = 0, kPersonalWidth = 68;
-constexpr int kNrLeft = 70, kNrWidth = 60;
-constexpr int kNameLeft = 132, kNameWidth = 300;
-constexpr int kBezWidth = 236, kPartLeft = kNameLeft + kBezWidth + 2, kPartWidth = 52;
+constexpr int kPersonalLeft = 0, kPersonalWidth = 84;
+constexpr int kNrLeft = 86, kNrWidth = 58;
+constexpr int kNameLeft = 146, kNameWidth = 290;
+constexpr int kBezWidth = 224, kPartLeft = kNameLeft + kBezWidth + 2, kPartWidth = 52;
 constexpr int kPruefLeft = 424, kPruefWidth = 96;
 constexpr int kDocLeft = 522, kDocWidth = 80;
 constexpr int kCurrentLeft = 604, kCurrentWidth = 56;

@@ -18,6 +18,8 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
+
 QObject *cert_ausweis2004_Rep = nullptr;
 
 static void initCardResources()
@@ -30,6 +32,7 @@ namespace {
 const QString kReportName = QStringLiteral("cert_ausweis2004_QRep");
 
 // Where the grid stands on the card, and its two hand-filled neighbours.
+constexpr int kLogoWidth = 165, kLogoHeight = 82;
 constexpr int kGridLeft = 0;
 constexpr int kGridTop = 92;
 constexpr int kHeaderHeight = 29;
@@ -164,9 +167,7 @@ Tcert_ausweis2004_Rep::Tcert_ausweis2004_Rep()
 
     QRImage_Logo = new TQRImage(band);
     QRImage_Logo->setObjectName(QStringLiteral("QRImage_Logo"));
-    QRImage_Logo->Center = true;
-    QRImage_Logo->Stretch = false;
-    QRImage_Logo->SetBounds(0, 0, 160, 80);
+    QRImage_Logo->SetBounds(0, 0, kLogoWidth, kLogoHeight);
 
     AddReportLabel(band, QStringLiteral("qrl_Title"), QStringLiteral("Schweißer - Ausweis"), 180, 0, 420, 28, 16,
                    true);
@@ -238,17 +239,19 @@ Tcert_ausweis2004_Rep::Tcert_ausweis2004_Rep()
                    QString::fromUtf8("Werkstoffgruppen  des Grundwerkstoffs entsprechend CR ISO 15608"), 0,
                    kLegendTop, 470, 13, 7.5, true);
     AddReportMemo(band, QStringLiteral("qm_Werkstoffgruppen"), lines(kMaterialGroups), 0, kLegendTop + 15, 470,
-                  16 * 11 + 4);
+                  20 * 11);
     AddReportLabel(band, QStringLiteral("qrl_Prozesse"), QString::fromUtf8("Prozeßbezeichnungen"), 480, kLegendTop,
-                   260, 13, 7.5, true);
-    AddReportMemo(band, QStringLiteral("qm_Prozesse"), lines(kProcesses), 480, kLegendTop + 15, 260, 10 * 11 + 4);
+                   265, 13, 7.5, true);
+    AddReportMemo(band, QStringLiteral("qm_Prozesse"), lines(kProcesses), 480, kLegendTop + 15, 265, 14 * 11);
     int top = kLegendTop;
+    // The table titles may take two lines (the English ones do).
     auto table = [&](const char *name, const char *title, const QStringList &rows) {
-        AddReportLabel(band, QStringLiteral("qrl_") + QLatin1String(name), QString::fromUtf8(title), 750, top, 297,
-                       13, 7.5, true);
-        AddReportMemo(band, QStringLiteral("qm_") + QLatin1String(name), rows, 750, top + 14, 297,
-                      int(rows.size()) * 11 + 2);
-        top += 14 + int(rows.size()) * 11 + 8;
+        TQRLabel *caption = AddReportLabel(band, QStringLiteral("qrl_") + QLatin1String(name),
+                                           QString::fromUtf8(title), 757, top, 290, 24, 7.5, true);
+        caption->WordWrap = true;
+        AddReportMemo(band, QStringLiteral("qm_") + QLatin1String(name), rows, 757, top + 25, 290,
+                      int(rows.size()) * 11 + 12);
+        top += 25 + int(rows.size()) * 11 + 8;
     };
     table("Tabelle4", "Tabelle 4 - Geltungsbereich der Werkstoffdicke für Stumpfnähte", lines(kTable4));
     table("Tabelle5", "Tabelle 5 - Geltungsbereich für Rohraußendurchmesser", lines(kTable5));
@@ -278,6 +281,12 @@ Tcert_ausweis2004_Rep::~Tcert_ausweis2004_Rep() = default;
 void Tcert_ausweis2004_Rep::Fill(int schweisserId, const std::optional<QStringList> &types, const QDate &today)
 {
     SetReportLogo(QRImage_Logo, kReportName, 1);
+    // The logo keeps its proportions inside its box, whatever its size.
+    if (QRImage_Logo->HasPicture()) {
+        const QSize fitted = QRImage_Logo->Picture().size().scaled(kLogoWidth, kLogoHeight, Qt::KeepAspectRatio);
+        QRImage_Logo->Stretch = true;
+        QRImage_Logo->SetBounds(0, 0, std::max(1, fitted.width()), std::max(1, fitted.height()));
+    }
 
     person_QE->Close();
     person_QE->Parameters().ParamByName(QStringLiteral("a_schweisser_id"))->SetValue(schweisserId);
