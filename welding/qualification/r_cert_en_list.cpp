@@ -47,8 +47,7 @@ constexpr int kMaxLeft = 662, kMaxWidth = 56;
 QString forPieces(const QString &condition)
 {
     QString text = condition;
-    static const QRegularExpression alias(QStringLiteral("\\bQs_z_prf\\."),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression alias(QStringLiteral("\\bQs_z_prf\\."), QRegularExpression::CaseInsensitiveOption);
     text.replace(alias, QStringLiteral("PRF."));
     return text;
 }
@@ -110,8 +109,7 @@ Tcert_en_list_Rep::Tcert_en_list_Rep()
     ColumnHeaderBand1->setObjectName(QStringLiteral("ColumnHeaderBand1"));
     ColumnHeaderBand1->Height = 78;
     QObject *h = ColumnHeaderBand1;
-    AddReportLabel(h, QStringLiteral("he_pbLabelH1"), QString::fromUtf8("Schweißerzeugnisse"), 0, 0, 360, 26, 14,
-                   true);
+    AddReportLabel(h, QStringLiteral("he_pbLabelH1"), QString::fromUtf8("Schweißerzeugnisse"), 0, 0, 360, 26, 14, true);
     l_gueltigkeit = AddReportLabel(h, QStringLiteral("l_gueltigkeit"), QString(), 0, 28, 300, 16, 10);
     he_cf_date = AddReportLabel(h, QStringLiteral("he_cf_date"), QString(), 468, 2, 250, 14, 8);
     he_cf_date->Alignment = taRightJustify;
@@ -129,14 +127,14 @@ Tcert_en_list_Rep::Tcert_en_list_Rep()
     AddReportLabel(h, QStringLiteral("qrl_h_wps_nr"), QStringLiteral("Dokumenten-/ WPS-Nr."), kDocLeft - 10, top,
                    kDocWidth + 10, 26, 8, true)
         ->WordWrap = true;
-    AddReportLabel(h, QStringLiteral("qrl_h_aktuell1"), QStringLiteral("aktuell"), kCurrentLeft, top, kCurrentWidth,
-                   13, 8, true);
+    AddReportLabel(h, QStringLiteral("qrl_h_aktuell1"), QStringLiteral("aktuell"), kCurrentLeft, top, kCurrentWidth, 13,
+                   8, true);
     AddReportLabel(h, QStringLiteral("qrl_h_aktuell2"), QString::fromUtf8("gültig bis"), kCurrentLeft, top + 13,
                    kCurrentWidth, 13, 8, true);
     AddReportLabel(h, QStringLiteral("qrl_h_maximal1"), QStringLiteral("maximal"), kMaxLeft, top, kMaxWidth, 13, 8,
                    true);
-    AddReportLabel(h, QStringLiteral("qrl_h_maximal2"), QString::fromUtf8("gültig bis"), kMaxLeft, top + 13,
-                   kMaxWidth, 13, 8, true);
+    AddReportLabel(h, QStringLiteral("qrl_h_maximal2"), QString::fromUtf8("gültig bis"), kMaxLeft, top + 13, kMaxWidth,
+                   13, 8, true);
     auto *line = new TQRShape(h);
     line->setObjectName(QStringLiteral("qs_HeaderLine"));
     line->Shape = qrsHorLine;
@@ -149,8 +147,8 @@ Tcert_en_list_Rep::Tcert_en_list_Rep()
     ChildBand_Welder->Height = 18;
     cb_kostenstelle = AddReportLabel(ChildBand_Welder, QStringLiteral("cb_kostenstelle"), QString(), kPersonalLeft, 2,
                                      kPersonalWidth, 14, 8, true);
-    cb_schweisser_nr =
-        AddReportLabel(ChildBand_Welder, QStringLiteral("cb_schweisser_nr"), QString(), kNrLeft, 2, kNrWidth, 14, 8, true);
+    cb_schweisser_nr = AddReportLabel(ChildBand_Welder, QStringLiteral("cb_schweisser_nr"), QString(), kNrLeft, 2,
+                                      kNrWidth, 14, 8, true);
     cb_schweissername = AddReportLabel(ChildBand_Welder, QStringLiteral("cb_schweissername"), QString(), kNameLeft, 2,
                                        kNameWidth, 14, 8, true);
     cb_continuation = AddReportLabel(ChildBand_Welder, QStringLiteral("cb_continuation"), QString(),
@@ -280,8 +278,8 @@ void Tcert_en_list_Rep::SetSelection(const QString &certType, const QString &wel
         l_gueltigkeit->Caption = validityText(5);
         sql += QStringLiteral(" WHERE (Qs_persn.schweisser_id=Qs_z_287.schweisser_id) AND ");
     }
-    sql += QStringLiteral(" (Qs_z_287.cert_type = ") + SQLStr(certType, true, cert_QE)
-           + QStringLiteral(")) ORDER BY ") + welderOrder;
+    sql += QStringLiteral(" (Qs_z_287.cert_type = ") + SQLStr(certType, true, cert_QE) + QStringLiteral(")) ORDER BY ")
+           + welderOrder;
     cert_QE->Close();
     cert_QE->SetSQLText(sql);
     if (!certCondition.trimmed().isEmpty() || !pieceCondition.trimmed().isEmpty()) {
@@ -370,8 +368,7 @@ void PrintCertEnList(QWidget *owner, TDataSet *dataSet, const QString &certType,
 {
     auto end = qScopeGuard([] { EndReport(cert_en_list_Rep); });
     try {
-        if (!BeginReport(ReportClassOf<Tcert_en_list_Rep>(), cert_en_list_Rep, dataSet, owner, 1,
-                         GetCurrentLanguage()))
+        if (!BeginReport(ReportClassOf<Tcert_en_list_Rep>(), cert_en_list_Rep, dataSet, owner, 1, GetCurrentLanguage()))
             return;
         auto *report = dynamic_cast<Tcert_en_list_Rep *>(cert_en_list_Rep);
         if (!report)

@@ -57,11 +57,12 @@ QFont arial(double points)
     return font;
 }
 
-// A header caption over sub-column `k` of the grid: one line, or two stacked.
-void headerCaption(QObject *band, const QString &name, const QString &caption, int left, int width)
+// A caption of the grid's header over a column: line 0 alone in the middle,
+// lines 1 and 2 stacked.
+void headerCaption(QObject *band, const QString &name, const QString &caption, int left, int width, int line)
 {
-    TQRLabel *l = AddReportLabel(band, name, caption, left + 2, kGridTop + (name.endsWith(QLatin1Char('2')) ? 15 : 3),
-                                 width - 4, 13, 8);
+    const int top = line == 0 ? 8 : line == 1 ? 3 : 15;
+    TQRLabel *l = AddReportLabel(band, name, caption, left + 2, kGridTop + top, width - 4, 13, 8);
     l->Alignment = taCenter;
 }
 
@@ -169,8 +170,7 @@ Tcert_ausweis2004_Rep::Tcert_ausweis2004_Rep()
     QRImage_Logo->setObjectName(QStringLiteral("QRImage_Logo"));
     QRImage_Logo->SetBounds(0, 0, kLogoWidth, kLogoHeight);
 
-    AddReportLabel(band, QStringLiteral("qrl_Title"), QStringLiteral("Schweißer - Ausweis"), 180, 0, 420, 28, 16,
-                   true);
+    AddReportLabel(band, QStringLiteral("qrl_Title"), QStringLiteral("Schweißer - Ausweis"), 180, 0, 420, 28, 16, true);
     AddReportLabel(band, QStringLiteral("qrl_Name"), QStringLiteral("Name:"), 180, 38, 80, 16, 10);
     qrl_name_value = AddReportLabel(band, QStringLiteral("qrl_name_value"), QString(), 262, 38, 330, 16, 10, true);
     AddReportLabel(band, QStringLiteral("qrl_Geburtsdatum"), QStringLiteral("geb. am:"), 600, 38, 95, 16, 10);
@@ -207,19 +207,17 @@ Tcert_ausweis2004_Rep::Tcert_ausweis2004_Rep()
     TQRLabel *first = AddReportLabel(band, QStringLiteral("qrl_h_Pruefung"), QString::fromUtf8("Schweißerprüfung"),
                                      columnLeft(0) + 4, kGridTop + 8, columnWidth(0) - 8, 13, 8, true);
     first->Alignment = taLeftJustify;
-    headerCaption(band, QStringLiteral("qrl_h_Maximal1"), QStringLiteral("maximal"), columnLeft(1), columnWidth(1));
+    headerCaption(band, QStringLiteral("qrl_h_Maximal1"), QStringLiteral("maximal"), columnLeft(1), columnWidth(1), 1);
     headerCaption(band, QStringLiteral("qrl_h_Maximal2"), QString::fromUtf8("gültig bis"), columnLeft(1),
-                  columnWidth(1));
-    TQRLabel *test = AddReportLabel(band, QStringLiteral("qrl_h_PruefNr"), QString::fromUtf8("Prüf-Nr."),
-                                    columnLeft(2) + 2, kGridTop + 8, columnWidth(2) - 4, 13, 8);
-    test->Alignment = taCenter;
-    TQRLabel *created = AddReportLabel(band, QStringLiteral("qrl_h_Erstellt"), QStringLiteral("erstellt am"),
-                                       columnLeft(3) + 2, kGridTop + 8, columnWidth(3) - 4, 13, 8);
-    created->Alignment = taCenter;
+                  columnWidth(1), 2);
+    headerCaption(band, QStringLiteral("qrl_h_PruefNr"), QString::fromUtf8("Prüf-Nr."), columnLeft(2), columnWidth(2),
+                  0);
+    headerCaption(band, QStringLiteral("qrl_h_Erstellt"), QStringLiteral("erstellt am"), columnLeft(3), columnWidth(3),
+                  0);
     headerCaption(band, QStringLiteral("qrl_h_Stelle1"), QStringLiteral("Eintragende Stelle"), columnLeft(4),
-                  columnWidth(4));
+                  columnWidth(4), 1);
     headerCaption(band, QStringLiteral("qrl_h_Stelle2"), QStringLiteral("Stempel/Unterschrift"), columnLeft(4),
-                  columnWidth(4));
+                  columnWidth(4), 2);
     // Two columns beside the grid that the registering body fills in by hand.
     const int extra = kGridLeft + kCellWidth;
     box(band, QStringLiteral("qs_Werkstoff_Header"), extra, kGridTop, kExtraWidth, kHeaderHeight);
@@ -228,26 +226,24 @@ Tcert_ausweis2004_Rep::Tcert_ausweis2004_Rep()
     box(band, QStringLiteral("qs_ADHP_Header"), extra + kExtraWidth, kGridTop, kExtraWidth, kHeaderHeight);
     box(band, QStringLiteral("qs_ADHP_Body"), extra + kExtraWidth, kGridTop + kHeaderHeight, kExtraWidth,
         kGridHeight - kHeaderHeight);
-    headerCaption(band, QStringLiteral("qrl_h_Werkstoff1"), QStringLiteral("Werkstoff-"), extra, kExtraWidth);
-    headerCaption(band, QStringLiteral("qrl_h_Werkstoff2"), QStringLiteral("nummer"), extra, kExtraWidth);
-    TQRLabel *ad = AddReportLabel(band, QStringLiteral("qrl_h_ADHP3"), QStringLiteral("AD-HP 3"),
-                                  extra + kExtraWidth + 2, kGridTop + 8, kExtraWidth - 4, 13, 8);
-    ad->Alignment = taCenter;
+    headerCaption(band, QStringLiteral("qrl_h_Werkstoff1"), QStringLiteral("Werkstoff-"), extra, kExtraWidth, 1);
+    headerCaption(band, QStringLiteral("qrl_h_Werkstoff2"), QStringLiteral("nummer"), extra, kExtraWidth, 2);
+    headerCaption(band, QStringLiteral("qrl_h_ADHP3"), QStringLiteral("AD-HP 3"), extra + kExtraWidth, kExtraWidth, 0);
 
     // The legend of the standard.
     AddReportLabel(band, QStringLiteral("qrl_Werkstoffgruppen"),
-                   QString::fromUtf8("Werkstoffgruppen  des Grundwerkstoffs entsprechend CR ISO 15608"), 0,
-                   kLegendTop, 470, 13, 7.5, true);
+                   QString::fromUtf8("Werkstoffgruppen  des Grundwerkstoffs entsprechend CR ISO 15608"), 0, kLegendTop,
+                   470, 13, 7.5, true);
     AddReportMemo(band, QStringLiteral("qm_Werkstoffgruppen"), lines(kMaterialGroups), 0, kLegendTop + 15, 470,
                   20 * 11);
-    AddReportLabel(band, QStringLiteral("qrl_Prozesse"), QString::fromUtf8("Prozeßbezeichnungen"), 480, kLegendTop,
-                   265, 13, 7.5, true);
+    AddReportLabel(band, QStringLiteral("qrl_Prozesse"), QString::fromUtf8("Prozeßbezeichnungen"), 480, kLegendTop, 265,
+                   13, 7.5, true);
     AddReportMemo(band, QStringLiteral("qm_Prozesse"), lines(kProcesses), 480, kLegendTop + 15, 265, 14 * 11);
     int top = kLegendTop;
     // The table titles may take two lines (the English ones do).
     auto table = [&](const char *name, const char *title, const QStringList &rows) {
-        TQRLabel *caption = AddReportLabel(band, QStringLiteral("qrl_") + QLatin1String(name),
-                                           QString::fromUtf8(title), 757, top, 290, 24, 7.5, true);
+        TQRLabel *caption = AddReportLabel(band, QStringLiteral("qrl_") + QLatin1String(name), QString::fromUtf8(title),
+                                           757, top, 290, 24, 7.5, true);
         caption->WordWrap = true;
         AddReportMemo(band, QStringLiteral("qm_") + QLatin1String(name), rows, 757, top + 25, 290,
                       int(rows.size()) * 11 + 12);

@@ -37,8 +37,8 @@ struct TListColumn
     int Width;
 };
 const TListColumn kColumns[] = {
-    {"qrl_h_schweisser_nr", "Schweißer-Nr.", 0, 95},     {"qrl_h_name", "Schweißername", 100, 215},
-    {"qrl_h_status", "Schweißerstatus", 320, 115},       {"qrl_h_kostenstelle", "Kostenstelle", 440, 80},
+    {"qrl_h_schweisser_nr", "Schweißer-Nr.", 0, 95},  {"qrl_h_name", "Schweißername", 100, 215},
+    {"qrl_h_status", "Schweißerstatus", 320, 115},    {"qrl_h_kostenstelle", "Kostenstelle", 440, 80},
     {"qrl_h_legitimation", "Legitimation", 525, 193},
 };
 
@@ -125,8 +125,8 @@ Tr_tuv_cert_schweisser_form::Tr_tuv_cert_schweisser_form()
         qrl_name->Caption = name;
         qrl_status->Caption = m_terms.Term(QStringLiteral("K_SCHWEISSERSTATUS"), text("schwr_status"), m_language);
         qrl_legitimation->Caption =
-            m_terms.Term(QStringLiteral("K_LEGITIMATIONSART"), text("legitimationart"), m_language)
-            + QLatin1Char(' ') + text("legitimation_nr");
+            m_terms.Term(QStringLiteral("K_LEGITIMATIONSART"), text("legitimationart"), m_language) + QLatin1Char(' ')
+            + text("legitimation_nr");
     };
     rpt_cert_schweisser->BeforePrint = [this](TQuickRep *, bool &) {
         DetailBand1->Color = kLightGrey;
@@ -155,8 +155,8 @@ void Tr_tuv_cert_schweisser_form::SetWelders(TDataSet *welders, quint16 language
     auto copy = std::make_unique<TDataSet>();
     copy->setObjectName(QStringLiteral("mt_welders"));
     for (const char *f : kWelderFields)
-        copy->AddFieldDef(QLatin1String(f), QLatin1String(f) == QLatin1String("schweisser_id") ? ftInteger
-                                                                                               : ftWideString,
+        copy->AddFieldDef(QLatin1String(f),
+                          QLatin1String(f) == QLatin1String("schweisser_id") ? ftInteger : ftWideString,
                           QLatin1String(f) == QLatin1String("schweisser_id") ? 0 : 100);
     copy->CreateDataSet();
     if (welders && welders->Active()) {

@@ -13,10 +13,10 @@
 #include "common/utlStdReport.h"
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/utlLocalize.h"
-#include "platform/widgets/DBNavigator.h"
 #include "platform/jet/JetEngine.h"
 #include "platform/qr/QROutput.h"
 #include "platform/qr/QRReport.h"
+#include "platform/widgets/DBNavigator.h"
 
 #include <QPdfDocument>
 #include <QRegularExpression>

@@ -37,10 +37,29 @@ protected:
 TEST_F(CertificateListReport, WeldersOfTheTypeWithAllTheirPiecesInGermanAndEnglish)
 {
     const QString de = all(list(QStringLiteral("list_de"), QStringLiteral("CERT2004")));
-    for (const char *text : {"Schweißerzeugnisse", "Alle", "Personal-Nr.", "St.Nr.", "Zeugnisbezeichnung",
-                             "Prüf-Nr.", "Dokumenten-/ WPS-Nr.", "aktuell", "maximal", "gültig bis", "Albers,Anna",
-                             "PN-1", "S-01", "Anna 135 P BW", "(Teil 2)", "P-10", "WPS-10", "31.07.2027",
-                             "31.01.2029", "Schweißtechnik", "Unterschrift:", "gedruckt am", "Seite 1"})
+    for (const char *text : {"Schweißerzeugnisse",
+                             "Alle",
+                             "Personal-Nr.",
+                             "St.Nr.",
+                             "Zeugnisbezeichnung",
+                             "Prüf-Nr.",
+                             "Dokumenten-/ WPS-Nr.",
+                             "aktuell",
+                             "maximal",
+                             "gültig bis",
+                             "Albers,Anna",
+                             "PN-1",
+                             "S-01",
+                             "Anna 135 P BW",
+                             "(Teil 2)",
+                             "P-10",
+                             "WPS-10",
+                             "31.07.2027",
+                             "31.01.2029",
+                             "Schweißtechnik",
+                             "Unterschrift:",
+                             "gedruckt am",
+                             "Seite 1"})
         EXPECT_TRUE(has(de, QString::fromUtf8(text))) << text << "\n" << de.toStdString();
     // Only holders of the type are listed, with every certificate they hold.
     EXPECT_TRUE(has(de, QStringLiteral("Anna 12 mech")));
@@ -72,9 +91,8 @@ TEST_F(CertificateListReport, SortOfTheSearchAndItsConditions)
     EXPECT_LT(byCurrent.indexOf(QStringLiteral("Bernd 141")), byCurrent.indexOf(QStringLiteral("Bernd 111")))
         << byCurrent.toStdString();
     EXPECT_FALSE(has(byCurrent, QStringLiteral("Anna 12 mech")));
-    const QString byMaximum =
-        all(list(QStringLiteral("list_max"), QStringLiteral("CERT2004"), QString(), QString(), QString(),
-                 QStringLiteral("(Qs_z_287.cert_type='CERT2004') AND ")));
+    const QString byMaximum = all(list(QStringLiteral("list_max"), QStringLiteral("CERT2004"), QString(), QString(),
+                                       QString(), QStringLiteral("(Qs_z_287.cert_type='CERT2004') AND ")));
     EXPECT_LT(byMaximum.indexOf(QStringLiteral("Bernd 111")), byMaximum.indexOf(QStringLiteral("Bernd 141")));
     // A test-piece condition written for Qs_z_prf picks welders and pieces.
     const QString pieces = all(list(QStringLiteral("list_pieces"), QStringLiteral("CERT2004"), QString(), QString(),
@@ -84,9 +102,9 @@ TEST_F(CertificateListReport, SortOfTheSearchAndItsConditions)
     EXPECT_FALSE(has(pieces, QStringLiteral("Albers")));
     EXPECT_TRUE(has(pieces, QString::fromUtf8("Gültige")));
     // A welder condition keeps to its welders.
-    const QString one = all(list(QStringLiteral("list_welder"), QStringLiteral("CERT2004"),
-                                 QStringLiteral("(Qs_persn.schweisser_nr = 'S-02') AND "), QString(), QString(),
-                                 QString(), 3));
+    const QString one =
+        all(list(QStringLiteral("list_welder"), QStringLiteral("CERT2004"),
+                 QStringLiteral("(Qs_persn.schweisser_nr = 'S-02') AND "), QString(), QString(), QString(), 3));
     EXPECT_TRUE(has(one, QStringLiteral("Bode")));
     EXPECT_FALSE(has(one, QStringLiteral("Albers")));
     EXPECT_TRUE(has(one, QStringLiteral("Abgelaufene")));
@@ -108,8 +126,8 @@ TEST_F(CertificateListReport, TheTypeIsAValueNeverSql)
     EXPECT_FALSE(has(empty, QStringLiteral("Albers")));
     EXPECT_FALSE(has(empty, QStringLiteral("Bode")));
     // A sort text that names no known column changes no order and never reaches the SQL.
-    report.SetSelection(QStringLiteral("CERT2004"), QString(), 5, QStringLiteral("1; DROP TABLE qs_persn"),
-                        QString(), QString());
+    report.SetSelection(QStringLiteral("CERT2004"), QString(), 5, QStringLiteral("1; DROP TABLE qs_persn"), QString(),
+                        QString());
     EXPECT_TRUE(report.WelderSql().endsWith(QStringLiteral("ORDER BY Qs_persn.nachname")));
     EXPECT_EQ(report.cert_QE->RecordCount(), 2);
 }

@@ -125,11 +125,11 @@ TEST_F(WelderCardReport, EnglishCard)
     SetCurrentLanguage(9);
     const QStringList pages = printCard(1, QStringLiteral("card_en"));
     ASSERT_EQ(pages.size(), 2);
-    for (const char *text : {"Welder certificate", "Date of birth:", "Welder no.:", "Welder-Qualification",
-                             "Maximum", "Valid until", "Test no.", "Created on", "Registering body",
-                             "Stamp/signature", "Material-", "AD HP 3", "Process designations",
-                             "Table 4 - Range of qualification of material thickness for butt welds",
-                             "Manual metal arc welding", "Page 1 of 2"})
+    for (const char *text :
+         {"Welder certificate", "Date of birth:", "Welder no.:", "Welder-Qualification", "Maximum", "Valid until",
+          "Test no.", "Created on", "Registering body", "Stamp/signature", "Material-", "AD HP 3",
+          "Process designations", "Table 4 - Range of qualification of material thickness for butt welds",
+          "Manual metal arc welding", "Page 1 of 2"})
         EXPECT_TRUE(has(pages[0], QLatin1String(text))) << text << "\n" << pages[0].toStdString();
     EXPECT_FALSE(has(pages[0], QString::fromUtf8("Schweißerprüfung")));
     EXPECT_FALSE(has(pages[0], QStringLiteral("Seite 1")));
@@ -157,6 +157,21 @@ TEST_F(WelderCardReport, PrintsTheAssignedCompanyLogo)
         if (i.kind == TQRPageItem::Image && i.image && i.image->pixelColor(10, 10) == QColor(Qt::darkBlue))
             ++images;
     EXPECT_EQ(images, 1);
+}
+
+TEST_F(WelderCardReport, ADatabaseErrorIsShownAndTheReportReleased)
+{
+    validPieces(2);
+    openWindow();
+    db.execute("DROP TABLE qs_z_prf");
+    boxes.answer(mbOK);
+    previews = 0;
+    SetQRPreviewHandler([&](TQRPrinter *) { ++previews; });
+    clickNav("navb_PrintAusweis");
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_FALSE(ReportState().Running);
+    EXPECT_EQ(cert_ausweis2004_Rep, nullptr);
 }
 
 } // namespace

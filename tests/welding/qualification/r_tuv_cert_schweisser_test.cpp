@@ -20,11 +20,11 @@ protected:
         welder(3, "S-03", "Claus", QVariant(), "aktiv", "K-300");
         db.execute("UPDATE qs_persn SET legitimationart = 'Personalausweis', legitimation_nr = 'L-4711' "
                    "WHERE schweisser_id = 1");
-        for (const char *row : {"('K_SCHWEISSERSTATUS', 'DE', 'aktiv', 'aktiv')",
-                                "('K_SCHWEISSERSTATUS', 'EN', 'aktiv', 'active')",
-                                "('K_SCHWEISSERSTATUS', 'EN', 'archiviert', 'archived')",
-                                "('K_LEGITIMATIONSART', 'DE', 'Personalausweis', 'Personalausweis')",
-                                "('K_LEGITIMATIONSART', 'EN', 'Personalausweis', 'Identity card')"})
+        for (const char *row :
+             {"('K_SCHWEISSERSTATUS', 'DE', 'aktiv', 'aktiv')", "('K_SCHWEISSERSTATUS', 'EN', 'aktiv', 'active')",
+              "('K_SCHWEISSERSTATUS', 'EN', 'archiviert', 'archived')",
+              "('K_LEGITIMATIONSART', 'DE', 'Personalausweis', 'Personalausweis')",
+              "('K_LEGITIMATIONSART', 'EN', 'Personalausweis', 'Identity card')"})
             db.execute(QStringLiteral("INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung) VALUES ")
                        + QLatin1String(row));
         cert(10, 1, "CERT2004", kToday.addYears(1), kToday.addYears(2), "P-10", "135 P BW 1.2 S t10 PA ss nb");
@@ -42,10 +42,9 @@ TEST_F(WelderListReport, ListsTheWindowsWeldersInGermanAndEnglish)
     const QStringList german = printList(QStringLiteral("welders_de"));
     ASSERT_EQ(german.size(), 1);
     const QString de = german[0];
-    for (const char *text : {"Liste der Schweißer", "Schweißer-Nr.", "Schweißername", "Schweißerstatus",
-                             "Kostenstelle", "Legitimation", "Albers, Anna", "Bode, Bernd", "K-100", "aktiv",
-                             "archiviert", "Personalausweis L-4711", "Schweißtechnik", "Unterschrift:",
-                             "gedruckt am", "Seite 1"})
+    for (const char *text : {"Liste der Schweißer", "Schweißer-Nr.", "Schweißername", "Schweißerstatus", "Kostenstelle",
+                             "Legitimation", "Albers, Anna", "Bode, Bernd", "K-100", "aktiv", "archiviert",
+                             "Personalausweis L-4711", "Schweißtechnik", "Unterschrift:", "gedruckt am", "Seite 1"})
         EXPECT_TRUE(has(de, QString::fromUtf8(text))) << text << "\n" << de.toStdString();
     // A welder without a first name has no comma after the surname.
     EXPECT_TRUE(has(de, QStringLiteral("Claus"))) << de.toStdString();
@@ -57,9 +56,9 @@ TEST_F(WelderListReport, ListsTheWindowsWeldersInGermanAndEnglish)
     const QStringList english = printList(QStringLiteral("welders_en"));
     ASSERT_EQ(english.size(), 1);
     const QString en = english[0];
-    for (const char *text : {"List of welders", "Welder's no.", "Welder's name", "Welder's status", "Cost point",
-                             "Identification", "active", "archived", "Identity card L-4711", "Welding technique",
-                             "Signature:", "printed on", "Page 1"})
+    for (const char *text :
+         {"List of welders", "Welder's no.", "Welder's name", "Welder's status", "Cost point", "Identification",
+          "active", "archived", "Identity card L-4711", "Welding technique", "Signature:", "printed on", "Page 1"})
         EXPECT_TRUE(has(en, QLatin1String(text))) << text << "\n" << en.toStdString();
     EXPECT_FALSE(has(en, QStringLiteral("Liste der")));
     EXPECT_FALSE(has(en, QStringLiteral("gedruckt")));
