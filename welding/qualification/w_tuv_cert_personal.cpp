@@ -153,13 +153,16 @@ void Tw_tuv_cert_personal_form::LoadResource()
     wds_cert = MakeSource(this, QStringLiteral("wds_cert"), wqry_cert, false);
     ActiveDataSource = MakeSource(this, QStringLiteral("ActiveDataSource"), wqry_qs_persn);
 
-    AddNavButtons(ui->DBNavigator, kDataWindowNavButtons);
+    // The prints stand between the data commands and closing the window.
+    const std::span<const TkvcNavButtonDef> dataButtons(kDataWindowNavButtons);
     static const TkvcNavButtonDef printButtons[] = {
-        {nbsCustom, "navb_Separator_print", ""},
         {nbsCustom, "navb_PrintList", "Druckvorschau der aktuellen Liste"},
         {nbsCustom, "navb_PrintAusweis", "Druckvorschau des Schweißer-Ausweises"},
+        {nbsCustom, "navb_Break3_______", ""},
     };
+    AddNavButtons(ui->DBNavigator, dataButtons.first(dataButtons.size() - 1));
     AddNavButtons(ui->DBNavigator, printButtons);
+    AddNavButtons(ui->DBNavigator, dataButtons.last(1));
     if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_CloseWindow")))
         b->OnClick = [this](QObject *) { close(); };
     const struct
