@@ -360,7 +360,7 @@ void Tw_qs_wps_electric_form::buildMenus()
         {nbsCustom, "navb_CalcSZW", "Rechner für Zusatzwerkstoffe"},
     };
     AddNavButtons(ui->DBNavigator, own);
-    // The prints and the copy dialog are not part of the program yet.
+    // The single-WPS prints and the copy dialog are not part of the program yet.
     const struct
     {
         const char *name;
