@@ -11,6 +11,8 @@
 #include "common/utlExcelGenerator.h"
 #include "common/utlNavButtons.h"
 #include "common/utlStdDataSets.h"
+#include "common/utlStdFormIntf.h"
+#include "common/utlStdGrid.h"
 #include "common/utlStdReport.h"
 #include "common/ww/kvcLookupCDlg.h"
 #include "common/ww/wwCateg.h"
@@ -65,7 +67,10 @@ const QString kCertSelect = QStringLiteral(
 
 const QString kWpsSelect = QStringLiteral(
     "SELECT Qs_wps.wps_id, Qs_wps.wps_nr, Qs_wps.dokument_nr, Qs_wps.revision, Qs_wps.verwendung,"
-    " Qs_wps.wps_type, Qs_naht.auftrag_id, Qs_auftr.auftrags_nr, Qs_naht.werkstoff_1, Qs_naht.durchmesser_1,"
+    " Qs_wps.wps_type, Qs_naht.auftrag_id, Qs_auftr.auftrags_nr, Qs_naht.werkstoff_1,"
+    " (SELECT S1.bezeichnung FROM kv.qs_stoff S1 WHERE S1.werkstoff_id = Qs_naht.werkstoff_1) AS werkstoff_1_bez,"
+    " (SELECT S2.bezeichnung FROM kv.qs_stoff S2 WHERE S2.werkstoff_id = Qs_naht.werkstoff_2) AS werkstoff_2_bez,"
+    " Qs_naht.durchmesser_1,"
     " Qs_naht.wanddicke_1, Qs_naht.plattierung_1, Qs_naht.werkstoff_2, Qs_naht.durchmesser_2,"
     " Qs_naht.wanddicke_2, Qs_naht.plattierung_2, Qs_wps.abnahmevorschr, Qs_wps.abnahmegesell,"
     " Qs_wps.schweisserprf, Qs_wps.verfahrensprf, Qs_wps.nahtart, Qs_wps.gb_durchm_von, Qs_wps.gb_durchm_bis,"
@@ -77,42 +82,42 @@ const QString kWpsSelect = QStringLiteral(
     " ORDER BY Qs_wps.wps_nr, Qs_wps.revision");
 
 const QStringList kCertColumns = {
-    QStringLiteral("schweisser_nr\t11\tSchweißer-Nr."), QStringLiteral("nachname\t16\tNachname"),
+    QStringLiteral("schweisser_nr\t14\tSchweißer-Nr."), QStringLiteral("nachname\t16\tNachname"),
     QStringLiteral("vorname\t14\tVorname"),             QStringLiteral("zeug_regelwerk\t14\tRegelwerk"),
-    QStringLiteral("zeugnis_bez\t40\tQualifikation"),   QStringLiteral("pruefdatum\t11\tPrüfdatum"),
-    QStringLiteral("gueltig_max\t11\tmax. gültig"),     QStringLiteral("gueltig_aktuell\t12\taktuell gültig"),
+    QStringLiteral("zeugnis_bez\t40\tQualifikation"),   QStringLiteral("pruefdatum\t12\tPrüfdatum"),
+    QStringLiteral("gueltig_max\t12\tmax. gültig"),     QStringLiteral("gueltig_aktuell\t14\taktuell gültig"),
 };
 
 const QStringList kWpsColumns = {
     QStringLiteral("wps_nr\t20\tWPS-Nr."),
     QStringLiteral("dokument_nr\t16\tDokumenten-Nr."),
-    QStringLiteral("revision\t5\tIndex"),
+    QStringLiteral("revision\t6\tIndex"),
     QStringLiteral("verwendung\t24\tVerwendung"),
-    QStringLiteral("werkstoff_1\t8\tWerkstoff 1"),
-    QStringLiteral("durchmesser_1\t8\tDurchm. 1"),
-    QStringLiteral("wanddicke_1\t8\tWanddicke 1"),
-    QStringLiteral("plattierung_1\t8\tPlattierung 1"),
-    QStringLiteral("werkstoff_2\t8\tWerkstoff 2"),
-    QStringLiteral("durchmesser_2\t8\tDurchm. 2"),
-    QStringLiteral("wanddicke_2\t8\tWanddicke 2"),
-    QStringLiteral("plattierung_2\t8\tPlattierung 2"),
-    QStringLiteral("abnahmevorschr\t16\tAbnahmevorschrift"),
-    QStringLiteral("abnahmegesell\t16\tAbnahmegesellschaft"),
-    QStringLiteral("schweisserprf\t14\tSchweißerprüfung"),
-    QStringLiteral("verfahrensprf\t14\tVerfahrensprüfung"),
-    QStringLiteral("gb_durchm_von\t8\tGB Durchm. von"),
-    QStringLiteral("gb_durchm_bis\t8\tGB Durchm. bis"),
-    QStringLiteral("gb_dicke_von\t8\tGB Dicke von"),
-    QStringLiteral("gb_dicke_bis\t8\tGB Dicke bis"),
-    QStringLiteral("nahtvorbereit\t14\tNahtvorbereitung"),
-    QStringLiteral("wurzelbearb\t14\tWurzelbearbeitung"),
-    QStringLiteral("nahtoberflbearb\t14\tNahtoberflächenbearbeitung"),
-    QStringLiteral("bewertungsgr\t10\tBewertungsgruppe"),
+    QStringLiteral("werkstoff_1_bez\t22\tWerkstoff 1"),
+    QStringLiteral("durchmesser_1\t11\tDurchm. 1"),
+    QStringLiteral("wanddicke_1\t13\tWanddicke 1"),
+    QStringLiteral("plattierung_1\t15\tPlattierung 1"),
+    QStringLiteral("werkstoff_2_bez\t22\tWerkstoff 2"),
+    QStringLiteral("durchmesser_2\t11\tDurchm. 2"),
+    QStringLiteral("wanddicke_2\t13\tWanddicke 2"),
+    QStringLiteral("plattierung_2\t15\tPlattierung 2"),
+    QStringLiteral("abnahmevorschr\t19\tAbnahmevorschrift"),
+    QStringLiteral("abnahmegesell\t21\tAbnahmegesellschaft"),
+    QStringLiteral("schweisserprf\t18\tSchweißerprüfung"),
+    QStringLiteral("verfahrensprf\t19\tVerfahrensprüfung"),
+    QStringLiteral("gb_durchm_von\t16\tGB Durchm. von"),
+    QStringLiteral("gb_durchm_bis\t16\tGB Durchm. bis"),
+    QStringLiteral("gb_dicke_von\t14\tGB Dicke von"),
+    QStringLiteral("gb_dicke_bis\t14\tGB Dicke bis"),
+    QStringLiteral("nahtvorbereit\t18\tNahtvorbereitung"),
+    QStringLiteral("wurzelbearb\t19\tWurzelbearbeitung"),
+    QStringLiteral("nahtoberflbearb\t28\tNahtoberflächenbearbeitung"),
+    QStringLiteral("bewertungsgr\t18\tBewertungsgruppe"),
     QStringLiteral("ausfuehrung\t12\tAusführung"),
-    QStringLiteral("erstellt_durch\t12\terstellt durch"),
-    QStringLiteral("erstellt_am\t10\terstellt am"),
-    QStringLiteral("geprueft_durch\t12\tgeprüft durch"),
-    QStringLiteral("geprueft_am\t10\tgeprüft am"),
+    QStringLiteral("erstellt_durch\t16\terstellt durch"),
+    QStringLiteral("erstellt_am\t12\terstellt am"),
+    QStringLiteral("geprueft_durch\t15\tgeprüft durch"),
+    QStringLiteral("geprueft_am\t12\tgeprüft am"),
 };
 
 // A text as a LIKE literal that matches only itself: the pattern characters
@@ -292,6 +297,9 @@ void SetTaskCertListPrinter(const TTaskCertListPrinter &printer)
 void ShowSchwaufgabenForm()
 {
     ShowMDIChild(w_tuv_schwaufgaben_form);
+    if (w_tuv_schwaufgaben_form)
+        if (QMdiSubWindow *frame = w_tuv_schwaufgaben_form->MDISubWindow())
+            frame->showMaximized();
 }
 
 Tw_tuv_schwaufgaben_form::Tw_tuv_schwaufgaben_form(QWidget *parent) : TkvcStdForm(parent)
@@ -366,6 +374,16 @@ void Tw_tuv_schwaufgaben_form::LoadResource()
         g.grid->SetSelected(g.columns);
         g.grid->SetDataSource(g.source);
         g.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // A title click sorts the list by that column (and back); the
+        // certificate list prints in the order chosen here.
+        g.grid->SetTitleButtons(true);
+        TwwDBGrid *grid = g.grid;
+        grid->OnTitleButtonClick = [grid](QObject *, const QString &fieldName) {
+            RunGuarded(kUnit, [&] { GridSortByField(grid, fieldName, -1, gsfStoreAfterToggle | gsfKeepRecord); });
+        };
+        grid->OnCalcTitleImage = [grid](QObject *, TField *field, int &imageIndex) {
+            imageIndex = int(GetGridFieldSortOrder(grid, field)) - 1;
+        };
         connect(g.grid, &QAbstractItemView::doubleClicked, this, GuardedSlot(kUnit, [this] { OpenDetails(); }));
     }
 
@@ -456,6 +474,9 @@ void Tw_tuv_schwaufgaben_form::updateCaption()
     else
         SetCaption(
             LangText(QStringLiteral("Schweißaufgaben - Suchmaske"), QStringLiteral("Welding tasks – Search")));
+    // The main window's title panel and window bar show the page too.
+    if (auto *list = dynamic_cast<IKvcWindowList *>(Application::MainForm()); list && Application::MainForm() != this)
+        list->FormChanged(this);
 }
 
 void Tw_tuv_schwaufgaben_form::updateCommands()

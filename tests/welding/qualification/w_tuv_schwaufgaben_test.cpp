@@ -22,6 +22,7 @@
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "platform/jet/JetEngine.h"
 #include "platform/qr/QROutput.h"
+#include "platform/widgets/DBGrids.h"
 #include "platform/widgets/DBNavigator.h"
 
 #include <QLineEdit>
@@ -455,6 +456,23 @@ TEST_F(TaskSearchWindow, DetailViewOpensTheRecordBehindTheRowInItsWindow)
     EXPECT_EQ(w_qs_wps_customer_form->OrderId(), 2);
     EXPECT_EQ(w_qs_wps_customer_form->wqry_wps->FieldByName("wps_id")->AsInteger(), 103);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(TaskSearchWindow, TitleClickSortsTheListAndTheSelectionCarriesTheOrder)
+{
+    search();
+    auto *grid = form->findChild<TwwDBGrid *>("wdgr_cert");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(bool(grid->OnTitleButtonClick));
+    grid->OnTitleButtonClick(grid, QStringLiteral("zeugnis_bez"));
+    EXPECT_EQ(keys(form->wqry_cert_en, "zeugnis_id"), (std::vector<int>{10, 11, 12}));
+    grid->OnTitleButtonClick(grid, QStringLiteral("zeugnis_bez"));
+    EXPECT_EQ(keys(form->wqry_cert_en, "zeugnis_id"), (std::vector<int>{12, 11, 10}));
+    EXPECT_TRUE(form->CertSelection().SortText.contains("zeugnis_bez")) << s(form->CertSelection().SortText);
+    EXPECT_TRUE(form->CertSelection().SortText.contains("DESC")) << s(form->CertSelection().SortText);
+    // A new search keeps the order.
+    search();
+    EXPECT_EQ(keys(form->wqry_cert_en, "zeugnis_id"), (std::vector<int>{12, 11, 10}));
 }
 
 TEST_F(TaskSearchWindow, CertificateListSelectionCarriesTheSearchAndTheCurrentType)
