@@ -302,8 +302,14 @@ void ShowSchwaufgabenForm()
             frame->showMaximized();
 }
 
+static void initSchwaufgabenResources()
+{
+    Q_INIT_RESOURCE(w_tuv_schwaufgaben);
+}
+
 Tw_tuv_schwaufgaben_form::Tw_tuv_schwaufgaben_form(QWidget *parent) : TkvcStdForm(parent)
 {
+    initSchwaufgabenResources();
     setObjectName(QStringLiteral("w_tuv_schwaufgaben_form"));
     if (!w_tuv_schwaufgaben_form)
         w_tuv_schwaufgaben_form = this;

@@ -330,6 +330,22 @@ TEST_F(TaskSearchWindow, OpensOnTheSearchMaskAndAnEmptyTaskListsValidCertificate
     EXPECT_EQ(boxes.count(), 0);
 }
 
+TEST_F(TaskSearchWindow, SpeaksEnglishAfterTheLanguageSwitch)
+{
+    SetCurrentLanguage(9);
+    form->SetLanguage(9);
+    auto *pages = w<QTabWidget>("PageControl");
+    EXPECT_EQ(s(pages->tabText(pages->indexOf(w<QWidget>("TabSheet_Search")))), "Search options");
+    EXPECT_EQ(s(pages->tabText(pages->indexOf(w<QWidget>("TabSheet_CERT")))),
+              "Welder's qualification test certificates");
+    EXPECT_EQ(s(w<QPushButton>("btn_Filter")->text()), "Apply filter");
+    EXPECT_EQ(s(w<QRadioButton>("rb_same_group")->text()), "same material group");
+    EXPECT_EQ(s(form->mnu_Extras_OpenDetails->text()), "Detail view");
+    EXPECT_EQ(s(form->Caption()), "Welding tasks – Search");
+    search();
+    EXPECT_EQ(s(form->Caption()), "Welding tasks – Welder Qualification Test Certificates");
+}
+
 TEST_F(TaskSearchWindow, ThicknessAndDiameterFindBoundedAndOpenRanges)
 {
     const struct
