@@ -5,6 +5,7 @@
 #include "welding/qualification/u_tuv_cert_validity.h"
 #include "welding/qualification/w_tuv_cert_personal.h"
 #include "welding/shell/dm_DataModule.h"
+#include "welding/shell/m_qs_main.h"
 #include "welding/wps/r_evt_wps_list.h"
 #include "welding/wps/w_qs_wps_electric.h"
 
@@ -297,9 +298,6 @@ void SetTaskCertListPrinter(const TTaskCertListPrinter &printer)
 void ShowSchwaufgabenForm()
 {
     ShowMDIChild(w_tuv_schwaufgaben_form);
-    if (w_tuv_schwaufgaben_form)
-        if (QMdiSubWindow *frame = w_tuv_schwaufgaben_form->MDISubWindow())
-            frame->showMaximized();
 }
 
 static void initSchwaufgabenResources()
@@ -447,9 +445,12 @@ void Tw_tuv_schwaufgaben_form::FormCreate()
     InitEditController(TNEoptions({neoNotEditable}), ActiveDataSource);
     NESetActiveDataSet(NE, wqry_cert_en, QString(), TNEoptions(), TNEoptions());
     ui->PageControl->setCurrentWidget(ui->TabSheet_Search);
+    NESetButtonImage(NE, ui->DBNavigator->ButtonByName(QStringLiteral("navb_CloseWindow")), kpicClose, false);
+    if (MainForm && MainForm->CertImagesList)
+        SetFormImage(MainForm->CertImagesList, 0);
     updateCaption();
     updateCommands();
-    setWindowState(windowState() | Qt::WindowMaximized);
+    SetWindowState(wsMaximized);
 }
 
 void Tw_tuv_schwaufgaben_form::closeEvent(QCloseEvent *event)
