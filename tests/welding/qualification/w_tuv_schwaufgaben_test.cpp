@@ -454,6 +454,8 @@ TEST_F(TaskSearchWindow, DetailViewOpensTheRecordBehindTheRowInItsWindow)
 
     w<QTabWidget>("PageControl")->setCurrentWidget(w<QWidget>("TabSheet_WPS"));
     EXPECT_EQ(s(form->Caption()), "Schweißaufgaben - Schweißanweisungen");
+    // The navigator and the edit controller work on the page's list.
+    EXPECT_EQ(form->ActiveDataSource->DataSet(), form->wqry_wps);
     ASSERT_TRUE(form->wqry_wps->Locate("wps_id", 102));
     form->mnu_Extras_OpenDetails->trigger();
     ASSERT_TRUE(w_qs_wps_pqr_form);
