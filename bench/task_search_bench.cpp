@@ -137,17 +137,23 @@ struct Fixture
     }
 };
 
+// Made on first use, removed (with its folder) before the program ends.
+Fixture *g_fixture = nullptr;
+Tw_tuv_schwaufgaben_form *g_form = nullptr;
+JetDatabase *g_bare = nullptr;
+
 Fixture &fixture()
 {
-    static Fixture *f = new Fixture;
-    return *f;
+    if (!g_fixture)
+        g_fixture = new Fixture;
+    return *g_fixture;
 }
 
 // The search window with the task typed in (material of group 1.2, its group
 // searched, 12 mm wall, 168.3 mm diameter).
 Tw_tuv_schwaufgaben_form *searchWindow()
 {
-    static Tw_tuv_schwaufgaben_form *form = [] {
+    if (!g_form) {
         fixture();
         auto *f = CreateForm<Tw_tuv_schwaufgaben_form>();
         f->show();
@@ -158,9 +164,9 @@ Tw_tuv_schwaufgaben_form *searchWindow()
         f->findChild<QRadioButton *>(QStringLiteral("rb_same_group"))->setChecked(true);
         f->findChild<QLineEdit *>(QStringLiteral("crit_dicke"))->setText(QStringLiteral("12"));
         f->findChild<QLineEdit *>(QStringLiteral("crit_durchm"))->setText(QStringLiteral("168,3"));
-        return f;
-    }();
-    return form;
+        g_form = f;
+    }
+    return g_form;
 }
 
 long long readToEnd(TmmADOQuery *q)
@@ -218,12 +224,11 @@ long long bareSearch(sqlite3 *db, long long *rows = nullptr)
 
 JetDatabase &bareDatabase()
 {
-    static JetDatabase *db = [] {
-        auto *d = new JetDatabase;
-        d->open(fixture().db, kKey, false);
-        return d;
-    }();
-    return *db;
+    if (!g_bare) {
+        g_bare = new JetDatabase;
+        g_bare->open(fixture().db, kKey, false);
+    }
+    return *g_bare;
 }
 
 void BM_BareTaskSearch(benchmark::State &state)
@@ -263,5 +268,18 @@ BENCHMARK(BM_WindowVsBareRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    return RunBenchmarksWithQApplication(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The 200,000 rows are not left behind in the temporary folder.
+    delete g_form;
+    delete g_bare;
+    if (g_fixture) {
+        delete g_fixture->dm;
+        delete g_fixture;
+    }
+    return 0;
 }
