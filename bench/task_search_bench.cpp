@@ -268,18 +268,13 @@ BENCHMARK(BM_WindowVsBareRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     // The 200,000 rows are not left behind in the temporary folder.
-    delete g_form;
-    delete g_bare;
-    if (g_fixture) {
-        delete g_fixture->dm;
-        delete g_fixture;
-    }
-    return 0;
+    return RunBenchmarksWithQApplication(argc, argv, [] {
+        delete g_form;
+        delete g_bare;
+        if (g_fixture) {
+            delete g_fixture->dm;
+            delete g_fixture;
+        }
+    });
 }
