@@ -139,8 +139,9 @@ BenchTimesInTurn TimeInTurn(benchmark::State &state, First &&first, Second &&sec
     return times;
 }
 
-// Runs the benchmarks inside a QApplication, offscreen unless a platform is set.
-inline int RunBenchmarksWithQApplication(int argc, char **argv)
+// Runs the benchmarks inside a QApplication, offscreen unless a platform is
+// set; `beforeExit` frees what they made while the application still stands.
+inline int RunBenchmarksWithQApplication(int argc, char **argv, const std::function<void()> &beforeExit = {})
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -148,5 +149,7 @@ inline int RunBenchmarksWithQApplication(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (beforeExit)
+        beforeExit();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "ui_w_qs_wps_electric.h"
 
 #include "welding/calculators/w_qs_sntest.h"
+#include "welding/wps/r_evt_wps_list.h"
 #include "welding/shell/dm_DataModule.h"
 
 #include "common/utlNavButtons.h"
@@ -359,7 +360,7 @@ void Tw_qs_wps_electric_form::buildMenus()
         {nbsCustom, "navb_CalcSZW", "Rechner für Zusatzwerkstoffe"},
     };
     AddNavButtons(ui->DBNavigator, own);
-    // The prints and the copy dialog are not part of the program yet.
+    // The single-WPS prints and the copy dialog are not part of the program yet.
     const struct
     {
         const char *name;
@@ -370,6 +371,10 @@ void Tw_qs_wps_electric_form::buildMenus()
             b->SetImageIndex(p.picture);
             b->setEnabled(false);
         }
+    if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_PrintList"))) {
+        b->setEnabled(true);
+        b->OnClick = [this](QObject *) { RunGuarded(kUnit, [this] { printList(); }); };
+    }
     if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_CalcSZW"))) {
         // No picture of the image list stands for the calculator: its short name does.
         b->setText(QStringLiteral("SZW"));
@@ -417,11 +422,11 @@ void Tw_qs_wps_electric_form::buildMenus()
     alt->addAction(ui->mnu_Einfgen1);
     alt->addAction(ui->mnu_Kopieren1);
 
-    // The prints, the copy dialog and the Excel export are not part of the
-    // program yet: their items stay disabled.
-    for (QAction *a : {kavlin->menuAction(), iso->menuAction(), ui->mnu_Extras_PrintList, ui->mnu_Extras_CopyWPS,
-                       exportMenu->menuAction()})
+    // The single-WPS prints, the copy dialog and the Excel export are not
+    // part of the program yet: their items stay disabled.
+    for (QAction *a : {kavlin->menuAction(), iso->menuAction(), ui->mnu_Extras_CopyWPS, exportMenu->menuAction()})
         a->setEnabled(false);
+    connect(ui->mnu_Extras_PrintList, &QAction::triggered, this, GuardedSlot(kUnit, [this] { printList(); }));
 
     connect(ui->mnu_Extras_CalcSZW, &QAction::triggered, this, GuardedSlot(kUnit, [] { ShowSntestForm(); }));
     connect(ui->mnu_Extras_SetFlag, &QAction::triggered, this, GuardedSlot(kUnit, [this] { SetMarkedFlag(true); }));
@@ -691,6 +696,14 @@ void Tw_qs_wps_electric_form::closeEvent(QCloseEvent *event)
         return;
     }
     TkvcStdForm::closeEvent(event);
+}
+
+void Tw_qs_wps_electric_form::printList()
+{
+    // The list as it stands: pending edits are saved (or dropped) first.
+    if (!NEQuerySave(NE, 0))
+        return;
+    PrintWpsList(this, wqry_wps);
 }
 
 // --- modes and entry points ----------------------------------------------------------------------

@@ -129,6 +129,7 @@ private:
     void pageChanged(int index);
     int currentWpsId() const;
     void sketchChosen();
+    void printList();
 
     QString m_mode = kWpsStandard;
     int m_orderId = kSampleOrderId;
