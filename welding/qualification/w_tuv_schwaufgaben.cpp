@@ -2,6 +2,7 @@
 
 #include "ui_w_tuv_schwaufgaben.h"
 
+#include "welding/qualification/r_cert_en_list.h"
 #include "welding/qualification/u_tuv_cert_validity.h"
 #include "welding/qualification/w_tuv_cert_personal.h"
 #include "welding/shell/dm_DataModule.h"
@@ -45,12 +46,6 @@ const QString kTaskWpsWhere =
 namespace {
 
 const QString kUnit = QStringLiteral("w_tuv_schwaufgaben");
-
-TTaskCertListPrinter &certListPrinter()
-{
-    static TTaskCertListPrinter printer;
-    return printer;
-}
 
 // One row per certificate of the welders' kinds, with its test piece 1 and its welder.
 const QString kCertSelect = QStringLiteral(
@@ -290,11 +285,6 @@ void ShowOrderWps(int auftragId, int wpsId)
         w->LocateWps(wpsId);
 }
 
-void SetTaskCertListPrinter(const TTaskCertListPrinter &printer)
-{
-    certListPrinter() = printer;
-}
-
 void ShowSchwaufgabenForm()
 {
     ShowMDIChild(w_tuv_schwaufgaben_form);
@@ -493,7 +483,7 @@ void Tw_tuv_schwaufgaben_form::updateCommands()
     mnu_Extras_OpenDetails->setEnabled(onList);
     if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_OpenDetails")))
         b->setEnabled(onList);
-    mnu_Extras_PrintList_Cert->setEnabled(bool(certListPrinter()));
+    mnu_Extras_PrintList_Cert->setEnabled(page == ui->TabSheet_CERT);
 }
 
 void Tw_tuv_schwaufgaben_form::pageChanged()
@@ -653,8 +643,9 @@ TTaskCertSelection Tw_tuv_schwaufgaben_form::CertSelection() const
 void Tw_tuv_schwaufgaben_form::PrintCertList()
 {
     ui->PageControl->setCurrentWidget(ui->TabSheet_CERT);
-    if (const TTaskCertListPrinter &printer = certListPrinter())
-        printer(this, wqry_cert_en, CertSelection());
+    const TTaskCertSelection sel = CertSelection();
+    PrintCertEnList(this, wqry_cert_en, sel.CertType, sel.WelderCondition, sel.ValidityState, sel.SortText,
+                    sel.TestPieceCondition, sel.CertCondition);
 }
 
 void Tw_tuv_schwaufgaben_form::PrintWpsListOfTask()

@@ -71,11 +71,6 @@ struct TTaskCertSelection
     QString TestPieceCondition;
     QString CertCondition;
 };
-// The printer of that list, installed by the certificate list report's unit;
-// the menu item stays disabled while none is installed.
-using TTaskCertListPrinter = std::function<void(QWidget *owner, TmmADOQuery *certificates,
-                                                const TTaskCertSelection &selection)>;
-void SetTaskCertListPrinter(const TTaskCertListPrinter &printer);
 
 class Tw_tuv_schwaufgaben_form : public TkvcStdForm
 {

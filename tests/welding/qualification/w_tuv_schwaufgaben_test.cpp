@@ -563,6 +563,20 @@ TEST_F(WpsListReport, TitleFollowsTheKindOfTheFirstRowAndColumnsPrintTheirTexts)
     EXPECT_FALSE(english.contains("nein") || english.contains("mit ")) << s(english);
 }
 
+TEST_F(WpsListReport, CertificateListPrintsTheHoldersOfTheCurrentRowsType)
+{
+    w<QLineEdit>("crit_dicke")->setText("12");
+    search();
+    w<QTabWidget>("PageControl")->setCurrentWidget(w<QWidget>("TabSheet_CERT"));
+    ASSERT_TRUE(form->mnu_Extras_PrintList_Cert->isEnabled());
+    ASSERT_TRUE(form->wqry_cert_en->Locate("zeugnis_id", 12));
+    const QString text = printed([this] { form->mnu_Extras_PrintList_Cert->trigger(); }, "task_certs");
+    EXPECT_TRUE(text.contains("Albers")) << s(text);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Gültige"))) << s(text);
+    EXPECT_FALSE(text.contains("Bode")) << s(text);
+    EXPECT_EQ(form->wqry_cert_en->FieldByName("zeugnis_id")->AsInteger(), 12);
+}
+
 TEST_F(WpsListReport, WpsWindowPrintsItsCurrentList)
 {
     Tw_qs_wps_electric_form *w = ShowWpsForm(kWpsStandard, kSampleOrderId);
