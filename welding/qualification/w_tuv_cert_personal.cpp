@@ -11,7 +11,6 @@
 #include "common/utlNavButtons.h"
 #include "common/utlStdGrid.h"
 #include "common/ww/kvcLookupCDlg.h"
-#include "common/ww/wwCateg.h"
 #include "common/utlStdDataSets.h"
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/kvcCommonComp.h"
@@ -135,34 +134,35 @@ Tw_tuv_cert_personal_form::~Tw_tuv_cert_personal_form()
         w_tuv_cert_personal_form = nullptr;
 }
 
+// The statements are written once; the welder and the search mask's
+// conditions are their filter part, so that a sort chosen by a column title
+// (the order part) outlives every new filter and welder.
 QString Tw_tuv_cert_personal_form::welderSql() const
 {
-    QString sql = QStringLiteral("SELECT ") + QLatin1String(kWelderColumns) + QStringLiteral(" FROM kv.qs_persn P");
-    if (!m_welderCondition.isEmpty())
-        sql += QStringLiteral(" WHERE ") + m_welderCondition;
-    return sql + QStringLiteral(" ORDER BY P.nachname, P.vorname, P.schweisser_nr");
+    return QStringLiteral("SELECT ") + QLatin1String(kWelderColumns)
+           + QStringLiteral(" FROM kv.qs_persn P ORDER BY P.nachname, P.vorname, P.schweisser_nr");
 }
 
-QString Tw_tuv_cert_personal_form::certSql(int welder) const
+QString Tw_tuv_cert_personal_form::certSql() const
 {
-    QString sql = QStringLiteral("SELECT ") + QLatin1String(kCertColumns)
-                  + QStringLiteral(" FROM kv.qs_z_287 Z INNER JOIN kv.qs_z_prf R ON Z.zeugnis_id = R.zeugnis_id"
-                                   " WHERE Z.schweisser_id = ")
-                  + QString::number(welder) + QStringLiteral(" AND Z.cert_type IN ") + kManualTypes;
-    if (!m_certCondition.isEmpty())
-        sql += QStringLiteral(" AND ") + m_certCondition;
-    return sql + QStringLiteral(" ORDER BY Z.pruefdatum, Z.zeugnis_id, R.zeugnis_teil_nr");
+    return QStringLiteral("SELECT ") + QLatin1String(kCertColumns)
+           + QStringLiteral(" FROM kv.qs_z_287 Z INNER JOIN kv.qs_z_prf R ON Z.zeugnis_id = R.zeugnis_id"
+                            " WHERE Z.cert_type IN ")
+           + kManualTypes + QStringLiteral(" ORDER BY Z.pruefdatum, Z.zeugnis_id, R.zeugnis_teil_nr");
 }
 
-QString Tw_tuv_cert_personal_form::machSql(int welder) const
+QString Tw_tuv_cert_personal_form::machSql() const
 {
-    QString sql = QStringLiteral("SELECT ") + QLatin1String(kMachColumns)
-                  + QStringLiteral(" FROM kv.qs_z_287 Z INNER JOIN kv.qs_z_mch M ON Z.zeugnis_id = M.zeugnis_id"
-                                   " WHERE Z.schweisser_id = ")
-                  + QString::number(welder) + QStringLiteral(" AND Z.cert_type IN ") + kMachTypes;
-    if (!m_headerCondition.isEmpty())
-        sql += QStringLiteral(" AND ") + m_headerCondition;
-    return sql + QStringLiteral(" ORDER BY Z.pruefdatum, Z.zeugnis_id");
+    return QStringLiteral("SELECT ") + QLatin1String(kMachColumns)
+           + QStringLiteral(" FROM kv.qs_z_287 Z INNER JOIN kv.qs_z_mch M ON Z.zeugnis_id = M.zeugnis_id"
+                            " WHERE Z.cert_type IN ")
+           + kMachTypes + QStringLiteral(" ORDER BY Z.pruefdatum, Z.zeugnis_id");
+}
+
+// The key is a number read from the database, written as a numeric literal.
+QString Tw_tuv_cert_personal_form::welderFilter(int welder, const QString &condition)
+{
+    return CombineConditions(QStringLiteral("Z.schweisser_id = ") + QString::number(welder), condition);
 }
 
 void Tw_tuv_cert_personal_form::LoadResource()
@@ -184,6 +184,7 @@ void Tw_tuv_cert_personal_form::LoadResource()
     wqry_qs_persn = MakeQuery(this, QStringLiteral("wqry_qs_persn"));
     wqry_qs_persn->SetConnection(connection);
     wqry_qs_persn->SetkvcOptions(wqry_qs_persn->kvcOptions() | kgoDoAfterScrollIfEmpty);
+    wqry_qs_persn->SetSQLText(welderSql());
     wds_qs_persn = MakeSource(this, QStringLiteral("wds_qs_persn"), wqry_qs_persn, false);
 
     qry_cert = MakeQuery(this, QStringLiteral("qry_cert"));
@@ -199,6 +200,7 @@ void Tw_tuv_cert_personal_form::LoadResource()
         {QStringLiteral("kv.qs_z_287,Z,zeugnis_id"), QStringLiteral("kv.qs_z_prf,R,zeugnis_id,zeugnis_teil_nr")});
     ruo_cert->SetkvcOptions(uoBuildWhenNeeded | uoNoInsertNulls | uoNoModifyNoModified | uoEnableSecurity);
     wqry_cert->SetUpdateObject(ruo_cert);
+    wqry_cert->SetCommandText(certSql());
     wds_cert = MakeSource(this, QStringLiteral("wds_cert"), wqry_cert, false);
 
     qry_mach = MakeQuery(this, QStringLiteral("qry_mach"));
@@ -212,6 +214,7 @@ void Tw_tuv_cert_personal_form::LoadResource()
     ruo_mach->SetkvcUsedTables({QStringLiteral("kv.qs_z_287,Z,zeugnis_id"), QStringLiteral("kv.qs_z_mch,M,zeugnis_id")});
     ruo_mach->SetkvcOptions(uoBuildWhenNeeded | uoNoInsertNulls | uoNoModifyNoModified | uoEnableSecurity);
     wqry_mach->SetUpdateObject(ruo_mach);
+    wqry_mach->SetCommandText(machSql());
     wds_mach = MakeSource(this, QStringLiteral("wds_mach"), wqry_mach, false);
 
     // The confirmations follow their certificate through its key.
@@ -499,7 +502,6 @@ void Tw_tuv_cert_personal_form::bindControls()
     m_activeOnFocus.insert(ui->rlcd_firma_id, wqry_qs_persn);
     ui->rlcd_firma_id->installEventFilter(this);
 
-    ui->se_prozess->SetCatergory(QStringLiteral("K_PROZESS"));
     for (QDateEdit *d : ui->TabSheet_Search->findChildren<QDateEdit *>()) {
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setMinimumDate(kNoDate);
@@ -615,10 +617,11 @@ void Tw_tuv_cert_personal_form::FormCreate()
     if (DataMod && DataMod->wqry_man_firma && !DataMod->wqry_man_firma->Active())
         OpenDataSet(DataMod->wqry_man_firma);
     ui->rlcd_firma_id->Loaded();
-    ui->se_prozess->Loaded();
+    loadProcessCriterion();
     TkvcFramework *framework = nullptr;
     if (GetKvcFramework(framework) && framework && framework->defaultImageList())
         ui->DBNavigator->SetImages(framework->defaultImageList());
+    RestoreGridSort(ui->wdgr_persn, false);
     openWelders();
     RestoreGridLayout(ui->wdgr_persn);
     // The controller's source follows the active dataset; the welder list keeps its own.
@@ -649,6 +652,22 @@ void Tw_tuv_cert_personal_form::FormCreate()
     }
     updateEditCommands();
     setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void Tw_tuv_cert_personal_form::loadProcessCriterion()
+{
+    // The search compares the stored base terms of the process category, so
+    // the criterion offers those (an unbound category box would lose its
+    // text whenever the lists reload).
+    ui->se_prozess->clear();
+    TmmADOQuery q;
+    q.SetConnection(DataMod ? DataMod->db_ADO : nullptr);
+    q.SetSQLText(QStringLiteral("SELECT begriff, MIN(sort_nr) AS nr FROM kv.qs_kateg WHERE kategorie = 'K_PROZESS' "
+                                "GROUP BY begriff ORDER BY 2, 1"));
+    q.Open();
+    for (TField *term = q.FieldByName(QStringLiteral("begriff")); !q.Eof(); q.Next())
+        ui->se_prozess->addItem(term->AsString());
+    ui->se_prozess->setCurrentIndex(-1);
 }
 
 void Tw_tuv_cert_personal_form::saveLayouts()
@@ -780,9 +799,7 @@ void Tw_tuv_cert_personal_form::openWelders()
                                  ? wqry_qs_persn->FieldByName("schweisser_id")->Value()
                                  : QVariant();
     wqry_qs_persn->Close();
-    wqry_qs_persn->SetSQLText(welderSql());
-    // The order chosen by a column title outlives a new filter.
-    RestoreGridSort(ui->wdgr_persn, false);
+    wqry_qs_persn->SetWhere2(m_welderCondition);
     loadEarliestValidity();
     wqry_qs_persn->Open();
     if (current.isValid())
@@ -807,9 +824,10 @@ void Tw_tuv_cert_personal_form::RefreshPageData()
         if (!wqry_cert->Active() || m_openCertCondition != m_certCondition || m_openCertWelder != welder) {
             wqry_cert->Close();
             qry_cert->Close();
+            if (!m_certGridRestored)
+                RestoreGridSort(ui->DBGrid_Zeugnis, false);
             // The client dataset hands its statement to the query on every opening.
-            wqry_cert->SetCommandText(certSql(welder.toInt()));
-            RestoreGridSort(ui->DBGrid_Zeugnis, false);
+            wqry_cert->SetWhere2(welderFilter(welder.toInt(), m_certCondition));
             wqry_cert->Open();
             m_openCertCondition = m_certCondition;
             m_openCertWelder = welder;
@@ -826,7 +844,7 @@ void Tw_tuv_cert_personal_form::RefreshPageData()
         if (!wqry_mach->Active() || m_openMachCondition != m_headerCondition || m_openMachWelder != welder) {
             wqry_mach->Close();
             qry_mach->Close();
-            wqry_mach->SetCommandText(machSql(welder.toInt()));
+            wqry_mach->SetWhere2(welderFilter(welder.toInt(), m_headerCondition));
             wqry_mach->Open();
             m_openMachCondition = m_headerCondition;
             m_openMachWelder = welder;
@@ -980,10 +998,8 @@ void Tw_tuv_cert_personal_form::BuildSearchFilter()
                           .arg(QLatin1String(d.column), DateToStrDB(true, wqry_qs_persn, to));
     }
 
-    QString process;
-    ui->se_prozess->GetStoredValue(process);
-    if (process.trimmed().isEmpty())
-        process = ui->se_prozess->currentText();
+    // The list holds the processes' stored base terms.
+    const QString process = ui->se_prozess->currentText();
     if (!process.trimmed().isEmpty())
         piece += QStringLiteral("(R.prozess=") + SQLStr(process.trimmed()) + QStringLiteral(") AND ");
     addTextTerm(piece, ui->se_zeugnis_nahtart->text(), QStringLiteral("R.zeugnis_nahtart"));
@@ -1020,6 +1036,7 @@ void Tw_tuv_cert_personal_form::BuildSearchFilter()
     m_welderCondition = CombineConditions(welder, exists);
     ui->pc_personal->setCurrentWidget(ui->ts_cert);
     openWelders();
+
 }
 
 void Tw_tuv_cert_personal_form::ClearFilter()
@@ -1036,8 +1053,8 @@ void Tw_tuv_cert_personal_form::ClearSearchFields()
     for (QLineEdit *e : ui->TabSheet_Search->findChildren<QLineEdit *>())
         if (!qobject_cast<QDateEdit *>(e->parentWidget()) && e->parentWidget() != ui->se_prozess)
             e->clear();
-    ui->se_prozess->setEditText(QString());
     ui->se_prozess->setCurrentIndex(-1);
+    ui->se_prozess->setEditText(QString());
     for (QDateEdit *d : ui->TabSheet_Search->findChildren<QDateEdit *>())
         d->setDate(kNoDate);
 }

@@ -103,15 +103,16 @@ private:
     void loadEarliestValidity();
     void updateEditCommands();
     QString welderSql() const;
-    // The key is a number read from the database, written as a numeric literal.
-    QString certSql(int welder) const;
-    QString machSql(int welder) const;
+    QString certSql() const;
+    QString machSql() const;
+    static QString welderFilter(int welder, const QString &condition);
     void openDetail(TDataSet *confirmations);
     void setActive(TDataSet *dataSet);
     void saveLayouts();
     void bindControls();
     bool checkRequiredWelderFields();
     void employerChanged();
+    void loadProcessCriterion();
 
     QString m_welderCondition;
     QString m_certCondition;   // header and test-piece conditions of the search mask
