@@ -11,6 +11,7 @@
 #include "common/utlNavButtons.h"
 #include "common/utlStdGrid.h"
 #include "common/ww/kvcLookupCDlg.h"
+#include "common/ww/wwCateg.h"
 #include "common/utlStdDataSets.h"
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/kvcCommonComp.h"
@@ -476,6 +477,30 @@ void Tw_tuv_cert_personal_form::bindControls()
         m_activeOnFocus.insert(w, source->DataSet());
         w->installEventFilter(this);
     }
+    // The category of each category box (material group and backing switch on entry).
+    const std::pair<QWidget *, const char *> categories[] = {
+        {ui->lcat_legitimationart, "K_LEGITIMATIONSART"},
+        {ui->lcat_schwr_status, "K_SCHWEISSERSTATUS"},
+        {ui->lcat_c_pruefstelle, "K_CERT_PRUEFSTELLE"},
+        {ui->lcat_c_zeug_regelwerk, "K_CERT_PRFGRUNDL_2004"},
+        {ui->lcat_c_prozess, "K_PROZESS"},
+        {ui->lcat_c_werkstoff_gruppe, "K_WST_GRUPPE_EN2004"},
+        {ui->lcat_c_szw_gruppe, "K_UMHUELLUNGSTYP"},
+        {ui->lcat_c_schwposition, "K_SCHWEISSPOSITION"},
+        {ui->lcat_c_badsicherung, "K_CERT_NAHTAUSF_BW"},
+        {ui->lcat_m_zeug_regelwerk, "K_CERT_PRFGRUNDL_EN1418"},
+        {ui->lcat_m_prozess, "K_PROZESS"},
+        {ui->lcat_m_schweinrichtung, "K_CERT_SCHWEINRICHTUNG"},
+        {ui->lcat_m_roboter, "K_CERT_ROBOTER"},
+        {ui->lcat_d_erstellt_durch, "K_PQR_ERSTELLER"},
+        {ui->lcat_d_geprueft_durch, "K_PQR_PRUEFER"},
+        {ui->lcat_d_revidiert_durch, "K_PQR_REVISOR"},
+    };
+    for (const auto &[box, category] : categories)
+        static_cast<TwwCateg *>(box)->SetCatergory(QLatin1String(category));
+    ui->dbcb_c_zeugnis_nahtart->SetItemList(
+        {QStringLiteral("P BW"), QStringLiteral("P FW"), QStringLiteral("T BW"), QStringLiteral("T FW")});
+    ui->dbcb_c_stromart->SetItemList({QStringLiteral("AC"), QStringLiteral("DC")});
     ui->dbc_m_nahtsensor_jn->SetValueChecked(QStringLiteral("1"));
     ui->dbc_m_nahtsensor_jn->SetValueUnchecked(QStringLiteral("0"));
     ui->dbcb_m_raupentechnik->SetItemList(
@@ -512,12 +537,44 @@ void Tw_tuv_cert_personal_form::bindControls()
 
 bool Tw_tuv_cert_personal_form::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && !m_destroying && ui)
+        switchCategoryOnEntry(watched);
     if (event->type() == QEvent::FocusIn && !m_destroying && NE.IsSetUp()) {
         const auto it = m_activeOnFocus.constFind(watched);
         if (it != m_activeOnFocus.constEnd() && ActiveDataSource->DataSet() != *it)
             RunGuarded(kUnit, [this, ds = *it] { setActive(ds); });
     }
     return TkvcStdForm::eventFilter(watched, event);
+}
+
+QString Tw_tuv_cert_personal_form::MaterialGroupCategory(const QString &standard)
+{
+    const std::pair<const char *, const char *> byStandard[] = {{"9606-2", "K_WST_GRUPPE_ALU"},
+                                                                {"9606-3", "K_WST_GRUPPE_KUPFER"},
+                                                                {"9606-4", "K_WST_GRUPPE_NICKEL"},
+                                                                {"9606-5", "K_WST_GRUPPE_TITAN"}};
+    for (const auto &[part, category] : byStandard)
+        if (standard.contains(QLatin1String(part)))
+            return QLatin1String(category);
+    return QStringLiteral("K_WST_GRUPPE_STAHL");
+}
+
+QString Tw_tuv_cert_personal_form::BackingCategory(const QString &jointType)
+{
+    return jointType.contains(QLatin1String("FW")) ? QStringLiteral("K_CERT_NAHTAUSF_FW")
+                                                   : QStringLiteral("K_CERT_NAHTAUSF_BW");
+}
+
+void Tw_tuv_cert_personal_form::switchCategoryOnEntry(QObject *watched)
+{
+    auto value = [this](const char *name) {
+        TField *f = wqry_cert->Active() ? wqry_cert->FindField(QLatin1String(name)) : nullptr;
+        return f ? f->AsString() : QString();
+    };
+    if (watched == ui->lcat_c_werkstoff_gruppe)
+        ui->lcat_c_werkstoff_gruppe->SetCatergory(MaterialGroupCategory(value("zeug_regelwerk")));
+    else if (watched == ui->lcat_c_badsicherung)
+        ui->lcat_c_badsicherung->SetCatergory(BackingCategory(value("zeugnis_nahtart")));
 }
 
 void Tw_tuv_cert_personal_form::setActive(TDataSet *dataSet)
@@ -617,6 +674,8 @@ void Tw_tuv_cert_personal_form::FormCreate()
     if (DataMod && DataMod->wqry_man_firma && !DataMod->wqry_man_firma->Active())
         OpenDataSet(DataMod->wqry_man_firma);
     ui->rlcd_firma_id->Loaded();
+    for (TwwCateg *box : findChildren<TwwCateg *>())
+        box->Loaded();
     loadProcessCriterion();
     TkvcFramework *framework = nullptr;
     if (GetKvcFramework(framework) && framework && framework->defaultImageList())
@@ -917,7 +976,7 @@ void Tw_tuv_cert_personal_form::cmdCalcCertClick()
                 f->Clear();
         if (field.compare(QLatin1String("zeug_regelwerk"), Qt::CaseInsensitive) == 0) {
             ui->pc_personal->setCurrentWidget(ui->ts_cert);
-            ui->dbe_c_zeug_regelwerk->setFocus();
+            ui->lcat_c_zeug_regelwerk->setFocus();
         }
     });
     int page = 0;

@@ -62,6 +62,10 @@ public:
 
     // The employer's text of a welder: name, country-postcode and town, at most 100 characters.
     static QString EmployerText(const QString &name, const QString &land, const QString &plz, const QString &ort);
+    // The material-group category of a certificate after its standard, and
+    // the backing category after its joint type.
+    static QString MaterialGroupCategory(const QString &standard);
+    static QString BackingCategory(const QString &jointType);
     // The derived fields of an operator's certificate that follow the edited field.
     void DeriveMachineFields(TField *field);
 
@@ -113,6 +117,7 @@ private:
     bool checkRequiredWelderFields();
     void employerChanged();
     void loadProcessCriterion();
+    void switchCategoryOnEntry(QObject *watched);
 
     QString m_welderCondition;
     QString m_certCondition;   // header and test-piece conditions of the search mask

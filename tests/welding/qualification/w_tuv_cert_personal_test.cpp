@@ -11,6 +11,7 @@
 
 #include "common/utlNEdit.h"
 #include "common/utlStdGrid.h"
+#include "common/ww/wwCateg.h"
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/utlPrgState.h"
 #include "common2/db/kvcStdDBClientDataSet.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -315,8 +317,13 @@ TEST_F(CertPersonalWindow, EnglishTextsAndTheEnglishFillerRange)
     EXPECT_EQ(s(c<QLabel>("lbl_nachname")->text()), "Surname:");
     EXPECT_EQ(s(c<QPushButton>("cmdCalcCert")->text()), "Calc range of qual");
     EXPECT_EQ(s(c<TDBEdit>("dbe_c_gb_szw_1")->dataField()), "gb_szw_1_en");
+    auto *pages = c<QTabWidget>("pc_personal");
+    EXPECT_EQ(s(pages->tabText(pages->indexOf(c<QWidget>("TabSheet_EN1418")))), "EN 1418 certificates");
+    EXPECT_EQ(s(c<QLabel>("lbl_prolong")->text()), "Proof of employment:");
+    EXPECT_EQ(s(c<QPushButton>("btn_ClearFields")->text()), "Clear all fields");
     form->SetLanguage(7);
     EXPECT_EQ(s(c<QLabel>("lbl_nachname")->text()), "Nachname:");
+    EXPECT_EQ(s(pages->tabText(pages->indexOf(c<QWidget>("TabSheet_EN1418")))), "Zeugnisse EN 1418");
     EXPECT_EQ(s(c<TDBEdit>("dbe_c_gb_szw_1")->dataField()), "gb_szw_1");
 }
 
@@ -635,6 +642,38 @@ TEST_F(CertPersonalWindow, TitleClickOrderComesBackOnReopening)
     EXPECT_EQ(welders(), (QStringList{"Dahl", "Claus", "Bode", "Albers"}));
     TwwDBGrid *again = c<TwwDBGrid>("wdgr_persn");
     EXPECT_EQ(GetGridFieldSortOrder(again, form->wqry_qs_persn->FieldByName("schweisser_nr")), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The material group's and the backing's categories follow the
+// certificate's standard and joint type when the field is entered.
+TEST_F(CertPersonalWindow, CategoriesSwitchOnEntry)
+{
+    const std::pair<const char *, const char *> standards[] = {
+        {"EN ISO 9606-2", "K_WST_GRUPPE_ALU"},  {"EN ISO 9606-3", "K_WST_GRUPPE_KUPFER"},
+        {"EN ISO 9606-4", "K_WST_GRUPPE_NICKEL"}, {"EN ISO 9606-5", "K_WST_GRUPPE_TITAN"},
+        {"EN 287-1", "K_WST_GRUPPE_STAHL"},       {"", "K_WST_GRUPPE_STAHL"}};
+    for (const auto &[standard, category] : standards)
+        EXPECT_EQ(s(Tw_tuv_cert_personal_form::MaterialGroupCategory(standard)), category) << standard;
+    EXPECT_EQ(s(Tw_tuv_cert_personal_form::BackingCategory("P FW")), "K_CERT_NAHTAUSF_FW");
+    EXPECT_EQ(s(Tw_tuv_cert_personal_form::BackingCategory("T BW")), "K_CERT_NAHTAUSF_BW");
+
+    db.execute("UPDATE qs_z_287 SET zeug_regelwerk = 'EN ISO 9606-2' WHERE zeugnis_id = 10");
+    showCerts(1);
+    ASSERT_TRUE(form->wqry_cert->Locate("zeugnis_teil_nr", 2));
+    auto *group = c<TwwCateg>("lcat_c_werkstoff_gruppe");
+    auto *backing = c<TwwCateg>("lcat_c_badsicherung");
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(group, &in);
+    QApplication::sendEvent(backing, &in);
+    EXPECT_EQ(s(group->Catergory()), "K_WST_GRUPPE_ALU");
+    EXPECT_EQ(s(backing->Catergory()), "K_CERT_NAHTAUSF_FW");
+    // The boxes show the certificate's values.
+    EXPECT_EQ(s(c<TwwCateg>("lcat_c_prozess")->currentText()), "MAG-Schweißen");
+    EXPECT_EQ(s(c<QComboBox>("dbcb_c_zeugnis_nahtart")->currentText()), "P FW");
 }
 
 } // namespace
