@@ -8,6 +8,7 @@
 #include "welding/shell/dm_DataModule.h"
 
 #include "common/kvcDBListControl.h"
+#include "common/utlExcelGenerator.h"
 #include "common/utlNavButtons.h"
 #include "common/utlStdGrid.h"
 #include "common/ww/kvcLookupCDlg.h"
@@ -179,6 +180,17 @@ void Tw_tuv_cert_personal_form::LoadResource()
     mnu_Extras_DoubleCert = extras->addAction(QStringLiteral("Doppelzeugnis anlegen"));
     mnu_Extras_DoubleCert->setObjectName(QStringLiteral("mnu_Extras_DoubleCert"));
     mnu_Extras_DoubleCert->setVisible(false);
+    // "aktuelle Liste ausgeben in": the welder list to the spreadsheet (the
+    // window base wires the items by their names).
+    QMenu *exportMenu = extras->addMenu(QStringLiteral("aktuelle Liste ausgeben in"));
+    exportMenu->menuAction()->setObjectName(QStringLiteral("mnu_Extras_Export"));
+    for (const auto &[name, text] : {std::pair{"mnu_Extras_Export_MSExcel", "MS Excel"},
+                                     std::pair{"mnu_Extras_Export_MSWord", "MS Word"},
+                                     std::pair{"mnu_Extras_Export_MSAccess", "MS Access"}}) {
+        auto *item = new TMenuItem(QLatin1String(text), this);
+        item->setObjectName(QLatin1String(name));
+        exportMenu->addAction(item);
+    }
     ui->lay_main->setMenuBar(bar);
 
     TADOConnection *connection = DataMod ? DataMod->db_ADO : nullptr;
@@ -686,6 +698,13 @@ void Tw_tuv_cert_personal_form::FormCreate()
     // The controller's source follows the active dataset; the welder list keeps its own.
     InitEditController(TNEoptions(), ActiveDataSource);
     NESetActiveDataSet(NE, wqry_qs_persn, QString(), TNEoptions(), TNEoptions());
+    // The export writes the welder list (as filtered and sorted), whichever
+    // page's dataset the controller has active.
+    if (auto *excel = findChild<TMenuItem *>(QStringLiteral("mnu_Extras_Export_MSExcel"))) {
+        disconnect(excel, &QAction::triggered, this, nullptr);
+        connect(excel, &QAction::triggered, this,
+                GuardedSlot(kUnit, [this, excel] { ExportDataSetByMenu(this, wqry_qs_persn, excel, 0); }));
+    }
     // Every way of deleting a welder runs this check before the controller's own
     // reference check and confirmation.
     TDataSetNotifyEvent controllerDelete = wqry_qs_persn->BeforeDelete;

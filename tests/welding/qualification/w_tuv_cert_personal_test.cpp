@@ -4,11 +4,13 @@
 // calculated from the window and written back, a failing one with its
 // message and every range field cleared, and LocateCert.
 #include "support/DeliveredDatabase.h"
+#include "support/ModalWindows.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include "welding/qualification/w_tuv_cert_personal.h"
 #include "welding/shell/dm_DataModule.h"
 
+#include "common/utlExcelGenerator.h"
 #include "common/utlNEdit.h"
 #include "common/utlStdGrid.h"
 #include "common/ww/wwCateg.h"
@@ -23,6 +25,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QProcess>
 #include <QFocusEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -674,6 +678,55 @@ TEST_F(CertPersonalWindow, CategoriesSwitchOnEntry)
     // The boxes show the certificate's values.
     EXPECT_EQ(s(c<TwwCateg>("lcat_c_prozess")->currentText()), "MAG-Schweißen");
     EXPECT_EQ(s(c<QComboBox>("dbcb_c_zeugnis_nahtart")->currentText()), "P FW");
+}
+
+} // namespace
+
+namespace {
+
+// "MS Excel" writes the welder list as filtered, whatever page is shown; the
+// workbook is read back with a spreadsheet reader.
+TEST_F(CertPersonalWindow, ExcelExportWritesTheWelderList)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("program");
+    QDir(dir.path()).mkpath("user");
+    QDir(dir.path()).mkpath("out");
+    SetExcelWizardFolders(dir.filePath("program"), dir.filePath("user"));
+    SetExcelExportFolder(dir.filePath("out"));
+    QStringList opened;
+    SetShellOpenHandler([&opened](const QUrl &url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    auto restore = qScopeGuard([] {
+        SetShellOpenHandler({});
+        SetExcelWizardFolders(QString(), QString());
+        SetExcelExportFolder(QString());
+    });
+    auto *excel = form->findChild<QAction *>("mnu_Extras_Export_MSExcel");
+    ASSERT_NE(excel, nullptr);
+    EXPECT_TRUE(excel->isEnabled());
+    EXPECT_FALSE(form->findChild<QAction *>("mnu_Extras_Export_MSWord")->isVisible());
+    c<QRadioButton>("rb_valid")->setChecked(true);
+    c<QPushButton>("btn_ApplyFilter")->click(); // Albers and Dahl; the certificates page is shown
+    WhenModalShown(QStringLiteral("w_wiz_select_excel_field"),
+                   [](QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("b_finish"))->click(); });
+    excel->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    QProcess reader;
+    // The system interpreter carries the spreadsheet reader (python3-openpyxl).
+    reader.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3", {"-c",
+                             "import sys, openpyxl\n"
+                             "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                             "print('|'.join(str(c.value) for row in ws.iter_rows() for c in row))",
+                             opened.front()});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    const QString cells = QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
+    EXPECT_TRUE(cells.contains("Albers")) << s(cells) << s(QString::fromUtf8(reader.readAllStandardError()));
+    EXPECT_TRUE(cells.contains("Dahl")) << s(cells);
+    EXPECT_FALSE(cells.contains("Claus")) << s(cells);
+    EXPECT_FALSE(cells.contains("Z-10")) << s(cells); // no certificate rows
 }
 
 } // namespace
