@@ -90,7 +90,7 @@ const char *const kDokuSql =
     "revidiert_am, geprueft_durch, geprueft_am, pfad, bemerkung FROM kv.qs_persn_doku "
     "WHERE schweisser_id = :schweisser_id ORDER BY titel";
 
-const QStringList kProlongColumns = {QStringLiteral("bestaetig_am\t12\tbestätig am"),
+const QStringList kProlongColumns = {QStringLiteral("bestaetig_am\t14\tbestätig am"),
                                      QStringLiteral("bestaetiger\t20\tBestätiger"),
                                      QStringLiteral("dienststellung\t20\tDienststellung")};
 
@@ -264,21 +264,21 @@ void Tw_tuv_cert_personal_form::LoadResource()
     const GridDef grids[] = {
         {ui->wdgr_persn,
          wds_qs_persn,
-         {QStringLiteral("schweisser_nr\t11\tSchweißer-Nr."), QStringLiteral("nachname\t16\tNachname"),
-          QStringLiteral("vorname\t14\tVorname"), QStringLiteral("schwr_status\t12\tSchweißerstatus")}},
+         {QStringLiteral("schweisser_nr\t14\tSchweißer-Nr."), QStringLiteral("nachname\t16\tNachname"),
+          QStringLiteral("vorname\t14\tVorname"), QStringLiteral("schwr_status\t16\tSchweißerstatus")}},
         {ui->DBGrid_Zeugnis,
          wds_cert,
          {QStringLiteral("pruef_nr\t14\tPrüf-Nr."), QStringLiteral("zeugnis_bez\t36\tQualifikation"),
-          QStringLiteral("pruefdatum\t11\tPrüfdatum"), QStringLiteral("gueltig_max\t11\tmax. gültig:"),
-          QStringLiteral("gueltig_aktuell\t12\taktuell gültig")}},
+          QStringLiteral("pruefdatum\t12\tPrüfdatum"), QStringLiteral("gueltig_max\t12\tmax. gültig:"),
+          QStringLiteral("gueltig_aktuell\t15\taktuell gültig")}},
         {ui->dbg_prolong, wds_prolong_6m, kProlongColumns},
         {ui->dbg_mach,
          wds_mach,
-         {QStringLiteral("pruef_nr\t14\tPrüf-Nr."), QStringLiteral("pruefdatum\t11\tPrüfdatum"),
-          QStringLiteral("gueltig_max\t11\tmax. gültig:"), QStringLiteral("gueltig_aktuell\t12\taktuell gültig"),
-          QStringLiteral("zeug_regelwerk\t12\tRegelwerk"), QStringLiteral("prozess\t10\tProzess"),
-          QStringLiteral("schweinrichtung\t14\tSchweinrichtung"), QStringLiteral("gb_nahtsensor\t8\tNahtsensor"),
-          QStringLiteral("gb_raupentechnik\t16\tRaupentechnik"), QStringLiteral("roboter\t10\tRoboter")}},
+         {QStringLiteral("pruef_nr\t14\tPrüf-Nr."), QStringLiteral("pruefdatum\t12\tPrüfdatum"),
+          QStringLiteral("gueltig_max\t12\tmax. gültig:"), QStringLiteral("gueltig_aktuell\t15\taktuell gültig"),
+          QStringLiteral("zeug_regelwerk\t12\tRegelwerk"), QStringLiteral("prozess\t18\tProzess"),
+          QStringLiteral("schweinrichtung\t17\tSchweinrichtung"), QStringLiteral("gb_nahtsensor\t13\tNahtsensor"),
+          QStringLiteral("gb_raupentechnik\t30\tRaupentechnik"), QStringLiteral("roboter\t12\tRoboter")}},
         {ui->dbg_mach_prolong, wds_mach_prolong, kProlongColumns},
         {ui->dbg_doku,
          wds_doku,
