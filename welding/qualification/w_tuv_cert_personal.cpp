@@ -370,9 +370,13 @@ void Tw_tuv_cert_personal_form::LoadResource()
             employerChanged();
     };
 
+    // A certificate or document belongs to a welder: a new welder is saved
+    // first, and without any welder nothing is inserted.
     auto postWelderFirst = [this](TDataSet *) {
         if (wqry_qs_persn->State() == dsInsert)
             wqry_qs_persn->Post();
+        else if (!wqry_qs_persn->Active() || wqry_qs_persn->IsEmpty())
+            Abort();
     };
     wqry_cert->BeforeInsert = postWelderFirst;
     wqry_mach->BeforeInsert = postWelderFirst;
@@ -406,6 +410,8 @@ void Tw_tuv_cert_personal_form::LoadResource()
         ds->BeforeInsert = [certificate](TDataSet *) {
             if (certificate->State() == dsInsert)
                 certificate->Post();
+            else if (!certificate->Active() || certificate->IsEmpty())
+                Abort(); // a confirmation without its certificate would be lost
         };
         ds->OnNewRecord = [this, certificate](TDataSet *d) {
             d->FieldByName(QStringLiteral("taetigkeit_id"))->SetAsInteger(GetPrimaryKey(QStringLiteral("qs_z_tat"), d));

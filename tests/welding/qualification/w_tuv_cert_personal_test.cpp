@@ -351,6 +351,7 @@ TEST_F(CertPersonalWindow, ConfirmationsFollowTheirCertificate)
 
     form->wqry_prolong_6m->Append();
     const int key = form->wqry_prolong_6m->FieldByName("taetigkeit_id")->AsInteger();
+    EXPECT_EQ(form->wqry_prolong_6m->FieldByName("zeugnis_id")->AsInteger(), 11);
     EXPECT_GT(key, 0);
     form->wqry_prolong_6m->FieldByName("bestaetiger")->SetAsString("Meister");
     form->wqry_prolong_6m->Post();
@@ -727,6 +728,29 @@ TEST_F(CertPersonalWindow, ExcelExportWritesTheWelderList)
     EXPECT_TRUE(cells.contains("Dahl")) << s(cells);
     EXPECT_FALSE(cells.contains("Claus")) << s(cells);
     EXPECT_FALSE(cells.contains("Z-10")) << s(cells); // no certificate rows
+}
+
+} // namespace
+
+namespace {
+
+// Nothing is inserted without what it belongs to: no certificate without a
+// welder, no confirmation without a certificate.
+TEST_F(CertPersonalWindow, NoRecordWithoutItsOwner)
+{
+    db.execute("INSERT INTO qs_persn (schweisser_id, schweisser_nr, nachname, vorname) VALUES (8, 'S-08', 'Ohne', 'O')");
+    form->ClearFilter();
+    showCerts(8);
+    ASSERT_TRUE(form->wqry_cert->IsEmpty());
+    EXPECT_ANY_THROW(form->wqry_prolong_6m->Append());
+    EXPECT_NE(form->wqry_prolong_6m->State(), dsInsert);
+    c<QRadioButton>("rb_valid")->setChecked(true);
+    c<QLineEdit>("se_nachname")->setText("Niemand");
+    c<QPushButton>("btn_ApplyFilter")->click();
+    ASSERT_TRUE(form->wqry_qs_persn->IsEmpty());
+    EXPECT_ANY_THROW(form->wqry_cert->Append());
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM qs_z_287 WHERE schweisser_id IS NULL").toInt(), 0);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM qs_z_tat").toInt(), 0);
 }
 
 } // namespace
