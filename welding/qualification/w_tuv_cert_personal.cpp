@@ -280,10 +280,6 @@ void Tw_tuv_cert_personal_form::LoadResource()
           QStringLiteral("schweinrichtung\t17\tSchweinrichtung"), QStringLiteral("gb_nahtsensor\t13\tNahtsensor"),
           QStringLiteral("gb_raupentechnik\t30\tRaupentechnik"), QStringLiteral("roboter\t12\tRoboter")}},
         {ui->dbg_mach_prolong, wds_mach_prolong, kProlongColumns},
-        {ui->dbg_doku,
-         wds_doku,
-         {QStringLiteral("titel\t30\tTitel"), QStringLiteral("revision\t8\tRevision"),
-          QStringLiteral("pfad\t40\tPfad")}},
     };
     for (const GridDef &g : grids) {
         g.grid->SetUseTFields(false);
@@ -307,8 +303,7 @@ void Tw_tuv_cert_personal_form::LoadResource()
         };
     }
     ui->spl_main->setStretchFactor(1, 3);
-    connect(ui->dbg_doku, &QAbstractItemView::doubleClicked, this,
-            GuardedSlot(kUnit, [this] { OpenCurrentDocument(); }));
+    setUpDocumentList();
     connect(ui->btn_OpenDoc, &QPushButton::clicked, this, GuardedSlot(kUnit, [this] { OpenCurrentDocument(); }));
 
     // The welder row by the earliest current validity of his certificates,
@@ -452,7 +447,7 @@ void Tw_tuv_cert_personal_form::LoadResource()
                     ui->dbg_mach->setFocus();
                 } else if (page == ui->TabSheet_Doku) {
                     setActive(qry_doku);
-                    ui->dbg_doku->setFocus();
+                    ui->lc_test_doc->setFocus();
                 } else if (page == ui->ts_details) {
                     setActive(wqry_qs_persn);
                     ui->rlcd_firma_id->setFocus();
@@ -472,6 +467,59 @@ void Tw_tuv_cert_personal_form::LoadResource()
                     RefreshPageData();
                 }
             }));
+}
+
+void Tw_tuv_cert_personal_form::setUpDocumentList()
+{
+    // One item per document of the welder: the title as caption, revision
+    // and path beside it; files chosen or dropped stay where they are.
+    TkvcDBListControl *list = ui->lc_test_doc;
+    list->setColumnCount(3);
+    list->setHeaderLabels({QStringLiteral("Titel"), QStringLiteral("Revision"), QStringLiteral("Pfad")});
+    list->SetkvcKeyFieldName(QStringLiteral("persn_doku_id"));
+    list->SetDataSource(wds_doku);
+    list->SetkvcFlags(dblOpenFileDlgOnInsert | dblDeleteOnDel | dblOpenOnEnter | dblPMenuInsert | dblPMenuDelete
+                      | dblPMenuOpen | dblEnableUpdateLCDS | dblAcceptFiles | dblEnableDataLink);
+    list->kvcAddListControlItemProc = [](TListItem *item, TDataSet *ds, TAddListControlItemProcContext context,
+                                         QString &fileName) {
+        TField *titel = ds->FieldByName(QStringLiteral("titel"));
+        TField *revision = ds->FieldByName(QStringLiteral("revision"));
+        TField *pfad = ds->FieldByName(QStringLiteral("pfad"));
+        switch (context) {
+        case alcUpdateDS: titel->SetAsString(item->text(0)); return;
+        case alcDropFiles:
+        case alcInsert:
+            titel->SetAsString(QFileInfo(fileName).fileName().left(100));
+            pfad->SetAsString(fileName);
+            break;
+        case alcUpdateLC:
+            item->setText(0, titel->AsString());
+            if (ListItemSubItemCount(item) > 0) {
+                ListItemSetSubItem(item, 0, revision->AsString());
+                ListItemSetSubItem(item, 1, pfad->AsString());
+            }
+            fileName = pfad->AsString();
+            return;
+        case alcDBEnum: break;
+        }
+        item->setText(0, titel->AsString());
+        ListItemClearSubItems(item);
+        ListItemAddSubItem(item, revision->AsString());
+        ListItemAddSubItem(item, pfad->AsString());
+        if (context == alcDBEnum)
+            fileName = pfad->AsString();
+    };
+    list->kvcBeforeDeleteListControlItemProc = [](TListItem *, TDataSet *ds, TBeforeDeleteLCItemAction &action,
+                                                  QString &message) {
+        action = bdiMessage;
+        message = LangText(QStringLiteral("Wollen Sie wirklich das Dokument \"%1\" entfernen?"),
+                           QStringLiteral("Do you really want to remove the document \"%1\" ?"))
+                      .arg(ds->FieldByName(QStringLiteral("titel"))->AsString());
+    };
+    // Opening goes through the window's own check of the stored path.
+    list->OnDblClick = [this](QObject *) { RunGuarded(kUnit, [this] { OpenCurrentDocument(); }); };
+    m_activeOnFocus.insert(list, qry_doku);
+    list->installEventFilter(this);
 }
 
 void Tw_tuv_cert_personal_form::bindControls()
@@ -694,6 +742,7 @@ void Tw_tuv_cert_personal_form::FormCreate()
     ui->rlcd_firma_id->Loaded();
     for (TwwCateg *box : findChildren<TwwCateg *>())
         box->Loaded();
+    ui->lc_test_doc->Loaded();
     loadProcessCriterion();
     TkvcFramework *framework = nullptr;
     if (GetKvcFramework(framework) && framework && framework->defaultImageList())

@@ -114,6 +114,7 @@ private:
     void setActive(TDataSet *dataSet);
     void saveLayouts();
     void bindControls();
+    void setUpDocumentList();
     bool checkRequiredWelderFields();
     void employerChanged();
     void loadProcessCriterion();

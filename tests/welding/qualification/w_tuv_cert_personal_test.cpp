@@ -10,6 +10,7 @@
 #include "welding/qualification/w_tuv_cert_personal.h"
 #include "welding/shell/dm_DataModule.h"
 
+#include "common/kvcDBListControl.h"
 #include "common/utlExcelGenerator.h"
 #include "common/utlNEdit.h"
 #include "common/utlStdGrid.h"
@@ -615,6 +616,20 @@ TEST_F(CertPersonalWindow, DocumentsOpenOnlyExistingFiles)
         EXPECT_EQ(form->OpenCurrentDocument(), opens) << id;
     }
     EXPECT_EQ(opened, QStringList{QFileInfo(file).absoluteFilePath()});
+
+    // The list shows one item per document: title, revision, path.
+    auto *list = c<TkvcDBListControl>("lc_test_doc");
+    ASSERT_EQ(list->topLevelItemCount(), 4);
+    EXPECT_EQ(s(list->topLevelItem(0)->text(0)), "A");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), file);
+    // Removing one asks first, with the document's title.
+    ASSERT_TRUE(form->qry_doku->Locate("persn_doku_id", 1));
+    list->setCurrentItem(list->topLevelItem(0));
+    boxes.answer(mbNo);
+    list->DeleteFocusedItem();
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(s(boxes.last().text), "Wollen Sie wirklich das Dokument \"A\" entfernen?");
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM qs_persn_doku").toInt(), 4);
 
     // A new document belongs to the current welder.
     form->qry_doku->Append();
