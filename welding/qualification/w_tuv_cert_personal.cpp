@@ -476,6 +476,8 @@ void Tw_tuv_cert_personal_form::setUpDocumentList()
     TkvcDBListControl *list = ui->lc_test_doc;
     list->setColumnCount(3);
     list->setHeaderLabels({QStringLiteral("Titel"), QStringLiteral("Revision"), QStringLiteral("Pfad")});
+    list->setColumnWidth(0, 280);
+    list->setColumnWidth(1, 80);
     list->SetkvcKeyFieldName(QStringLiteral("persn_doku_id"));
     list->SetDataSource(wds_doku);
     list->SetkvcFlags(dblOpenFileDlgOnInsert | dblDeleteOnDel | dblOpenOnEnter | dblPMenuInsert | dblPMenuDelete
@@ -901,8 +903,14 @@ void Tw_tuv_cert_personal_form::CreateDoubleCert()
 void Tw_tuv_cert_personal_form::SetLanguage(quint16 language)
 {
     TkvcStdForm::SetLanguage(language);
-    if (ui)
-        ui->dbe_c_gb_szw_1->setDataField(language == 9 ? QStringLiteral("gb_szw_1_en") : QStringLiteral("gb_szw_1"));
+    if (!ui)
+        return;
+    const bool english = language == 9;
+    ui->dbe_c_gb_szw_1->setDataField(english ? QStringLiteral("gb_szw_1_en") : QStringLiteral("gb_szw_1"));
+    ui->lc_test_doc->setHeaderLabels(english ? QStringList{QStringLiteral("Title"), QStringLiteral("Revision"),
+                                                           QStringLiteral("Path")}
+                                             : QStringList{QStringLiteral("Titel"), QStringLiteral("Revision"),
+                                                           QStringLiteral("Pfad")});
 }
 
 void Tw_tuv_cert_personal_form::loadEarliestValidity()

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -326,6 +327,7 @@ TEST_F(CertPersonalWindow, EnglishTextsAndTheEnglishFillerRange)
     EXPECT_EQ(s(pages->tabText(pages->indexOf(c<QWidget>("TabSheet_EN1418")))), "EN 1418 certificates");
     EXPECT_EQ(s(c<QLabel>("lbl_prolong")->text()), "Proof of employment:");
     EXPECT_EQ(s(c<QPushButton>("btn_ClearFields")->text()), "Clear all fields");
+    EXPECT_EQ(s(c<QTreeWidget>("lc_test_doc")->headerItem()->text(0)), "Title");
     form->SetLanguage(7);
     EXPECT_EQ(s(c<QLabel>("lbl_nachname")->text()), "Nachname:");
     EXPECT_EQ(s(pages->tabText(pages->indexOf(c<QWidget>("TabSheet_EN1418")))), "Zeugnisse EN 1418");
