@@ -771,3 +771,45 @@ TEST_F(CertPersonalWindow, NoRecordWithoutItsOwner)
 }
 
 } // namespace
+
+namespace {
+
+// A title click sorts the certificates; the order stays while other
+// welders are shown, each with only his own certificates.
+TEST_F(CertPersonalWindow, CertificateSortOutlivesTheWelder)
+{
+    showCerts(1);
+    TwwDBGrid *grid = c<TwwDBGrid>("DBGrid_Zeugnis");
+    const QString key = GridSettingsKey(grid);
+    int order = -1;
+    for (int i = 0; i < 2 && order != 2; ++i) {
+        grid->OnTitleButtonClick(grid, QStringLiteral("pruef_nr"));
+        ReadPrgStateInt(key, QStringLiteral("ORDER"), order);
+    }
+    ASSERT_EQ(order, 2);
+    auto numbers = [this] {
+        QStringList list;
+        for (form->wqry_cert->First(); !form->wqry_cert->Eof(); form->wqry_cert->Next())
+            list << form->wqry_cert->FieldByName("pruef_nr")->AsString();
+        return list;
+    };
+    EXPECT_EQ(numbers().first(), "Z-11");
+    form->wqry_qs_persn->Locate("schweisser_id", 4);
+    EXPECT_EQ(numbers(), QStringList{"Z-40"});
+    db.execute("INSERT INTO qs_z_287 (zeugnis_id, schweisser_id, cert_type, pruef_nr) VALUES (41, 4, 'CERT', 'Z-41')");
+    db.execute("INSERT INTO qs_z_prf (zeugnis_id, zeugnis_teil_nr) VALUES (41, 1)");
+    form->wqry_qs_persn->Locate("schweisser_id", 1);
+    form->wqry_qs_persn->Locate("schweisser_id", 4);
+    EXPECT_EQ(numbers(), (QStringList{"Z-41", "Z-40"}));
+    // Opened again, the window shows the certificates in the chosen order.
+    form.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form.reset(CreateForm<Tw_tuv_cert_personal_form>());
+    form->Today = [] { return kToday; };
+    form->show();
+    showCerts(4);
+    EXPECT_EQ(numbers(), (QStringList{"Z-41", "Z-40"}));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+} // namespace
