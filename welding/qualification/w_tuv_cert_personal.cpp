@@ -569,6 +569,17 @@ void Tw_tuv_cert_personal_form::bindControls()
     ui->dbcb_c_zeugnis_nahtart->SetItemList(
         {QStringLiteral("P BW"), QStringLiteral("P FW"), QStringLiteral("T BW"), QStringLiteral("T FW")});
     ui->dbcb_c_stromart->SetItemList({QStringLiteral("AC"), QStringLiteral("DC")});
+    // The lengths of the text columns: longer input is not taken. An edit
+    // never gets a shorter limit than its column, as it would cut a stored
+    // value when showing it (the test number holds 50 on both pages).
+    const std::pair<QLineEdit *, int> lengths[] = {
+        {ui->dbe_schweisser_nr, 10}, {ui->dbe_geburtsort, 40},  {ui->dbe_wohnort, 40},
+        {ui->dbe_plz, 10},           {ui->dbe_strasse, 40},     {ui->dbe_beschaeftigt, 100},
+        {ui->dbe_personal_nr, 10},   {ui->dbe_kostenstelle, 10}, {ui->dbe_bemerkung, 100},
+        {ui->dbe_c_pruef_nr, 50},    {ui->dbe_c_zeugnis_bez, 60}, {ui->dbe_m_pruef_nr, 50},
+    };
+    for (const auto &[edit, length] : lengths)
+        edit->setMaxLength(length);
     ui->dbc_m_nahtsensor_jn->SetValueChecked(QStringLiteral("1"));
     ui->dbc_m_nahtsensor_jn->SetValueUnchecked(QStringLiteral("0"));
     ui->dbcb_m_raupentechnik->SetItemList(
