@@ -31,7 +31,6 @@
 
 #include "platform/win/MessageBoxService.h"
 
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -132,6 +131,9 @@ Tw_tuv_cert_personal_form::Tw_tuv_cert_personal_form(QWidget *parent) : TkvcStdF
 Tw_tuv_cert_personal_form::~Tw_tuv_cert_personal_form()
 {
     m_destroying = true;
+    // The grids' column layouts are kept however the window goes.
+    if (ui)
+        saveLayouts();
     if (w_tuv_cert_personal_form == this)
         w_tuv_cert_personal_form = nullptr;
 }
@@ -823,12 +825,6 @@ void Tw_tuv_cert_personal_form::saveLayouts()
             SaveGridLayout(grid);
 }
 
-void Tw_tuv_cert_personal_form::closeEvent(QCloseEvent *event)
-{
-    TkvcStdForm::closeEvent(event);
-    if (event->isAccepted() && ui)
-        saveLayouts();
-}
 
 void Tw_tuv_cert_personal_form::updateEditCommands()
 {

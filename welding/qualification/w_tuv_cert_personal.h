@@ -98,7 +98,6 @@ public:
 protected:
     void LoadResource() override;
     void FormCreate() override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

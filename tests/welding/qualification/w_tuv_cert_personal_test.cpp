@@ -813,3 +813,26 @@ TEST_F(CertPersonalWindow, CertificateSortOutlivesTheWelder)
 }
 
 } // namespace
+
+namespace {
+
+// The column layouts of the welder grid and of the open grids come back
+// when the window is opened again.
+TEST_F(CertPersonalWindow, ColumnLayoutsComeBack)
+{
+    showCerts(1);
+    TwwDBGrid *welders = c<TwwDBGrid>("wdgr_persn");
+    TwwDBGrid *certs = c<TwwDBGrid>("DBGrid_Zeugnis");
+    welders->setColumnWidth(2, 222);
+    certs->setColumnWidth(2, 333);
+    const int welderWidth = welders->columnWidth(2), certWidth = certs->columnWidth(2);
+    form.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form.reset(CreateForm<Tw_tuv_cert_personal_form>());
+    form->show();
+    EXPECT_NEAR(c<TwwDBGrid>("wdgr_persn")->columnWidth(2), welderWidth, 12);
+    showCerts(1);
+    EXPECT_NEAR(c<TwwDBGrid>("DBGrid_Zeugnis")->columnWidth(2), certWidth, 12);
+}
+
+} // namespace
