@@ -11,6 +11,7 @@
 #include "common/utlExcelGenerator.h"
 #include "common/utlNavButtons.h"
 #include "common/utlStdGrid.h"
+#include "common/utlStdReport.h"
 #include "common/ww/kvcLookupCDlg.h"
 #include "common/ww/wwCateg.h"
 #include "common/utlStdDataSets.h"
@@ -31,6 +32,7 @@
 
 #include "platform/win/MessageBoxService.h"
 
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -134,6 +136,7 @@ Tw_tuv_cert_personal_form::~Tw_tuv_cert_personal_form()
     // The grids' column layouts are kept however the window goes.
     if (ui)
         saveLayouts();
+    ReportOwnerDestroyed(this);
     if (w_tuv_cert_personal_form == this)
         w_tuv_cert_personal_form = nullptr;
 }
@@ -816,6 +819,17 @@ void Tw_tuv_cert_personal_form::loadProcessCriterion()
     for (TField *term = q.FieldByName(QStringLiteral("begriff")); !q.Eof(); q.Next())
         ui->se_prozess->addItem(term->AsString());
     ui->se_prozess->setCurrentIndex(-1);
+}
+
+void Tw_tuv_cert_personal_form::closeEvent(QCloseEvent *event)
+{
+    // A report this window started must end before the window goes: the
+    // report reads its datasets.
+    if (!CanCloseReportOwner(this)) {
+        event->ignore();
+        return;
+    }
+    TkvcStdForm::closeEvent(event);
 }
 
 void Tw_tuv_cert_personal_form::saveLayouts()

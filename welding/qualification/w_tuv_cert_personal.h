@@ -98,6 +98,7 @@ public:
 protected:
     void LoadResource() override;
     void FormCreate() override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
