@@ -428,9 +428,15 @@ void Tw_tuv_cert_personal_form::LoadResource()
             ->SetValue(wqry_qs_persn->FieldByName(QStringLiteral("schweisser_id"))->Value());
     };
     // Every post or delete is written at once, each dataset on its own.
+    // A saved certificate may change its welder's colour in the list.
     for (TkvcStdDBClientDataSet *ds : {wqry_cert, wqry_mach}) {
-        ds->AfterPost = [](TDataSet *d) { static_cast<TkvcStdDBClientDataSet *>(d)->ApplyUpdates(0); };
-        ds->AfterDelete = [](TDataSet *d) { static_cast<TkvcStdDBClientDataSet *>(d)->ApplyUpdates(0); };
+        auto saved = [this](TDataSet *d) {
+            static_cast<TkvcStdDBClientDataSet *>(d)->ApplyUpdates(0);
+            loadEarliestValidity();
+            ui->wdgr_persn->viewport()->update();
+        };
+        ds->AfterPost = saved;
+        ds->AfterDelete = saved;
     }
     for (TmmADOQuery *ds : {wqry_prolong_6m, qry_mach_prolong, qry_doku}) {
         ds->AfterPost = [](TDataSet *d) { ExecTransaction({d}, kApplyUpdates); };

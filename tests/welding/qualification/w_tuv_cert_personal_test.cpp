@@ -160,6 +160,12 @@ TEST_F(CertPersonalWindow, WelderColoursByStatusAndEarliestValidity)
     EXPECT_EQ(colour(grid, 3), clBlue);    // exactly one calendar month on
     showCerts(2);
     EXPECT_EQ(colour(c<TwwDBGrid>("DBGrid_Zeugnis"), 0), clFuchsia);
+    // A prolonged certificate turns its welder black again.
+    showCerts(3);
+    form->wqry_cert->Edit();
+    form->wqry_cert->FieldByName("gueltig_aktuell")->SetAsDateTime(QDateToDateTime(QDate(2029, 1, 1)));
+    form->wqry_cert->Post();
+    EXPECT_EQ(colour(grid, 2), clBlack);
 }
 
 TEST_F(CertPersonalWindow, ValidityFilterListsWeldersAndCertificates)
