@@ -33,6 +33,8 @@
 #include "platform/win/MessageBoxService.h"
 
 #include <QCloseEvent>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -615,6 +617,7 @@ void Tw_tuv_cert_personal_form::bindControls()
                                    QStringLiteral("strasse\t20\tStraße")};
     ui->rlcd_firma_id->SetkvcOptions(ui->rlcd_firma_id->kvcOptions() | lcdRefreshIf);
     m_activeOnFocus.insert(ui->rlcd_firma_id, wqry_qs_persn);
+    ui->se_badsicherung->installEventFilter(this);
     ui->rlcd_firma_id->installEventFilter(this);
 
     for (QDateEdit *d : ui->TabSheet_Search->findChildren<QDateEdit *>()) {
@@ -661,7 +664,14 @@ void Tw_tuv_cert_personal_form::switchCategoryOnEntry(QObject *watched)
         TField *f = wqry_cert->Active() ? wqry_cert->FindField(QLatin1String(name)) : nullptr;
         return f ? f->AsString() : QString();
     };
-    if (watched == ui->lcat_c_werkstoff_gruppe)
+    if (watched == ui->se_badsicherung) {
+        // The backing criterion offers the backings of the joint-type criterion.
+        const QString category = BackingCategory(ui->se_zeugnis_nahtart->text());
+        if (ui->se_badsicherung->property("category").toString() != category) {
+            loadCriterionTerms(ui->se_badsicherung, category);
+            ui->se_badsicherung->setProperty("category", category);
+        }
+    } else if (watched == ui->lcat_c_werkstoff_gruppe)
         ui->lcat_c_werkstoff_gruppe->SetCatergory(MaterialGroupCategory(value("zeug_regelwerk")));
     else if (watched == ui->lcat_c_badsicherung)
         ui->lcat_c_badsicherung->SetCatergory(BackingCategory(value("zeugnis_nahtart")));
@@ -767,7 +777,7 @@ void Tw_tuv_cert_personal_form::FormCreate()
     for (TwwCateg *box : findChildren<TwwCateg *>())
         box->Loaded();
     ui->lc_test_doc->Loaded();
-    loadProcessCriterion();
+    loadCriterionTerms(ui->se_prozess, QStringLiteral("K_PROZESS"));
     TkvcFramework *framework = nullptr;
     if (GetKvcFramework(framework) && framework && framework->defaultImageList())
         ui->DBNavigator->SetImages(framework->defaultImageList());
@@ -811,20 +821,23 @@ void Tw_tuv_cert_personal_form::FormCreate()
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void Tw_tuv_cert_personal_form::loadProcessCriterion()
+void Tw_tuv_cert_personal_form::loadCriterionTerms(QComboBox *box, const QString &category)
 {
-    // The search compares the stored base terms of the process category, so
-    // the criterion offers those (an unbound category box would lose its
-    // text whenever the lists reload).
-    ui->se_prozess->clear();
+    // The search compares stored base terms, so a criterion offers those of
+    // its category (an unbound category box would lose its text whenever
+    // the lists reload). The text typed so far stays.
+    const QString text = box->currentText();
+    box->clear();
     TmmADOQuery q;
     q.SetConnection(DataMod ? DataMod->db_ADO : nullptr);
-    q.SetSQLText(QStringLiteral("SELECT begriff, MIN(sort_nr) AS nr FROM kv.qs_kateg WHERE kategorie = 'K_PROZESS' "
+    q.SetSQLText(QStringLiteral("SELECT begriff, MIN(sort_nr) AS nr FROM kv.qs_kateg WHERE kategorie = :category "
                                 "GROUP BY begriff ORDER BY 2, 1"));
+    q.Parameters().ParamByName(QStringLiteral("category"))->SetValue(category);
     q.Open();
     for (TField *term = q.FieldByName(QStringLiteral("begriff")); !q.Eof(); q.Next())
-        ui->se_prozess->addItem(term->AsString());
-    ui->se_prozess->setCurrentIndex(-1);
+        box->addItem(term->AsString());
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
 }
 
 void Tw_tuv_cert_personal_form::closeEvent(QCloseEvent *event)
@@ -1173,7 +1186,7 @@ void Tw_tuv_cert_personal_form::BuildSearchFilter()
     addTextTerm(piece, ui->se_zeugnis_nahtart->text(), QStringLiteral("R.zeugnis_nahtart"));
     addTextTerm(piece, ui->se_szw_gruppe->text(), QStringLiteral("R.szw_gruppe"));
     addTextTerm(piece, ui->se_schwposition->text(), QStringLiteral("R.schwposition"));
-    addTextTerm(piece, ui->se_badsicherung->text(), QStringLiteral("R.badsicherung"));
+    addTextTerm(piece, ui->se_badsicherung->currentText(), QStringLiteral("R.badsicherung"));
     addNumberTerm(piece, ui->se_dicke->text(), QStringLiteral("R.dicke"));
     addNumberTerm(piece, ui->se_durchmesser->text(), QStringLiteral("R.durchmesser"));
 
@@ -1219,10 +1232,12 @@ void Tw_tuv_cert_personal_form::ClearFilter()
 void Tw_tuv_cert_personal_form::ClearSearchFields()
 {
     for (QLineEdit *e : ui->TabSheet_Search->findChildren<QLineEdit *>())
-        if (!qobject_cast<QDateEdit *>(e->parentWidget()) && e->parentWidget() != ui->se_prozess)
+        if (!qobject_cast<QAbstractSpinBox *>(e->parentWidget()) && !qobject_cast<QComboBox *>(e->parentWidget()))
             e->clear();
-    ui->se_prozess->setCurrentIndex(-1);
-    ui->se_prozess->setEditText(QString());
+    for (QComboBox *box : {ui->se_prozess, ui->se_badsicherung}) {
+        box->setCurrentIndex(-1);
+        box->setEditText(QString());
+    }
     for (QDateEdit *d : ui->TabSheet_Search->findChildren<QDateEdit *>())
         d->setDate(kNoDate);
 }

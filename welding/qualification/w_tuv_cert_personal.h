@@ -24,6 +24,7 @@ namespace Ui {
 class Tw_tuv_cert_personal_form;
 }
 
+class QComboBox;
 class TDataSetProvider;
 class TkvcStdDBClientDataSet;
 class TkvcStdDBUpdateObject;
@@ -117,7 +118,7 @@ private:
     void setUpDocumentList();
     bool checkRequiredWelderFields();
     void employerChanged();
-    void loadProcessCriterion();
+    void loadCriterionTerms(QComboBox *box, const QString &category);
     void switchCategoryOnEntry(QObject *watched);
 
     QString m_welderCondition;

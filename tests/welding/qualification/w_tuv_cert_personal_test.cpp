@@ -702,6 +702,27 @@ TEST_F(CertPersonalWindow, CategoriesSwitchOnEntry)
     // The boxes show the certificate's values.
     EXPECT_EQ(s(c<TwwCateg>("lcat_c_prozess")->currentText()), "MAG-Schweißen");
     EXPECT_EQ(s(c<QComboBox>("dbcb_c_zeugnis_nahtart")->currentText()), "P FW");
+
+    // The search mask's backing criterion follows the joint-type criterion.
+    auto *criterion = c<QComboBox>("se_badsicherung");
+    auto terms = [criterion] {
+        QStringList list;
+        for (int i = 0; i < criterion->count(); ++i)
+            list << criterion->itemText(i);
+        return list;
+    };
+    c<QLineEdit>("se_zeugnis_nahtart")->setText("P FW");
+    QApplication::sendEvent(criterion, &in);
+    EXPECT_EQ(terms(), (QStringList{"sl", "ml"}));
+    c<QLineEdit>("se_zeugnis_nahtart")->setText("P BW");
+    QApplication::sendEvent(criterion, &in);
+    EXPECT_TRUE(terms().contains("ss nb"));
+    criterion->setEditText("ss nb");
+    c<QPushButton>("btn_ApplyFilter")->click();
+    EXPECT_EQ(welders(), (QStringList{"Albers", "Claus", "Dahl"}));
+    criterion->setEditText("ml");
+    c<QPushButton>("btn_ApplyFilter")->click();
+    EXPECT_TRUE(welders().isEmpty());
 }
 
 } // namespace
