@@ -120,14 +120,14 @@ bool TDBwFavCategManager3::OpenLookupDataSet(QObject *control, TDataSet *table, 
         GetCategoryProperties(category, control, props);
         const bool codeFirst = flags & (crfCodeFirst | crfShowNumber);
         if (codeFirst)
-            table->AddFieldDef(QStringLiteral("code"), ftInteger, 0, true);
+            table->AddFieldDef(QStringLiteral("code"), ftInteger, 0, false);
         table->AddFieldDef(QStringLiteral("begriff"), ftString, props.Length > 50 ? props.Length : 50, true);
         table->AddFieldDef(QStringLiteral("sprache"), ftString, 5, true);
         table->AddFieldDef(QStringLiteral("kategorie"), ftString, 50, true);
         table->AddFieldDef(QStringLiteral("uebersetzung"), ftString, 50, true);
-        table->AddFieldDef(QStringLiteral("sort_nr"), ftInteger, 0, true);
+        table->AddFieldDef(QStringLiteral("sort_nr"), ftInteger, 0, false);
         if (!codeFirst && (flags & (crfCodeAfterSort | crfUseNumbers)))
-            table->AddFieldDef(QStringLiteral("code"), ftInteger, 0, true);
+            table->AddFieldDef(QStringLiteral("code"), ftInteger, 0, false);
         if (flags & crfFavorites)
             table->AddFieldDef(QStringLiteral("fav"), ftBoolean, 0, false);
         if (!typed.isEmpty())

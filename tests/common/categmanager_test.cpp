@@ -158,6 +158,16 @@ TEST_F(CategManagers, NumberedAndDecimalCategories)
     fav.ReleaseLookupDataSet(&dicke, t);
 }
 
+TEST_F(CategManagers, TermsWithoutSortNumberOrCodeAreListed)
+{
+    // Both columns may be empty in the table (terms added by hand or by an import).
+    conn->Execute(
+        QString::fromUtf8("INSERT INTO kv.qs_kateg VALUES ('K_NAHT','DE','Bördelnaht','Bördelnaht',NULL,NULL)"));
+    control->category = QStringLiteral("K_NAHT");
+    control->language = QStringLiteral("DE");
+    EXPECT_TRUE(rowsOf(fill(crfCodeFirst)).contains(QString::fromUtf8("Bördelnaht|Bördelnaht||")));
+}
+
 TEST_F(CategManagers, TypedValuesComeFirstAndKeepTheirFavouriteFlag)
 {
     control->category = QStringLiteral("K_NAHT");

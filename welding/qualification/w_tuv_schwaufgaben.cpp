@@ -78,10 +78,14 @@ const QString kWpsSelect = QStringLiteral(
     " ORDER BY Qs_wps.wps_nr, Qs_wps.revision");
 
 const QStringList kCertColumns = {
-    QStringLiteral("schweisser_nr\t14\tSchweißer-Nr."), QStringLiteral("nachname\t16\tNachname"),
-    QStringLiteral("vorname\t14\tVorname"),             QStringLiteral("zeug_regelwerk\t14\tRegelwerk"),
-    QStringLiteral("zeugnis_bez\t40\tQualifikation"),   QStringLiteral("pruefdatum\t12\tPrüfdatum"),
-    QStringLiteral("gueltig_max\t12\tmax. gültig"),     QStringLiteral("gueltig_aktuell\t14\taktuell gültig"),
+    QStringLiteral("schweisser_nr\t14\tSchweißer-Nr."),
+    QStringLiteral("nachname\t16\tNachname"),
+    QStringLiteral("vorname\t14\tVorname"),
+    QStringLiteral("zeug_regelwerk\t14\tRegelwerk"),
+    QStringLiteral("zeugnis_bez\t40\tQualifikation"),
+    QStringLiteral("pruefdatum\t12\tPrüfdatum"),
+    QStringLiteral("gueltig_max\t12\tmax. gültig"),
+    QStringLiteral("gueltig_aktuell\t14\taktuell gültig"),
 };
 
 const QStringList kWpsColumns = {
@@ -321,7 +325,8 @@ void Tw_tuv_schwaufgaben_form::LoadResource()
     mnu_Extras_OpenDetails = extras->addAction(QStringLiteral("Detailansicht"));
     mnu_Extras_OpenDetails->setObjectName(QStringLiteral("mnu_Extras_OpenDetails"));
     extras->addSeparator();
-    mnu_Extras_PrintList_Cert = extras->addAction(QStringLiteral("Druckvorschau der Schweißer-&Prüfungsbescheinigungen..."));
+    mnu_Extras_PrintList_Cert =
+        extras->addAction(QStringLiteral("Druckvorschau der Schweißer-&Prüfungsbescheinigungen..."));
     mnu_Extras_PrintList_Cert->setObjectName(QStringLiteral("mnu_Extras_PrintList_Cert"));
     mnu_Extras_PrintList_WPS = extras->addAction(QStringLiteral("Druckvorschau der &Schweißanweisungen..."));
     mnu_Extras_PrintList_WPS->setObjectName(QStringLiteral("mnu_Extras_PrintList_WPS"));
@@ -405,11 +410,9 @@ void Tw_tuv_schwaufgaben_form::LoadResource()
     connect(ui->PageControl, &QTabWidget::currentChanged, this, GuardedSlot(kUnit, [this] { pageChanged(); }));
     connect(mnu_Extras_OpenDetails, &QAction::triggered, this, GuardedSlot(kUnit, [this] { OpenDetails(); }));
     connect(mnu_Extras_PrintList_Cert, &QAction::triggered, this, GuardedSlot(kUnit, [this] { PrintCertList(); }));
-    connect(mnu_Extras_PrintList_WPS, &QAction::triggered, this,
-            GuardedSlot(kUnit, [this] { PrintWpsListOfTask(); }));
-    connect(mnu_Extras_Export_MSExcel, &QAction::triggered, this, GuardedSlot(kUnit, [this] {
-                ExportDataSetByMenu(this, wqry_cert_en, mnu_Extras_Export_MSExcel);
-            }));
+    connect(mnu_Extras_PrintList_WPS, &QAction::triggered, this, GuardedSlot(kUnit, [this] { PrintWpsListOfTask(); }));
+    connect(mnu_Extras_Export_MSExcel, &QAction::triggered, this,
+            GuardedSlot(kUnit, [this] { ExportDataSetByMenu(this, wqry_cert_en, mnu_Extras_Export_MSExcel); }));
 }
 
 void Tw_tuv_schwaufgaben_form::FormCreate()
@@ -469,8 +472,7 @@ void Tw_tuv_schwaufgaben_form::updateCaption()
         SetCaption(LangText(QStringLiteral("Schweißaufgaben - Schweißanweisungen"),
                             QStringLiteral("Welding tasks – Welding Procedure Specifications")));
     else
-        SetCaption(
-            LangText(QStringLiteral("Schweißaufgaben - Suchmaske"), QStringLiteral("Welding tasks – Search")));
+        SetCaption(LangText(QStringLiteral("Schweißaufgaben - Suchmaske"), QStringLiteral("Welding tasks – Search")));
     // The main window's title panel and window bar show the page too.
     if (auto *list = dynamic_cast<IKvcWindowList *>(Application::MainForm()); list && Application::MainForm() != this)
         list->FormChanged(this);
@@ -491,8 +493,7 @@ void Tw_tuv_schwaufgaben_form::pageChanged()
     if (m_destroying)
         return;
     QWidget *page = ui->PageControl->currentWidget();
-    NESetActiveDataSet(NE, page == ui->TabSheet_WPS ? wqry_wps : wqry_cert_en, QString(), TNEoptions(),
-                       TNEoptions());
+    NESetActiveDataSet(NE, page == ui->TabSheet_WPS ? wqry_wps : wqry_cert_en, QString(), TNEoptions(), TNEoptions());
     updateCaption();
     updateCommands();
 }

@@ -4,19 +4,37 @@
 // calculated from the window and written back, a failing one with its
 // message and every range field cleared, and LocateCert.
 #include "support/DeliveredDatabase.h"
+#include "support/ModalWindows.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include "welding/qualification/w_tuv_cert_personal.h"
 #include "welding/shell/dm_DataModule.h"
 
+#include "common/kvcDBListControl.h"
+#include "common/utlExcelGenerator.h"
+#include "common/utlNEdit.h"
+#include "common/utlStdGrid.h"
+#include "common/ww/wwCateg.h"
 #include "common2/adodb/mmADOQuery.h"
+#include "common2/core/utlPrgState.h"
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "platform/jet/JetEngine.h"
 #include "platform/vcl/Colors.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/DBGrids.h"
+#include "platform/win/Shell.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QProcess>
+#include <QFocusEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -59,6 +77,8 @@ protected:
         piece(30, 1, "MAG-Schweißen", "P BW", 10, "PA");
         cert(40, 4, "EN 287-1", "1.2", QDate(2027, 2, 28), "Z-40");
         piece(40, 1, "MAG-Schweißen", "P BW", 10, "PA");
+        // The rows above carry their own keys: the key table hands out later ones.
+        db.execute("UPDATE qs_keysv SET maxid = 1000");
         dm = std::make_unique<TDataMod>(nullptr, QStringList{"Tessaro", "-cs", delivered.connectionString()},
                                         delivered.programFile());
         ASSERT_TRUE(dm->Connected());
@@ -140,6 +160,12 @@ TEST_F(CertPersonalWindow, WelderColoursByStatusAndEarliestValidity)
     EXPECT_EQ(colour(grid, 3), clBlue);    // exactly one calendar month on
     showCerts(2);
     EXPECT_EQ(colour(c<TwwDBGrid>("DBGrid_Zeugnis"), 0), clFuchsia);
+    // A prolonged certificate turns its welder black again.
+    showCerts(3);
+    form->wqry_cert->Edit();
+    form->wqry_cert->FieldByName("gueltig_aktuell")->SetAsDateTime(QDateToDateTime(QDate(2029, 1, 1)));
+    form->wqry_cert->Post();
+    EXPECT_EQ(colour(grid, 2), clBlack);
 }
 
 TEST_F(CertPersonalWindow, ValidityFilterListsWeldersAndCertificates)
@@ -303,9 +329,537 @@ TEST_F(CertPersonalWindow, EnglishTextsAndTheEnglishFillerRange)
     EXPECT_EQ(s(c<QLabel>("lbl_nachname")->text()), "Surname:");
     EXPECT_EQ(s(c<QPushButton>("cmdCalcCert")->text()), "Calc range of qual");
     EXPECT_EQ(s(c<TDBEdit>("dbe_c_gb_szw_1")->dataField()), "gb_szw_1_en");
+    auto *pages = c<QTabWidget>("pc_personal");
+    EXPECT_EQ(s(pages->tabText(pages->indexOf(c<QWidget>("TabSheet_EN1418")))), "EN 1418 certificates");
+    EXPECT_EQ(s(c<QLabel>("lbl_prolong")->text()), "Proof of employment:");
+    EXPECT_EQ(s(c<QPushButton>("btn_ClearFields")->text()), "Clear all fields");
+    EXPECT_EQ(s(c<QTreeWidget>("lc_test_doc")->headerItem()->text(0)), "Title");
     form->SetLanguage(7);
     EXPECT_EQ(s(c<QLabel>("lbl_nachname")->text()), "Nachname:");
+    EXPECT_EQ(s(pages->tabText(pages->indexOf(c<QWidget>("TabSheet_EN1418")))), "Zeugnisse EN 1418");
     EXPECT_EQ(s(c<TDBEdit>("dbe_c_gb_szw_1")->dataField()), "gb_szw_1");
+}
+
+} // namespace
+
+namespace {
+
+// The employer's confirmations belong to the current certificate: a new one
+// is stored with its key, the certificate and today, and the list follows
+// the certificate.
+TEST_F(CertPersonalWindow, ConfirmationsFollowTheirCertificate)
+{
+    db.execute("INSERT INTO qs_z_tat (taetigkeit_id, zeugnis_id, bestaetig_am, bestaetiger) VALUES "
+               "(900, 11, '2026-07-01 00:00:00', 'Alt'), (901, 11, '2026-12-01 00:00:00', 'Neu')");
+    showCerts(1);
+    ASSERT_TRUE(form->wqry_prolong_6m->Active());
+    EXPECT_EQ(form->wqry_prolong_6m->RecordCount(), 0); // certificate 10 has none
+    ASSERT_TRUE(form->wqry_cert->Locate("zeugnis_id", 11));
+    ASSERT_EQ(form->wqry_prolong_6m->RecordCount(), 2);
+    EXPECT_EQ(s(form->wqry_prolong_6m->FieldByName("bestaetiger")->AsString()), "Neu"); // newest first
+
+    form->wqry_prolong_6m->Append();
+    const int key = form->wqry_prolong_6m->FieldByName("taetigkeit_id")->AsInteger();
+    EXPECT_EQ(form->wqry_prolong_6m->FieldByName("zeugnis_id")->AsInteger(), 11);
+    EXPECT_GT(key, 0);
+    form->wqry_prolong_6m->FieldByName("bestaetiger")->SetAsString("Meister");
+    form->wqry_prolong_6m->Post();
+    EXPECT_EQ(s(stored(QString("SELECT zeugnis_id || '/' || bestaetiger || '/' || substr(bestaetig_am, 1, 10) FROM "
+                               "qs_z_tat WHERE taetigkeit_id = %1")
+                           .arg(key))
+                    .toString()),
+              "11/Meister/2027-01-31");
+
+    // Copying a confirmation takes everything but its key and its date.
+    form->wqry_prolong_6m->Locate("taetigkeit_id", 900);
+    form->wqry_prolong_6m->FieldByName("dienststellung"); // present
+    c<QWidget>("dbg_prolong")->setFocus();
+    NESetActiveDataSet(form->NE, form->wqry_prolong_6m, QString(), TNEoptions(), TNEoptions());
+    form->CopyActiveRecord();
+    ASSERT_EQ(form->wqry_prolong_6m->State(), dsInsert);
+    EXPECT_EQ(s(form->wqry_prolong_6m->FieldByName("bestaetiger")->AsString()), "Alt");
+    EXPECT_NE(form->wqry_prolong_6m->FieldByName("taetigkeit_id")->AsInteger(), 900);
+    EXPECT_EQ(s(DateTimeToQDateTime(form->wqry_prolong_6m->FieldByName("bestaetig_am")->AsDateTime())
+                    .date()
+                    .toString(Qt::ISODate)),
+              "2027-01-31");
+    form->wqry_prolong_6m->Post();
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM qs_z_tat WHERE zeugnis_id = 11").toInt(), 4);
+}
+
+// An operator's certificate: its keys and defaults, the fields derived from
+// the test date (day clipped to the month) and from process, device,
+// robot, seam sensor and bead technique, written to both tables.
+TEST_F(CertPersonalWindow, OperatorsCertificateDerivesItsFields)
+{
+    form->wqry_qs_persn->Locate("schweisser_id", 3);
+    c<QTabWidget>("pc_personal")->setCurrentWidget(c<QWidget>("TabSheet_EN1418"));
+    ASSERT_TRUE(form->wqry_mach->Active());
+    EXPECT_EQ(form->ActiveDataSource->DataSet(), form->wqry_mach);
+    form->wqry_mach->Append();
+    auto *m = form->wqry_mach;
+    const int key = m->FieldByName("zeugnis_id")->AsInteger();
+    EXPECT_EQ(m->FieldByName("zeugnis_id_1")->AsInteger(), key);
+    EXPECT_EQ(s(m->FieldByName("cert_type")->AsString()), "MACHINE");
+    EXPECT_EQ(s(m->FieldByName("zeug_regelwerk")->AsString()), "EN 1418");
+    EXPECT_EQ(m->FieldByName("funktionsprf_jn")->AsInteger(), 0);
+    struct Case
+    {
+        QDate tested, current, max;
+    };
+    for (const Case &cs : {Case{QDate(2026, 8, 31), QDate(2027, 2, 28), QDate(2028, 8, 31)},
+                           Case{QDate(2027, 8, 31), QDate(2028, 2, 29), QDate(2029, 8, 31)},
+                           Case{QDate(2028, 2, 29), QDate(2028, 8, 29), QDate(2030, 2, 28)}}) {
+        m->FieldByName("pruefdatum")->SetAsDateTime(QDateToDateTime(cs.tested));
+        EXPECT_EQ(DateTimeToQDateTime(m->FieldByName("gueltig_aktuell")->AsDateTime()).date(), cs.current);
+        EXPECT_EQ(DateTimeToQDateTime(m->FieldByName("gueltig_max")->AsDateTime()).date(), cs.max);
+    }
+    m->FieldByName("prozess")->SetAsString("MAG");
+    m->FieldByName("schweinrichtung")->SetAsString("vollmechanisch");
+    m->FieldByName("roboter")->SetAsString("R-1");
+    EXPECT_EQ(s(m->FieldByName("gb_prozess")->AsString()), "MAG");
+    EXPECT_EQ(s(m->FieldByName("gb_schweinrichtung")->AsString()), "vollmechanisch");
+    EXPECT_EQ(s(m->FieldByName("gb_roboter")->AsString()), "R-1");
+    m->FieldByName("nahtsensor_jn")->SetAsInteger(1);
+    EXPECT_EQ(s(m->FieldByName("gb_nahtsensor")->AsString()), "mit");
+    m->FieldByName("nahtsensor_jn")->SetAsInteger(0);
+    EXPECT_EQ(s(m->FieldByName("gb_nahtsensor")->AsString()), "ohne");
+    const std::pair<int, const char *> techniques[] = {
+        {1, "Einzelraupentechnik"}, {2, "Einzelraupen-/Mehrfachraupentechnik"}, {3, ""}};
+    for (const auto &[value, text] : techniques) {
+        m->FieldByName("raupentechnik")->SetAsInteger(value);
+        EXPECT_EQ(s(m->FieldByName("gb_raupentechnik")->AsString()), text);
+    }
+    m->FieldByName("raupentechnik")->SetAsInteger(2);
+    m->FieldByName("pruef_nr")->SetAsString("M-1");
+    m->Post();
+    EXPECT_EQ(s(stored(QString("SELECT cert_type || '/' || schweisser_id || '/' || pruef_nr || '/' || "
+                               "substr(gueltig_max, 1, 10) FROM qs_z_287 WHERE zeugnis_id = %1")
+                           .arg(key))
+                    .toString()),
+              "MACHINE/3/M-1/2030-02-28");
+    EXPECT_EQ(s(stored(QString("SELECT gb_prozess || '/' || gb_raupentechnik || '/' || gb_nahtsensor FROM qs_z_mch "
+                               "WHERE zeugnis_id = %1")
+                           .arg(key))
+                    .toString()),
+              "MAG/Einzelraupen-/Mehrfachraupentechnik/ohne");
+    // The manual certificates' page does not show it.
+    showCerts(3);
+    EXPECT_FALSE(form->wqry_cert->Locate("zeugnis_id", key));
+    // Deleting the welder is refused for the operator's certificate... after
+    // the manual one, which comes first.
+    db.execute("DELETE FROM qs_z_prf WHERE zeugnis_id = 30");
+    db.execute("DELETE FROM qs_z_287 WHERE zeugnis_id = 30");
+    boxes.answer(mbOK);
+    EXPECT_ANY_THROW(form->CheckWelderDelete());
+    EXPECT_EQ(s(boxes.last().text), "Löschen Sie zuerst alle Zeugnisse EN 1418");
+}
+
+// The criteria of the search mask beyond the validity: a process criterion
+// alone lists the active welders with a manual certificate of that process
+// and only the matching test pieces; the operators' page stays unfiltered;
+// a thickness that is no number adds nothing; names take wildcards.
+TEST_F(CertPersonalWindow, SearchCriteriaFilterWeldersAndTestPieces)
+{
+    db.execute("UPDATE qs_z_prf SET prozess = 'WIG-Schweißen' WHERE zeugnis_id IN (20, 40) OR "
+               "(zeugnis_id = 10 AND zeugnis_teil_nr = 2)");
+    db.execute("INSERT INTO qs_z_287 (zeugnis_id, schweisser_id, cert_type, zeug_regelwerk, gueltig_aktuell) VALUES "
+               "(70, 1, 'MACHINE', 'EN 1418', '2030-01-01 00:00:00')");
+    db.execute("INSERT INTO qs_z_mch (zeugnis_id, prozess) VALUES (70, 'MAG')");
+    auto *process = c<QComboBox>("se_prozess");
+    process->setCurrentText(QString::fromUtf8("WIG-Schweißen"));
+    ASSERT_EQ(s(process->currentText()), "WIG-Schweißen");
+    c<QPushButton>("btn_ApplyFilter")->click();
+    // Bode is archived: the validity "alle" lists active welders only.
+    EXPECT_EQ(welders(), (QStringList{"Albers", "Dahl"}));
+    showCerts(1);
+    ASSERT_EQ(form->wqry_cert->RecordCount(), 1);
+    EXPECT_EQ(form->wqry_cert->FieldByName("zeugnis_teil_nr")->AsInteger(), 2);
+    c<QTabWidget>("pc_personal")->setCurrentWidget(c<QWidget>("TabSheet_EN1418"));
+    EXPECT_EQ(form->wqry_mach->RecordCount(), 1);
+
+    // A thickness that reads as no number is no criterion; one that does is.
+    c<QLineEdit>("se_dicke")->setText("zehn");
+    c<QPushButton>("btn_ApplyFilter")->click();
+    EXPECT_EQ(welders(), (QStringList{"Albers", "Dahl"}));
+    c<QLineEdit>("se_dicke")->setText("8");
+    c<QPushButton>("btn_ApplyFilter")->click();
+    EXPECT_TRUE(welders().isEmpty());
+
+    c<QPushButton>("btn_ClearFields")->click();
+    EXPECT_TRUE(c<QLineEdit>("se_dicke")->text().isEmpty());
+    EXPECT_TRUE(process->currentText().isEmpty());
+    c<QLineEdit>("se_nachname")->setText("?ah*");
+    c<QPushButton>("btn_ApplyFilter")->click();
+    EXPECT_EQ(welders(), (QStringList{"Dahl"}));
+    // A header criterion: any certificate type that meets it; the operators'
+    // page is filtered by it too.
+    c<QPushButton>("btn_ClearFields")->click();
+    c<QLineEdit>("se_zeug_regelwerk")->setText("EN 1418");
+    c<QPushButton>("btn_ApplyFilter")->click();
+    EXPECT_EQ(welders(), (QStringList{"Albers"}));
+    EXPECT_EQ(form->wqry_cert->RecordCount(), 0);
+    // Hostile text stays a value.
+    c<QLineEdit>("se_zeug_regelwerk")->setText("x') OR (1=1");
+    c<QPushButton>("btn_ApplyFilter")->click();
+    EXPECT_TRUE(welders().isEmpty());
+    c<QPushButton>("btn_DeleteFilter")->click();
+    EXPECT_EQ(welders().size(), 4);
+    showCerts(1);
+    EXPECT_EQ(form->wqry_cert->RecordCount(), 3);
+}
+
+// Copying a welder or a certificate gives a new record with a new key and
+// the other fields of the copied one.
+TEST_F(CertPersonalWindow, CopiedRecordsGetNewKeys)
+{
+    form->wqry_qs_persn->Locate("schweisser_id", 4);
+    form->CopyActiveRecord();
+    ASSERT_EQ(form->wqry_qs_persn->State(), dsInsert);
+    const int welder = form->wqry_qs_persn->FieldByName("schweisser_id")->AsInteger();
+    EXPECT_NE(welder, 4);
+    EXPECT_EQ(s(form->wqry_qs_persn->FieldByName("nachname")->AsString()), "Dahl");
+    form->wqry_qs_persn->FieldByName("schweisser_nr")->SetAsString("S-44");
+    form->wqry_qs_persn->Post();
+    EXPECT_EQ(s(stored(QString("SELECT nachname || '/' || schweisser_nr FROM qs_persn WHERE schweisser_id = %1")
+                           .arg(welder))
+                    .toString()),
+              "Dahl/S-44");
+
+    showCerts(1);
+    ASSERT_TRUE(form->wqry_cert->Locate("zeugnis_teil_nr", 2));
+    NESetActiveDataSet(form->NE, form->wqry_cert, QString(), TNEoptions(), TNEoptions());
+    form->CopyActiveRecord();
+    ASSERT_EQ(form->wqry_cert->State(), dsInsert);
+    const int cert = form->wqry_cert->FieldByName("zeugnis_id")->AsInteger();
+    EXPECT_NE(cert, 10);
+    EXPECT_EQ(form->wqry_cert->FieldByName("zeugnis_id_1")->AsInteger(), cert);
+    EXPECT_EQ(form->wqry_cert->FieldByName("zeugnis_teil_nr")->AsInteger(), 1);
+    form->wqry_cert->Post();
+    EXPECT_EQ(s(stored(QString("SELECT Z.pruef_nr || '/' || R.zeugnis_nahtart || '/' || R.schwposition FROM qs_z_287 Z "
+                               "JOIN qs_z_prf R ON R.zeugnis_id = Z.zeugnis_id WHERE Z.zeugnis_id = %1")
+                           .arg(cert))
+                    .toString()),
+              "Z-10/P FW/PB");
+}
+
+// The employer's text: name, country-postcode and town with three blanks
+// between, at most 100 characters; choosing an employer writes it.
+TEST_F(CertPersonalWindow, EmployerTextFollowsTheChosenCompany)
+{
+    struct Case
+    {
+        const char *name, *land, *plz, *ort, *text;
+    };
+    const Case cases[] = {
+        {"Stahlbau", "D", "12345", "Bonn", "Stahlbau   D-12345   Bonn"},
+        {"Stahlbau", "", "12345", "Bonn", "Stahlbau   12345   Bonn"},
+        {"Stahlbau", "A", "", "", "Stahlbau   A"},
+        {"Stahlbau", "", "", "Bonn", "Stahlbau   Bonn"},
+        {"Stahlbau", "", "", "", "Stahlbau"},
+    };
+    for (const Case &cs : cases)
+        EXPECT_EQ(s(Tw_tuv_cert_personal_form::EmployerText(cs.name, cs.land, cs.plz, cs.ort)), cs.text);
+    EXPECT_EQ(Tw_tuv_cert_personal_form::EmployerText(QString(90, 'x'), "D", "12345", "Bonn").size(), 100);
+
+    db.execute("INSERT INTO qs_firma (firma_id, name, land, plz, ort) VALUES (77, 'Kessel GmbH', 'D', '40210', "
+               "'Düsseldorf')");
+    form->wqry_qs_persn->Locate("schweisser_id", 1);
+    form->wqry_qs_persn->Edit();
+    form->wqry_qs_persn->FieldByName("firma_id")->SetAsInteger(77);
+    EXPECT_EQ(s(form->wqry_qs_persn->FieldByName("beschaeftigt")->AsString()), "Kessel GmbH   D-40210   Düsseldorf");
+    form->wqry_qs_persn->Post();
+    EXPECT_EQ(s(stored("SELECT beschaeftigt FROM qs_persn WHERE schweisser_id = 1").toString()),
+              "Kessel GmbH   D-40210   Düsseldorf");
+}
+
+// A welder is posted only with surname, given names and number, tested in
+// this order; the first missing one is named and gets the focus.
+TEST_F(CertPersonalWindow, WelderNeedsNameAndNumber)
+{
+    form->wqry_qs_persn->Append();
+    form->wqry_qs_persn->FieldByName("nachname")->SetAsString("Neu");
+    boxes.answer(mbOK);
+    EXPECT_ANY_THROW(form->wqry_qs_persn->Post());
+    EXPECT_EQ(form->wqry_qs_persn->State(), dsInsert);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains("Vorname")) << s(boxes.last().text);
+    EXPECT_EQ(form->focusWidget(), c<QWidget>("dbe_vorname"));
+    form->wqry_qs_persn->FieldByName("vorname")->SetAsString("Nina");
+    boxes.answer(mbOK);
+    EXPECT_ANY_THROW(form->wqry_qs_persn->Post());
+    EXPECT_TRUE(boxes.last().text.contains("Schweißer-Nr.")) << s(boxes.last().text);
+    form->wqry_qs_persn->FieldByName("schweisser_nr")->SetAsString("S-09");
+    form->wqry_qs_persn->Post();
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM qs_persn WHERE schweisser_nr = 'S-09'").toInt(), 1);
+}
+
+// A document opens only when its path names an existing regular file, and
+// then through the desktop's handler.
+TEST_F(CertPersonalWindow, DocumentsOpenOnlyExistingFiles)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Zeugnis.pdf");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n");
+    }
+    QStringList opened;
+    SetShellOpenHandler([&opened](const QUrl &url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    auto restore = qScopeGuard([] { SetShellOpenHandler({}); });
+    db.execute("INSERT INTO qs_persn_doku (persn_doku_id, schweisser_id, titel, pfad) VALUES (1, 1, 'A', ?), "
+               "(2, 1, 'B', ?), (3, 1, 'C', ?), (4, 1, 'D', 'xdg-open /etc/passwd')",
+               {file, dir.path(), dir.filePath("fehlt.pdf")});
+    form->wqry_qs_persn->Locate("schweisser_id", 1);
+    c<QTabWidget>("pc_personal")->setCurrentWidget(c<QWidget>("TabSheet_Doku"));
+    ASSERT_EQ(form->qry_doku->RecordCount(), 4);
+    EXPECT_EQ(form->ActiveDataSource->DataSet(), form->qry_doku);
+    const std::pair<int, bool> cases[] = {{1, true}, {2, false}, {3, false}, {4, false}};
+    for (const auto &[id, opens] : cases) {
+        ASSERT_TRUE(form->qry_doku->Locate("persn_doku_id", id));
+        EXPECT_EQ(form->OpenCurrentDocument(), opens) << id;
+    }
+    EXPECT_EQ(opened, QStringList{QFileInfo(file).absoluteFilePath()});
+
+    // The list shows one item per document: title, revision, path.
+    auto *list = c<TkvcDBListControl>("lc_test_doc");
+    ASSERT_EQ(list->topLevelItemCount(), 4);
+    EXPECT_EQ(s(list->topLevelItem(0)->text(0)), "A");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), file);
+    // Removing one asks first, with the document's title.
+    ASSERT_TRUE(form->qry_doku->Locate("persn_doku_id", 1));
+    list->setCurrentItem(list->topLevelItem(0));
+    boxes.answer(mbNo);
+    list->DeleteFocusedItem();
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(s(boxes.last().text), "Wollen Sie wirklich das Dokument \"A\" entfernen?");
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM qs_persn_doku").toInt(), 4);
+
+    // A new document belongs to the current welder.
+    form->qry_doku->Append();
+    EXPECT_EQ(form->qry_doku->FieldByName("schweisser_id")->AsInteger(), 1);
+    form->qry_doku->FieldByName("titel")->SetAsString("Neu");
+    form->qry_doku->Post();
+    EXPECT_EQ(stored("SELECT schweisser_id FROM qs_persn_doku WHERE titel = 'Neu'").toInt(), 1);
+}
+
+// The order chosen by a column title comes back when the window is opened again.
+TEST_F(CertPersonalWindow, TitleClickOrderComesBackOnReopening)
+{
+    TwwDBGrid *grid = c<TwwDBGrid>("wdgr_persn");
+    const QString key = GridSettingsKey(grid);
+    int order = -1;
+    for (int i = 0; i < 2 && order != 2; ++i) {
+        grid->OnTitleButtonClick(grid, QStringLiteral("schweisser_nr"));
+        ReadPrgStateInt(key, QStringLiteral("ORDER"), order);
+    }
+    ASSERT_EQ(order, 2);
+    EXPECT_EQ(welders(), (QStringList{"Dahl", "Claus", "Bode", "Albers"}));
+    // A new filter keeps the order.
+    c<QPushButton>("btn_DeleteFilter")->click();
+    EXPECT_EQ(welders(), (QStringList{"Dahl", "Claus", "Bode", "Albers"}));
+    form.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form.reset(CreateForm<Tw_tuv_cert_personal_form>());
+    form->Today = [] { return kToday; };
+    form->show();
+    EXPECT_EQ(welders(), (QStringList{"Dahl", "Claus", "Bode", "Albers"}));
+    TwwDBGrid *again = c<TwwDBGrid>("wdgr_persn");
+    EXPECT_EQ(GetGridFieldSortOrder(again, form->wqry_qs_persn->FieldByName("schweisser_nr")), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The material group's and the backing's categories follow the
+// certificate's standard and joint type when the field is entered.
+TEST_F(CertPersonalWindow, CategoriesSwitchOnEntry)
+{
+    const std::pair<const char *, const char *> standards[] = {
+        {"EN ISO 9606-2", "K_WST_GRUPPE_ALU"},  {"EN ISO 9606-3", "K_WST_GRUPPE_KUPFER"},
+        {"EN ISO 9606-4", "K_WST_GRUPPE_NICKEL"}, {"EN ISO 9606-5", "K_WST_GRUPPE_TITAN"},
+        {"EN 287-1", "K_WST_GRUPPE_STAHL"},       {"", "K_WST_GRUPPE_STAHL"}};
+    for (const auto &[standard, category] : standards)
+        EXPECT_EQ(s(Tw_tuv_cert_personal_form::MaterialGroupCategory(standard)), category) << standard;
+    EXPECT_EQ(s(Tw_tuv_cert_personal_form::BackingCategory("P FW")), "K_CERT_NAHTAUSF_FW");
+    EXPECT_EQ(s(Tw_tuv_cert_personal_form::BackingCategory("T BW")), "K_CERT_NAHTAUSF_BW");
+
+    db.execute("UPDATE qs_z_287 SET zeug_regelwerk = 'EN ISO 9606-2' WHERE zeugnis_id = 10");
+    showCerts(1);
+    ASSERT_TRUE(form->wqry_cert->Locate("zeugnis_teil_nr", 2));
+    auto *group = c<TwwCateg>("lcat_c_werkstoff_gruppe");
+    auto *backing = c<TwwCateg>("lcat_c_badsicherung");
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(group, &in);
+    QApplication::sendEvent(backing, &in);
+    EXPECT_EQ(s(group->Catergory()), "K_WST_GRUPPE_ALU");
+    EXPECT_EQ(s(backing->Catergory()), "K_CERT_NAHTAUSF_FW");
+    // The boxes show the certificate's values.
+    EXPECT_EQ(s(c<TwwCateg>("lcat_c_prozess")->currentText()), "MAG-Schweißen");
+    EXPECT_EQ(s(c<QComboBox>("dbcb_c_zeugnis_nahtart")->currentText()), "P FW");
+
+    // The search mask's backing criterion follows the joint-type criterion.
+    auto *criterion = c<QComboBox>("se_badsicherung");
+    auto terms = [criterion] {
+        QStringList list;
+        for (int i = 0; i < criterion->count(); ++i)
+            list << criterion->itemText(i);
+        return list;
+    };
+    c<QLineEdit>("se_zeugnis_nahtart")->setText("P FW");
+    QApplication::sendEvent(criterion, &in);
+    EXPECT_EQ(terms(), (QStringList{"sl", "ml"}));
+    c<QLineEdit>("se_zeugnis_nahtart")->setText("P BW");
+    QApplication::sendEvent(criterion, &in);
+    EXPECT_TRUE(terms().contains("ss nb"));
+    criterion->setEditText("ss nb");
+    c<QPushButton>("btn_ApplyFilter")->click();
+    EXPECT_EQ(welders(), (QStringList{"Albers", "Claus", "Dahl"}));
+    criterion->setEditText("ml");
+    c<QPushButton>("btn_ApplyFilter")->click();
+    EXPECT_TRUE(welders().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// "MS Excel" writes the welder list as filtered, whatever page is shown; the
+// workbook is read back with a spreadsheet reader.
+TEST_F(CertPersonalWindow, ExcelExportWritesTheWelderList)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("program");
+    QDir(dir.path()).mkpath("user");
+    QDir(dir.path()).mkpath("out");
+    SetExcelWizardFolders(dir.filePath("program"), dir.filePath("user"));
+    SetExcelExportFolder(dir.filePath("out"));
+    QStringList opened;
+    SetShellOpenHandler([&opened](const QUrl &url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    auto restore = qScopeGuard([] {
+        SetShellOpenHandler({});
+        SetExcelWizardFolders(QString(), QString());
+        SetExcelExportFolder(QString());
+    });
+    auto *excel = form->findChild<QAction *>("mnu_Extras_Export_MSExcel");
+    ASSERT_NE(excel, nullptr);
+    EXPECT_TRUE(excel->isEnabled());
+    EXPECT_FALSE(form->findChild<QAction *>("mnu_Extras_Export_MSWord")->isVisible());
+    c<QRadioButton>("rb_valid")->setChecked(true);
+    c<QPushButton>("btn_ApplyFilter")->click(); // Albers and Dahl; the certificates page is shown
+    WhenModalShown(QStringLiteral("w_wiz_select_excel_field"),
+                   [](QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("b_finish"))->click(); });
+    excel->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    QProcess reader;
+    // The system interpreter carries the spreadsheet reader (python3-openpyxl).
+    reader.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3", {"-c",
+                             "import sys, openpyxl\n"
+                             "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                             "print('|'.join(str(c.value) for row in ws.iter_rows() for c in row))",
+                             opened.front()});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    const QString cells = QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
+    EXPECT_TRUE(cells.contains("Albers")) << s(cells) << s(QString::fromUtf8(reader.readAllStandardError()));
+    EXPECT_TRUE(cells.contains("Dahl")) << s(cells);
+    EXPECT_FALSE(cells.contains("Claus")) << s(cells);
+    EXPECT_FALSE(cells.contains("Z-10")) << s(cells); // no certificate rows
+}
+
+} // namespace
+
+namespace {
+
+// Nothing is inserted without what it belongs to: no certificate without a
+// welder, no confirmation without a certificate.
+TEST_F(CertPersonalWindow, NoRecordWithoutItsOwner)
+{
+    db.execute("INSERT INTO qs_persn (schweisser_id, schweisser_nr, nachname, vorname) VALUES (8, 'S-08', 'Ohne', 'O')");
+    form->ClearFilter();
+    showCerts(8);
+    ASSERT_TRUE(form->wqry_cert->IsEmpty());
+    EXPECT_ANY_THROW(form->wqry_prolong_6m->Append());
+    EXPECT_NE(form->wqry_prolong_6m->State(), dsInsert);
+    c<QRadioButton>("rb_valid")->setChecked(true);
+    c<QLineEdit>("se_nachname")->setText("Niemand");
+    c<QPushButton>("btn_ApplyFilter")->click();
+    ASSERT_TRUE(form->wqry_qs_persn->IsEmpty());
+    EXPECT_ANY_THROW(form->wqry_cert->Append());
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM qs_z_287 WHERE schweisser_id IS NULL").toInt(), 0);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM qs_z_tat").toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A title click sorts the certificates; the order stays while other
+// welders are shown, each with only his own certificates.
+TEST_F(CertPersonalWindow, CertificateSortOutlivesTheWelder)
+{
+    showCerts(1);
+    TwwDBGrid *grid = c<TwwDBGrid>("DBGrid_Zeugnis");
+    const QString key = GridSettingsKey(grid);
+    int order = -1;
+    for (int i = 0; i < 2 && order != 2; ++i) {
+        grid->OnTitleButtonClick(grid, QStringLiteral("pruef_nr"));
+        ReadPrgStateInt(key, QStringLiteral("ORDER"), order);
+    }
+    ASSERT_EQ(order, 2);
+    auto numbers = [this] {
+        QStringList list;
+        for (form->wqry_cert->First(); !form->wqry_cert->Eof(); form->wqry_cert->Next())
+            list << form->wqry_cert->FieldByName("pruef_nr")->AsString();
+        return list;
+    };
+    EXPECT_EQ(numbers().first(), "Z-11");
+    form->wqry_qs_persn->Locate("schweisser_id", 4);
+    EXPECT_EQ(numbers(), QStringList{"Z-40"});
+    db.execute("INSERT INTO qs_z_287 (zeugnis_id, schweisser_id, cert_type, pruef_nr) VALUES (41, 4, 'CERT', 'Z-41')");
+    db.execute("INSERT INTO qs_z_prf (zeugnis_id, zeugnis_teil_nr) VALUES (41, 1)");
+    form->wqry_qs_persn->Locate("schweisser_id", 1);
+    form->wqry_qs_persn->Locate("schweisser_id", 4);
+    EXPECT_EQ(numbers(), (QStringList{"Z-41", "Z-40"}));
+    // Opened again, the window shows the certificates in the chosen order.
+    form.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form.reset(CreateForm<Tw_tuv_cert_personal_form>());
+    form->Today = [] { return kToday; };
+    form->show();
+    showCerts(4);
+    EXPECT_EQ(numbers(), (QStringList{"Z-41", "Z-40"}));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The column layouts of the welder grid and of the open grids come back
+// when the window is opened again.
+TEST_F(CertPersonalWindow, ColumnLayoutsComeBack)
+{
+    showCerts(1);
+    TwwDBGrid *welders = c<TwwDBGrid>("wdgr_persn");
+    TwwDBGrid *certs = c<TwwDBGrid>("DBGrid_Zeugnis");
+    welders->setColumnWidth(2, 222);
+    certs->setColumnWidth(2, 333);
+    const int welderWidth = welders->columnWidth(2), certWidth = certs->columnWidth(2);
+    form.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form.reset(CreateForm<Tw_tuv_cert_personal_form>());
+    form->show();
+    EXPECT_NEAR(c<TwwDBGrid>("wdgr_persn")->columnWidth(2), welderWidth, 12);
+    showCerts(1);
+    EXPECT_NEAR(c<TwwDBGrid>("DBGrid_Zeugnis")->columnWidth(2), certWidth, 12);
 }
 
 } // namespace

@@ -27,11 +27,11 @@
 
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPdfDocument>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QMdiSubWindow>
-#include <QPdfDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -76,15 +76,13 @@ TWeldingTask task(int m1, const char *g1, int m2, const char *g2, bool groups, c
 
 const BuilderCase kBuilderCases[] = {
     {"empty mask", task(0, "", 0, "", false, "", ""), "", "", ""},
-    {"thickness 12, open upper bounds",
-     task(0, "", 0, "", false, "12", ""),
+    {"thickness 12, open upper bounds", task(0, "", 0, "", false, "12", ""),
      "((Qs_z_prf.gb_dicke_von <= 12) AND (Qs_z_prf.gb_dicke_bis >= 12 OR Qs_z_prf.gb_dicke_bis IS NULL OR "
      "Qs_z_prf.gb_dicke_bis = 0)) AND ",
      "",
      "((Qs_wps.gb_dicke_von <= 12) AND (Qs_wps.gb_dicke_bis >= 12 OR Qs_wps.gb_dicke_bis IS NULL OR "
      "Qs_wps.gb_dicke_bis = 0))"},
-    {"decimal comma",
-     task(0, "", 0, "", false, " 2,5 ", "168,3"),
+    {"decimal comma", task(0, "", 0, "", false, " 2,5 ", "168,3"),
      "((Qs_z_prf.gb_dicke_von <= 2.5) AND (Qs_z_prf.gb_dicke_bis >= 2.5 OR Qs_z_prf.gb_dicke_bis IS NULL OR "
      "Qs_z_prf.gb_dicke_bis = 0)) AND ((Qs_z_prf.gb_durchm_von <= 168.3) AND (Qs_z_prf.gb_durchm_bis >= 168.3 OR "
      "Qs_z_prf.gb_durchm_bis IS NULL OR Qs_z_prf.gb_durchm_bis = 0)) AND ",
@@ -92,43 +90,26 @@ const BuilderCase kBuilderCases[] = {
      "((Qs_wps.gb_durchm_von <= 168.3) AND (Qs_wps.gb_durchm_bis >= 168.3 OR Qs_wps.gb_durchm_bis IS NULL OR "
      "Qs_wps.gb_durchm_bis = 0)) AND ((Qs_wps.gb_dicke_von <= 2.5) AND (Qs_wps.gb_dicke_bis >= 2.5 OR "
      "Qs_wps.gb_dicke_bis IS NULL OR Qs_wps.gb_dicke_bis = 0))"},
-    {"thickness 0: a WPS condition only",
-     task(0, "", 0, "", false, "0", ""),
-     "",
-     "",
+    {"thickness 0: a WPS condition only", task(0, "", 0, "", false, "0", ""), "", "",
      "((Qs_wps.gb_dicke_von <= 0) AND (Qs_wps.gb_dicke_bis >= 0 OR Qs_wps.gb_dicke_bis IS NULL OR "
      "Qs_wps.gb_dicke_bis = 0))"},
     {"no number, no condition", task(0, "", 0, "", false, "zwölf", "1e999"), "", "", ""},
-    {"same material",
-     task(7, "1.1", 0, "", false, "", ""),
-     "",
-     "(Qs_z_287.werkstoff_1 = 7) AND ",
+    {"same material", task(7, "1.1", 0, "", false, "", ""), "", "(Qs_z_287.werkstoff_1 = 7) AND ",
      "(Qs_naht.werkstoff_1 = 7 OR Qs_naht.werkstoff_2 = 7)"},
-    {"the second material alone",
-     task(0, "", 9, "", false, "", ""),
-     "",
-     "",
+    {"the second material alone", task(0, "", 9, "", false, "", ""), "", "",
      "(Qs_naht.werkstoff_1 = 9 OR Qs_naht.werkstoff_2 = 9)"},
-    {"two equal materials",
-     task(7, "", 7, "", false, "", ""),
-     "",
-     "(Qs_z_287.werkstoff_1 = 7) AND ",
+    {"two equal materials", task(7, "", 7, "", false, "", ""), "", "(Qs_z_287.werkstoff_1 = 7) AND ",
      "(Qs_naht.werkstoff_1 = 7 AND Qs_naht.werkstoff_2 = 7)"},
-    {"two materials in either order",
-     task(7, "", 9, "", false, "", ""),
-     "",
-     "(Qs_z_287.werkstoff_1 = 7) AND ",
+    {"two materials in either order", task(7, "", 9, "", false, "", ""), "", "(Qs_z_287.werkstoff_1 = 7) AND ",
      "((Qs_naht.werkstoff_1 = 7 AND Qs_naht.werkstoff_2 = 9) OR (Qs_naht.werkstoff_2 = 7 AND Qs_naht.werkstoff_1 = "
      "9))"},
-    {"group 8.1: the group or its main group as an item",
-     task(7, " 8.1 ", 0, "", true, "", ""),
+    {"group 8.1: the group or its main group as an item", task(7, " 8.1 ", 0, "", true, "", ""),
      "(((', ' + Qs_z_prf.gb_werkstoffgr + ',') LIKE '%, 8.1,%') OR ((', ' + Qs_z_prf.gb_werkstoffgr + ',') LIKE "
      "'%, 8,%')) AND ",
      "",
      "((Qs_naht.werkstoff_1 IN (SELECT W.werkstoff_id FROM kv.qs_stoff W WHERE (W.gruppe_en2004='8.1'))) OR "
      "(Qs_naht.werkstoff_2 IN (SELECT W.werkstoff_id FROM kv.qs_stoff W WHERE (W.gruppe_en2004='8.1'))))"},
-    {"groups of both materials",
-     task(7, "1.1", 9, "8.1", true, "", ""),
+    {"groups of both materials", task(7, "1.1", 9, "8.1", true, "", ""),
      "(((', ' + Qs_z_prf.gb_werkstoffgr + ',') LIKE '%, 1.1,%') OR ((', ' + Qs_z_prf.gb_werkstoffgr + ',') LIKE "
      "'%, 1,%')) AND ",
      "",
@@ -136,20 +117,15 @@ const BuilderCase kBuilderCases[] = {
      "(Qs_naht.werkstoff_2 IN (SELECT W.werkstoff_id FROM kv.qs_stoff W WHERE (W.gruppe_en2004='8.1')))) OR "
      "((Qs_naht.werkstoff_2 IN (SELECT W.werkstoff_id FROM kv.qs_stoff W WHERE (W.gruppe_en2004='1.1'))) AND "
      "(Qs_naht.werkstoff_1 IN (SELECT W.werkstoff_id FROM kv.qs_stoff W WHERE (W.gruppe_en2004='8.1')))))"},
-    {"a group of pattern characters is matched as written",
-     task(7, "1_%'", 0, "", true, "", ""),
-     "(((', ' + Qs_z_prf.gb_werkstoffgr + ',') LIKE '%, 1[_][%]'',%')) AND ",
-     "",
+    {"a group of pattern characters is matched as written", task(7, "1_%'", 0, "", true, "", ""),
+     "(((', ' + Qs_z_prf.gb_werkstoffgr + ',') LIKE '%, 1[_][%]'',%')) AND ", "",
      "((Qs_naht.werkstoff_1 IN (SELECT W.werkstoff_id FROM kv.qs_stoff W WHERE (W.gruppe_en2004='1_%'''))) OR "
      "(Qs_naht.werkstoff_2 IN (SELECT W.werkstoff_id FROM kv.qs_stoff W WHERE (W.gruppe_en2004='1_%'''))))"},
-    {"process by its code",
-     task(0, "", 0, "", false, "", "", "MAG-Schweißen", "135"),
-     "(((', ' + Qs_z_prf.gb_prozess + ',') LIKE '%[ /]135[ ,/]%')) AND ",
-     "",
+    {"process by its code", task(0, "", 0, "", false, "", "", "MAG-Schweißen", "135"),
+     "(((', ' + Qs_z_prf.gb_prozess + ',') LIKE '%[ /]135[ ,/]%')) AND ", "",
      "(EXISTS (SELECT * FROM kv.qs_wpsna NA, kv.qs_wpsfl FL WHERE (NA.wps_id = Qs_wps.wps_id) AND "
      "(FL.wps_nahtaufb_id = NA.wps_nahtaufb_id) AND (FL.prozess = 'MAG-Schweißen')))"},
-    {"a code of two processes asks for both",
-     task(0, "", 0, "", false, "", "", "x' OR 1=1 --", "141/111"),
+    {"a code of two processes asks for both", task(0, "", 0, "", false, "", "", "x' OR 1=1 --", "141/111"),
      "(((', ' + Qs_z_prf.gb_prozess + ',') LIKE '%[ /]141[ ,/]%') AND ((', ' + Qs_z_prf.gb_prozess + ',') LIKE "
      "'%[ /]111[ ,/]%')) AND ",
      "",
@@ -428,10 +404,8 @@ TEST_F(TaskSearchWindow, ProcessIsMatchedByItsCodeAsAnItem)
         const char *term;
         std::set<int> certificates, wps;
     } cases[] = {
-        {"MAG-Schweißen", {10, 12}, {101}},
-        {"MAG-Schweißen mit Fülldraht", {12}, {}},
-        {"WIG-Schweißen", {11}, {}},
-        {"Lichtbogenhandschweißen", {11}, {}},
+        {"MAG-Schweißen", {10, 12}, {101}}, {"MAG-Schweißen mit Fülldraht", {12}, {}},
+        {"WIG-Schweißen", {11}, {}},        {"Lichtbogenhandschweißen", {11}, {}},
         {"Gasschweißen", {}, {}},
     };
     for (const auto &c : cases) {
@@ -541,10 +515,30 @@ TEST_F(WpsListReport, TitleFollowsTheKindOfTheFirstRowAndColumnsPrintTheirTexts)
     c12();
     const QString german = printed([this] { form->mnu_Extras_PrintList_WPS->trigger(); }, "task_de");
     EXPECT_EQ(w<QTabWidget>("PageControl")->currentWidget(), w<QWidget>("TabSheet_WPS"));
-    for (const char *t : {"Liste Schweißanweisungen", "Werkstoff-Nr.", "WPS-Nr.", "Nahtart", "Schweißverfahren", "SZW",
-                          "Wärme", "behandlung", "Geltungsbereich", "W-100", "W-101", "K-103", "1.0425", "1.5415",
-                          "MAG-Schweißen", "mit", "ohne", "ja", "nein", ">= 5 mm", "3 - 20 mm", ">= 10 mm",
-                          "gedruckt am", "Seite 1"})
+    for (const char *t : {"Liste Schweißanweisungen",
+                          "Werkstoff-Nr.",
+                          "WPS-Nr.",
+                          "Nahtart",
+                          "Schweißverfahren",
+                          "SZW",
+                          "Wärme",
+                          "behandlung",
+                          "Geltungsbereich",
+                          "W-100",
+                          "W-101",
+                          "K-103",
+                          "1.0425",
+                          "1.5415",
+                          "MAG-Schweißen",
+                          "mit",
+                          "ohne",
+                          "ja",
+                          "nein",
+                          ">= 5 mm",
+                          "3 - 20 mm",
+                          ">= 10 mm",
+                          "gedruckt am",
+                          "Seite 1"})
         EXPECT_TRUE(german.contains(QString::fromUtf8(t))) << t << "\n" << s(german);
     EXPECT_FALSE(german.contains("W-102")) << s(german);
     EXPECT_FALSE(german.contains("Standard")) << s(german);
@@ -556,9 +550,9 @@ TEST_F(WpsListReport, TitleFollowsTheKindOfTheFirstRowAndColumnsPrintTheirTexts)
     search();
     SetCurrentLanguage(9);
     const QString english = printed([this] { form->mnu_Extras_PrintList_WPS->trigger(); }, "task_en");
-    for (const char *t : {"List of standard Welding Procedure Specifications", "Material no.", "WPS no.",
-                          "Weld type", "Welding procedure", "Filler", "Heat", "treatment", "Range of qualification",
-                          "W-100", "W-102", "1.4541", "no", "ohne", "3 - 20 mm", "2 - 10 mm", "printed on", "Page 1"})
+    for (const char *t : {"List of standard Welding Procedure Specifications", "Material no.", "WPS no.", "Weld type",
+                          "Welding procedure", "Filler", "Heat", "treatment", "Range of qualification", "W-100",
+                          "W-102", "1.4541", "no", "ohne", "3 - 20 mm", "2 - 10 mm", "printed on", "Page 1"})
         EXPECT_TRUE(english.contains(QString::fromUtf8(t))) << t << "\n" << s(english);
     EXPECT_FALSE(english.contains("nein") || english.contains("mit ")) << s(english);
 }
