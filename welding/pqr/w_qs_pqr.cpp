@@ -808,7 +808,10 @@ void Tw_qs_pqr_form::CopyPqr()
     const QString number = field(wqry_qs_pqr, "pqr_nr")->AsString();
     {
         const QScopedValueRollback<bool> copying(m_copying, true);
-        if (!CopyRecord(wqry_qs_pqr, wqry_qs_pqr, QStringLiteral("-pqr_id")))
+        // Every stored column but the key; the lookups follow their keys.
+        if (!CopyRecord(wqry_qs_pqr, wqry_qs_pqr, QStringLiteral("*,-pqr_id,-lp_*"), nullptr, {}, {},
+                        TkvcCopyOptions(cpoSkipReadOnly))
+            || wqry_qs_pqr->State() != dsInsert)
             return;
     }
     // The copy is the next revision of its number, so the revision rule finds no clash.
