@@ -292,7 +292,7 @@ void PrintPqrDetail(QWidget *owner, int pqrId, int revision)
     form->pqr_id = pqrId;
     form->pqr_revision = revision;
     try {
-        ShowReportEx(form, nullptr, 0, {}, true, 0);
+        ShowReportEx(form->r_pqr_QRep, nullptr, 0, {}, true, 0);
     } catch (const EDatabaseError &e) {
         ShowReportDatabaseError(e.Message(), form);
     }

@@ -58,7 +58,8 @@ Tpqr_ablaufende_Rep::Tpqr_ablaufende_Rep(QWidget *parent) : TForm(parent)
     pqr_ablaufende_QRep->DataSet = source;
     pqr_ablaufende_QRep->BeforePrint = [this](TQuickRep *, bool &) {
         const QDate limit = DateTimeToQDateTime(IncDateYMD(0, 1, 0, QDateToDateTime(Today()))).date();
-        AssignParam(pqr_QE, QStringLiteral("a_datum"), QDateToDateTime(limit));
+        // Bound as a date (a date number would compare as a plain number).
+        AssignParam(pqr_QE, QStringLiteral("a_datum"), QDateTime(limit, QTime(0, 0)));
         pqr_QE->Close();
         OpenDataSet(pqr_QE, kooReraise);
     };
@@ -130,7 +131,10 @@ void PrintPqrAblaufende(QWidget *owner)
     try {
         if (!BeginReport(ReportClassOf<Tpqr_ablaufende_Rep>(), pqr_ablaufende_Rep, nullptr, owner, 1, 0))
             return;
-        ShowReportEx(pqr_ablaufende_Rep, nullptr, 0, {}, true, 0);
+        auto *form = dynamic_cast<Tpqr_ablaufende_Rep *>(pqr_ablaufende_Rep);
+        if (!form)
+            return;
+        ShowReportEx(form->pqr_ablaufende_QRep, nullptr, 0, {}, true, 0);
     } catch (const std::exception &e) {
         HandleReportException(e);
     }

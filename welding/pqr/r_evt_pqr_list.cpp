@@ -252,7 +252,7 @@ void PrintPqrList(QWidget *owner, TDataSet *dataSet)
         form->evt_pqr_list_QRep->Prepare();
         form->TotalPages = form->evt_pqr_list_QRep->PageCount();
         form->HighestPage = form->TotalPages;
-        ShowReportEx(form, dataSet, 0, {}, true, 0);
+        ShowReportEx(form->evt_pqr_list_QRep, dataSet, 0, {}, true, 0);
     } catch (const std::exception &e) {
         HandleReportException(e);
     }
