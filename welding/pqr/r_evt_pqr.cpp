@@ -25,7 +25,7 @@ QObject *r_pqr_Rep = nullptr;
 namespace {
 
 constexpr int kRow = 20;
-constexpr int kLabelW = 150, kValueW = 205, kRightLabel = 370, kRightValue = 540, kRightValueW = 178;
+constexpr int kLabelW = 178, kValueW = 205, kRightLabel = 390, kRightValue = 598, kRightValueW = 120;
 
 // The two columns of record data: label base, German, English, value name.
 struct TRowDef
@@ -130,7 +130,7 @@ Tr_pqr_Rep::Tr_pqr_Rep(QWidget *parent) : TForm(parent)
     }
     top = 80;
     for (const TRowDef &r : kRightRows) {
-        AddReportLabelPair(band, QString::fromLatin1(r.base), r.german, r.english, kRightLabel, top, 170, 17, true);
+        AddReportLabelPair(band, QString::fromLatin1(r.base), r.german, r.english, kRightLabel, top, 205, 17, true);
         const bool degrees = r.value == QLatin1String("vorwaermung_tv") || r.value == QLatin1String("zwischenlagen_tz");
         addValue(QString::fromLatin1(r.value), kRightValue, top, degrees ? 60 : kRightValueW);
         if (degrees)
@@ -158,7 +158,7 @@ Tr_pqr_Rep::Tr_pqr_Rep(QWidget *parent) : TForm(parent)
     for (const auto &r : processRows) {
         AddReportLabelPair(band, QString::fromLatin1(r.base), r.german, r.english, 0, top, kLabelW, 17, true);
         for (int n = 1; n <= 3; ++n) {
-            TQRLabel *l = addValue(QString::fromLatin1(r.value) + QString::number(n), kLabelW + (n - 1) * 190, top, 186,
+            TQRLabel *l = addValue(QString::fromLatin1(r.value) + QString::number(n), kLabelW + (n - 1) * 180, top, 176,
                                    r.value == QLatin1String("szw") || r.value == QLatin1String("gas") ? 34 : 17);
             l->WordWrap = true;
         }
@@ -175,7 +175,7 @@ Tr_pqr_Rep::Tr_pqr_Rep(QWidget *parent) : TForm(parent)
     addValue(QStringLiteral("gb_tamass"), kLabelW, top, 200);
     AddReportLabelPair(band, QStringLiteral("RangeDurchm"), "Durchmesser:", "Diameter:", kRightLabel, top, 120, 17,
                        true);
-    addValue(QStringLiteral("gb_durchm"), kRightLabel + 120, top, 200);
+    addValue(QStringLiteral("gb_durchm"), kRightLabel + 120, top, 190);
     top += kRow + 26;
 
     // Heat treatment.
@@ -196,10 +196,11 @@ Tr_pqr_Rep::Tr_pqr_Rep(QWidget *parent) : TForm(parent)
     addValue(QStringLiteral("haltezeit"), kLabelW, top, 60);
     addValue(QStringLiteral("haltezeit_unit"), kLabelW + 62, top, 60)->Caption = QStringLiteral("min/mm");
     AddReportLabelPair(band, QStringLiteral("Cooling"), "Abkühlung:", "Cooling:", kRightLabel, top, 130, 17, true);
-    addValue(QStringLiteral("pqr_abkuehlung"), kRightLabel + 130, top, 200);
+    addValue(QStringLiteral("pqr_abkuehlung"), kRightLabel + 130, top, 190);
     top += kRow + 24;
 
     // Remarks and the print date.
+    top += 8;
     AddReportLabelPair(band, QStringLiteral("Remarks"), "Bemerkung:", "Remarks:", 0, top, kLabelW, 17, true);
     TQRLabel *remarks = addValue(QStringLiteral("bemerkung"), kLabelW, top, full - kLabelW, 60);
     remarks->WordWrap = true;

@@ -37,17 +37,17 @@ const TColumnDef kColumns[] = {
     {"rev_datum", 62, "Erstellt am", "Created on"},
     {"product", 92, "Erzeugnis\rAbmess. [mm]", "Product\rDimensions. [mm]"},
     {"seam", 70, "Nahttyp", "Weld type"},
-    {"materials", 150, "Werkstoff an Werkstoff\rWerkstoffgruppe an Werkstoffgruppe",
+    {"materials", 132, "Werkstoff an Werkstoff\rWerkstoffgruppe an Werkstoffgruppe",
      "Material to material\rMaterial group to material group"},
     {"processes", 58, "Schweiß- verfahren", "Welding process"},
-    {"fillers", 150, "Schweißzusatz\rHersteller-/ DIN EN-Bez.", "Filler material\rManu. / DIN EN designation."},
+    {"fillers", 136, "Schweißzusatz\rHersteller-/ DIN EN-Bez.", "Filler material\rManu. / DIN EN designation."},
     {"prftemp", 40, "Prüf-\rtemp.", "testing-\rtemp."},
     {"tvtz", 40, "TV\rTZ [°C]", "TV\rTZ [°C]"},
     {"bemerkung", 90, "Bemerkungen", "Remarks"},
     {"pqr_position_gb", 50, "Schweiß- position", "Welding position"},
     {"range", 110, "Geltungsbereich\rAbmessung [mm]", "Range of qualification\rDimension [mm]"},
     {"wb", 26, "WB", "HT"},
-    {"pqr_status", 40, "Status", "State"},
+    {"pqr_status", 58, "Status", "State"},
 };
 
 QString translated(TDataSet *ds, const char *column, const char *category)
@@ -110,13 +110,13 @@ Tevt_pqr_list_Rep::Tevt_pqr_list_Rep(QWidget *parent) : TForm(parent)
 
     auto *columns = new TQRBand(evt_pqr_list_QRep, rbColumnHeader);
     columns->setObjectName(QStringLiteral("ColumnHeaderBand1"));
-    columns->Height = 2 * kLine + 6;
+    columns->Height = 3 * kLine + 6;
     DetailBand1 = new TQRBand(evt_pqr_list_QRep, rbDetail);
     DetailBand1->setObjectName(QStringLiteral("DetailBand1"));
     DetailBand1->Height = kLine + 1;
     int left = 0;
     for (const TColumnDef &c : kColumns) {
-        AddReportLabelPair(columns, QString::fromLatin1(c.name), c.german, c.english, left, 2, c.width - 3, 2 * kLine,
+        AddReportLabelPair(columns, QString::fromLatin1(c.name), c.german, c.english, left, 2, c.width - 3, 3 * kLine,
                            true, 7);
         auto *vline = new TQRShape(DetailBand1);
         vline->setObjectName(QStringLiteral("qs_V_") + QLatin1String(c.name));
@@ -131,10 +131,14 @@ Tevt_pqr_list_Rep::Tevt_pqr_list_Rep(QWidget *parent) : TForm(parent)
         m_cells.insert(QLatin1String(c.name), cell);
         left += c.width;
     }
+    auto *closing = new TQRShape(DetailBand1);
+    closing->setObjectName(QStringLiteral("qs_V_end"));
+    closing->Shape = qrsVertLine;
+    closing->SetBounds(left - 1, 0, 1, kLine + 1);
     auto *headerLine = new TQRShape(columns);
     headerLine->setObjectName(QStringLiteral("qs_HeaderLine"));
     headerLine->Shape = qrsHorLine;
-    headerLine->SetBounds(0, 2 * kLine + 3, left, 2);
+    headerLine->SetBounds(0, 3 * kLine + 3, left, 2);
     auto *bottom = new TQRShape(DetailBand1);
     bottom->setObjectName(QStringLiteral("qs_BottomLine"));
     bottom->Shape = qrsHorLine;
