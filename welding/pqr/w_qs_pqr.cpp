@@ -165,6 +165,52 @@ const QStringList kWpsColumns = {
     QStringLiteral("geprueft_am\t13\tgeprüft am"),
 };
 
+// The English titles of the grids' columns, by field (the German ones stand in the lists above).
+const std::map<QString, QString> kEnglishTitles = {
+    {QStringLiteral("pqr_nr"), QStringLiteral("WPQR no.")},
+    {QStringLiteral("pqr_regelwerk"), QStringLiteral("Standard")},
+    {QStringLiteral("rev_datum"), QStringLiteral("Created on")},
+    {QStringLiteral("datum_gueltig"), QStringLiteral("Valid until")},
+    {QStringLiteral("verlaeng_durch"), QStringLiteral("Prolonged by")},
+    {QStringLiteral("pqr_abnahme"), QStringLiteral("Acceptance")},
+    {QStringLiteral("tuev_nr"), QStringLiteral("TÜV no.")},
+    {QStringLiteral("pqr_prozess"), QStringLiteral("Welding procedure")},
+    {QStringLiteral("kunde"), QStringLiteral("Customer")},
+    {QStringLiteral("pqr_halbzeug"), QStringLiteral("Product")},
+    {QStringLiteral("pqr_nahtart"), QStringLiteral("Weld type")},
+    {QStringLiteral("pqr_ausfuehrung"), QStringLiteral("Shape")},
+    {QStringLiteral("abmessung"), QStringLiteral("Plate size")},
+    {QStringLiteral("abmessung2"), QStringLiteral("Pipe size")},
+    {QStringLiteral("datum_schw"), QStringLiteral("Weld date")},
+    {QStringLiteral("lp_pulver"), QStringLiteral("Flux")},
+    {QStringLiteral("pqr_gluehart"), QStringLiteral("Type of annealing")},
+    {QStringLiteral("pqr_abkuehlung"), QStringLiteral("Cooling")},
+    {QStringLiteral("ausfuehrungsart"), QStringLiteral("Type of procedure")},
+    {QStringLiteral("pqr_position_gb"), QStringLiteral("Valid for position")},
+    {QStringLiteral("vorwaermung_tv"), QStringLiteral("Preheating (TV)")},
+    {QStringLiteral("zwischenlagen_tz"), QStringLiteral("Interpass (TZ)")},
+    {QStringLiteral("pqr_naht_typ"), QStringLiteral("Weld type")},
+    {QStringLiteral("gueltig_durch"), QStringLiteral("Validated by")},
+    {QStringLiteral("bemerkung"), QStringLiteral("Remarks")},
+    {QStringLiteral("verwendung"), QStringLiteral("Subject")},
+};
+
+// The column lines in the language: English titles where the table has one.
+QStringList columnsIn(const QStringList &lines, quint16 language)
+{
+    if (language != 9)
+        return lines;
+    QStringList out;
+    for (const QString &line : lines) {
+        QStringList parts = line.split(QLatin1Char('\t'));
+        const auto it = kEnglishTitles.find(parts.value(0));
+        if (it != kEnglishTitles.end() && parts.size() > 2)
+            parts[2] = it->second;
+        out << parts.join(QLatin1Char('\t'));
+    }
+    return out;
+}
+
 // The category of each category combo box, by the field it edits.
 const std::map<QString, QString> kCategories = {
     {QStringLiteral("pqr_status"), QStringLiteral("K_PQR_STATUS")},
@@ -294,6 +340,19 @@ Tw_qs_pqr_form::~Tw_qs_pqr_form()
     for (TDataSource *s : {wds_qs_pqr, wds_pqr_doku, wds_wps, ActiveDataSource})
         if (s)
             s->SetDataSet(nullptr);
+}
+
+void Tw_qs_pqr_form::SetLanguage(quint16 language)
+{
+    TkvcStdForm::SetLanguage(language);
+    if (!ui)
+        return;
+    ui->wgr_pqr->SetSelected(columnsIn(kPqrColumns, language));
+    ui->wgr_wps->SetSelected(columnsIn(kWpsColumns, language));
+    const bool english = language == 9;
+    ui->lc_test_doc->setHeaderLabels({english ? QStringLiteral("Title") : QStringLiteral("Titel"),
+                                      QStringLiteral("Revision"),
+                                      english ? QStringLiteral("Path") : QStringLiteral("Pfad")});
 }
 
 void Tw_qs_pqr_form::LoadResource()

@@ -68,6 +68,7 @@ public:
     void UpdatePrintActions();
     // Opens the document of the list's current item (double click, Enter).
     void OpenCurrentDocument();
+    void SetLanguage(quint16 language) override;
 
     // The date the colours and the validity filter count from.
     std::function<QDate()> Today = [] { return QDate::currentDate(); };

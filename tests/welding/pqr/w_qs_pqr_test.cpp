@@ -18,6 +18,7 @@
 #include "platform/widgets/DBNavigator.h"
 #include "platform/win/Shell.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -384,6 +385,29 @@ TEST_F(PqrWindow, ThePrintActionsNeedACurrentRecord)
     EXPECT_TRUE(b->isEnabled());
     EXPECT_TRUE(child<QAction>(form, "mnu_Extras_PrintPQRAblaufende")->isEnabled());
     EXPECT_FALSE(child<QAction>(form, "mnu_Extras_Export_MSWord")->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PqrWindow, TheGridsTakeTheirEnglishTitlesWithTheLanguage)
+{
+    open();
+    auto titles = [&](const char *grid) {
+        QStringList list;
+        auto *view = child<QAbstractItemView>(form, grid);
+        for (int c = 0; view && c < view->model()->columnCount(); ++c)
+            list << view->model()->headerData(c, Qt::Horizontal).toString();
+        return list;
+    };
+    EXPECT_TRUE(titles("wgr_pqr").contains(QStringLiteral("WPQR-Nr."))) << titles("wgr_pqr").join('|').toStdString();
+    form->SetLanguage(9);
+    EXPECT_TRUE(titles("wgr_pqr").contains(QStringLiteral("WPQR no."))) << titles("wgr_pqr").join('|').toStdString();
+    EXPECT_TRUE(titles("wgr_pqr").contains(QStringLiteral("Valid until")));
+    EXPECT_TRUE(titles("wgr_wps").contains(QStringLiteral("Subject")));
+    form->SetLanguage(7);
+    EXPECT_TRUE(titles("wgr_pqr").contains(QStringLiteral("gültig bis")));
 }
 
 } // namespace
