@@ -582,6 +582,25 @@ void Tw_qs_pqr_form::bindControls()
     ui->wgr_pqr->SetUseTFields(false);
     ui->wgr_pqr->SetSelected(kPqrColumns);
     ui->wgr_pqr->SetDataSource(wds_qs_pqr);
+    // A title click sorts the list by that column; the title shows the order.
+    ui->wgr_pqr->SetTitleButtons(true);
+    ui->wgr_pqr->OnTitleButtonClick = [this](QObject *, const QString &fieldName) {
+        RunGuarded(kUnit, [&] {
+            if (NEQuerySave(NE, 0))
+                GridSortByField(ui->wgr_pqr, fieldName, -1, gsfStoreAfterToggle | gsfKeepRecord);
+        });
+    };
+    ui->wgr_pqr->OnCalcTitleImage = [this](QObject *, TField *f, int &imageIndex) {
+        imageIndex = int(GetGridFieldSortOrder(ui->wgr_pqr, f)) - 1;
+    };
+    // Ctrl+Insert and Shift+click change the multi-selection.
+    ui->wgr_pqr->OnKeyDown = [this](QObject *, int &key, TShiftState shift) {
+        if (HandleGridSelectKey(ui->wgr_pqr, key, shift))
+            key = 0;
+    };
+    ui->wgr_pqr->OnMouseDown = [this](QObject *, TMouseButton, TShiftState shift, int, int) {
+        HandleGridSelectClick(ui->wgr_pqr, shift);
+    };
     ui->wgr_wps->SetUseTFields(false);
     ui->wgr_wps->SetSelected(kWpsColumns);
     ui->wgr_wps->SetDataSource(wds_wps);

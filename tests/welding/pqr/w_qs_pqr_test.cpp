@@ -15,6 +15,7 @@
 #include "common2/db/utlStdDB.h"
 #include "platform/data/ADODB.h"
 #include "platform/jet/JetEngine.h"
+#include "platform/widgets/DBGrids.h"
 #include "platform/widgets/DBNavigator.h"
 #include "platform/win/Shell.h"
 
@@ -408,6 +409,24 @@ TEST_F(PqrWindow, TheGridsTakeTheirEnglishTitlesWithTheLanguage)
     EXPECT_TRUE(titles("wgr_wps").contains(QStringLiteral("Subject")));
     form->SetLanguage(7);
     EXPECT_TRUE(titles("wgr_pqr").contains(QStringLiteral("gültig bis")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PqrWindow, ATitleClickSortsTheListByThatColumn)
+{
+    stored(901, QStringLiteral("A"), 0, QStringLiteral("tuev_nr"), QStringLiteral("'T-3'"));
+    stored(902, QStringLiteral("B"), 0, QStringLiteral("tuev_nr"), QStringLiteral("'T-1'"));
+    stored(903, QStringLiteral("C"), 0, QStringLiteral("tuev_nr"), QStringLiteral("'T-2'"));
+    open();
+    EXPECT_EQ(listed(), (QStringList{"A/0", "B/0", "C/0"}));
+    auto *grid = child<TwwDBGrid>(form, "wgr_pqr");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(grid->OnTitleButtonClick);
+    grid->OnTitleButtonClick(grid, QStringLiteral("tuev_nr"));
+    EXPECT_EQ(listed(), (QStringList{"B/0", "C/0", "A/0"}));
 }
 
 } // namespace
