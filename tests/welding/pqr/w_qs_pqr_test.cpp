@@ -430,3 +430,18 @@ TEST_F(PqrWindow, ATitleClickSortsTheListByThatColumn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PqrWindow, TheDocumentListKeepsItsViewStyleFromOneWindowToTheNext)
+{
+    open();
+    EXPECT_EQ(child<TkvcDBListControl>(form, "lc_test_doc")->ViewStyle(), vsReport);
+    child<TkvcDBListControl>(form, "lc_test_doc")->SetViewStyle(vsList);
+    form->NE.MainSource = nullptr;
+    delete form.data();
+    open();
+    EXPECT_EQ(child<TkvcDBListControl>(form, "lc_test_doc")->ViewStyle(), vsList);
+}
+
+} // namespace
