@@ -582,6 +582,7 @@ void Tw_qs_pqr_form::bindControls()
     ui->wgr_pqr->SetUseTFields(false);
     ui->wgr_pqr->SetSelected(kPqrColumns);
     ui->wgr_pqr->SetDataSource(wds_qs_pqr);
+    ui->wgr_pqr->SetCheckBoxValues(QStringLiteral("archiv_jn"), QStringLiteral("1"), QStringLiteral("0"));
     // A title click sorts the list by that column; the title shows the order.
     ui->wgr_pqr->SetTitleButtons(true);
     ui->wgr_pqr->OnTitleButtonClick = [this](QObject *, const QString &fieldName) {

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QDir>
@@ -407,6 +408,10 @@ TEST_F(PqrWindow, TheGridsTakeTheirEnglishTitlesWithTheLanguage)
     EXPECT_TRUE(titles("wgr_pqr").contains(QStringLiteral("WPQR no."))) << titles("wgr_pqr").join('|').toStdString();
     EXPECT_TRUE(titles("wgr_pqr").contains(QStringLiteral("Valid until")));
     EXPECT_TRUE(titles("wgr_wps").contains(QStringLiteral("Subject")));
+    // The window's own texts come from its translation table.
+    auto *pages = child<QTabWidget>(form, "PQRPageC");
+    EXPECT_EQ(pages->tabText(pages->indexOf(child<QWidget>(form, "TabSheet_Doku"))), QStringLiteral("Documents"));
+    EXPECT_EQ(child<QPushButton>(form, "btn_FilterApply")->text(), QStringLiteral("Apply filter"));
     form->SetLanguage(7);
     EXPECT_TRUE(titles("wgr_pqr").contains(QStringLiteral("gültig bis")));
 }
