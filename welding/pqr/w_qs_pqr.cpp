@@ -856,8 +856,22 @@ void Tw_qs_pqr_form::pqrBeforePost(TDataSet *)
         Abort();
 }
 
-void Tw_qs_pqr_form::pqrUpdate(int kind, TDataSet *ds, int &)
+void Tw_qs_pqr_form::pqrUpdate(int kind, TDataSet *ds, int &action)
 {
+    if (kind == ukDelete) {
+        // A deleted record takes its document rows and WPS links with it, in
+        // the transaction of its own statement (the files stay where they are).
+        const int pqrId = field(ds, "pqr_id")->AsInteger();
+        GetDBComponents(ds)->RunInWriteTransaction([&] {
+            ExecSQLEx(QStringLiteral("DELETE FROM kv.qs_pqr_doku WHERE pqr_id=%1").arg(pqrId), sqlRawExec, kooReraise,
+                      this);
+            ExecSQLEx(QStringLiteral("DELETE FROM kv.qs_pqrwp WHERE pqr_id=%1").arg(pqrId), sqlRawExec, kooReraise,
+                      this);
+            ruo_qs_pqr->ExecSQLList(ukDelete);
+        });
+        action = cuaDone;
+        return;
+    }
     if (kind != ukInsert && kind != ukModify)
         return;
     // Another user may have stored the same pair since the question before

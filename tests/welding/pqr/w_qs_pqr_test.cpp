@@ -30,6 +30,7 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -447,6 +448,45 @@ TEST_F(PqrWindow, TheDocumentListKeepsItsViewStyleFromOneWindowToTheNext)
     delete form.data();
     open();
     EXPECT_EQ(child<TkvcDBListControl>(form, "lc_test_doc")->ViewStyle(), vsList);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PqrWindow, ADeletedRecordTakesItsDocumentRowsAndLinksAndOneAWpsNamesStays)
+{
+    stored(901, QStringLiteral("P-1"), 0);
+    stored(902, QStringLiteral("P-2"), 0);
+    native(QStringLiteral("INSERT INTO qs_pqr_doku (pqr_doku_id, pqr_id, titel, pfad) VALUES (1, 901, 'A', '/x/a.pdf');"
+                          "INSERT INTO qs_pqr_doku (pqr_doku_id, pqr_id, titel, pfad) VALUES (2, 902, 'B', '/x/b.pdf');"
+                          "INSERT INTO qs_pqrwp (wps_revision, pqr_id) VALUES (1, 901);"
+                          "INSERT INTO qs_naht (naht_id, auftrag_id) VALUES (800, 1);"
+                          "INSERT INTO qs_wps (wps_id, naht_id, wps_nr, revision, pqr_id) VALUES (800, 800, 'W-1', 0, 902)"));
+    open();
+    ScriptedMessageBoxes boxes{mbOK, mbOK};
+    ASSERT_TRUE(form->wqry_qs_pqr->Locate(QStringLiteral("pqr_id"), 901));
+    form->wqry_qs_pqr->Delete();
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM qs_pqr WHERE pqr_id = 901")), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM qs_pqr_doku WHERE pqr_id = 901")), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM qs_pqrwp WHERE pqr_id = 901")), 0);
+    // A record that a WPS names is not deleted, nor are its documents.
+    ASSERT_TRUE(form->wqry_qs_pqr->Locate(QStringLiteral("pqr_id"), 902));
+    // The refusal lists the referring WPS in its text window, which the user closes.
+    bool listed = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            listed = true;
+            w->close();
+        }
+    });
+    closer.start(50);
+    EXPECT_ANY_THROW(form->wqry_qs_pqr->Delete());
+    closer.stop();
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM qs_pqr WHERE pqr_id = 902")), 1);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM qs_pqr_doku WHERE pqr_id = 902")), 1);
 }
 
 } // namespace
