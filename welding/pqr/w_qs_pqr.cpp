@@ -266,6 +266,8 @@ void addLookup(TDataSet *ds, const QString &name, const QString &key, TDataSet *
     f->SetLookupDataSet(table);
     f->SetLookupKeyFields(tableKey);
     f->SetLookupResultField(result);
+    // The key is chosen in the lookups of the pages; the grid shows the name.
+    f->SetReadOnly(true);
 }
 
 } // namespace

@@ -490,3 +490,24 @@ TEST_F(PqrWindow, ADeletedRecordTakesItsDocumentRowsAndLinksAndOneAWpsNamesStays
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PqrWindow, TheListNamesTheMaterialsFillersAndGasesOfItsKeys)
+{
+    native(QStringLiteral("INSERT INTO qs_stoff (werkstoff_id, werkstoff_nr, bezeichnung) VALUES (71, '1.0425', 'P265GH');"
+                          "INSERT INTO qs_szw (szw_id, herstellerbez) VALUES (61, 'Union K52');"));
+    stored(901, QStringLiteral("P-1"), 0, QStringLiteral("werkstoff1, werkstoff2, szw1"), QStringLiteral("71, 71, 61"));
+    dm->wqry_man_werkstoff->Close();
+    OpenDataSet(dm->wqry_man_werkstoff);
+    dm->wqry_man_szw->Close();
+    OpenDataSet(dm->wqry_man_szw);
+    open();
+    TDataSet *ds = form->wqry_qs_pqr;
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("lp_werkstoff_1"))->AsString(), QStringLiteral("P265GH"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("lp_werkstoff_nr_2"))->AsString(), QStringLiteral("1.0425"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("lp_szw1"))->AsString(), QStringLiteral("Union K52"));
+    EXPECT_TRUE(ds->FieldByName(QStringLiteral("lp_szw2"))->AsString().isEmpty());
+}
+
+} // namespace
