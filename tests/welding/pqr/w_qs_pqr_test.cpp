@@ -511,3 +511,26 @@ TEST_F(PqrWindow, TheListNamesTheMaterialsFillersAndGasesOfItsKeys)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PqrWindow, ADocumentBelongsToAStoredRecord)
+{
+    open();
+    ScriptedMessageBoxes boxes;
+    // Without any record a document has nothing to belong to.
+    EXPECT_THROW(form->wqry_pqr_doku->Append(), EAbort);
+    // A record still being inserted is stored first.
+    form->wqry_qs_pqr->Append();
+    form->wqry_qs_pqr->FieldByName(QStringLiteral("pqr_nr"))->SetAsString(QStringLiteral("P-5"));
+    form->wqry_pqr_doku->Append();
+    EXPECT_EQ(form->wqry_qs_pqr->State(), dsBrowse);
+    const int pqr = current("pqr_id");
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM qs_pqr WHERE pqr_id = %1").arg(pqr)), 1);
+    form->wqry_pqr_doku->FieldByName(QStringLiteral("titel"))->SetAsString(QStringLiteral("Bericht"));
+    form->wqry_pqr_doku->Post();
+    EXPECT_EQ(number(QStringLiteral("SELECT pqr_id FROM qs_pqr_doku WHERE titel = 'Bericht'")), pqr);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+} // namespace
