@@ -58,6 +58,12 @@ private:
     TDataSet *m_dataSet = nullptr;
 };
 
+// A bilingual pair of report labels ("ql_" + base + "__de" / "__en"): the
+// German one prints, the English one is its partner that the report runner
+// copies over it for a report in English.
+void AddReportLabelPair(QObject *band, const QString &base, const char *german, const char *english, int left, int top,
+                        int width, int height, bool bold, int pointSize = 0);
+
 // Prints the list of report class `reportClass` over `dataSet` for the owner window.
 // `prepare` may fill the report further before it is shown.
 void PrintMasterList(const std::function<QObject *(QObject *)> &reportClass, QObject *&report, QWidget *owner,

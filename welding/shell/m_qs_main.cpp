@@ -20,6 +20,7 @@
 #include "welding/calculators/w_qs_sntest.h"
 #include "welding/calculators/w_schwzeit_masseber.h"
 #include "welding/calculators/w_vorwaermtemp.h"
+#include "welding/pqr/w_qs_pqr.h"
 #include "welding/qualification/w_tuv_cert_personal.h"
 #include "welding/qualification/w_tuv_schwaufgaben.h"
 #include "welding/wps/w_qs_wps_electric.h"
@@ -518,6 +519,7 @@ void TMainForm::buildModuleBar()
         {"lob_WpsStandard", [] { ShowWpsForm(kWpsStandard, kSampleOrderId); }},
         {"lob_CertPersonal", [] { ShowCertPersonalForm(); }},
         {"lob_SchwAufgaben", [] { ShowSchwaufgabenForm(); }},
+        {"lob_Pqr", [] { ShowPqrForm(); }},
         {"lob_ManWerkstoff", [] { ShowMasterForm(w_qs_man_werkstoff_form); }},
         {"lob_ManGas", [] { ShowMasterForm(w_qs_man_gas_form); }},
         {"lob_ManPulver", [] { ShowMasterForm(w_qs_man_pulver_form); }},
