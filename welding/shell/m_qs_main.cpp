@@ -21,6 +21,7 @@
 #include "welding/calculators/w_schwzeit_masseber.h"
 #include "welding/calculators/w_vorwaermtemp.h"
 #include "welding/qualification/w_tuv_cert_personal.h"
+#include "welding/wps/w_qs_wps_auftrag.h"
 #include "welding/wps/w_qs_wps_electric.h"
 
 #include "common/utlBitMap.h"
@@ -515,6 +516,7 @@ void TMainForm::buildModuleBar()
         std::function<void()> open;
     } windows[] = {
         {"lob_WpsStandard", [] { ShowWpsForm(kWpsStandard, kSampleOrderId); }},
+        {"lob_WpsCustomer", [] { ShowAuftragForm(); }},
         {"lob_CertPersonal", [] { ShowCertPersonalForm(); }},
         {"lob_ManWerkstoff", [] { ShowMasterForm(w_qs_man_werkstoff_form); }},
         {"lob_ManGas", [] { ShowMasterForm(w_qs_man_gas_form); }},
