@@ -59,6 +59,10 @@ Tevt_wps_all_Rep::Tevt_wps_all_Rep()
                 if (auto *l = header->findChild<TQRLabel *>(QStringLiteral("ql_") + QLatin1String(c.Name)
                                                            + QLatin1String(lang)))
                     l->SetBounds(l->Left, kHeadTop, l->Width, kHeadHeight);
+        // The title's descenders keep their room.
+        for (const char *lang : {"__de", "__en"})
+            if (auto *title = header->findChild<TQRLabel *>(QStringLiteral("ql_Title") + QLatin1String(lang)))
+                title->SetBounds(title->Left, 0, title->Width, 26);
         if (auto *line = header->findChild<TQRShape *>(QStringLiteral("qs_HeaderLine")))
             line->SetBounds(line->Left, kHeadTop + kHeadHeight + 2, line->Width, 2);
         header->BeforePrint = [this](TQRCustomBand *, bool &) { AdjustReportShapes(this, QuickRep1, &LastPenChoice); };
@@ -99,11 +103,12 @@ void PrintAllWPS(QWidget *owner, int auftragId)
                                 rows->FieldByName(QStringLiteral("wb_waermeeinbr"))->AsString().isEmpty()
                                     ? QStringLiteral("nein")
                                     : QStringLiteral("ja");
-                            range->Caption = FloatRangeToText(QStringLiteral("mm"), QStringLiteral("Ø  "), -5,
-                                                              number("gb_durchm_von"), number("gb_durchm_bis"), fs)
-                                             + QLatin1Char('\n')
-                                             + FloatRangeToText(QStringLiteral("mm"), QString(), -5,
-                                                                number("gb_dicke_von"), number("gb_dicke_bis"), fs);
+                            const QString diameter =
+                                FloatRangeToText(QStringLiteral("mm"), QStringLiteral("Ø  "), -5,
+                                                 number("gb_durchm_von"), number("gb_durchm_bis"), fs);
+                            const QString thickness = FloatRangeToText(QStringLiteral("mm"), QString(), -5,
+                                                                       number("gb_dicke_von"), number("gb_dicke_bis"), fs);
+                            range->Caption = thickness.isEmpty() ? diameter : diameter + QLatin1Char('\n') + thickness;
                         };
                     });
 }

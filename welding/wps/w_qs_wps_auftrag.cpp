@@ -69,7 +69,7 @@ const QStringList kColumns = {
     QStringLiteral("auftrags_nr\t14\tAuftrags-Nr."),    QStringLiteral("benennung\t22\tAuftragsbenennung"),
     QStringLiteral("kennwort\t16\tKennwort"),           QStringLiteral("kunde\t18\tKunde"),
     QStringLiteral("pqr_nr\t14\tPQR-Nr.:"),             QStringLiteral("zeichnungs_nr\t16\tZeichnungs-Nr.:"),
-    QStringLiteral("eingabedatum\t12\tEingabedatum"),   QStringLiteral("bemerkung\t40\tBemerkung")};
+    QStringLiteral("eingabedatum\t14\tEingabedatum"),   QStringLiteral("bemerkung\t40\tBemerkung")};
 
 const TkvcNavButtonDef kOwnButtons[] = {
     {nbsCustom, "navb_Separator_auftrag", ""},
@@ -366,7 +366,11 @@ Tw_qs_wps_electric_form *Tw_qs_wps_auftrag_form::OpenWpsElectric()
 {
     setUpdatesEnabled(false);
     const auto unlock = qScopeGuard([this] { setUpdatesEnabled(true); });
-    return ShowWpsForm(kWpsCustomer, CurrentAuftragId());
+    Tw_qs_wps_electric_form *wps = ShowWpsForm(kWpsCustomer, CurrentAuftragId());
+    // The caption of the kind, also where the window's translation has put its own.
+    if (wps)
+        wps->SetCaption(LangText(QStringLiteral("Kunden WPS"), QStringLiteral("Customer WPS")));
+    return wps;
 }
 
 void Tw_qs_wps_auftrag_form::showOrderDocuments()

@@ -309,29 +309,29 @@ const QString kSequenceSelect = QStringLiteral(
 const QStringList kListColumns = {
     QStringLiteral("wps_nr\t20\tWPS-Nr."),           QStringLiteral("dokument_nr\t16\tDokumenten-Nr."),
     QStringLiteral("revision\t8\tRevision"),         QStringLiteral("verwendung\t24\tVerwendung"),
-    QStringLiteral("Lp_werkstoff1\t20\tWerkstoff 1"), QStringLiteral("durchmesser_1\t9\tDurchm. 1"),
-    QStringLiteral("wanddicke_1\t8\tDicke 1"),       QStringLiteral("plattierung_1\t8\tDicke 1+"),
-    QStringLiteral("Lp_werkstoff2\t20\tWerkstoff 2"), QStringLiteral("durchmesser_2\t9\tDurchm. 2"),
-    QStringLiteral("wanddicke_2\t8\tDicke 2"),       QStringLiteral("plattierung_2\t8\tDicke 2+")};
+    QStringLiteral("Lp_werkstoff1\t20\tWerkstoff 1"), QStringLiteral("durchmesser_1\t12\tDurchm. 1"),
+    QStringLiteral("wanddicke_1\t13\tDicke 1"),       QStringLiteral("plattierung_1\t14\tDicke 1+"),
+    QStringLiteral("Lp_werkstoff2\t20\tWerkstoff 2"), QStringLiteral("durchmesser_2\t12\tDurchm. 2"),
+    QStringLiteral("wanddicke_2\t13\tDicke 2"),       QStringLiteral("plattierung_2\t14\tDicke 2+")};
 
 const QStringList kSequenceColumns = {QStringLiteral("nahtaufbau\t10\tLage"),
-                                      QStringLiteral("lagenanzahl\t11\tLagenanzahl"),
+                                      QStringLiteral("lagenanzahl\t18\tLagenanzahl"),
                                       QStringLiteral("prozess\t8\tProzess"),
                                       QStringLiteral("lp_szw\t20\tSZW"),
                                       QStringLiteral("schwposition\t8\tPosition"),
-                                      QStringLiteral("durchmesser\t8\tDurchm."),
+                                      QStringLiteral("durchmesser\t10\tDurchm."),
                                       QStringLiteral("strom_von\t8\tSchweißstrom von"),
                                       QStringLiteral("strom_bis\t8\tSchweißstrom bis"),
                                       QStringLiteral("spannung_von\t8\tSpannung von"),
                                       QStringLiteral("spannung_bis\t8\tSpannung bis"),
                                       QStringLiteral("geschw_von\t8\tGeschw. von"),
                                       QStringLiteral("geschw_bis\t8\tGeschw. bis"),
-                                      QStringLiteral("pendelfreq_von\t8\tPendelfreq. von"),
-                                      QStringLiteral("pendelfreq_bis\t8\tPendelfreq. bis"),
-                                      QStringLiteral("pendelbreite\t8\tPendelbreite"),
+                                      QStringLiteral("pendelfreq_von\t20\tPendelfreq. von"),
+                                      QStringLiteral("pendelfreq_bis\t18\tPendelfreq. bis"),
+                                      QStringLiteral("pendelbreite\t15\tPendelbreite"),
                                       QStringLiteral("drahtvorschub_v\t8\tDrahtvorschub von"),
                                       QStringLiteral("drahtvorschub_b\t8\tDrahtvorschub bis"),
-                                      QStringLiteral("wolframelektr\t8\tWolframelektrode"),
+                                      QStringLiteral("wolframelektr\t20\tWolframelektrode"),
                                       QStringLiteral("tropfenuebergang\t10\ttropfenuebergang"),
                                       QStringLiteral("trocknung\t10\ttrocknung"),
                                       QStringLiteral("ausfugen\t10\tausfugen"),
@@ -350,7 +350,7 @@ const TkvcNavButtonDef kDialogNavButtons[] = {
     {nbsRefresh, "navb_Refresh", "Daten aktualisieren"},
 };
 
-// Widths that keep each title readable.
+// Widths that keep each title readable (the English ones are the longer).
 QStringList fitted(const QStringList &lines)
 {
     QStringList out;
@@ -446,6 +446,25 @@ void Tw_qs_wps_copy_Form::LoadResource()
     ui->wgr_folgen->SetDataSource(wds_folgen);
 
     AddNavButtons(ui->nav, kDialogNavButtons);
+    // No edit controller gives this navigator its pictures.
+    const struct
+    {
+        TwwNavButtonStyle style;
+        int picture;
+    } pictures[] = {{nbsFirst, kpicFirst},
+                    {nbsPriorPage, kpicPriorPage},
+                    {nbsPrior, kpicPrior},
+                    {nbsNext, kpicNext},
+                    {nbsNextPage, kpicNextPage},
+                    {nbsLast, kpicLast},
+                    {nbsSaveBookmark, kpicSaveBookmark},
+                    {nbsRestoreBookmark, kpicRestoreBookmark},
+                    {nbsFilterDialog, kpicFilter},
+                    {nbsRefresh, kpicRefresh}};
+    for (TwwNavButton *b : ui->nav->findChildren<TwwNavButton *>())
+        for (const auto &p : pictures)
+            if (b->Style() == p.style)
+                b->SetImageIndex(p.picture);
     ui->nav->SetDataSource(wds_wps);
     if (TwwNavButton *b = ui->nav->ButtonByName(QStringLiteral("navb_Refresh")))
         b->OnClick = [this](QObject *) {
