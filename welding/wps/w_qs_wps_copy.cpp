@@ -35,7 +35,7 @@ const QString kUnit = QStringLiteral("w_qs_wps_copy");
 
 // Flag 16 of the detail copy: every column of the row.
 constexpr TkvcCopyOptions kWholeRow = cpoAllFields;
-// The save question before copying an order: no No while inserting.
+// The width of an order's and a seam's number when the field does not tell.
 constexpr int kNumberWidth = 20;
 
 // The seam and WPS values a copy takes: every column of the two tables but
@@ -157,10 +157,14 @@ bool CopyWps(TDataSet *source, TDataSet *target, int mode, Tw_qs_wps_electric_fo
     const int sourceId = source->FieldByName(QStringLiteral("wps_id"))->AsInteger();
     const QString wpsNr = copiedNumber(source->FieldByName(QStringLiteral("wps_nr")), 40);
     const QString nahtNr = copiedNumber(source->FieldByName(QStringLiteral("naht_nr")), kNumberWidth);
+    // A customer WPS needs its order stored, and that outside the copy's
+    // transaction: a copy that fails must not take the order with it.
+    if (mode == wcmNewRow && form && form->Mode() == kWpsCustomer && w_qs_wps_auftrag_form
+        && !w_qs_wps_auftrag_form->PostInsertedOrder())
+        return false;
     // The window's own changes of number and revision need no question.
     bool unused = false;
     QScopedValueRollback<bool> suppress(form ? form->RevisionCheckSuppressed() : unused, true);
-    bool leftOpen = false;
     const bool done = inOneTransaction(target, [&] {
         if (mode == wcmNewRow)
             target->Append();
@@ -175,7 +179,6 @@ bool CopyWps(TDataSet *source, TDataSet *target, int mode, Tw_qs_wps_electric_fo
         }
         if (buildUpCount(sourceId) == 0) {
             // Nothing more to copy: the user completes the row and posts it.
-            leftOpen = true;
             return;
         }
         const int targetId = target->FieldByName(QStringLiteral("wps_id"))->AsInteger();
@@ -202,7 +205,6 @@ bool CopyWps(TDataSet *source, TDataSet *target, int mode, Tw_qs_wps_electric_fo
             RefreshDataSet(form->wqry_folgen);
         return false;
     }
-    Q_UNUSED(leftOpen);
     return true;
 }
 

@@ -204,6 +204,30 @@ TEST_F(WpsCopies, ACopyThatFailsInTheMiddleLeavesTheFileAsItWas)
     EXPECT_EQ(listed(f->wqry_wps), shown);
 }
 
+TEST_F(WpsCopies, ACopyIntoANewOrderStoresTheOrderFirstAndAFailureKeepsIt)
+{
+    seed();
+    failPassesOfProcess(QStringLiteral("141"));
+    Tw_qs_wps_auftrag_form *orders = openOrders();
+    TDataSet *q = orders->wqry_qs_auftr;
+    q->Append();
+    q->FieldByName(QStringLiteral("auftrags_nr"))->SetAsString(QStringLiteral("A-NEU"));
+    q->FieldByName(QStringLiteral("kunde"))->SetAsString(QStringLiteral("Neukunde"));
+    const int id = orders->CurrentAuftragId();
+    Tw_qs_wps_electric_form *wps = orders->OpenWpsElectric();
+    wps->SetEditingAllowed(true);
+    auto d = dialog(wps);
+    ASSERT_TRUE(d->wqry_wps->Locate(QStringLiteral("wps_id"), 801));
+    ScriptedMessageBoxes boxes{mbOK, mbOK, mbOK, mbOK};
+    d->CopyInto(wcmNewRow);
+    EXPECT_GE(boxes.count(), 1);
+    EXPECT_EQ(q->State(), dsBrowse);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM qs_auftr WHERE auftrag_id=%1").arg(id)), 1);
+    EXPECT_EQ(number("SELECT count(*) FROM qs_wps WHERE wps_nr='W-12x'"), 0);
+    EXPECT_EQ(wps->wqry_wps->State(), dsBrowse);
+    EXPECT_TRUE(wps->wqry_wps->IsEmpty());
+}
+
 TEST_F(WpsCopies, TheWindowOpensTheDialogOnlyWhileEditingIsAllowed)
 {
     seed();
