@@ -353,7 +353,7 @@ void Tw_qs_wps_auftrag_form::FollowCurrentOrder()
                                                .arg(id));
     setPicture("navb_OpenWPSElectric", ui->mnu_Extras_OpenWPSElectric,
                wps > 0 ? kpicOrderWithWps : kpicOrderWithoutWps);
-    // The documents window, once it is open, follows the order here as well.
+    // The picture of the documents button: whether the order has documents.
     const int documents =
         id == 0 ? 0 : CountRecords(QStringLiteral("kv.qs_auftr_doku WHERE auftrag_id=%1").arg(id));
     setPicture("navb_OpenDoku", ui->mnu_Extras_OpenDoku,
@@ -380,7 +380,8 @@ void Tw_qs_wps_auftrag_form::showOrderDocuments()
 
 void Tw_qs_wps_auftrag_form::CopyOrder(bool fromRowCopy)
 {
-    if (!NEQuerySave(NE, kCopyQuerySave))
+    // A copy writes a new order: only where the user may insert one.
+    if (!NECanInsert(NE, wqry_qs_auftr) || !NEQuerySave(NE, kCopyQuerySave))
         return;
     {
         QScopedValueRollback<bool> copying(Copying, true);

@@ -389,7 +389,7 @@ void Tw_qs_wps_electric_form::buildMenus()
             RunGuarded(kUnit, [this] {
                 if (ActiveDataSource->DataSet() == wqry_folgen)
                     CopySequenceRow();
-                else if (NEQuerySave(NE, qsfNoNoWhileInserting))
+                else if (NECanInsert(NE, wqry_wps) && NEQuerySave(NE, qsfNoNoWhileInserting))
                     CopyCurrentWps(this);
             });
         };
@@ -682,7 +682,7 @@ void Tw_qs_wps_electric_form::FormCreate()
             // would not.
             if (ActiveDataSource->DataSet() == wqry_folgen)
                 CopySequenceRow();
-            else if (NEQuerySave(NE, qsfNoNoWhileInserting))
+            else if (NECanInsert(NE, wqry_wps) && NEQuerySave(NE, qsfNoNoWhileInserting))
                 CopyCurrentWps(this);
             return true;
         }
@@ -739,6 +739,9 @@ QString Tw_qs_wps_electric_form::ListSelect()
 
 void Tw_qs_wps_electric_form::ShowCopyDialog()
 {
+    // A copy writes: only while editing is allowed.
+    if (!NE.EditingAllowed)
+        return;
     ui->pc_main->setCurrentWidget(ui->tab_List);
     if (!CheckWpsRevision(false))
         Abort();

@@ -120,6 +120,10 @@ TEST_F(OrdersWindow, EnglishMessageNamesTheEnglishLabel)
     SetCurrentLanguage(9);
     ScriptedMessageBoxes boxes{mbOK};
     Tw_qs_wps_auftrag_form *f = openOrders();
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Orders"));
+    EXPECT_EQ(child<QAction>(f, "mnu_Extras_CopyOrder")->text(), QStringLiteral("&Copy order..."));
+    EXPECT_EQ(child<QAction>(f, "mnu_Extras_PrintAllWPS")->text(),
+              QStringLiteral("&Print preview of all existing WPS..."));
     f->wqry_qs_auftr->Append();
     EXPECT_THROW(f->wqry_qs_auftr->Post(), EAbort);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Please fill out the field  \"Order no.\""));
@@ -291,6 +295,22 @@ TEST_F(OrdersWindow, CopyingFromTheMenuAsksForTheNumberAndCopiesEverySeamAndWps)
     // The order copied from is untouched.
     EXPECT_EQ(number("SELECT count(*) FROM qs_naht WHERE auftrag_id=5"), 2);
     EXPECT_EQ(number("SELECT revision FROM qs_wps WHERE wps_id=502"), 3);
+}
+
+TEST_F(OrdersWindow, WhileEditingIsLockedNothingIsCopied)
+{
+    twoOrders();
+    Tw_qs_wps_auftrag_form *f = openOrders();
+    f->LocateAuftrag(5);
+    f->SetEditingAllowed(false);
+    const QStringList before = snapshot();
+    scriptInputBox(true, QStringLiteral("A-5 neu"));
+    ScriptedMessageBoxes boxes;
+    f->CopyOrder(false);
+    f->CopyOrder(true);
+    EXPECT_TRUE(inputPrompt.isEmpty());
+    EXPECT_EQ(f->wqry_qs_auftr->State(), dsBrowse);
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(OrdersWindow, CancellingTheNumberCopiesNothing)
