@@ -165,6 +165,27 @@ TEST_F(OrdersWindow, TheCustomerWpsWindowFollowsTheCurrentOrderAndClosesWithIt)
     EXPECT_TRUE(w_qs_wps_auftrag_form.isNull());
 }
 
+TEST_F(OrdersWindow, PendingEditsOfTheCustomerWpsKeepBothWindowsOpenOnCancel)
+{
+    twoOrders();
+    Tw_qs_wps_auftrag_form *f = openOrders();
+    f->LocateAuftrag(5);
+    Tw_qs_wps_electric_form *wps = f->OpenWpsElectric();
+    wps->SetEditingAllowed(true);
+    wps->wqry_wps->Edit();
+    wps->wqry_wps->FieldByName(QStringLiteral("verwendung"))->SetAsString(QStringLiteral("geändert"));
+    {
+        ScriptedMessageBoxes boxes{mbCancel};
+        EXPECT_FALSE(f->close());
+        EXPECT_EQ(boxes.count(), 1);
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(w_qs_wps_customer_form.isNull());
+    ASSERT_FALSE(w_qs_wps_auftrag_form.isNull());
+    EXPECT_EQ(wps->wqry_wps->State(), dsEdit);
+    EXPECT_EQ(wps->wqry_wps->FieldByName(QStringLiteral("verwendung"))->AsString(), QStringLiteral("geändert"));
+}
+
 TEST_F(OrdersWindow, TheWpsButtonShowsWhetherTheOrderHasWps)
 {
     addOrder(5, QStringLiteral("A-5"), QStringLiteral("K"));
