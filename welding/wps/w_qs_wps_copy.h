@@ -11,8 +11,8 @@
 // exception routine and the windows show again what the database holds. A
 // copied number is the source's number with "x" appended, cut to its
 // column's width; a copied WPS always gets a revision that its number has
-// not yet. Numbers enter SQL only as literals. No transaction stays open
-// while a question is on the screen.
+// not yet. Numbers enter SQL only as literals. The questions of a copy are
+// asked before its transaction begins.
 #include "common/utlStdForm.h"
 
 #include <memory>
