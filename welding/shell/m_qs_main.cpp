@@ -23,6 +23,7 @@
 #include "welding/pqr/w_qs_pqr.h"
 #include "welding/qualification/w_tuv_cert_personal.h"
 #include "welding/qualification/w_tuv_schwaufgaben.h"
+#include "welding/wps/w_qs_wps_auftrag.h"
 #include "welding/wps/w_qs_wps_electric.h"
 
 #include "common/utlBitMap.h"
@@ -517,6 +518,7 @@ void TMainForm::buildModuleBar()
         std::function<void()> open;
     } windows[] = {
         {"lob_WpsStandard", [] { ShowWpsForm(kWpsStandard, kSampleOrderId); }},
+        {"lob_WpsCustomer", [] { ShowAuftragForm(); }},
         {"lob_CertPersonal", [] { ShowCertPersonalForm(); }},
         {"lob_SchwAufgaben", [] { ShowSchwaufgabenForm(); }},
         {"lob_Pqr", [] { ShowPqrForm(); }},

@@ -5,6 +5,8 @@
 #include "welding/calculators/w_qs_sntest.h"
 #include "welding/wps/r_evt_wps_list.h"
 #include "welding/shell/dm_DataModule.h"
+#include "welding/wps/w_qs_wps_auftrag.h"
+#include "welding/wps/w_qs_wps_copy.h"
 
 #include "common/utlNavButtons.h"
 #include "common/utlOleBlob.h"
@@ -360,12 +362,12 @@ void Tw_qs_wps_electric_form::buildMenus()
         {nbsCustom, "navb_CalcSZW", "Rechner für Zusatzwerkstoffe"},
     };
     AddNavButtons(ui->DBNavigator, own);
-    // The single-WPS prints and the copy dialog are not part of the program yet.
+    // The single-WPS prints are not part of the program yet.
     const struct
     {
         const char *name;
         int picture;
-    } pictures[] = {{"navb_PrintDetail", kpicPrint}, {"navb_PrintList", kpicPrintList}, {"navb_CopyWPS", kpicCopyRow}};
+    } pictures[] = {{"navb_PrintDetail", kpicPrint}, {"navb_PrintList", kpicPrintList}};
     for (const auto &p : pictures)
         if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QLatin1String(p.name))) {
             b->SetImageIndex(p.picture);
@@ -374,6 +376,10 @@ void Tw_qs_wps_electric_form::buildMenus()
     if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_PrintList"))) {
         b->setEnabled(true);
         b->OnClick = [this](QObject *) { RunGuarded(kUnit, [this] { printList(); }); };
+    }
+    if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_CopyWPS"))) {
+        b->SetImageIndex(kpicCopyRow);
+        b->OnClick = [this](QObject *) { RunGuarded(kUnit, [this] { ShowCopyDialog(); }); };
     }
     if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_CalcSZW"))) {
         // No picture of the image list stands for the calculator: its short name does.
@@ -388,6 +394,8 @@ void Tw_qs_wps_electric_form::buildMenus()
             RunGuarded(kUnit, [this] {
                 if (ActiveDataSource->DataSet() == wqry_folgen)
                     CopySequenceRow();
+                else if (NECanInsert(NE, wqry_wps) && NEQuerySave(NE, qsfNoNoWhileInserting))
+                    CopyCurrentWps(this);
             });
         };
 
@@ -422,11 +430,12 @@ void Tw_qs_wps_electric_form::buildMenus()
     alt->addAction(ui->mnu_Einfgen1);
     alt->addAction(ui->mnu_Kopieren1);
 
-    // The single-WPS prints, the copy dialog and the Excel export are not
-    // part of the program yet: their items stay disabled.
-    for (QAction *a : {kavlin->menuAction(), iso->menuAction(), ui->mnu_Extras_CopyWPS, exportMenu->menuAction()})
+    // The single-WPS prints and the Excel export are not part of the program
+    // yet: their items stay disabled.
+    for (QAction *a : {kavlin->menuAction(), iso->menuAction(), exportMenu->menuAction()})
         a->setEnabled(false);
     connect(ui->mnu_Extras_PrintList, &QAction::triggered, this, GuardedSlot(kUnit, [this] { printList(); }));
+    connect(ui->mnu_Extras_CopyWPS, &QAction::triggered, this, GuardedSlot(kUnit, [this] { ShowCopyDialog(); }));
 
     connect(ui->mnu_Extras_CalcSZW, &QAction::triggered, this, GuardedSlot(kUnit, [] { ShowSntestForm(); }));
     connect(ui->mnu_Extras_SetFlag, &QAction::triggered, this, GuardedSlot(kUnit, [this] { SetMarkedFlag(true); }));
@@ -676,15 +685,18 @@ void Tw_qs_wps_electric_form::FormCreate()
         if (command == kcmCopy) {
             // A WPS is copied by the copy routines, which keep the shared key
             // and the revision rules; the controller's plain record copy
-            // would not. Until they are part of the program, copying the
-            // list does nothing.
+            // would not.
             if (ActiveDataSource->DataSet() == wqry_folgen)
                 CopySequenceRow();
+            else if (NECanInsert(NE, wqry_wps) && NEQuerySave(NE, qsfNoNoWhileInserting))
+                CopyCurrentWps(this);
             return true;
         }
         return false;
     };
     InitEditController(TNEoptions({neoGridLayouts, neoAllDataSets, neoRightsFlag}), ActiveDataSource);
+    // The copy dialog follows the editing toggle.
+    NE.OnChange = [this](TNEresources *, quint8) { UpdateExtrasState(); };
     ui->pc_main->setCurrentWidget(ui->tab_List);
     UpdateExtrasState();
 }
@@ -726,9 +738,29 @@ void Tw_qs_wps_electric_form::SetMode(const QString &mode, int orderId)
     for (QWidget *w : {static_cast<QWidget *>(ui->lbl_auftrag), static_cast<QWidget *>(ui->lbl_auftrag_value),
                        static_cast<QWidget *>(ui->lbl_kunde), static_cast<QWidget *>(ui->lbl_kunde_value)})
         w->setVisible(customer);
+    // A customer WPS shows the number and customer of the orders window's order.
+    if (customer && w_qs_wps_auftrag_form)
+        SetOrderTexts(w_qs_wps_auftrag_form->CurrentAuftragsNr(), w_qs_wps_auftrag_form->CurrentKunde());
     if (ui->pc_main->currentWidget() == ui->tab_Folgen)
         OpenSequencesOfWps();
     UpdateExtrasState();
+}
+
+QString Tw_qs_wps_electric_form::ListSelect()
+{
+    return kWpsSelect;
+}
+
+void Tw_qs_wps_electric_form::ShowCopyDialog()
+{
+    // A copy writes: only while editing is allowed.
+    if (!NE.EditingAllowed)
+        return;
+    ui->pc_main->setCurrentWidget(ui->tab_List);
+    if (!CheckWpsRevision(false))
+        Abort();
+    QScopedValueRollback<bool> suppress(m_suppressRevisionCheck, true);
+    ShowWpsCopyDlg(this, wqry_wps);
 }
 
 void Tw_qs_wps_electric_form::SetOrderTexts(const QString &orderNr, const QString &customer)
@@ -815,6 +847,10 @@ bool Tw_qs_wps_electric_form::CheckWpsRevision(bool inserting)
 
 void Tw_qs_wps_electric_form::wpsBeforeInsert(TDataSet *)
 {
+    // A customer WPS belongs to a stored order: a new order is posted first.
+    if (m_mode == kWpsCustomer && w_qs_wps_auftrag_form && w_qs_wps_auftrag_form->IsInserting()
+        && !w_qs_wps_auftrag_form->PostInsertedOrder())
+        Abort();
     if (m_orderId == 0) {
         MessageDlg(QStringLiteral("Geben Sie zuerst einen Auftrag ein!"), mtWarning, TMsgDlgButtons(mbOK));
         Abort();
@@ -979,6 +1015,9 @@ void Tw_qs_wps_electric_form::UpdateExtrasState()
     if (!ui)
         return;
     const bool onList = ActiveDataSource->DataSet() == wqry_wps;
+    if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_CopyWPS")))
+        b->setEnabled(NE.EditingAllowed);
+    ui->mnu_Extras_CopyWPS->setEnabled(NE.EditingAllowed);
     ui->mnu_Extras_SetFlag->setEnabled(onList);
     ui->mnu_Extras_DelFlag->setEnabled(onList);
     if (m_altMenu)

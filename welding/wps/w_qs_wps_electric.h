@@ -63,6 +63,12 @@ public:
     void LocateWps(int wpsId);
     // The order's number and customer shown in the header of a customer WPS.
     void SetOrderTexts(const QString &orderNr, const QString &customer);
+    // The list's statement (every column of seam and WPS); the copy dialog lists with it too.
+    static QString ListSelect();
+    // Set while the window itself changes wps_nr or revision (copying): no revision check.
+    bool &RevisionCheckSuppressed() { return m_suppressRevisionCheck; }
+    // "Muster-WPS kopieren": the copy dialog over the list.
+    void ShowCopyDialog();
 
     // True when the row may be kept; may raise the revision (see the .cpp).
     bool CheckWpsRevision(bool inserting);

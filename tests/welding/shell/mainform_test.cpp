@@ -127,11 +127,10 @@ TEST_F(MainWindow, OpensOnTheDeliveredDatabaseWithItsModuleBarAndMenus)
     EXPECT_EQ(form->LookOut->count(), 3);
     EXPECT_EQ(form->LookOut->tabText(0), "Planer");
     EXPECT_EQ(form->llLookOutIconName->text(), "Tessaro");
-    // Windows that are not part of the program yet are offered but disabled.
     QToolButton *wps = form->ModuleButton("lob_WpsCustomer");
     ASSERT_NE(wps, nullptr);
     EXPECT_EQ(wps->text(), "Kunden WPS");
-    EXPECT_FALSE(wps->isEnabled());
+    EXPECT_TRUE(wps->isEnabled());
     EXPECT_FALSE(form->ModuleButton("lob_WpsForPqr")->isVisibleTo(form.get()));
     // Without a document window the record and edit menus are hidden and Close is disabled.
     EXPECT_FALSE(form->Action("mnu_Records_Item")->isVisible());
@@ -213,15 +212,16 @@ TEST_F(MainWindow, LanguageSwitchTranslatesTheWindowAndIsStored)
 TEST_F(MainWindow, WindowsThatComeLaterArePresentButDisabled)
 {
     open();
-    for (const char *name : {"lob_WpsCustomer", "lob_ManSkizze", "lob_ManLogo"}) {
+    for (const char *name : {"lob_ManSkizze", "lob_ManLogo"}) {
         QToolButton *b = form->ModuleButton(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
         EXPECT_FALSE(b->isEnabled()) << name;
         EXPECT_FALSE(b->text().isEmpty()) << name;
     }
     for (const char *name :
-         {"lob_ManKategorien", "lob_WpsStandard", "lob_CertPersonal", "lob_SchwAufgaben", "lob_Pqr", "lob_ManWerkstoff",
-          "lob_ManGas", "lob_ManPulver", "lob_ManSZW", "lob_ManNormblatt", "lob_ManFirma", "lob_ManEinheiten", "lob_rechner_szw", "lob_mag_schweissen",
+         {"lob_ManKategorien", "lob_WpsStandard", "lob_WpsCustomer", "lob_CertPersonal", "lob_SchwAufgaben", "lob_Pqr",
+          "lob_ManWerkstoff", "lob_ManGas", "lob_ManPulver", "lob_ManSZW", "lob_ManNormblatt", "lob_ManFirma",
+          "lob_ManEinheiten", "lob_rechner_szw", "lob_mag_schweissen",
           "lob_worwaermtemp", "lob_schwzeit_masseber", "lob_schaeffler", "lob_delong"})
         EXPECT_TRUE(form->ModuleButton(QLatin1String(name))->isEnabled()) << name;
     for (const char *name : {"mnu_View_Permissions", "mnu_View_KeyTable", "mnu_Help_Content", "mnu_Help_Search",

@@ -417,13 +417,16 @@ TEST_F(WpsWindow, ItsTextsComeInEnglishFromItsTranslationTable)
     EXPECT_EQ(child<QPushButton>(f, "btn_FilterApply")->text(), QStringLiteral("Filter anwenden"));
 }
 
-TEST_F(WpsWindow, CopyingAWpsRowLeavesTheListAsItWas)
+TEST_F(WpsWindow, CopyingAWpsRowWithoutPassesLeavesTheCopyUnsaved)
 {
     Tw_qs_wps_electric_form *f = open(kWpsStandard);
     addWps(f, QStringLiteral("C-1"));
     f->ExecuteCommand(kcmCopy, 0);
-    EXPECT_EQ(f->wqry_wps->State(), dsBrowse);
+    EXPECT_EQ(f->wqry_wps->State(), dsInsert);
+    EXPECT_EQ(f->wqry_wps->FieldByName(QStringLiteral("wps_nr"))->AsString(), QStringLiteral("C-1x"));
     EXPECT_EQ(number("SELECT count(*) FROM qs_wps"), 1);
+    f->wqry_wps->Post();
+    EXPECT_EQ(number("SELECT count(*) FROM qs_wps"), 2);
 }
 
 // --- welding sequences ---------------------------------------------------------------------------
