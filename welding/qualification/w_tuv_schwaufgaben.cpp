@@ -8,6 +8,7 @@
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/m_qs_main.h"
 #include "welding/wps/r_evt_wps_list.h"
+#include "welding/wps/w_qs_wps_auftrag.h"
 #include "welding/wps/w_qs_wps_electric.h"
 
 #include "common/utlExcelGenerator.h"
@@ -285,7 +286,12 @@ QString BuildWpsSearchCondition(const TWeldingTask &task)
 
 void ShowOrderWps(int auftragId, int wpsId)
 {
-    if (Tw_qs_wps_electric_form *w = ShowWpsForm(kWpsCustomer, auftragId))
+    // The orders window moves to the order and its customer WPS window follows it.
+    Tw_qs_wps_auftrag_form *orders = ShowAuftragForm();
+    if (!orders)
+        return;
+    orders->LocateAuftrag(auftragId);
+    if (Tw_qs_wps_electric_form *w = orders->OpenWpsElectric())
         w->LocateWps(wpsId);
 }
 

@@ -12,6 +12,7 @@
 #include "welding/qualification/w_tuv_schwaufgaben.h"
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/m_qs_main.h"
+#include "welding/wps/w_qs_wps_auftrag.h"
 #include "welding/wps/w_qs_wps_electric.h"
 
 #include "common/utlStdReport.h"
@@ -447,6 +448,9 @@ TEST_F(TaskSearchWindow, DetailViewOpensTheRecordBehindTheRowInItsWindow)
     EXPECT_EQ(s(w_qs_wps_customer_form->Mode()), "ELECTRIC");
     EXPECT_EQ(w_qs_wps_customer_form->OrderId(), 2);
     EXPECT_EQ(w_qs_wps_customer_form->wqry_wps->FieldByName("wps_id")->AsInteger(), 103);
+    // ... through the orders window, which stands at the WPS's order.
+    ASSERT_TRUE(w_qs_wps_auftrag_form);
+    EXPECT_EQ(w_qs_wps_auftrag_form->CurrentAuftragId(), 2);
     EXPECT_EQ(boxes.count(), 0);
 }
 
