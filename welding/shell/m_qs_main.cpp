@@ -10,6 +10,7 @@
 #include "welding/masterdata/w_qs_man_szw.h"
 #include "welding/masterdata/w_qs_man_werkstoff.h"
 #include "welding/masterdata/w_tuv_man_firma.h"
+#include "welding/pqr/w_qs_man_skizze_iso9692.h"
 
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/m_qs_images.h"
@@ -522,6 +523,7 @@ void TMainForm::buildModuleBar()
         {"lob_ManSZW", [] { ShowMasterForm(w_qs_man_szw_form); }},
         {"lob_ManNormblatt", [] { ShowMasterForm(w_qs_man_normblatt_form); }},
         {"lob_ManFirma", [] { ShowMasterForm(w_tuv_man_firma_form); }},
+        {"lob_ManSkizze", [] { ShowMasterForm(w_qs_man_skizze_iso9692_form); }},
         {"lob_rechner_szw", ShowSntestForm},
         {"lob_mag_schweissen", ShowMagSchweissenForm},
         {"lob_worwaermtemp", ShowVorwaermtempForm},

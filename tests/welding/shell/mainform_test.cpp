@@ -213,7 +213,7 @@ TEST_F(MainWindow, LanguageSwitchTranslatesTheWindowAndIsStored)
 TEST_F(MainWindow, WindowsThatComeLaterArePresentButDisabled)
 {
     open();
-    for (const char *name : {"lob_WpsCustomer", "lob_SchwAufgaben", "lob_Pqr", "lob_ManSkizze", "lob_ManLogo"}) {
+    for (const char *name : {"lob_WpsCustomer", "lob_SchwAufgaben", "lob_Pqr", "lob_ManLogo"}) {
         QToolButton *b = form->ModuleButton(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
         EXPECT_FALSE(b->isEnabled()) << name;
