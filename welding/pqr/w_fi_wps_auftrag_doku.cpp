@@ -370,6 +370,7 @@ void Tw_qs_wps_auftrag_doku_form::FormCreate()
     }
     InitEditController(TNEoptions(), ActiveDataSource);
     NESetButtonImage(NE, ui->DBNavigator1->ButtonByName(QStringLiteral("navb_CloseWindow")), kpicClose, false);
+    NESetButtonImage(NE, ui->DBNavigator1->ButtonByName(QStringLiteral("navb_Scan")), kpicScan, false);
     TNEChangeEvent previousChange = NE.OnChange;
     NE.OnChange = [this, previousChange](TNEresources *resources, quint8 reason) {
         if (previousChange)
@@ -422,6 +423,19 @@ void Tw_qs_wps_auftrag_doku_form::SetAuftrag(int auftragId)
     ui->dlc_Doku->RefreshItems();
     UpdateScanActions();
     ShowCurrentDocument();
+}
+
+void Tw_qs_wps_auftrag_doku_form::SetOrderCaption(const QString &caption)
+{
+    m_orderCaption = caption;
+    SetCaption(caption);
+}
+
+void Tw_qs_wps_auftrag_doku_form::SetLanguage(quint16 language)
+{
+    TkvcStdForm::SetLanguage(language);
+    if (!m_orderCaption.isEmpty())
+        SetCaption(m_orderCaption);
 }
 
 void Tw_qs_wps_auftrag_doku_form::ApplyViewerSettings()
@@ -689,8 +703,11 @@ Tw_qs_wps_auftrag_doku_form *ShowAuftragDokuForm(int auftragId, const QString &a
         }
     }
     Tw_qs_wps_auftrag_doku_form *form = w_qs_wps_auftrag_doku_form;
-    form->SetCaption(QStringLiteral("Dokumente zum Auftrag ") + auftragsNr);
+    form->SetOrderCaption(QStringLiteral("Dokumente zum Auftrag ") + auftragsNr);
     form->SetAuftrag(auftragId);
     ActivateMasterForm(form);
+    // The window bar and the main window's title show the order too.
+    if (MainForm)
+        MainForm->WindowBarFormChanged(form);
     return form;
 }

@@ -43,6 +43,9 @@ public:
     // The order whose documents the window shows.
     void SetAuftrag(int auftragId);
     int AuftragId() const { return m_auftragId; }
+    // The caption naming the order; it stays when the language changes.
+    void SetOrderCaption(const QString &caption);
+    void SetLanguage(quint16 language) override;
     // The monitor size and the start scale of the options, applied to the viewer.
     void ApplyViewerSettings();
 
@@ -107,6 +110,7 @@ private:
     bool viewerPageShown() const;
 
     int m_auftragId = 0;
+    QString m_orderCaption;
     bool m_busy = false;
     int m_mailFormat = 0;
     QMenu *m_scanPopup = nullptr;

@@ -84,19 +84,19 @@ const QStringList kColumns = {
     QStringLiteral("bild_nr\t10\tBild-Nr."),
     QStringLiteral("norm\t16\tNorm"),
     QStringLiteral("bezeichnung\t22\tBezeichnung"),
-    QStringLiteral("kennzahl\t10\tKennzahl Nr."),
-    QStringLiteral("t_von\t8\tWerkstückdicke t [mm] von"),
-    QStringLiteral("t_bis\t8\tWerkstückdicke t [mm] bis"),
-    QStringLiteral("alfa_von\t8\tWinkel Alfa von"),
-    QStringLiteral("alfa_bis\t8\tWinkel Alfa bis"),
-    QStringLiteral("beta_von\t8\tWinkel Beta von"),
-    QStringLiteral("beta_bis\t8\tWinkel Beta bis"),
-    QStringLiteral("b_von\t8\tSpalt b [mm] von"),
-    QStringLiteral("b_bis\t8\tSpalt b [mm] bis"),
-    QStringLiteral("c_von\t8\tSteghöhe c [mm] von"),
-    QStringLiteral("c_bis\t8\tSteghöhe c [mm] bis"),
-    QStringLiteral("h\t10\tFlankenhöhe h [mm]"),
-    QStringLiteral("prozess\t24\tEmpfohlener Schweißprozess"),
+    QStringLiteral("kennzahl\t12\tKennzahl Nr."),
+    QStringLiteral("t_von\t26\tWerkstückdicke t [mm] von"),
+    QStringLiteral("t_bis\t26\tWerkstückdicke t [mm] bis"),
+    QStringLiteral("alfa_von\t15\tWinkel Alfa von"),
+    QStringLiteral("alfa_bis\t15\tWinkel Alfa bis"),
+    QStringLiteral("beta_von\t15\tWinkel Beta von"),
+    QStringLiteral("beta_bis\t15\tWinkel Beta bis"),
+    QStringLiteral("b_von\t17\tSpalt b [mm] von"),
+    QStringLiteral("b_bis\t17\tSpalt b [mm] bis"),
+    QStringLiteral("c_von\t20\tSteghöhe c [mm] von"),
+    QStringLiteral("c_bis\t20\tSteghöhe c [mm] bis"),
+    QStringLiteral("h\t19\tFlankenhöhe h [mm]"),
+    QStringLiteral("prozess\t26\tEmpfohlener Schweißprozess"),
 };
 
 const QStringList kLayerColumns = {
@@ -248,6 +248,7 @@ void Tw_qs_man_skizze_iso9692_form::LoadResource()
         TwwNavButton *button = nav->AddButton(nbsCustom, QStringLiteral("navb_NewImage"));
         button->setToolTip(QStringLiteral("Grafikdatei (bmp, gif, jpg, wmf) einfügen"));
         button->OnClick = [this, unit](QObject *) { RunGuarded(unit, [this] { InsertPictureFile(); }); };
+        button->SetCaption(QStringLiteral("Grafik"));
         // It stands before the list print, as on the menu.
         if (auto *box = qobject_cast<QBoxLayout *>(nav->layout()))
             if (TwwNavButton *printButton = nav->ButtonByName(QStringLiteral("navb_PrintList"))) {
@@ -291,6 +292,7 @@ void Tw_qs_man_skizze_iso9692_form::FormCreate()
     m_layerKind = 0;
     m_printing = false;
     TMasterDataForm::FormCreate();
+    NESetButtonImage(NE, Navigator()->ButtonByName(QStringLiteral("navb_NewImage")), kpicInsertGraphic, false);
     if (DataMod) {
         OpenDataSet(DataMod->wtbl_blob_skizze);
         OpenDataSet(DataMod->wtbl_blob_sklage);

@@ -17,6 +17,7 @@
 #include "common/Tf_com_viewer_frame.h"
 #include "common/kvcDBListControl.h"
 #include "common/u_com_viewer_cfg.h"
+#include "common/utlStdForm.h"
 #include "common/w_com_perm_ado.h"
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/utlLocalize.h"
@@ -155,6 +156,12 @@ TEST_F(OrderDocuments, ShowsTheOrderInItsHeaderUnderItsCaption)
     EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("dbe_h_kunde"))->text(), QStringLiteral("Kunde GmbH"));
     EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("dbe_h_auftrags_nr"))->text(), QStringLiteral("A-4711"));
     EXPECT_NE(w->MDISubWindow(), nullptr);
+    // The caption keeps the order in the other language; the texts change.
+    SwitchApplicationLanguage(9);
+    EXPECT_EQ(w->Caption(), QStringLiteral("Dokumente zum Auftrag A-4711"));
+    EXPECT_EQ(w->findChild<QTabWidget *>(QStringLiteral("pc_doku"))->tabText(0), QStringLiteral("List of documents"));
+    SwitchApplicationLanguage(7);
+    EXPECT_EQ(w->findChild<QTabWidget *>(QStringLiteral("pc_doku"))->tabText(0), QStringLiteral("Liste der Dokumente"));
     // A second call brings the same window.
     EXPECT_EQ(ShowAuftragDokuForm(kOrder, QStringLiteral("A-4711")), w);
 }
