@@ -15,16 +15,16 @@ namespace {
 constexpr int kLeftMargin = 0;
 constexpr int kLineHeight = 17;
 
-// A bilingual pair: the German label prints, the English one is its partner
-// that the runner copies over it for an English list.
-void addLabelPair(QObject *band, const QString &base, const char *german, const char *english, int left, int top,
-                  int width, bool bold, int pointSize = 0)
+} // namespace
+
+void AddReportLabelPair(QObject *band, const QString &base, const char *german, const char *english, int left, int top,
+                        int width, bool bold, int pointSize, int height)
 {
     for (int i = 0; i < 2; ++i) {
         auto *l = new TQRLabel(band);
         l->setObjectName(QStringLiteral("ql_") + base + (i == 0 ? QStringLiteral("__de") : QStringLiteral("__en")));
         l->Caption = QString::fromUtf8(i == 0 ? german : english);
-        l->SetBounds(left, top, width, kLineHeight);
+        l->SetBounds(left, top, width, height);
         l->AutoSize = false;
         l->Font.setBold(bold);
         if (pointSize > 0)
@@ -32,8 +32,6 @@ void addLabelPair(QObject *band, const QString &base, const char *german, const 
         l->Enabled = i == 0;
     }
 }
-
-} // namespace
 
 TMasterListReport::TMasterListReport(const char *titleGerman, const char *titleEnglish,
                                      std::span<const TListColumnDef> columns)
@@ -46,10 +44,10 @@ TMasterListReport::TMasterListReport(const char *titleGerman, const char *titleE
     auto *header = new TQRBand(QuickRep1, rbPageHeader);
     header->setObjectName(QStringLiteral("PageHeaderBand1"));
     header->Height = 64;
-    addLabelPair(header, QStringLiteral("Title"), titleGerman, titleEnglish, kLeftMargin, 0, 700, true, 14);
+    AddReportLabelPair(header, QStringLiteral("Title"), titleGerman, titleEnglish, kLeftMargin, 0, 700, true, 14);
     int left = kLeftMargin;
     for (const TListColumnDef &c : columns) {
-        addLabelPair(header, QString::fromLatin1(c.Name), c.German, c.English, left, 40, c.Width - 4, true);
+        AddReportLabelPair(header, QString::fromLatin1(c.Name), c.German, c.English, left, 40, c.Width - 4, true);
         left += c.Width;
     }
     auto *line = new TQRShape(header);

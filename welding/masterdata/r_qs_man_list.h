@@ -26,6 +26,12 @@ class TQRExpr;
 class TQRLabel;
 class TQuickRep;
 
+// A bilingual pair of labels: the German one ("ql_" + base + "__de") prints,
+// the English one ("__en") is its partner that the report runner copies over
+// it for an English report.
+void AddReportLabelPair(QObject *band, const QString &base, const char *german, const char *english, int left, int top,
+                        int width, bool bold, int pointSize = 0, int height = 17);
+
 struct TListColumnDef
 {
     const char *Field;  // nullptr: a label the report fills per row

@@ -5,7 +5,6 @@
 
 #include "common/utlNavButtons.h"
 #include "common/utlOleBlob.h"
-#include "common2/db/utlAbstractDB.h"
 #include "common/utlStdDataSets.h"
 #include "common/utlStdGrid.h"
 #include "common/utlStdReport.h"
@@ -13,6 +12,7 @@
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlGuardedSlot.h"
+#include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlCopy.h"
 #include "common2/db/utlStdDB.h"
 #include "platform/data/ADODB.h"

@@ -1,4 +1,5 @@
 #include "welding/pqr/r_qs_man_skizze_iso9692.h"
+#include "welding/masterdata/r_qs_man_list.h"
 #include "welding/pqr/w_qs_man_skizze_iso9692.h"
 #include "welding/shell/dm_DataModule.h"
 
@@ -23,22 +24,6 @@ constexpr int kPictureWidth = 315;
 constexpr int kPictureHeight = 213;
 constexpr int kPictureLeft = 718 - kPictureWidth;
 
-void addLabelPair(QObject *band, const QString &base, const char *german, const char *english, int left, int top,
-                  int width, bool bold, int pointSize = 0)
-{
-    for (int i = 0; i < 2; ++i) {
-        auto *l = new TQRLabel(band);
-        l->setObjectName(QStringLiteral("ql_") + base + (i == 0 ? QStringLiteral("__de") : QStringLiteral("__en")));
-        l->Caption = QString::fromUtf8(i == 0 ? german : english);
-        l->SetBounds(left, top, width, kLineHeight + (pointSize > 0 ? 8 : 0));
-        l->AutoSize = false;
-        l->Font.setBold(bold);
-        if (pointSize > 0)
-            l->Font.setPointSize(pointSize);
-        l->Enabled = i == 0;
-    }
-}
-
 } // namespace
 
 Tr_qs_man_skizze_iso9692_form::Tr_qs_man_skizze_iso9692_form()
@@ -52,7 +37,8 @@ Tr_qs_man_skizze_iso9692_form::Tr_qs_man_skizze_iso9692_form()
     auto *header = new TQRBand(QuickRep1, rbPageHeader);
     header->setObjectName(QStringLiteral("PageHeaderBand1"));
     header->Height = 40;
-    addLabelPair(header, QStringLiteral("Title"), "Liste der Skizzen", "List of sketches", 0, 0, 400, true, 14);
+    AddReportLabelPair(header, QStringLiteral("Title"), "Liste der Skizzen", "List of sketches", 0, 0, 400, true, 14,
+                       kLineHeight + 8);
     ql_PrintDate = new TQRLabel(header);
     ql_PrintDate->setObjectName(QStringLiteral("ql_PrintDate"));
     ql_PrintDate->SetBounds(468, 4, 250, kLineHeight);
@@ -79,7 +65,7 @@ Tr_qs_man_skizze_iso9692_form::Tr_qs_man_skizze_iso9692_form()
     };
     int top = 8;
     for (const auto &r : rows) {
-        addLabelPair(DetailBand1, QLatin1String(r.name), r.german, r.english, 0, top, 100, true);
+        AddReportLabelPair(DetailBand1, QLatin1String(r.name), r.german, r.english, 0, top, 100, true);
         auto *value = new TQRDBText(DetailBand1);
         value->setObjectName(QStringLiteral("qr_") + QLatin1String(r.name));
         value->DataField = QLatin1String(r.field);

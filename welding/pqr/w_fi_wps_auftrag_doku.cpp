@@ -257,9 +257,12 @@ void Tw_qs_wps_auftrag_doku_form::listItem(TListItem *item, TDataSet *ds, TAddLi
     const QString path = ui->fne_pfad->GetFieldFileName();
     if (context == alcDBEnum)
         fileName = path;
-    const QStringList texts = {field(ds, "revision")->AsString(), field(ds, "bereich")->AsString(),
-                               field(ds, "gruppe")->AsString(),   dateText(field(ds, "erstellt_am")),
-                               field(ds, "bemerkung")->AsString(), field(ds, "dokument")->AsString(),
+    const QStringList texts = {field(ds, "revision")->AsString(),
+                               field(ds, "bereich")->AsString(),
+                               field(ds, "gruppe")->AsString(),
+                               dateText(field(ds, "erstellt_am")),
+                               field(ds, "bemerkung")->AsString(),
+                               field(ds, "dokument")->AsString(),
                                path};
     item->setText(0, field(ds, "titel")->AsString());
     for (int i = 0; i < texts.size(); ++i)
@@ -315,9 +318,9 @@ void Tw_qs_wps_auftrag_doku_form::setUpMenuAndNavigator()
         const bool main = menu == mnu_Extras_Scan;
         QAction *scanNew = add(menu, main ? "mnu_Extras_ScanNew" : "pm_ScanNew",
                                QStringLiteral("Neues Dokument scannen"), [this] { ScanNewDocument(); });
-        QAction *replace = add(menu, main ? "mnu_Extras_ScanReplace" : "pm_ScanReplace",
-                               QStringLiteral("Neues Dokument scannen und aktuelles ersetzen"),
-                               [this] { ScanAndReplaceDocument(); });
+        QAction *replace =
+            add(menu, main ? "mnu_Extras_ScanReplace" : "pm_ScanReplace",
+                QStringLiteral("Neues Dokument scannen und aktuelles ersetzen"), [this] { ScanAndReplaceDocument(); });
         QAction *append =
             add(menu, main ? "mnu_Extras_ScanAppend" : "pm_ScanAppend",
                 QStringLiteral("Neues Dokument scannen und als neue Seite an aktuelles Dokument anhängen"),
@@ -329,8 +332,8 @@ void Tw_qs_wps_auftrag_doku_form::setUpMenuAndNavigator()
             mnu_Extras_ScanAppend = append;
         }
     }
-    mnu_Extras_Preview = add(extras, "mnu_Extras_Preview", QStringLiteral("Vorschau der Dokumente..."),
-                             [this] { PreviewDocuments(); });
+    mnu_Extras_Preview =
+        add(extras, "mnu_Extras_Preview", QStringLiteral("Vorschau der Dokumente..."), [this] { PreviewDocuments(); });
     QMenu *exportMenu = extras->addMenu(QStringLiteral("aktuelle Liste ausgeben in"));
     exportMenu->setObjectName(QStringLiteral("mnu_Extras_Export"));
     for (const char *name : {"mnu_Extras_Export_MSExcel", "mnu_Extras_Export_MSWord", "mnu_Extras_Export_MSAccess"})
@@ -465,9 +468,8 @@ void Tw_qs_wps_auftrag_doku_form::ShowCurrentDocument()
 {
     if (m_busy || !viewerPageShown() || !qry_auftr_doku->Active())
         return;
-    const QString path = qry_auftr_doku->IsEmpty() && qry_auftr_doku->State() != dsInsert
-                             ? QString()
-                             : ui->fne_pfad->GetFieldFileName();
+    const QString path =
+        qry_auftr_doku->IsEmpty() && qry_auftr_doku->State() != dsInsert ? QString() : ui->fne_pfad->GetFieldFileName();
     ui->f_viewer->LoadFile(path);
 }
 
@@ -606,13 +608,14 @@ void Tw_qs_wps_auftrag_doku_form::PreviewDocuments()
         ShowCurrentDocument();
     });
     const QString number = qry_auftr->Active() ? field(qry_auftr, "auftrags_nr")->AsString() : QString();
-    ShowScanDialog(this, qry_auftr_doku, QStringLiteral("auftr_doku_id"), QStringLiteral("titel"),
-                   QStringLiteral("dokument"), QStringLiteral("pfad"), GetDocScanDir(),
-                   LangText(QStringLiteral("Eingescannte Dokumente: für %1"), QStringLiteral("Scanned documents: for %1"))
-                       .arg(number),
-                   NE.EditingAllowed ? kScanDialogEditable : kScanDialogReadOnly,
-                   [](const QString &extension, QString &fileName) { fileName = ScanFileName(extension); },
-                   GetViewerMonitorSize(), viewer->kvcGetKnownTypeFile, nullptr, nullptr);
+    ShowScanDialog(
+        this, qry_auftr_doku, QStringLiteral("auftr_doku_id"), QStringLiteral("titel"), QStringLiteral("dokument"),
+        QStringLiteral("pfad"), GetDocScanDir(),
+        LangText(QStringLiteral("Eingescannte Dokumente: für %1"), QStringLiteral("Scanned documents: for %1"))
+            .arg(number),
+        NE.EditingAllowed ? kScanDialogEditable : kScanDialogReadOnly,
+        [](const QString &extension, QString &fileName) { fileName = ScanFileName(extension); }, GetViewerMonitorSize(),
+        viewer->kvcGetKnownTypeFile, nullptr, nullptr);
 }
 
 void Tw_qs_wps_auftrag_doku_form::reopenDocuments()
@@ -644,7 +647,9 @@ void Tw_qs_wps_auftrag_doku_form::ApplyFilter()
     {
         QLineEdit *edit;
         const char *column;
-    } texts[] = {{ui->se_titel, "titel"}, {ui->se_bereich, "bereich"}, {ui->se_gruppe, "gruppe"},
+    } texts[] = {{ui->se_titel, "titel"},
+                 {ui->se_bereich, "bereich"},
+                 {ui->se_gruppe, "gruppe"},
                  {ui->se_dokument, "dokument"}};
     for (const auto &t : texts)
         if (!t.edit->text().isEmpty())

@@ -5,13 +5,13 @@
 #include "welding/shell/dm_DataModule.h"
 
 #include "common/KvCustomDiagEdit.h"
+#include "common/kvcDBListControl.h"
 #include "common/utlNavButtons.h"
 #include "common/utlOleBlob.h"
 #include "common/utlStdDataSets.h"
 #include "common/utlStdGrid.h"
 #include "common/ww/kvcLookupCDlg.h"
 #include "common/ww/wwCateg.h"
-#include "common/kvcDBListControl.h"
 #include "common2/core/utlGuardedSlot.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlStdLib.h"
@@ -149,8 +149,8 @@ void Tw_qs_man_skizze_iso9692_form::LoadResource()
     // The layer build-ups of the current sketch.
     auto *layers = new TMasterQuery(this);
     layers->setObjectName(QStringLiteral("qry_lagen"));
-    layers->SetSQLText(
-        QStringLiteral("SELECT sklage_id, skizze_id, bezeichnung, variante FROM kv.qs_sklage WHERE skizze_id=:skizze_id"));
+    layers->SetSQLText(QStringLiteral(
+        "SELECT sklage_id, skizze_id, bezeichnung, variante FROM kv.qs_sklage WHERE skizze_id=:skizze_id"));
     qry_lagen = layers;
     if (DataMod) {
         qry_lagen->SetConnection(DataMod->db_ADO);
@@ -224,12 +224,13 @@ void Tw_qs_man_skizze_iso9692_form::LoadResource()
             connect(item, &QAction::triggered, this, GuardedSlot(unit, [this, handler] { (this->*handler)(); }));
             return item;
         };
-        mnu_Extras_ImageNew = add("mnu_Extras_ImageNew", QStringLiteral("&Grafikdatei (bmp, gif, jpg, wmf) einfügen..."),
-                                  &Tw_qs_man_skizze_iso9692_form::InsertPictureFile);
+        mnu_Extras_ImageNew =
+            add("mnu_Extras_ImageNew", QStringLiteral("&Grafikdatei (bmp, gif, jpg, wmf) einfügen..."),
+                &Tw_qs_man_skizze_iso9692_form::InsertPictureFile);
         mnu_Extras_OLENew = add("mnu_Extras_OLENew", QStringLiteral("OLE-Objekt &einfügen..."),
                                 &Tw_qs_man_skizze_iso9692_form::InsertOleObject);
-        mnu_Extras_ImageOpen = add("mnu_Extras_ImageOpen", QStringLiteral("Grafik öffnen.."),
-                                   &Tw_qs_man_skizze_iso9692_form::OpenPicture);
+        mnu_Extras_ImageOpen =
+            add("mnu_Extras_ImageOpen", QStringLiteral("Grafik öffnen.."), &Tw_qs_man_skizze_iso9692_form::OpenPicture);
         mnu_Extras_OLEEdit = add("mnu_Extras_OLEEdit", QStringLiteral("Grafik als Datei speichern..."),
                                  &Tw_qs_man_skizze_iso9692_form::SavePictureAsFile);
         mnu_Extras_OLEDelete = add("mnu_Extras_OLEDelete", QStringLiteral("Grafik &löschen"),
@@ -237,9 +238,9 @@ void Tw_qs_man_skizze_iso9692_form::LoadResource()
         extras->insertSeparator(print);
         QMenu *exportMenu = extras->addMenu(QStringLiteral("aktuelle Liste ausgeben in"));
         exportMenu->setObjectName(QStringLiteral("mnu_Extras_Export"));
-        for (const auto &[name, text] : {std::pair{"mnu_Extras_Export_MSExcel", "MS Excel"},
-                                         std::pair{"mnu_Extras_Export_MSWord", "MS Word"},
-                                         std::pair{"mnu_Extras_Export_MSAccess", "MS Access"}}) {
+        for (const auto &[name, text] :
+             {std::pair{"mnu_Extras_Export_MSExcel", "MS Excel"}, std::pair{"mnu_Extras_Export_MSWord", "MS Word"},
+              std::pair{"mnu_Extras_Export_MSAccess", "MS Access"}}) {
             QAction *item = exportMenu->addAction(QLatin1String(text));
             item->setObjectName(QLatin1String(name));
         }
@@ -369,9 +370,9 @@ void Tw_qs_man_skizze_iso9692_form::showLayerBlob()
         ui->ole_lage->hide();
         return;
     }
-    m_layerKind = ShowBlobPicture(ui->ole_lage, ui->img_lage, DataMod->wtbl_blob_sklage, QStringLiteral("sklage_id"),
-                                  QStringLiteral("bild"),
-                                  qry_lagen->FieldByName(QStringLiteral("sklage_id"))->AsVariant(), name);
+    m_layerKind =
+        ShowBlobPicture(ui->ole_lage, ui->img_lage, DataMod->wtbl_blob_sklage, QStringLiteral("sklage_id"),
+                        QStringLiteral("bild"), qry_lagen->FieldByName(QStringLiteral("sklage_id"))->AsVariant(), name);
 }
 
 void Tw_qs_man_skizze_iso9692_form::InsertPictureFile()
@@ -405,8 +406,8 @@ void Tw_qs_man_skizze_iso9692_form::InsertPictureFile()
     }
     const QString key = layers ? QStringLiteral("sklage_id") : QStringLiteral("skizze_id");
     int &kind = layers ? m_layerKind : m_sketchKind;
-    SavePictureToBlob(image, layers ? DataMod->wtbl_blob_sklage : DataMod->wtbl_blob_skizze, key, kind,
-                      kBlobSizeLimit, ds->FieldByName(key)->AsVariant(), QStringLiteral("bild"));
+    SavePictureToBlob(image, layers ? DataMod->wtbl_blob_sklage : DataMod->wtbl_blob_skizze, key, kind, kBlobSizeLimit,
+                      ds->FieldByName(key)->AsVariant(), QStringLiteral("bild"));
     // A picture refused for its size is not shown as if it were stored.
     if (layers)
         showLayerBlob();
@@ -434,8 +435,8 @@ void Tw_qs_man_skizze_iso9692_form::InsertOleObject()
     (layers ? ui->img_lage : ui->img_skizze)->hide();
     const QString key = layers ? QStringLiteral("sklage_id") : QStringLiteral("skizze_id");
     int &kind = layers ? m_layerKind : m_sketchKind;
-    SaveOleToBlob(container, layers ? DataMod->wtbl_blob_sklage : DataMod->wtbl_blob_skizze, key, kind,
-                  kBlobSizeLimit, ds->FieldByName(key)->AsVariant(), QStringLiteral("bild"));
+    SaveOleToBlob(container, layers ? DataMod->wtbl_blob_sklage : DataMod->wtbl_blob_skizze, key, kind, kBlobSizeLimit,
+                  ds->FieldByName(key)->AsVariant(), QStringLiteral("bild"));
     UpdatePictureActions();
 }
 
@@ -511,9 +512,10 @@ void Tw_qs_man_skizze_iso9692_form::SavePictureAsFile()
     TADOTable *table = layers ? DataMod->wtbl_blob_sklage : DataMod->wtbl_blob_skizze;
     if (!LocateBlobRow(table, key, ds->FieldByName(key)->AsVariant()))
         return;
-    SaveBlobToFile(table->FieldByName(QStringLiteral("bild")),
-                   EncodeFileName(ds->FieldByName(layers ? QStringLiteral("bezeichnung") : QStringLiteral("bild_nr"))
-                                      ->AsString()));
+    SaveBlobToFile(
+        table->FieldByName(QStringLiteral("bild")),
+        EncodeFileName(
+            ds->FieldByName(layers ? QStringLiteral("bezeichnung") : QStringLiteral("bild_nr"))->AsString()));
 }
 
 void Tw_qs_man_skizze_iso9692_form::DeletePicture()

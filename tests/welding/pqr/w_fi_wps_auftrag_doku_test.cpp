@@ -26,8 +26,8 @@
 #include "platform/data/ADODB.h"
 #include "platform/image/ImageReaders.h"
 #include "platform/image/ImageWriters.h"
-#include "platform/widgets/Messages.h"
 #include "platform/widgets/DBNavigator.h"
+#include "platform/widgets/Messages.h"
 #include "platform/win/Shell.h"
 
 #include <QApplication>
@@ -247,7 +247,8 @@ TEST_F(OrderDocuments, DroppedFilesBecomeDocumentsTitledByTheirNames)
     EXPECT_EQ(w->qry_auftr_doku->State(), dsBrowse);
     EXPECT_EQ(documents(), 3);
     for (const QString &f : files)
-        EXPECT_EQ(documents(QStringLiteral(" AND titel=%1").arg(SQLStr(QFileInfo(f).fileName()))), 1) << f.toStdString();
+        EXPECT_EQ(documents(QStringLiteral(" AND titel=%1").arg(SQLStr(QFileInfo(f).fileName()))), 1)
+            << f.toStdString();
 
     // One file on a new document without a file only fills its path.
     w->qry_auftr_doku->Append();
@@ -332,7 +333,9 @@ TEST_F(OrderDocuments, ADocumentIsOpenedOnlyWhenItsPathIsAnExistingRegularFile)
         int id;
         QString path;
         bool opened;
-    } cases[] = {{921, file, true}, {922, sources.path(), false}, {923, sources.file(QStringLiteral("fehlt.pdf")), false}};
+    } cases[] = {{921, file, true},
+                 {922, sources.path(), false},
+                 {923, sources.file(QStringLiteral("fehlt.pdf")), false}};
     for (const auto &c : cases)
         exec(QStringLiteral("INSERT INTO kv.qs_auftr_doku (auftr_doku_id, auftrag_id, titel, pfad) VALUES "
                             "(%1, %2, 'Dok %1', %3)")
@@ -350,7 +353,8 @@ TEST_F(OrderDocuments, ADocumentIsOpenedOnlyWhenItsPathIsAnExistingRegularFile)
         SCOPED_TRACE(c.id);
         ASSERT_TRUE(w->qry_auftr_doku->Locate(QStringLiteral("auftr_doku_id"), c.id, 0));
         opened.clear();
-        ScriptedMessageBoxes boxes(c.opened ? std::initializer_list<TMsgDlgBtn>{} : std::initializer_list<TMsgDlgBtn>{mbOK});
+        ScriptedMessageBoxes boxes(c.opened ? std::initializer_list<TMsgDlgBtn>{}
+                                            : std::initializer_list<TMsgDlgBtn>{mbOK});
         EXPECT_EQ(w->OpenCurrentDocument(), c.opened);
         EXPECT_EQ(opened, c.opened ? QStringList{file} : QStringList{});
     }

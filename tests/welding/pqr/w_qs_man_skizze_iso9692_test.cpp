@@ -212,8 +212,8 @@ TEST_F(SketchWindow, PngAndMetafileSketchesAreStoredShownAndPrinted)
         text += doc.getAllText(i).text() + QLatin1Char('\n');
         red += redPixels(doc.render(i, QSize(595, 842)));
     }
-    for (const char *expected : {"Liste der Skizzen", "Bild-PNG", "Bild-WMF", "Bild-Nr.:", "ISO 9692-1", "gedruckt am",
-                                 "Seite"})
+    for (const char *expected :
+         {"Liste der Skizzen", "Bild-PNG", "Bild-WMF", "Bild-Nr.:", "ISO 9692-1", "gedruckt am", "Seite"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
     // Two pictures of a few thousand red points each at this size.
     EXPECT_GT(red, 2000);
