@@ -187,6 +187,23 @@ TEST_F(OrderDocuments, TwoScansOfADayAreScanAndScan01InTheMonthFolder)
     }
     EXPECT_EQ(documents(), 2);
     EXPECT_EQ(documents(QStringLiteral(" AND pfad LIKE '%scan-01.tiff'")), 1);
+
+    // Replacing the current document's scan asks first and keeps the old file.
+    const QString old = text(w, "pfad");
+    boxes.answer(mbYes);
+    w->ScanAndReplaceDocument();
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Current document"))) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(old));
+    ASSERT_EQ(w->qry_auftr_doku->State(), dsEdit);
+    EXPECT_EQ(text(w, "pfad"), monthFolder() + QStringLiteral("/scan-02.tiff"));
+    EXPECT_TRUE(QFileInfo::exists(old));
+    w->qry_auftr_doku->Post();
+    EXPECT_EQ(documents(), 2);
+    // No stops before anything is scanned.
+    boxes.answer(mbNo);
+    w->ScanAndReplaceDocument();
+    EXPECT_EQ(w->qry_auftr_doku->State(), dsBrowse);
+    EXPECT_FALSE(QFileInfo::exists(monthFolder() + QStringLiteral("/scan-03.tiff")));
 }
 
 TEST_F(OrderDocuments, ADraggedEmailIsStoredAndTitledWithItsDecodedSubject)

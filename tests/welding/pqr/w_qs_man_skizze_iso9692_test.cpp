@@ -284,6 +284,53 @@ TEST_F(SketchWindow, ALayerPictureOnASketchWithoutBuildUpsCreatesOne)
     EXPECT_EQ(count(QStringLiteral("kv.qs_skblb WHERE skizze_id=7201")), 1);
 }
 
+TEST_F(SketchWindow, AnOldObjectIsKeptByteForByteAndTheLayersObjectStaysWithTheLayer)
+{
+    ScriptedMessageBoxes boxes;
+    insertSketch(7501, QStringLiteral("Alt"));
+    exec(QStringLiteral("INSERT INTO kv.qs_sklage (sklage_id, skizze_id, bezeichnung) VALUES (7501, 7501, 'Lage')"));
+    // An object of the older program: its bytes are all the program has of it.
+    QByteArray old("BDOC");
+    old.resize(400, '\x5A');
+    TADOTable *sketches = DataMod->wtbl_blob_skizze;
+    OpenDataSet(sketches);
+    sketches->Append();
+    sketches->FieldByName(QStringLiteral("skizze_id"))->SetAsInteger(7501);
+    sketches->FieldByName(QStringLiteral("bild"))->SetAsBytes(old);
+    sketches->Post();
+    Tw_qs_man_skizze_iso9692_form *w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Query()->Locate(QStringLiteral("skizze_id"), 7501, 0));
+    EXPECT_EQ(w->SketchBlobKind(), 1);
+    auto *sketchObject = child<TOleContainer>(w, "ole_skizze");
+    EXPECT_TRUE(sketchObject->isVisibleTo(w));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(sketchObject, &leave);
+    ASSERT_TRUE(LocateBlobRow(sketches, QStringLiteral("skizze_id"), 7501));
+    EXPECT_EQ(sketches->FieldByName(QStringLiteral("bild"))->AsBytes(), old);
+
+    // An object embedded on the layer page and left there is stored under
+    // the layer; the sketch's old object does not change.
+    w->ShowLayerPage(true);
+    const QString file = temp.file(QStringLiteral("lage.pdf"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4 Lagenaufbau");
+    }
+    w->ChooseObjectFile = [file] { return file; };
+    w->InsertOleObject();
+    EXPECT_EQ(w->LayerBlobKind(), 1);
+    auto *layerObject = child<TOleContainer>(w, "ole_lage");
+    layerObject->CreateObjectFromFile(file); // changed in its own program
+    QApplication::sendEvent(layerObject, &leave);
+    ASSERT_TRUE(LocateBlobRow(DataMod->wtbl_blob_sklage, QStringLiteral("sklage_id"), 7501));
+    EXPECT_EQ(DataMod->wtbl_blob_sklage->FieldByName(QStringLiteral("bild"))->AsBytes(), layerObject->SaveToBytes());
+    ASSERT_TRUE(LocateBlobRow(sketches, QStringLiteral("skizze_id"), 7501));
+    EXPECT_EQ(sketches->FieldByName(QStringLiteral("bild"))->AsBytes(), old);
+    EXPECT_EQ(count(QStringLiteral("kv.qs_skblb")), 1);
+}
+
 TEST_F(SketchWindow, ACopyHasEveryFieldButNoPicture)
 {
     ScriptedMessageBoxes boxes;
