@@ -254,6 +254,32 @@ TEST_F(SketchWindow, ARefusedDeleteKeepsThePictureAndADeleteTakesIt)
     EXPECT_TRUE(IsLookupQueryChanged(DataMod->wqry_man_skizze));
     // The other sketch's picture is untouched.
     EXPECT_EQ(count(QStringLiteral("kv.qs_skblb WHERE skizze_id=7101")), 1);
+
+    // A sketch another user has deleted meanwhile: the delete fails and the
+    // picture stays with nothing else changed.
+    insertSketch(7103, QStringLiteral("Weg"));
+    NERefreshData(w->NE, 2);
+    ASSERT_TRUE(w->Query()->Locate(QStringLiteral("skizze_id"), 7103, 0));
+    {
+        ScriptedMessageBoxes boxes;
+        insertPicture(w, pngFile());
+    }
+    exec(QStringLiteral("DELETE FROM kv.qs_skizz WHERE skizze_id=7103"));
+    {
+        ScriptedMessageBoxes boxes({mbOK, mbOK});
+        QString reported;
+        WhenModalShown(QStringLiteral("utlExceptMesForm"), [&](QWidget *dialog) {
+            reported = QStringLiteral("shown");
+            dialog->close();
+        });
+        try {
+            button(w, "navb_Delete")->Click();
+        } catch (const std::exception &) {
+        }
+        EXPECT_FALSE(reported.isEmpty()); // the failure is reported, not passed over
+    }
+    EXPECT_EQ(count(QStringLiteral("kv.qs_skblb WHERE skizze_id=7103")), 1);
+    EXPECT_TRUE(LocateBlobRow(DataMod->wtbl_blob_skizze, QStringLiteral("skizze_id"), 7103));
 }
 
 TEST_F(SketchWindow, ALayerPictureOnASketchWithoutBuildUpsCreatesOne)
