@@ -10,6 +10,7 @@
 #include "welding/masterdata/w_qs_man_szw.h"
 #include "welding/masterdata/w_qs_man_werkstoff.h"
 #include "welding/masterdata/w_tuv_man_firma.h"
+#include "welding/pqr/w_fi_wps_auftrag_doku.h"
 #include "welding/pqr/w_qs_man_skizze_iso9692.h"
 
 #include "welding/shell/dm_DataModule.h"
@@ -607,7 +608,11 @@ void TMainForm::buildMenus()
     addItem(m_mnuView, "mnu_View_Comments", QStringLiteral("Comments"));
     m_mnuView->addSeparator();
     connect(addItem(m_mnuView, "mnu_View_Config", QStringLiteral("Konfiguration ...")), &QAction::triggered, this,
-            [this] { ShowKonfigurationDlg(this); });
+            [this] {
+                // The documents window shows with the viewer settings just chosen.
+                if (ShowKonfigurationDlg(this) && w_qs_wps_auftrag_doku_form)
+                    w_qs_wps_auftrag_doku_form->ApplyViewerSettings();
+            });
     connect(addItem(m_mnuView, "mnu_View_ResetSettings", QStringLiteral("Benutzereinstellungen zurücksetzen")),
             &QAction::triggered, this, [this] {
                 ClearUserSettings();

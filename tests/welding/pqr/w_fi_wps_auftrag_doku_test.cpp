@@ -7,6 +7,7 @@
 // keeping the window's data links, and a document opened only when its path
 // names an existing regular file.
 #include "support/DeliveredDatabase.h"
+#include "support/ModalWindows.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempFolder.h"
 
@@ -31,6 +32,7 @@
 #include "platform/win/Shell.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -164,6 +166,23 @@ TEST_F(OrderDocuments, ShowsTheOrderInItsHeaderUnderItsCaption)
     EXPECT_EQ(w->findChild<QTabWidget *>(QStringLiteral("pc_doku"))->tabText(0), QStringLiteral("Liste der Dokumente"));
     // A second call brings the same window.
     EXPECT_EQ(ShowAuftragDokuForm(kOrder, QStringLiteral("A-4711")), w);
+}
+
+TEST_F(OrderDocuments, TheViewerTakesTheOptionsChosenInTheMainWindow)
+{
+    ScriptedMessageBoxes boxes;
+    Tw_qs_wps_auftrag_doku_form *w = open(false);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(SetViewerStartScale(sk100));
+    w->ApplyViewerSettings();
+    ASSERT_EQ(w->Viewer()->kvcScaleKind(), sk100);
+    WhenModalShown(QStringLiteral("DLG_Konfiguration"), [](QWidget *dialog) {
+        dialog->findChild<QComboBox *>(QStringLiteral("cob_scale"))->setCurrentIndex(1);
+        dialog->findChild<QPushButton *>(QStringLiteral("bbnOK"))->click();
+    });
+    form->Action(QStringLiteral("mnu_View_Config"))->trigger();
+    EXPECT_EQ(GetViewerStartScale(), sk2frame);
+    EXPECT_EQ(w->Viewer()->kvcScaleKind(), sk2frame);
 }
 
 TEST_F(OrderDocuments, TwoScansOfADayAreScanAndScan01InTheMonthFolder)
