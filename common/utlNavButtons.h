@@ -36,6 +36,7 @@ enum TkvcPicture : int {
     kpicSaveBookmark = 98,
     kpicRestoreBookmark = 100,
     kpicFilter = 102,
+    kpicInsertGraphic = 160,
     // The language flags: kpicFlags alone is the neutral one, kpicFlags + a
     // language id (7 German, 9 English) that language's flag.
     kpicFlags = 8,

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
@@ -189,6 +190,26 @@ bool LoadPictureFromStream(QIODevice &stream, TPicture &picture)
     if (!readImage(stream.readAll(), type, image))
         return false;
     picture.Assign(image);
+    return true;
+}
+
+bool LoadPictureFile(TImage *image, const QString &fileName)
+{
+    QFile file(fileName);
+    if (!image || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    QString name;
+    const int type = BlobPictureTypeOf(data, name);
+    QImage picture;
+    if (type < bptBMP || type > bptPNG || !readImage(data, type, picture))
+        return false;
+    // A PNG is kept as a bitmap of its pixels: stored PNG bytes would be
+    // recognised but never shown nor printed.
+    if (type == bptPNG)
+        image->SetPicture(picture);
+    else
+        image->SetPicture(picture, data, name);
     return true;
 }
 
@@ -374,7 +395,8 @@ void SavePictureToBlob(TImage *image, TDataSet *table, const QString &keyFieldNa
 QString PictureFileFilter()
 {
     const QStringList exts = {QStringLiteral("bmp"), QStringLiteral("jpeg"), QStringLiteral("jpg"),
-                              QStringLiteral("gif"), QStringLiteral("emf"),  QStringLiteral("wmf")};
+                              QStringLiteral("gif"), QStringLiteral("png"),  QStringLiteral("emf"),
+                              QStringLiteral("wmf")};
     QStringList patterns;
     for (const QString &e : exts)
         patterns << QStringLiteral("*.") + e;

@@ -37,6 +37,10 @@ QStringList BlobPictureExtensions(int type);
 bool LoadBlobPicture(TPicture &picture, TField *field, int type = 0);
 // The same into an image control, which keeps the file bytes to store them back.
 bool LoadBlobPicture(TImage *image, TField *field, int type = 0);
+// A picture file (bitmap, JPEG, GIF, PNG or metafile) into the image, which
+// keeps the file's bytes to store them unchanged (a PNG's pixels as a
+// bitmap); False when unreadable.
+bool LoadPictureFile(TImage *image, const QString &fileName);
 // Bitmap, JPEG, GIF or placeable metafile from the start of the stream.
 bool LoadPictureFromStream(QIODevice &stream, TPicture &picture);
 

@@ -4,6 +4,7 @@
 #include "welding/shell/m_qs_main.h"
 
 #include "common/utlNavButtons.h"
+#include "common/utlOleBlob.h"
 #include "common/utlStdDataSets.h"
 #include "common/utlStdGrid.h"
 #include "common/utlStdReport.h"
@@ -11,6 +12,7 @@
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlGuardedSlot.h"
+#include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlCopy.h"
 #include "common2/db/utlStdDB.h"
 #include "platform/data/ADODB.h"
@@ -82,6 +84,37 @@ TField *addField(TDataSet *ds, const TMasterFieldDef &f, bool key)
 
 } // namespace
 
+void TMasterQuery::SetPictureTable(TADOTable *table, const QString &keyFieldName)
+{
+    m_pictures = table;
+    m_pictureKey = keyFieldName;
+}
+
+void TMasterQuery::InternalDelete()
+{
+    if (!m_pictures || !m_pictures->Active()) {
+        TmmADOQuery::InternalDelete();
+        return;
+    }
+    const QVariant key = FieldByName(m_pictureKey)->AsVariant();
+    bool pictureGone = false;
+    try {
+        GetDBComponents(this)->RunInWriteTransaction([&] {
+            TmmADOQuery::InternalDelete();
+            if (LocateBlobRow(m_pictures, m_pictureKey, key)) {
+                m_pictures->Delete();
+                pictureGone = true;
+            }
+        });
+    } catch (...) {
+        // The transaction is rolled back: the picture is in the file again
+        // and the table reads it back.
+        if (pictureGone)
+            m_pictures->Requery();
+        throw;
+    }
+}
+
 TMasterDataForm::TMasterDataForm(const TMasterWindowDef &def, QWidget *parent) : TkvcStdForm(parent), m_def(def)
 {
     InitMasterDataResources();
@@ -112,7 +145,9 @@ void TMasterDataForm::SetUpMaster(TwwDBNavigator *navigator, TwwDBGrid *grid, st
     m_grid = grid;
     const QString unit = objectName();
 
-    m_query = MakeQuery(this, QString::fromLatin1(m_def.QueryName), QString::fromUtf8(m_def.Sql));
+    m_query = new TMasterQuery(this);
+    m_query->setObjectName(QString::fromLatin1(m_def.QueryName));
+    m_query->SetSQLText(QString::fromUtf8(m_def.Sql));
     if (DataMod)
         m_query->SetConnection(DataMod->db_ADO);
     for (const TMasterFieldDef &f : fields)
@@ -199,7 +234,7 @@ void TMasterDataForm::FormCreate()
         if (auto *bar = findChild<QMenuBar *>(QStringLiteral("mnu_man")))
             SetMenuImages(bar, framework->defaultImageList());
     }
-    InitEditController(ControllerOptions(), m_source);
+    InitEditController(ControllerOptions(), ControllerSource());
     NESetButtonImage(NE, m_navigator->ButtonByName(QStringLiteral("navb_CloseWindow")), kpicClose, false);
     if (MainForm && MainForm->ImageList_Stammdaten_LargeImages)
         SetFormImage(MainForm->ImageList_Stammdaten_LargeImages, m_def.ImageIndex);

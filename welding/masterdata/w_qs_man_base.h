@@ -27,9 +27,31 @@
 #include <functional>
 #include <span>
 
+#include "common2/adodb/mmADOQuery.h"
+
 class QMenu;
-class TmmADOQuery;
+class TADOTable;
 class TkvcLookupCDlg;
+
+// The query of a master window. A row whose picture lies in a blob table of
+// its own takes the picture with it: the picture's row is deleted after the
+// row's own DELETE has succeeded, inside the same write transaction, so a
+// delete that is refused or fails keeps both.
+class TMasterQuery : public TmmADOQuery
+{
+    Q_OBJECT
+public:
+    explicit TMasterQuery(QObject *owner = nullptr) : TmmADOQuery(owner) {}
+    // The blob table and its key column; the key value is the row's field of that name.
+    void SetPictureTable(TADOTable *table, const QString &keyFieldName);
+
+protected:
+    void InternalDelete() override;
+
+private:
+    QPointer<TADOTable> m_pictures;
+    QString m_pictureKey;
+};
 
 // One persistent field of a master window's query: text of `Size`
 // characters unless `Type` says otherwise; the key is hidden.
@@ -62,7 +84,7 @@ public:
     explicit TMasterDataForm(const TMasterWindowDef &def, QWidget *parent = nullptr);
     ~TMasterDataForm() override;
 
-    TmmADOQuery *Query() const { return m_query; }
+    TMasterQuery *Query() const { return m_query; }
     TDataSource *Source() const { return m_source; }
     TwwDBGrid *Grid() const { return m_grid; }
     TwwDBNavigator *Navigator() const { return m_navigator; }
@@ -90,6 +112,9 @@ protected:
     virtual void NewRecord(TDataSet *) {}
     // The employers window lets the controller open and restore the grid.
     virtual TNEoptions ControllerOptions() const;
+    // The edit controller's main source. A window with a second dataset gives
+    // a source of its own, which the controller switches between the two.
+    virtual TDataSource *ControllerSource() const { return m_source; }
     // Binds a lookup dialog to the window's source, the lookup table and its columns.
     void SetUpLookup(TkvcLookupCDlg *lookup, const QString &field, TDataSet *table, const QString &lookupField,
                      const QString &caption, const QStringList &columns);
@@ -101,7 +126,7 @@ private:
     void afterChange();
 
     TMasterWindowDef m_def;
-    TmmADOQuery *m_query = nullptr;
+    TMasterQuery *m_query = nullptr;
     TDataSource *m_source = nullptr;
     QPointer<TwwDBGrid> m_grid;
     QPointer<TwwDBNavigator> m_navigator;

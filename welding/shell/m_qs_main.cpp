@@ -10,6 +10,8 @@
 #include "welding/masterdata/w_qs_man_szw.h"
 #include "welding/masterdata/w_qs_man_werkstoff.h"
 #include "welding/masterdata/w_tuv_man_firma.h"
+#include "welding/pqr/w_fi_wps_auftrag_doku.h"
+#include "welding/pqr/w_qs_man_skizze_iso9692.h"
 
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/m_qs_images.h"
@@ -528,6 +530,7 @@ void TMainForm::buildModuleBar()
         {"lob_ManSZW", [] { ShowMasterForm(w_qs_man_szw_form); }},
         {"lob_ManNormblatt", [] { ShowMasterForm(w_qs_man_normblatt_form); }},
         {"lob_ManFirma", [] { ShowMasterForm(w_tuv_man_firma_form); }},
+        {"lob_ManSkizze", [] { ShowMasterForm(w_qs_man_skizze_iso9692_form); }},
         {"lob_rechner_szw", ShowSntestForm},
         {"lob_mag_schweissen", ShowMagSchweissenForm},
         {"lob_worwaermtemp", ShowVorwaermtempForm},
@@ -611,7 +614,11 @@ void TMainForm::buildMenus()
     addItem(m_mnuView, "mnu_View_Comments", QStringLiteral("Comments"));
     m_mnuView->addSeparator();
     connect(addItem(m_mnuView, "mnu_View_Config", QStringLiteral("Konfiguration ...")), &QAction::triggered, this,
-            [this] { ShowKonfigurationDlg(this); });
+            [this] {
+                // The documents window shows with the viewer settings just chosen.
+                if (ShowKonfigurationDlg(this) && w_qs_wps_auftrag_doku_form)
+                    w_qs_wps_auftrag_doku_form->ApplyViewerSettings();
+            });
     connect(addItem(m_mnuView, "mnu_View_ResetSettings", QStringLiteral("Benutzereinstellungen zurücksetzen")),
             &QAction::triggered, this, [this] {
                 ClearUserSettings();

@@ -3,6 +3,7 @@
 #include "ui_w_qs_wps_auftrag.h"
 
 #include "welding/masterdata/w_qs_man_base.h"
+#include "welding/pqr/w_fi_wps_auftrag_doku.h"
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/m_qs_main.h"
 #include "welding/wps/r_evt_wps_all.h"
@@ -66,10 +67,10 @@ const TOrderField kFields[] = {
 };
 
 const QStringList kColumns = {
-    QStringLiteral("auftrags_nr\t14\tAuftrags-Nr."),    QStringLiteral("benennung\t22\tAuftragsbenennung"),
-    QStringLiteral("kennwort\t16\tKennwort"),           QStringLiteral("kunde\t18\tKunde"),
-    QStringLiteral("pqr_nr\t14\tPQR-Nr.:"),             QStringLiteral("zeichnungs_nr\t16\tZeichnungs-Nr.:"),
-    QStringLiteral("eingabedatum\t14\tEingabedatum"),   QStringLiteral("bemerkung\t40\tBemerkung")};
+    QStringLiteral("auftrags_nr\t14\tAuftrags-Nr."),  QStringLiteral("benennung\t22\tAuftragsbenennung"),
+    QStringLiteral("kennwort\t16\tKennwort"),         QStringLiteral("kunde\t18\tKunde"),
+    QStringLiteral("pqr_nr\t14\tPQR-Nr.:"),           QStringLiteral("zeichnungs_nr\t16\tZeichnungs-Nr.:"),
+    QStringLiteral("eingabedatum\t14\tEingabedatum"), QStringLiteral("bemerkung\t40\tBemerkung")};
 
 const TkvcNavButtonDef kOwnButtons[] = {
     {nbsCustom, "navb_Separator_auftrag", ""},
@@ -114,6 +115,8 @@ Tw_qs_wps_auftrag_form::~Tw_qs_wps_auftrag_form()
     // The customer WPS belong to this window's orders: their window goes with it.
     if (w_qs_wps_customer_form)
         w_qs_wps_customer_form->close();
+    if (w_qs_wps_auftrag_doku_form)
+        w_qs_wps_auftrag_doku_form->close();
     if (NE.IsSetUp())
         NEFormClose(NE);
     if (wds_qs_auftr)
@@ -192,12 +195,7 @@ void Tw_qs_wps_auftrag_form::buildMenus()
     onClick("navb_OpenWPSElectric", [this] { OpenWpsElectric(); });
     onClick("navb_CopyRow", [this] { CopyOrder(true); });
     onClick("navb_CloseWindow", [this] { close(); });
-    // The documents window is not part of the program yet: its button and
-    // item are offered disabled.
     onClick("navb_OpenDoku", [this] { showOrderDocuments(); });
-    if (TwwNavButton *b = nav->ButtonByName(QStringLiteral("navb_OpenDoku")))
-        b->setEnabled(false);
-    ui->mnu_Extras_OpenDoku->setEnabled(false);
 
     auto *bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("mnu_auftrag"));
@@ -221,7 +219,7 @@ void Tw_qs_wps_auftrag_form::buildMenus()
 
     connect(ui->mnu_Extras_OpenWPSElectric, &QAction::triggered, this,
             GuardedSlot(kUnit, [this] { OpenWpsElectric(); }));
-    connect(ui->mnu_Extras_OpenDoku, &QAction::triggered, this, [this] { showOrderDocuments(); });
+    connect(ui->mnu_Extras_OpenDoku, &QAction::triggered, this, GuardedSlot(kUnit, [this] { showOrderDocuments(); }));
     connect(ui->mnu_Extras_CopyOrder, &QAction::triggered, this, GuardedSlot(kUnit, [this] { CopyOrder(false); }));
     connect(ui->mnu_Extras_PrintAllWPS, &QAction::triggered, this, GuardedSlot(kUnit, [this] { PrintAllWps(); }));
 }
@@ -259,7 +257,8 @@ void Tw_qs_wps_auftrag_form::closeEvent(QCloseEvent *event)
 {
     // A report of this window reads its orders; pending edits of the
     // customer WPS are asked about before their window goes with this one.
-    if (!CanCloseReportOwner(this) || (w_qs_wps_customer_form && !w_qs_wps_customer_form->close())) {
+    if (!CanCloseReportOwner(this) || (w_qs_wps_customer_form && !w_qs_wps_customer_form->close())
+        || (w_qs_wps_auftrag_doku_form && !w_qs_wps_auftrag_doku_form->close())) {
         event->ignore();
         return;
     }
@@ -347,6 +346,12 @@ void Tw_qs_wps_auftrag_form::FollowCurrentOrder()
     const int id = CurrentAuftragId();
     if (w_qs_wps_customer_form)
         w_qs_wps_customer_form->SetMode(kWpsCustomer, id);
+    if (w_qs_wps_auftrag_doku_form) {
+        w_qs_wps_auftrag_doku_form->SetAuftrag(id);
+        w_qs_wps_auftrag_doku_form->SetOrderCaption(QStringLiteral("Dokumente zum Auftrag ") + CurrentAuftragsNr());
+        if (MainForm)
+            MainForm->WindowBarFormChanged(w_qs_wps_auftrag_doku_form);
+    }
     const int wps = id == 0 ? 0
                             : CountRecords(QStringLiteral("kv.qs_naht N, kv.qs_wps W WHERE N.naht_id=W.naht_id AND "
                                                           "N.auftrag_id=%1")
@@ -354,8 +359,7 @@ void Tw_qs_wps_auftrag_form::FollowCurrentOrder()
     setPicture("navb_OpenWPSElectric", ui->mnu_Extras_OpenWPSElectric,
                wps > 0 ? kpicOrderWithWps : kpicOrderWithoutWps);
     // The picture of the documents button: whether the order has documents.
-    const int documents =
-        id == 0 ? 0 : CountRecords(QStringLiteral("kv.qs_auftr_doku WHERE auftrag_id=%1").arg(id));
+    const int documents = id == 0 ? 0 : CountRecords(QStringLiteral("kv.qs_auftr_doku WHERE auftrag_id=%1").arg(id));
     setPicture("navb_OpenDoku", ui->mnu_Extras_OpenDoku,
                documents > 0 ? kpicOrderWithDocuments : kpicOrderWithoutDocuments);
 }
@@ -375,7 +379,9 @@ Tw_qs_wps_electric_form *Tw_qs_wps_auftrag_form::OpenWpsElectric()
 
 void Tw_qs_wps_auftrag_form::showOrderDocuments()
 {
-    // Opens the order's documents window on the current order.
+    setUpdatesEnabled(false);
+    const auto unlock = qScopeGuard([this] { setUpdatesEnabled(true); });
+    ShowAuftragDokuForm(CurrentAuftragId(), CurrentAuftragsNr());
 }
 
 void Tw_qs_wps_auftrag_form::CopyOrder(bool fromRowCopy)

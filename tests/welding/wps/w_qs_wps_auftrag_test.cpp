@@ -6,6 +6,7 @@
 // report read back from PDF in German and English.
 #include "OrderFixture.h"
 
+#include "welding/pqr/w_fi_wps_auftrag_doku.h"
 #include "welding/wps/r_evt_wps_all.h"
 #include "welding/wps/w_qs_wps_copy.h"
 
@@ -35,7 +36,6 @@ template <class T> T *child(QObject *form, const char *name)
 {
     return form->findChild<T *>(QLatin1String(name));
 }
-
 
 class OrdersWindow : public OrderFixture
 {
@@ -165,6 +165,32 @@ TEST_F(OrdersWindow, TheCustomerWpsWindowFollowsTheCurrentOrderAndClosesWithIt)
     EXPECT_TRUE(w_qs_wps_auftrag_form.isNull());
 }
 
+TEST_F(OrdersWindow, TheDocumentsWindowFollowsTheCurrentOrderAndClosesWithIt)
+{
+    twoOrders();
+    native(QStringLiteral("INSERT INTO qs_auftr_doku (auftr_doku_id, auftrag_id, titel) VALUES (1, 6, 'Zeichnung')"));
+    Tw_qs_wps_auftrag_form *f = openOrders();
+    f->LocateAuftrag(5);
+    child<QAction>(f, "mnu_Extras_OpenDoku")->trigger();
+    ASSERT_FALSE(w_qs_wps_auftrag_doku_form.isNull());
+    Tw_qs_wps_auftrag_doku_form *docs = w_qs_wps_auftrag_doku_form;
+    EXPECT_EQ(docs->Caption(), QStringLiteral("Dokumente zum Auftrag A-5"));
+    EXPECT_EQ(docs->qry_auftr_doku->RecordCount(), 0);
+
+    f->LocateAuftrag(6);
+    EXPECT_EQ(docs->Caption(), QStringLiteral("Dokumente zum Auftrag A-6"));
+    EXPECT_EQ(docs->qry_auftr_doku->RecordCount(), 1);
+    EXPECT_EQ(docs->qry_auftr_doku->FieldByName(QStringLiteral("titel"))->AsString(), QStringLiteral("Zeichnung"));
+    // A second open brings the same window back.
+    child<QAction>(f, "mnu_Extras_OpenDoku")->trigger();
+    EXPECT_EQ(w_qs_wps_auftrag_doku_form.data(), docs);
+
+    f->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w_qs_wps_auftrag_doku_form.isNull());
+    EXPECT_TRUE(w_qs_wps_auftrag_form.isNull());
+}
+
 TEST_F(OrdersWindow, PendingEditsOfTheCustomerWpsKeepBothWindowsOpenOnCancel)
 {
     twoOrders();
@@ -215,8 +241,7 @@ TEST_F(OrdersWindow, TheWpsButtonShowsWhetherTheOrderHasWps)
     EXPECT_EQ(number(QStringLiteral("SELECT auftrag_id FROM qs_naht N JOIN qs_wps W ON W.naht_id = N.naht_id "
                                     "WHERE W.wps_nr = 'W-NEU'")),
               5);
-    // The documents action stays for the documents window.
-    EXPECT_FALSE(child<QAction>(f, "mnu_Extras_OpenDoku")->isEnabled());
+    EXPECT_TRUE(child<QAction>(f, "mnu_Extras_OpenDoku")->isEnabled());
 }
 
 TEST_F(OrdersWindow, ACustomerWpsOfANewOrderStoresTheOrderFirst)
@@ -303,8 +328,8 @@ TEST_F(OrdersWindow, CopyingFromTheMenuAsksForTheNumberAndCopiesEverySeamAndWps)
                                   "ORDER BY W.wps_nr")
                        .arg(id)),
               (QStringList{"W-501|1|ELECTRIC|N-501", "W-502|4|ELECTRIC|N-502"}));
-    const int copy = number(
-        QStringLiteral("SELECT N.naht_id FROM qs_naht N WHERE N.auftrag_id=%1 AND N.naht_nr='N-501'").arg(id));
+    const int copy =
+        number(QStringLiteral("SELECT N.naht_id FROM qs_naht N WHERE N.auftrag_id=%1 AND N.naht_nr='N-501'").arg(id));
     EXPECT_EQ(rows(QStringLiteral("SELECT N.nahtaufbau, N.ordnungszahl, F.prozess, F.strom_von, F.szw_id FROM qs_wpsna "
                                   "N JOIN qs_wpsfl F ON F.wps_nahtaufb_id = N.wps_nahtaufb_id WHERE N.wps_id=%1 "
                                   "ORDER BY N.ordnungszahl, F.prozess")
@@ -461,10 +486,9 @@ TEST_F(AllWpsReport, PrintsEveryWpsOfTheOrderInGermanAndEnglish)
     Tw_qs_wps_auftrag_form *f = openOrders();
     f->LocateAuftrag(5);
     const QString german = printed(f, QStringLiteral("alle_de"));
-    for (const char *expected :
-         {"Liste über alle existierenden Schweißanweisungen", "Werkstoff-Nr.", "Geltungsbereich", "W-501", "W-502",
-          "1.0425", "135; 141", "mit", "ohne", "ja", "nein", "Ø <= 50 mm", "Ø >= 20 mm", "3 - 12 mm", "Seite",
-          "gedruckt am"})
+    for (const char *expected : {"Liste über alle existierenden Schweißanweisungen", "Werkstoff-Nr.", "Geltungsbereich",
+                                 "W-501", "W-502", "1.0425", "135; 141", "mit", "ohne", "ja", "nein", "Ø <= 50 mm",
+                                 "Ø >= 20 mm", "3 - 12 mm", "Seite", "gedruckt am"})
         EXPECT_TRUE(german.contains(QString::fromUtf8(expected))) << expected << "\n" << german.toStdString();
     EXPECT_FALSE(german.contains(QStringLiteral("W-601")));
 
