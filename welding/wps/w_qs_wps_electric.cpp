@@ -4,10 +4,13 @@
 
 #include "welding/calculators/w_qs_sntest.h"
 #include "welding/shell/dm_DataModule.h"
+#include "welding/wps/r_tz_wps_iso15609_1.h"
+#include "welding/wps/r_tz_wps_kavlin.h"
 
 #include "common/utlNavButtons.h"
 #include "common/utlOleBlob.h"
 #include "common/utlStdDataSets.h"
+#include "common/utlStdReport.h"
 #include "common/ww/kvcImageLookupCDlg.h"
 #include "common/ww/kvcLookupCDlg.h"
 #include "common/ww/wwCateg.h"
@@ -359,7 +362,7 @@ void Tw_qs_wps_electric_form::buildMenus()
         {nbsCustom, "navb_CalcSZW", "Rechner für Zusatzwerkstoffe"},
     };
     AddNavButtons(ui->DBNavigator, own);
-    // The prints and the copy dialog are not part of the program yet.
+    // The list print and the copy dialog are not part of the program yet.
     const struct
     {
         const char *name;
@@ -370,6 +373,17 @@ void Tw_qs_wps_electric_form::buildMenus()
             b->SetImageIndex(p.picture);
             b->setEnabled(false);
         }
+    PopupMenuLanguage = new QMenu(this);
+    PopupMenuLanguage->setObjectName(QStringLiteral("PopupMenuLanguage"));
+    for (const char *language : {"DE", "EN"}) {
+        QAction *a = PopupMenuLanguage->addAction(language[0] == 'D' ? QStringLiteral("deutsch")
+                                                                     : QStringLiteral("englisch"));
+        a->setObjectName(QStringLiteral("mnu_PrintLanguage_") + QLatin1String(language));
+        connect(a, &QAction::triggered, this,
+                GuardedSlot(kUnit, [this, language] { PrintCurrentWps(true, QLatin1String(language)); }));
+    }
+    if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_PrintDetail")))
+        b->OnClick = [this, b](QObject *) { PopupMenuLanguage->popup(b->mapToGlobal(QPoint(0, b->height()))); };
     if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_CalcSZW"))) {
         // No picture of the image list stands for the calculator: its short name does.
         b->setText(QStringLiteral("SZW"));
@@ -397,6 +411,9 @@ void Tw_qs_wps_electric_form::buildMenus()
     kavlin->addAction(ui->mnu_Extras_PrintWpsKavlin_EN);
     QMenu *iso = extras->addMenu(QStringLiteral("Druckvorschau WPS"));
     iso->menuAction()->setObjectName(QStringLiteral("mnu_Extras_PrintWpsISO1"));
+    m_isoMenu = iso;
+    kavlin->menuAction()->setStatusTip(QStringLiteral("Druckvorschau WPS (Kavlin Vorlage)"));
+    iso->menuAction()->setStatusTip(QStringLiteral("Druckvorschau WPS nach EN ISO 15609-1:2004 (D)"));
     iso->addAction(ui->mnu_Extras_PrintWps_DE);
     iso->addAction(ui->mnu_Extras_PrintWps_EN);
     extras->addAction(ui->mnu_Extras_PrintList);
@@ -417,11 +434,23 @@ void Tw_qs_wps_electric_form::buildMenus()
     alt->addAction(ui->mnu_Einfgen1);
     alt->addAction(ui->mnu_Kopieren1);
 
-    // The prints, the copy dialog and the Excel export are not part of the
-    // program yet: their items stay disabled.
-    for (QAction *a : {kavlin->menuAction(), iso->menuAction(), ui->mnu_Extras_PrintList, ui->mnu_Extras_CopyWPS,
-                       exportMenu->menuAction()})
+    // The list print, the copy dialog and the Excel export are not part of
+    // the program yet: their items stay disabled.
+    for (QAction *a : {ui->mnu_Extras_PrintList, ui->mnu_Extras_CopyWPS, exportMenu->menuAction()})
         a->setEnabled(false);
+    const struct
+    {
+        QAction *item;
+        bool own;
+        const char *language;
+    } prints[] = {{ui->mnu_Extras_PrintWpsKavlin_DE, true, "DE"},
+                  {ui->mnu_Extras_PrintWpsKavlin_EN, true, "EN"},
+                  {ui->mnu_Extras_PrintWps_DE, false, "DE"},
+                  {ui->mnu_Extras_PrintWps_EN, false, "EN"}};
+    for (const auto &p : prints)
+        connect(p.item, &QAction::triggered, this, GuardedSlot(kUnit, [this, own = p.own, language = p.language] {
+                    PrintCurrentWps(own, QLatin1String(language));
+                }));
 
     connect(ui->mnu_Extras_CalcSZW, &QAction::triggered, this, GuardedSlot(kUnit, [] { ShowSntestForm(); }));
     connect(ui->mnu_Extras_SetFlag, &QAction::triggered, this, GuardedSlot(kUnit, [this] { SetMarkedFlag(true); }));
@@ -686,11 +715,24 @@ void Tw_qs_wps_electric_form::FormCreate()
 
 void Tw_qs_wps_electric_form::closeEvent(QCloseEvent *event)
 {
-    if (!NEQuerySave(NE, 0)) {
+    if (!CanCloseReportOwner(this) || !NEQuerySave(NE, 0)) {
         event->ignore();
         return;
     }
     TkvcStdForm::closeEvent(event);
+}
+
+void Tw_qs_wps_electric_form::PrintCurrentWps(bool ownLayout, const QString &language)
+{
+    if (!NEQuerySave(NE, 0) || !HasCurrentRecord(wqry_wps))
+        return;
+    const int wpsId = currentWpsId();
+    const QVariant sketch = wqry_wps->FieldByName(QStringLiteral("skizze_1_id"))->AsVariant();
+    const QVariant buildUp = wqry_wps->FieldByName(QStringLiteral("sklage_id"))->AsVariant();
+    if (ownLayout)
+        PrintWpsKavlin(this, wpsId, sketch, buildUp, language);
+    else
+        PrintWpsIso15609_1(this, wpsId, sketch, buildUp, language);
 }
 
 // --- modes and entry points ----------------------------------------------------------------------
@@ -966,6 +1008,11 @@ void Tw_qs_wps_electric_form::UpdateExtrasState()
     if (!ui)
         return;
     const bool onList = ActiveDataSource->DataSet() == wqry_wps;
+    const bool hasWps = HasCurrentRecord(wqry_wps);
+    if (m_isoMenu)
+        m_isoMenu->menuAction()->setEnabled(hasWps);
+    if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_PrintDetail")))
+        b->setEnabled(hasWps);
     ui->mnu_Extras_SetFlag->setEnabled(onList);
     ui->mnu_Extras_DelFlag->setEnabled(onList);
     if (m_altMenu)

@@ -73,6 +73,9 @@ public:
     void ClearSearchFilter();
     void ClearSearchFields();
     void UpdateExtrasState();
+    // Prints the current WPS after the save question: the own layout or the
+    // EN ISO 15609-1 layout, language "DE" or "EN".
+    void PrintCurrentWps(bool ownLayout, const QString &language);
 
     // The passes of the current WPS (page "Schweißfolgen").
     void OpenSequencesOfWps();
@@ -147,6 +150,9 @@ private:
     bool m_renumbering = false;
     int m_postedBuildUp = 0;
     QPointer<QMenu> m_altMenu;
+    QPointer<QMenu> m_isoMenu;
+    // The navigator's print button offers the own layout in both languages.
+    QPointer<QMenu> PopupMenuLanguage;
     int m_shownSketch = -1, m_shownBuildUp = -1;
     int m_sketchShown = 0, m_buildUpShown = 0;
     QVariant m_sketchBeforeDropDown;
