@@ -265,6 +265,9 @@ void Trpt_tz_wps_iso15609_1::build()
     qrpt_WPS->Page.SetPaperSize(A4);
     qrpt_WPS->Page.Orientation = poPortrait;
     qrpt_WPS->Options = FirstPageHeader | LastPageFooter;
+    // The preview opens large enough to read a whole portrait page.
+    qrpt_WPS->PreviewWidth = 1000;
+    qrpt_WPS->PreviewHeight = 1000;
 
     qry_wps = MakeQuery(this, QStringLiteral("qry_wps"), BaseWpsSql(m_own));
     folgen_QE = MakeQuery(this, QStringLiteral("folgen_QE"), QLatin1String(kPassesSql));
