@@ -516,10 +516,13 @@ void Tw_qs_wps_electric_form::bindControls()
         QStringList columns;
         const char *caption;
     };
-    const QStringList materials = {QStringLiteral("bezeichnung\t30\tBezeichnung"),
+    // The first column is the text the control shows for the chosen row.
+    const QStringList materials = {QStringLiteral("Calc_Descr\t30\tBezeichnung"),
+                                   QStringLiteral("bezeichnung\t24\tEN-Kurzbezeichnung"),
                                    QStringLiteral("werkstoff_nr\t14\tWerkstoff-Nr."),
                                    QStringLiteral("gruppe_en2004\t10\tCR ISO 15608")};
-    const QStringList gases = {QStringLiteral("kurzbezeichnung\t20\tBezeichnung"),
+    const QStringList gases = {QStringLiteral("Calc_Descr\t30\tBezeichnung"),
+                               QStringLiteral("kurzbezeichnung\t20\tBezeichnung"),
                                QStringLiteral("klassifizierung\t20\tKlassifizierung")};
     if (DataMod) {
         const Lookup lookups[] = {
@@ -530,18 +533,22 @@ void Tw_qs_wps_electric_form::bindControls()
              DataMod->wqry_pqr,
              "pqr_id",
              {QStringLiteral("pqr_nr\t20\tPQR-Nr."), QStringLiteral("pqr_revision\t6\tRevision"),
-              QStringLiteral("interne_nr\t14\tInterne-Nr."), QStringLiteral("datum_gueltig\t10\tgültig bis")},
+              QStringLiteral("interne_nr\t14\tInterne-Nr."), QStringLiteral("datum_gueltig\t10\tgültig bis"),
+              QStringLiteral("werkstoff_nr\t14\tWerkstoff-Nr."),
+              QStringLiteral("bezeichnung\t24\tWerkstoff-Bezeichnung")},
              "Verfahrensprüfungen"},
             {ui->lcd_skizze_1_id,
              DataMod->wqry_man_skizze,
              "skizze_id",
-             {QStringLiteral("bild_nr\t10\tBild-Nr."), QStringLiteral("norm\t14\tNorm"),
+             {QStringLiteral("Calc_Descr\t30\tBezeichnung"), QStringLiteral("bild_nr\t10\tBild-Nr."),
+              QStringLiteral("norm\t14\tNorm"),
               QStringLiteral("bezeichnung\t30\tBezeichnung"), QStringLiteral("kennzahl\t10\tKennzahl")},
              "Skizzen zur Fugenvorbereitung"},
             {ui->lcd_sklage_id,
              DataMod->wqry_man_sklage,
              "sklage_id",
-             {QStringLiteral("bezeichnung\t30\tBezeichnung"), QStringLiteral("variante\t10\tVariante")},
+             {QStringLiteral("Calc_Descr\t30\tBezeichnung"), QStringLiteral("bezeichnung\t30\tBezeichnung"),
+              QStringLiteral("variante\t10\tVariante")},
              "Skizzen zum Lagenaufbau"},
             {ui->lcd_fl_szw_id,
              DataMod->wqry_man_szw,
@@ -586,6 +593,10 @@ void Tw_qs_wps_electric_form::bindControls()
             p.control->kvcBlobTableIdFieldName = QLatin1String(p.key);
             p.control->SetkvcOptions(lcdRefreshIf | lcdDisableInsertToLookupTable);
         }
+        // The sketches show their description in the edit, not in the list.
+        for (TkvcLookupCDlg *l : {static_cast<TkvcLookupCDlg *>(ui->lcd_skizze_1_id),
+                                  static_cast<TkvcLookupCDlg *>(ui->lcd_sklage_id)})
+            l->SetkvcOptions(l->kvcOptions() | lcdHideFirstColumn);
         ui->lcd_skizze_1_id->kvcBeforeLookupDropDown = [this](TkvcLookupCDlg *, TkvcBeforeLookupAction &, QString &) {
             if (TField *f = wqry_wps->FindField(QStringLiteral("skizze_1_id")))
                 m_sketchBeforeDropDown = f->AsVariant();
@@ -677,8 +688,11 @@ void Tw_qs_wps_electric_form::wireEvents()
 void Tw_qs_wps_electric_form::FormCreate()
 {
     if (DataMod)
-        for (TDataSet *ds : std::initializer_list<TDataSet *>{DataMod->wqry_man_skizze, DataMod->wtbl_blob_skizze,
-                                                              DataMod->wqry_man_sklage, DataMod->wtbl_blob_sklage})
+        for (TDataSet *ds : std::initializer_list<TDataSet *>{
+                 DataMod->wqry_man_skizze, DataMod->wtbl_blob_skizze, DataMod->wqry_man_sklage, DataMod->wtbl_blob_sklage,
+                 // The lookups show their rows' texts only from open lists.
+                 DataMod->wqry_man_werkstoff, DataMod->wqry_pqr, DataMod->wqry_man_gas, DataMod->wqry_man_pulver,
+                 DataMod->wqry_man_szw})
             if (ds && !ds->Active())
                 OpenDataSet(ds);
     TkvcFramework *framework = nullptr;

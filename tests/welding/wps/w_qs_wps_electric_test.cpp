@@ -584,3 +584,49 @@ TEST_F(WpsWindow, AnUnsavedChangeIsNeverLostOnClose)
 }
 
 } // namespace
+
+namespace {
+
+// The lookups of the details and the passes show the rows' descriptions:
+// a gas by its standard designation and class, a filler metal and a flux by
+// their trade names, the PQR by its number and a material by its number,
+// group and designation.
+TEST_F(WpsWindow, LookupsShowTheDescriptionsOfTheirRows)
+{
+    ScriptedMessageBoxes boxes;
+    for (const char *sql : {
+             "INSERT INTO kv.qs_stoff (werkstoff_id, bezeichnung, werkstoff_nr, gruppe_en2004) "
+             "VALUES (9001, 'S355J2', '1.0577', '1.2')",
+             "INSERT INTO kv.qs_gas (gas_id, kurzbezeichnung, din_bezeichnung, klassifizierung) "
+             "VALUES (9001, 'Corgon 18', 'ISO 14175', 'M21-ArC-18')",
+             "INSERT INTO kv.qs_szw (szw_id, herstellerbez) VALUES (9001, 'Union K 52')",
+             "INSERT INTO kv.qs_pulvr (schwpulver_id, herstellerbez) VALUES (9001, 'UV 421 TT')",
+             "INSERT INTO kv.qs_pqr (pqr_id, pqr_nr, pqr_revision) VALUES (9001, 'PQR-0815', 2)",
+             "INSERT INTO kv.qs_naht (naht_id, auftrag_id, werkstoff_1) VALUES (9101, 1, 9001)",
+             "INSERT INTO kv.qs_wps (wps_id, naht_id, wps_nr, revision, wps_type, pqr_id) "
+             "VALUES (9101, 9101, 'L-1', 0, 'STANDARD_ELECTRIC', 9001)",
+             "INSERT INTO kv.qs_wpsna (wps_nahtaufb_id, wps_id, ordnungszahl) VALUES (9101, 9101, 10)",
+             "INSERT INTO kv.qs_wpsfl (wps_swfolge_id, wps_nahtaufb_id, schutzgas, formiergas, szw_id, schwpulver_id) "
+             "VALUES (9101, 9101, 9001, 9001, 9001, 9001)",
+         })
+        ASSERT_EQ(ExecSQLEx(QString::fromUtf8(sql), sqlInsertExec), kdbOk) << sql;
+    // As at a start of the program: the shared lists are read afresh.
+    for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->wqry_man_werkstoff, dm->wqry_pqr, dm->wqry_man_gas,
+                                                          dm->wqry_man_pulver, dm->wqry_man_szw})
+        ds->Close();
+    Tw_qs_wps_electric_form *f = open(kWpsStandard);
+    f->LocateWps(9101);
+    child<QTabWidget>(f, "pc_main")->setCurrentWidget(child<QWidget>(f, "tab_Details"));
+    QApplication::processEvents();
+    EXPECT_EQ(child<TkvcLookupCDlg>(f, "lcd_pqr_id")->Text(), QStringLiteral("PQR-0815"));
+    EXPECT_EQ(child<TkvcLookupCDlg>(f, "lcd_werkstoff_1")->Text(), QStringLiteral("1.0577 (1.2) (S355J2)"));
+    child<QTabWidget>(f, "pc_main")->setCurrentWidget(child<QWidget>(f, "tab_Folgen"));
+    QApplication::processEvents();
+    EXPECT_EQ(child<TkvcLookupCDlg>(f, "lcd_fl_schutzgas")->Text(), QStringLiteral("ISO 14175 M21-ArC-18"));
+    EXPECT_EQ(child<TkvcLookupCDlg>(f, "lcd_fl_formiergas")->Text(), QStringLiteral("ISO 14175 M21-ArC-18"));
+    EXPECT_EQ(child<TkvcLookupCDlg>(f, "lcd_fl_szw_id")->Text(), QStringLiteral("Union K 52"));
+    EXPECT_EQ(child<TkvcLookupCDlg>(f, "lcd_fl_schwpulver_id")->Text(), QStringLiteral("UV 421 TT"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+} // namespace
