@@ -10,6 +10,7 @@
 #include "common/utlNavButtons.h"
 #include "common/utlOleBlob.h"
 #include "common/utlStdDataSets.h"
+#include "common/utlStdGrid.h"
 #include "common/utlStdReport.h"
 #include "common/ww/kvcImageLookupCDlg.h"
 #include "common/ww/kvcLookupCDlg.h"
@@ -624,6 +625,7 @@ void Tw_qs_wps_electric_form::bindControls()
     ui->wwDBGrid1->SetUseTFields(false);
     ui->wwDBGrid1->SetSelected(fitTitles(kListColumns));
     ui->wwDBGrid1->SetDataSource(wds_wps);
+    SetGridTitleSort(ui->wwDBGrid1, [this] { return NEQuerySave(NE, 0); }, kUnit);
     ui->wdgr_folgen->SetUseTFields(false);
     ui->wdgr_folgen->SetSelected(fitTitles(kSequenceColumns));
     ui->wdgr_folgen->SetDataSource(wds_folgen);
@@ -763,8 +765,15 @@ void Tw_qs_wps_electric_form::SetMode(const QString &mode, int orderId)
         wqry_wps->Close();
         wqry_wps->SetWhere3(where);
     }
+    // The user's order and columns of the list come back with its first opening.
+    const bool first = !m_listRestored;
+    m_listRestored = true;
+    if (first)
+        RestoreGridSort(ui->wwDBGrid1, false);
     if (!wqry_wps->Active())
         OpenDataSet(wqry_wps, kooReraise);
+    if (first)
+        RestoreGridLayout(ui->wwDBGrid1);
     const bool customer = mode == kWpsCustomer;
     for (QWidget *w : {static_cast<QWidget *>(ui->lbl_auftrag), static_cast<QWidget *>(ui->lbl_auftrag_value),
                        static_cast<QWidget *>(ui->lbl_kunde), static_cast<QWidget *>(ui->lbl_kunde_value)})
@@ -1119,6 +1128,10 @@ void Tw_qs_wps_electric_form::OpenSequencesOfWps()
     wqry_folgen->SetWhere3(QStringLiteral(" N.wps_id=%1").arg(wpsId));
     m_sequencesOf = wpsId;
     OpenDataSet(wqry_folgen, kooReraise);
+    if (!m_passesRestored) {
+        m_passesRestored = true;
+        RestoreGridLayout(ui->wdgr_folgen);
+    }
 }
 
 void Tw_qs_wps_electric_form::sequenceBeforeInsert(TDataSet *)

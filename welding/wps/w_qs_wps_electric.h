@@ -136,6 +136,8 @@ private:
     QString m_mode = kWpsStandard;
     int m_orderId = kSampleOrderId;
     bool m_creating = true;
+    bool m_listRestored = false;
+    bool m_passesRestored = false;
     bool m_inserting = false;
     bool m_suppressRevisionCheck = false;
     QString m_filter;

@@ -7,8 +7,10 @@
 #include "welding/shell/dm_DataModule.h"
 #include "welding/wps/w_qs_wps_electric.h"
 
+#include "common/utlStdGrid.h"
 #include "common/ww/kvcImageLookupCDlg.h"
 #include "common2/adodb/mmADOQuery.h"
+#include "common2/core/utlPrgState.h"
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "common2/db/utlStdDB.h"
 #include "platform/data/ADODB.h"
@@ -626,6 +628,49 @@ TEST_F(WpsWindow, LookupsShowTheDescriptionsOfTheirRows)
     EXPECT_EQ(child<TkvcLookupCDlg>(f, "lcd_fl_formiergas")->Text(), QStringLiteral("ISO 14175 M21-ArC-18"));
     EXPECT_EQ(child<TkvcLookupCDlg>(f, "lcd_fl_szw_id")->Text(), QStringLiteral("Union K 52"));
     EXPECT_EQ(child<TkvcLookupCDlg>(f, "lcd_fl_schwpulver_id")->Text(), QStringLiteral("UV 421 TT"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A sort chosen by a title click and the user's column widths come back when
+// the window is opened again.
+TEST_F(WpsWindow, TitleSortAndColumnWidthsComeBackOnReopening)
+{
+    ScriptedMessageBoxes boxes;
+    Tw_qs_wps_electric_form *f = open(kWpsStandard);
+    for (const char *nr : {"B-1", "A-1", "C-1"})
+        addWps(f, QLatin1String(nr));
+    auto *grid = child<TwwDBGrid>(f, "wwDBGrid1");
+    const QString key = GridSettingsKey(grid);
+    int order = -1;
+    for (int i = 0; i < 2 && order != 2; ++i) {
+        grid->OnTitleButtonClick(grid, QStringLiteral("wps_nr"));
+        ReadPrgStateInt(key, QStringLiteral("ORDER"), order);
+    }
+    ASSERT_EQ(order, 2);
+    const auto numbers = [](Tw_qs_wps_electric_form *w) {
+        QStringList list;
+        for (w->wqry_wps->First(); !w->wqry_wps->Eof(); w->wqry_wps->Next())
+            list << w->wqry_wps->FieldByName(QStringLiteral("wps_nr"))->AsString();
+        return list;
+    };
+    ASSERT_EQ(numbers(f), (QStringList{"C-1", "B-1", "A-1"}));
+    grid->setColumnWidth(0, 320);
+    grid->TakeColumnWidths();
+    const QString firstColumn = grid->Selected().value(0);
+    f->FreeOnClose = false;
+    EXPECT_TRUE(f->close());
+
+    Tw_qs_wps_electric_form *again = open(kWpsStandard);
+    auto *grid2 = child<TwwDBGrid>(again, "wwDBGrid1");
+    EXPECT_EQ(GetGridFieldSortOrder(grid2, again->wqry_wps->FieldByName(QStringLiteral("wps_nr"))), 2);
+    EXPECT_EQ(numbers(again), (QStringList{"C-1", "B-1", "A-1"}));
+    EXPECT_EQ(grid2->Selected().value(0), firstColumn);
+    EXPECT_NE(firstColumn, QStringLiteral("wps_nr\t20\tWPS-Nr."));
+    DeletePrgStateKey(QStringLiteral("~\\Grids"));
     EXPECT_EQ(boxes.count(), 0);
 }
 
