@@ -138,6 +138,7 @@ int printList()
 void BM_IsoPrintGerman(benchmark::State &state)
 {
     int pages = 0;
+    dataModule(); // the database is made once, outside the measured prints
     for (auto _ : state)
         pages = printWps<Trpt_tz_wps_iso15609_1>(7);
     state.counters["pages"] = benchmark::Counter(pages);
@@ -147,6 +148,7 @@ BENCHMARK(BM_IsoPrintGerman)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_OwnPrintEnglish(benchmark::State &state)
 {
     int pages = 0;
+    dataModule();
     for (auto _ : state)
         pages = printWps<Trpt_tz_wps_kavlin>(9);
     state.counters["pages"] = benchmark::Counter(pages);
