@@ -209,6 +209,38 @@ TEST_F(WpsIsoPrint, WindowMenuPrintsTheCurrentWps)
     delete f;
 }
 
+// The save question comes first: Cancel prints nothing and keeps the edit,
+// Yes stores it and the print shows the stored text.
+TEST_F(WpsIsoPrint, UnsavedChangesAreAskedForBeforePrinting)
+{
+    auto *f = CreateForm<Tw_qs_wps_electric_form>();
+    f->SetMode(kWpsStandard, kSampleOrderId);
+    f->SetEditingAllowed(true);
+    f->LocateWps(kStandardWps);
+    f->wqry_wps->Edit();
+    f->wqry_wps->FieldByName(QStringLiteral("hersteller"))->SetAsString(QStringLiteral("Werk Nord"));
+    auto *item = f->findChild<QAction *>(QStringLiteral("mnu_Extras_PrintWps_DE"));
+    ASSERT_NE(item, nullptr);
+    {
+        ScriptedMessageBoxes boxes{mbCancel};
+        int previews = 0;
+        SetQRPreviewHandler([&](TQRPrinter *) { ++previews; });
+        item->trigger();
+        SetQRPreviewHandler(nullptr);
+        EXPECT_EQ(previews, 0);
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_EQ(f->wqry_wps->State(), dsEdit);
+    }
+    {
+        ScriptedMessageBoxes boxes{mbYes};
+        const QString text = joined(printed([&] { item->trigger(); }, QStringLiteral("saved")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Werk Nord"))) << text.toStdString();
+        EXPECT_EQ(boxes.count(), 1);
+    }
+    f->NE.MainSource = nullptr;
+    delete f;
+}
+
 TEST_F(WpsIsoPrint, PrintItemsFollowTheCurrentRecord)
 {
     ExecSQLEx(QStringLiteral("DELETE FROM kv.qs_wps WHERE wps_type='STANDARD_ELECTRIC'"), sqlInsertExec);
