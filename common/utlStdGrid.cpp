@@ -3,6 +3,7 @@
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
 #include "common2/core/kvcFramework.h"
+#include "common2/core/utlGuardedSlot.h"
 #include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
 #include "common2/db/kvcSQLParts.h"
@@ -352,6 +353,23 @@ bool closedQueryMayHaveColumn(TDataSet *ds, TAbstractDBComponets *services, cons
     return word.match(select).hasMatch();
 }
 } // namespace
+
+void SetGridTitleSort(TwwDBGrid *grid, const std::function<bool()> &mayLeaveRow, const QString &unit)
+{
+    if (!grid)
+        return;
+    grid->SetTitleButtons(true);
+    QPointer<TwwDBGrid> guarded(grid);
+    grid->OnTitleButtonClick = [guarded, mayLeaveRow, unit](QObject *, const QString &fieldName) {
+        RunGuarded(unit, [&] {
+            if (guarded && (!mayLeaveRow || mayLeaveRow()))
+                GridSortByField(guarded, fieldName, -1, gsfStoreAfterToggle | gsfKeepRecord);
+        });
+    };
+    grid->OnCalcTitleImage = [guarded](QObject *, TField *field, int &imageIndex) {
+        imageIndex = guarded ? int(GetGridFieldSortOrder(guarded, field)) - 1 : -1;
+    };
+}
 
 void RestoreGridSort(TwwDBGrid *grid, bool openDataSet)
 {

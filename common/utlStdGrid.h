@@ -35,6 +35,12 @@ QString GridSettingsKey(const TwwDBGrid *grid);
 bool GridSortByField(TwwDBGrid *grid, const QString &fieldName, int mode, int flags,
                      const QString &defaultOrder = QString());
 void RestoreGridSort(TwwDBGrid *grid, bool openDataSet);
+// Title clicks sort the grid's dataset by the clicked column in turn
+// (ascending, descending, its own order), kept for the user and keeping the
+// current row; the titles show the order. `mayLeaveRow` (the window's save
+// question) runs first and stops the sort when it answers False; a failure
+// is reported under `unit`.
+void SetGridTitleSort(TwwDBGrid *grid, const std::function<bool()> &mayLeaveRow, const QString &unit);
 quint8 GetGridFieldSortOrder(TwwDBGrid *grid, TField *field);
 // Rewrites the ORDER BY of a plain query's SQL text; State: -1, 1 or 2.
 void SetSQLOrderBy(TDataSet *dataSet, const QString &fieldName, int &state, int mode);

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TDataSet;
@@ -991,6 +992,15 @@ public:
     // state. The rows themselves stay as stored until it is posted.
     int insertRow() const;
     const TRowStore &store() const { return m_store; }
+    // Hands the rows to a reader that closes the dataset right afterwards (a
+    // provider filling its client), so that they are not copied once more;
+    // the dataset's store is empty after it.
+    TRowStore TakeStore()
+    {
+        TRowStore rows = std::move(m_store);
+        m_store.clear();
+        return rows;
+    }
     // The store row the fields read now (the current record, or the row a grid reads); -1 when none.
     int currentStoreRow() const;
     // The store row of a position among the rows.

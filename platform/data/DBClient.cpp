@@ -136,6 +136,24 @@ void TClientDataSet::InternalOpen()
     m_hasData = true;
 }
 
+void TClientDataSet::LoadData(const std::vector<TFieldDef> &defs, TRowStore &&rows, const std::vector<int> &order)
+{
+    bool identity = int(order.size()) == rows.rowCount();
+    for (size_t i = 0; identity && i < order.size(); ++i)
+        identity = order[i] == int(i);
+    if (!identity) {
+        LoadData(defs, static_cast<const TRowStore &>(rows), order);
+        return;
+    }
+    FieldDefs() = defs;
+    mutableStore() = std::move(rows);
+    std::vector<int> &all = allRows();
+    all.clear();
+    all.reserve(size_t(mutableStore().rowCount()));
+    for (int r = 0; r < mutableStore().rowCount(); ++r)
+        all.push_back(r);
+}
+
 void TClientDataSet::LoadData(const std::vector<TFieldDef> &defs, const TRowStore &rows, const std::vector<int> &order)
 {
     FieldDefs() = defs;

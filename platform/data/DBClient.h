@@ -140,6 +140,9 @@ protected:
     void FetchData();
     // Takes the rows and column descriptions a provider delivers.
     void LoadData(const std::vector<TFieldDef> &defs, const TRowStore &rows, const std::vector<int> &order);
+    // The same with rows the caller gives up: taken over without a copy when
+    // they come in their own order.
+    void LoadData(const std::vector<TFieldDef> &defs, TRowStore &&rows, const std::vector<int> &order);
 
 private:
     struct LogEntry

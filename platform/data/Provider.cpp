@@ -85,9 +85,13 @@ void TDataSetProvider::GetRecords(TClientDataSet *client)
     order.reserve(size_t(ds->rowCount()));
     for (int i = 0; i < ds->rowCount(); ++i)
         order.push_back(ds->storeRowAt(i));
-    client->LoadData(defs, ds->store(), order);
-    if (!wasActive)
+    if (wasActive) {
+        client->LoadData(defs, ds->store(), order);
+    } else {
+        // The query is closed right after: its rows move to the client.
+        client->LoadData(defs, ds->TakeStore(), order);
         ds->Close();
+    }
 }
 
 QString TDataSetProvider::TableName() const

@@ -66,8 +66,6 @@ const TkvcNavButtonDef kMasterNavButtons[] = {
 constexpr quint8 kPrintQuerySave = 8;
 // The copy's "may the row be left" question: no No while inserting.
 constexpr quint8 kCopyQuerySave = qsfNoNoWhileInserting;
-// GridSortByField: store the order after the toggle and keep the current row.
-constexpr int kTitleSortFlags = gsfStoreAfterToggle | gsfKeepRecord;
 // ExecTransaction: apply the query's pending updates.
 constexpr quint8 kApplyUpdates = 2;
 
@@ -169,17 +167,8 @@ void TMasterDataForm::SetUpMaster(TwwDBNavigator *navigator, TwwDBGrid *grid, st
 
     grid->SetUseTFields(false);
     grid->SetSelected(columns);
-    grid->SetTitleButtons(true);
     grid->SetDataSource(m_source);
-    grid->OnTitleButtonClick = [this](QObject *, const QString &fieldName) {
-        RunGuarded(objectName(), [&] {
-            if (NEQuerySave(NE, 0))
-                GridSortByField(m_grid, fieldName, -1, kTitleSortFlags);
-        });
-    };
-    grid->OnCalcTitleImage = [this](QObject *, TField *field, int &imageIndex) {
-        imageIndex = int(GetGridFieldSortOrder(m_grid, field)) - 1;
-    };
+    SetGridTitleSort(grid, [this] { return NEQuerySave(NE, 0); }, unit);
 
     AddNavButtons(navigator, kMasterNavButtons);
     navigator->SetDataSource(m_source);

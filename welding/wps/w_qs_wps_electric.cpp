@@ -3,14 +3,18 @@
 #include "ui_w_qs_wps_electric.h"
 
 #include "welding/calculators/w_qs_sntest.h"
-#include "welding/wps/r_evt_wps_list.h"
 #include "welding/shell/dm_DataModule.h"
+#include "welding/wps/r_evt_wps_list.h"
+#include "welding/wps/r_tz_wps_iso15609_1.h"
+#include "welding/wps/r_tz_wps_kavlin.h"
 #include "welding/wps/w_qs_wps_auftrag.h"
 #include "welding/wps/w_qs_wps_copy.h"
 
 #include "common/utlNavButtons.h"
 #include "common/utlOleBlob.h"
 #include "common/utlStdDataSets.h"
+#include "common/utlStdGrid.h"
+#include "common/utlStdReport.h"
 #include "common/ww/kvcImageLookupCDlg.h"
 #include "common/ww/kvcLookupCDlg.h"
 #include "common/ww/wwCateg.h"
@@ -362,7 +366,7 @@ void Tw_qs_wps_electric_form::buildMenus()
         {nbsCustom, "navb_CalcSZW", "Rechner für Zusatzwerkstoffe"},
     };
     AddNavButtons(ui->DBNavigator, own);
-    // The single-WPS prints are not part of the program yet.
+    // The prints' pictures; the single-WPS print follows the current record.
     const struct
     {
         const char *name;
@@ -381,6 +385,17 @@ void Tw_qs_wps_electric_form::buildMenus()
         b->SetImageIndex(kpicCopyRow);
         b->OnClick = [this](QObject *) { RunGuarded(kUnit, [this] { ShowCopyDialog(); }); };
     }
+    PopupMenuLanguage = new QMenu(this);
+    PopupMenuLanguage->setObjectName(QStringLiteral("PopupMenuLanguage"));
+    for (const char *language : {"DE", "EN"}) {
+        QAction *a =
+            PopupMenuLanguage->addAction(language[0] == 'D' ? QStringLiteral("deutsch") : QStringLiteral("englisch"));
+        a->setObjectName(QStringLiteral("mnu_PrintLanguage_") + QLatin1String(language));
+        connect(a, &QAction::triggered, this,
+                GuardedSlot(kUnit, [this, language] { PrintCurrentWps(true, QLatin1String(language)); }));
+    }
+    if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_PrintDetail")))
+        b->OnClick = [this, b](QObject *) { PopupMenuLanguage->popup(b->mapToGlobal(QPoint(0, b->height()))); };
     if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_CalcSZW"))) {
         // No picture of the image list stands for the calculator: its short name does.
         b->setText(QStringLiteral("SZW"));
@@ -410,6 +425,9 @@ void Tw_qs_wps_electric_form::buildMenus()
     kavlin->addAction(ui->mnu_Extras_PrintWpsKavlin_EN);
     QMenu *iso = extras->addMenu(QStringLiteral("Druckvorschau WPS"));
     iso->menuAction()->setObjectName(QStringLiteral("mnu_Extras_PrintWpsISO1"));
+    m_isoMenu = iso;
+    kavlin->menuAction()->setStatusTip(QStringLiteral("Druckvorschau WPS (Kavlin Vorlage)"));
+    iso->menuAction()->setStatusTip(QStringLiteral("Druckvorschau WPS nach EN ISO 15609-1:2004 (D)"));
     iso->addAction(ui->mnu_Extras_PrintWps_DE);
     iso->addAction(ui->mnu_Extras_PrintWps_EN);
     extras->addAction(ui->mnu_Extras_PrintList);
@@ -430,12 +448,23 @@ void Tw_qs_wps_electric_form::buildMenus()
     alt->addAction(ui->mnu_Einfgen1);
     alt->addAction(ui->mnu_Kopieren1);
 
-    // The single-WPS prints and the Excel export are not part of the program
-    // yet: their items stay disabled.
-    for (QAction *a : {kavlin->menuAction(), iso->menuAction(), exportMenu->menuAction()})
-        a->setEnabled(false);
+    // The Excel export is not part of the program yet: its item stays disabled.
+    exportMenu->menuAction()->setEnabled(false);
     connect(ui->mnu_Extras_PrintList, &QAction::triggered, this, GuardedSlot(kUnit, [this] { printList(); }));
     connect(ui->mnu_Extras_CopyWPS, &QAction::triggered, this, GuardedSlot(kUnit, [this] { ShowCopyDialog(); }));
+    const struct
+    {
+        QAction *item;
+        bool own;
+        const char *language;
+    } prints[] = {{ui->mnu_Extras_PrintWpsKavlin_DE, true, "DE"},
+                  {ui->mnu_Extras_PrintWpsKavlin_EN, true, "EN"},
+                  {ui->mnu_Extras_PrintWps_DE, false, "DE"},
+                  {ui->mnu_Extras_PrintWps_EN, false, "EN"}};
+    for (const auto &p : prints)
+        connect(p.item, &QAction::triggered, this, GuardedSlot(kUnit, [this, own = p.own, language = p.language] {
+                    PrintCurrentWps(own, QLatin1String(language));
+                }));
 
     connect(ui->mnu_Extras_CalcSZW, &QAction::triggered, this, GuardedSlot(kUnit, [] { ShowSntestForm(); }));
     connect(ui->mnu_Extras_SetFlag, &QAction::triggered, this, GuardedSlot(kUnit, [this] { SetMarkedFlag(true); }));
@@ -501,10 +530,12 @@ void Tw_qs_wps_electric_form::bindControls()
         QStringList columns;
         const char *caption;
     };
-    const QStringList materials = {QStringLiteral("bezeichnung\t30\tBezeichnung"),
-                                   QStringLiteral("werkstoff_nr\t14\tWerkstoff-Nr."),
-                                   QStringLiteral("gruppe_en2004\t10\tCR ISO 15608")};
-    const QStringList gases = {QStringLiteral("kurzbezeichnung\t20\tBezeichnung"),
+    // The first column is the text the control shows for the chosen row.
+    const QStringList materials = {
+        QStringLiteral("Calc_Descr\t30\tBezeichnung"), QStringLiteral("bezeichnung\t24\tEN-Kurzbezeichnung"),
+        QStringLiteral("werkstoff_nr\t14\tWerkstoff-Nr."), QStringLiteral("gruppe_en2004\t10\tCR ISO 15608")};
+    const QStringList gases = {QStringLiteral("Calc_Descr\t30\tBezeichnung"),
+                               QStringLiteral("kurzbezeichnung\t20\tBezeichnung"),
                                QStringLiteral("klassifizierung\t20\tKlassifizierung")};
     if (DataMod) {
         const Lookup lookups[] = {
@@ -515,18 +546,22 @@ void Tw_qs_wps_electric_form::bindControls()
              DataMod->wqry_pqr,
              "pqr_id",
              {QStringLiteral("pqr_nr\t20\tPQR-Nr."), QStringLiteral("pqr_revision\t6\tRevision"),
-              QStringLiteral("interne_nr\t14\tInterne-Nr."), QStringLiteral("datum_gueltig\t10\tgültig bis")},
+              QStringLiteral("interne_nr\t14\tInterne-Nr."), QStringLiteral("datum_gueltig\t10\tgültig bis"),
+              QStringLiteral("werkstoff_nr\t14\tWerkstoff-Nr."),
+              QStringLiteral("bezeichnung\t24\tWerkstoff-Bezeichnung")},
              "Verfahrensprüfungen"},
             {ui->lcd_skizze_1_id,
              DataMod->wqry_man_skizze,
              "skizze_id",
-             {QStringLiteral("bild_nr\t10\tBild-Nr."), QStringLiteral("norm\t14\tNorm"),
-              QStringLiteral("bezeichnung\t30\tBezeichnung"), QStringLiteral("kennzahl\t10\tKennzahl")},
+             {QStringLiteral("Calc_Descr\t30\tBezeichnung"), QStringLiteral("bild_nr\t10\tBild-Nr."),
+              QStringLiteral("norm\t14\tNorm"), QStringLiteral("bezeichnung\t30\tBezeichnung"),
+              QStringLiteral("kennzahl\t10\tKennzahl")},
              "Skizzen zur Fugenvorbereitung"},
             {ui->lcd_sklage_id,
              DataMod->wqry_man_sklage,
              "sklage_id",
-             {QStringLiteral("bezeichnung\t30\tBezeichnung"), QStringLiteral("variante\t10\tVariante")},
+             {QStringLiteral("Calc_Descr\t30\tBezeichnung"), QStringLiteral("bezeichnung\t30\tBezeichnung"),
+              QStringLiteral("variante\t10\tVariante")},
              "Skizzen zum Lagenaufbau"},
             {ui->lcd_fl_szw_id,
              DataMod->wqry_man_szw,
@@ -571,6 +606,10 @@ void Tw_qs_wps_electric_form::bindControls()
             p.control->kvcBlobTableIdFieldName = QLatin1String(p.key);
             p.control->SetkvcOptions(lcdRefreshIf | lcdDisableInsertToLookupTable);
         }
+        // The sketches show their description in the edit, not in the list.
+        for (TkvcLookupCDlg *l :
+             {static_cast<TkvcLookupCDlg *>(ui->lcd_skizze_1_id), static_cast<TkvcLookupCDlg *>(ui->lcd_sklage_id)})
+            l->SetkvcOptions(l->kvcOptions() | lcdHideFirstColumn);
         ui->lcd_skizze_1_id->kvcBeforeLookupDropDown = [this](TkvcLookupCDlg *, TkvcBeforeLookupAction &, QString &) {
             if (TField *f = wqry_wps->FindField(QStringLiteral("skizze_1_id")))
                 m_sketchBeforeDropDown = f->AsVariant();
@@ -598,6 +637,8 @@ void Tw_qs_wps_electric_form::bindControls()
     ui->wwDBGrid1->SetUseTFields(false);
     ui->wwDBGrid1->SetSelected(fitTitles(kListColumns));
     ui->wwDBGrid1->SetDataSource(wds_wps);
+    SetGridTitleSort(
+        ui->wwDBGrid1, [this] { return NEQuerySave(NE, 0); }, kUnit);
     ui->wdgr_folgen->SetUseTFields(false);
     ui->wdgr_folgen->SetSelected(fitTitles(kSequenceColumns));
     ui->wdgr_folgen->SetDataSource(wds_folgen);
@@ -662,8 +703,12 @@ void Tw_qs_wps_electric_form::wireEvents()
 void Tw_qs_wps_electric_form::FormCreate()
 {
     if (DataMod)
-        for (TDataSet *ds : std::initializer_list<TDataSet *>{DataMod->wqry_man_skizze, DataMod->wtbl_blob_skizze,
-                                                              DataMod->wqry_man_sklage, DataMod->wtbl_blob_sklage})
+        for (TDataSet *ds :
+             std::initializer_list<TDataSet *>{DataMod->wqry_man_skizze, DataMod->wtbl_blob_skizze,
+                                               DataMod->wqry_man_sklage, DataMod->wtbl_blob_sklage,
+                                               // The lookups show their rows' texts only from open lists.
+                                               DataMod->wqry_man_werkstoff, DataMod->wqry_pqr, DataMod->wqry_man_gas,
+                                               DataMod->wqry_man_pulver, DataMod->wqry_man_szw})
             if (ds && !ds->Active())
                 OpenDataSet(ds);
     TkvcFramework *framework = nullptr;
@@ -703,7 +748,7 @@ void Tw_qs_wps_electric_form::FormCreate()
 
 void Tw_qs_wps_electric_form::closeEvent(QCloseEvent *event)
 {
-    if (!NEQuerySave(NE, 0)) {
+    if (!CanCloseReportOwner(this) || !NEQuerySave(NE, 0)) {
         event->ignore();
         return;
     }
@@ -716,6 +761,19 @@ void Tw_qs_wps_electric_form::printList()
     if (!NEQuerySave(NE, 0))
         return;
     PrintWpsList(this, wqry_wps);
+}
+
+void Tw_qs_wps_electric_form::PrintCurrentWps(bool ownLayout, const QString &language)
+{
+    if (!NEQuerySave(NE, 0) || !HasCurrentRecord(wqry_wps))
+        return;
+    const int wpsId = currentWpsId();
+    const QVariant sketch = wqry_wps->FieldByName(QStringLiteral("skizze_1_id"))->AsVariant();
+    const QVariant buildUp = wqry_wps->FieldByName(QStringLiteral("sklage_id"))->AsVariant();
+    if (ownLayout)
+        PrintWpsKavlin(this, wpsId, sketch, buildUp, language);
+    else
+        PrintWpsIso15609_1(this, wpsId, sketch, buildUp, language);
 }
 
 // --- modes and entry points ----------------------------------------------------------------------
@@ -732,8 +790,15 @@ void Tw_qs_wps_electric_form::SetMode(const QString &mode, int orderId)
         wqry_wps->Close();
         wqry_wps->SetWhere3(where);
     }
+    // The user's order and columns of the list come back with its first opening.
+    const bool first = !m_listRestored;
+    m_listRestored = true;
+    if (first)
+        RestoreGridSort(ui->wwDBGrid1, false);
     if (!wqry_wps->Active())
         OpenDataSet(wqry_wps, kooReraise);
+    if (first)
+        RestoreGridLayout(ui->wwDBGrid1);
     const bool customer = mode == kWpsCustomer;
     for (QWidget *w : {static_cast<QWidget *>(ui->lbl_auftrag), static_cast<QWidget *>(ui->lbl_auftrag_value),
                        static_cast<QWidget *>(ui->lbl_kunde), static_cast<QWidget *>(ui->lbl_kunde_value)})
@@ -1018,6 +1083,11 @@ void Tw_qs_wps_electric_form::UpdateExtrasState()
     if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_CopyWPS")))
         b->setEnabled(NE.EditingAllowed);
     ui->mnu_Extras_CopyWPS->setEnabled(NE.EditingAllowed);
+    const bool hasWps = HasCurrentRecord(wqry_wps);
+    if (m_isoMenu)
+        m_isoMenu->menuAction()->setEnabled(hasWps);
+    if (TwwNavButton *b = ui->DBNavigator->ButtonByName(QStringLiteral("navb_PrintDetail")))
+        b->setEnabled(hasWps);
     ui->mnu_Extras_SetFlag->setEnabled(onList);
     ui->mnu_Extras_DelFlag->setEnabled(onList);
     if (m_altMenu)
@@ -1110,6 +1180,10 @@ void Tw_qs_wps_electric_form::OpenSequencesOfWps()
     wqry_folgen->SetWhere3(QStringLiteral(" N.wps_id=%1").arg(wpsId));
     m_sequencesOf = wpsId;
     OpenDataSet(wqry_folgen, kooReraise);
+    if (!m_passesRestored) {
+        m_passesRestored = true;
+        RestoreGridLayout(ui->wdgr_folgen);
+    }
 }
 
 void Tw_qs_wps_electric_form::sequenceBeforeInsert(TDataSet *)

@@ -79,6 +79,9 @@ public:
     void ClearSearchFilter();
     void ClearSearchFields();
     void UpdateExtrasState();
+    // Prints the current WPS after the save question: the own layout or the
+    // EN ISO 15609-1 layout, language "DE" or "EN".
+    void PrintCurrentWps(bool ownLayout, const QString &language);
 
     // The passes of the current WPS (page "Schweißfolgen").
     void OpenSequencesOfWps();
@@ -140,6 +143,8 @@ private:
     QString m_mode = kWpsStandard;
     int m_orderId = kSampleOrderId;
     bool m_creating = true;
+    bool m_listRestored = false;
+    bool m_passesRestored = false;
     bool m_inserting = false;
     bool m_suppressRevisionCheck = false;
     QString m_filter;
@@ -154,6 +159,9 @@ private:
     bool m_renumbering = false;
     int m_postedBuildUp = 0;
     QPointer<QMenu> m_altMenu;
+    QPointer<QMenu> m_isoMenu;
+    // The navigator's print button offers the own layout in both languages.
+    QPointer<QMenu> PopupMenuLanguage;
     int m_shownSketch = -1, m_shownBuildUp = -1;
     int m_sketchShown = 0, m_buildUpShown = 0;
     QVariant m_sketchBeforeDropDown;

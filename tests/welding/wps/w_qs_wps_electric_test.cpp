@@ -7,8 +7,10 @@
 #include "welding/shell/dm_DataModule.h"
 #include "welding/wps/w_qs_wps_electric.h"
 
+#include "common/utlStdGrid.h"
 #include "common/ww/kvcImageLookupCDlg.h"
 #include "common2/adodb/mmADOQuery.h"
+#include "common2/core/utlPrgState.h"
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "common2/db/utlStdDB.h"
 #include "platform/data/ADODB.h"
@@ -584,6 +586,95 @@ TEST_F(WpsWindow, AnUnsavedChangeIsNeverLostOnClose)
         EXPECT_TRUE(f->close());
     }
     EXPECT_EQ(text("SELECT verwendung FROM qs_wps WHERE wps_nr = 'Z-1'"), QStringLiteral("Rohrleitung"));
+}
+
+} // namespace
+
+namespace {
+
+// The lookups of the details and the passes show the rows' descriptions:
+// a gas by its standard designation and class, a filler metal and a flux by
+// their trade names, the PQR by its number and a material by its number,
+// group and designation.
+TEST_F(WpsWindow, LookupsShowTheDescriptionsOfTheirRows)
+{
+    ScriptedMessageBoxes boxes;
+    for (const char *sql : {
+             "INSERT INTO kv.qs_stoff (werkstoff_id, bezeichnung, werkstoff_nr, gruppe_en2004) "
+             "VALUES (9001, 'S355J2', '1.0577', '1.2')",
+             "INSERT INTO kv.qs_gas (gas_id, kurzbezeichnung, din_bezeichnung, klassifizierung) "
+             "VALUES (9001, 'Corgon 18', 'ISO 14175', 'M21-ArC-18')",
+             "INSERT INTO kv.qs_szw (szw_id, herstellerbez) VALUES (9001, 'Union K 52')",
+             "INSERT INTO kv.qs_pulvr (schwpulver_id, herstellerbez) VALUES (9001, 'UV 421 TT')",
+             "INSERT INTO kv.qs_pqr (pqr_id, pqr_nr, pqr_revision) VALUES (9001, 'PQR-0815', 2)",
+             "INSERT INTO kv.qs_naht (naht_id, auftrag_id, werkstoff_1) VALUES (9101, 1, 9001)",
+             "INSERT INTO kv.qs_wps (wps_id, naht_id, wps_nr, revision, wps_type, pqr_id) "
+             "VALUES (9101, 9101, 'L-1', 0, 'STANDARD_ELECTRIC', 9001)",
+             "INSERT INTO kv.qs_wpsna (wps_nahtaufb_id, wps_id, ordnungszahl) VALUES (9101, 9101, 10)",
+             "INSERT INTO kv.qs_wpsfl (wps_swfolge_id, wps_nahtaufb_id, schutzgas, formiergas, szw_id, schwpulver_id) "
+             "VALUES (9101, 9101, 9001, 9001, 9001, 9001)",
+         })
+        ASSERT_EQ(ExecSQLEx(QString::fromUtf8(sql), sqlInsertExec), kdbOk) << sql;
+    // As at a start of the program: the shared lists are read afresh.
+    for (TDataSet *ds : std::initializer_list<TDataSet *>{dm->wqry_man_werkstoff, dm->wqry_pqr, dm->wqry_man_gas,
+                                                          dm->wqry_man_pulver, dm->wqry_man_szw})
+        ds->Close();
+    Tw_qs_wps_electric_form *f = open(kWpsStandard);
+    f->LocateWps(9101);
+    child<QTabWidget>(f, "pc_main")->setCurrentWidget(child<QWidget>(f, "tab_Details"));
+    QApplication::processEvents();
+    EXPECT_EQ(child<TkvcLookupCDlg>(f, "lcd_pqr_id")->Text(), QStringLiteral("PQR-0815"));
+    EXPECT_EQ(child<TkvcLookupCDlg>(f, "lcd_werkstoff_1")->Text(), QStringLiteral("1.0577 (1.2) (S355J2)"));
+    child<QTabWidget>(f, "pc_main")->setCurrentWidget(child<QWidget>(f, "tab_Folgen"));
+    QApplication::processEvents();
+    EXPECT_EQ(child<TkvcLookupCDlg>(f, "lcd_fl_schutzgas")->Text(), QStringLiteral("ISO 14175 M21-ArC-18"));
+    EXPECT_EQ(child<TkvcLookupCDlg>(f, "lcd_fl_formiergas")->Text(), QStringLiteral("ISO 14175 M21-ArC-18"));
+    EXPECT_EQ(child<TkvcLookupCDlg>(f, "lcd_fl_szw_id")->Text(), QStringLiteral("Union K 52"));
+    EXPECT_EQ(child<TkvcLookupCDlg>(f, "lcd_fl_schwpulver_id")->Text(), QStringLiteral("UV 421 TT"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A sort chosen by a title click and the user's column widths come back when
+// the window is opened again.
+TEST_F(WpsWindow, TitleSortAndColumnWidthsComeBackOnReopening)
+{
+    ScriptedMessageBoxes boxes;
+    Tw_qs_wps_electric_form *f = open(kWpsStandard);
+    for (const char *nr : {"B-1", "A-1", "C-1"})
+        addWps(f, QLatin1String(nr));
+    auto *grid = child<TwwDBGrid>(f, "wwDBGrid1");
+    const QString key = GridSettingsKey(grid);
+    int order = -1;
+    for (int i = 0; i < 2 && order != 2; ++i) {
+        grid->OnTitleButtonClick(grid, QStringLiteral("wps_nr"));
+        ReadPrgStateInt(key, QStringLiteral("ORDER"), order);
+    }
+    ASSERT_EQ(order, 2);
+    const auto numbers = [](Tw_qs_wps_electric_form *w) {
+        QStringList list;
+        for (w->wqry_wps->First(); !w->wqry_wps->Eof(); w->wqry_wps->Next())
+            list << w->wqry_wps->FieldByName(QStringLiteral("wps_nr"))->AsString();
+        return list;
+    };
+    ASSERT_EQ(numbers(f), (QStringList{"C-1", "B-1", "A-1"}));
+    grid->setColumnWidth(0, 320);
+    grid->TakeColumnWidths();
+    const QString firstColumn = grid->Selected().value(0);
+    f->FreeOnClose = false;
+    EXPECT_TRUE(f->close());
+
+    Tw_qs_wps_electric_form *again = open(kWpsStandard);
+    auto *grid2 = child<TwwDBGrid>(again, "wwDBGrid1");
+    EXPECT_EQ(GetGridFieldSortOrder(grid2, again->wqry_wps->FieldByName(QStringLiteral("wps_nr"))), 2);
+    EXPECT_EQ(numbers(again), (QStringList{"C-1", "B-1", "A-1"}));
+    EXPECT_EQ(grid2->Selected().value(0), firstColumn);
+    EXPECT_NE(firstColumn, QStringLiteral("wps_nr\t20\tWPS-Nr."));
+    DeletePrgStateKey(QStringLiteral("~\\Grids"));
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 } // namespace

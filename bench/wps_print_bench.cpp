@@ -1,0 +1,172 @@
+// The print of one WPS with 30 passes in both layouts: the report made,
+// its pages generated from the database and written to a PDF file, against
+// the report engine's own 100-page list (generated and written the same way)
+// as the measure of what the engine costs per page.
+#include "BenchData.h"
+
+#include "welding/shell/dm_DataModule.h"
+#include "welding/shell/kvcWeldingUnits.h"
+#include "welding/wps/r_tz_wps_iso15609_1.h"
+#include "welding/wps/r_tz_wps_kavlin.h"
+
+#include "platform/jet/JetEngine.h"
+#include "platform/qr/QRControls.h"
+#include "platform/qr/QROutput.h"
+#include "platform/qr/QRReport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kPasses = 30;
+constexpr int kWpsId = 500;
+const QString kKey = QStringLiteral("Wq5Zt8mKx3v");
+
+QString sourceText(const QString &relative)
+{
+    QFile f(QDir(QStringLiteral(TESSARO_SOURCE_DIR)).filePath(relative));
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+struct PrintDatabase
+{
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("Tessaro.mdb"));
+    PrintDatabase()
+    {
+        JetDatabase db;
+        db.open(path, kKey, true);
+        db.executeNative(sourceText(QStringLiteral("welding/shell/schema/tessaro.sql")));
+        db.executeNative(sourceText(QStringLiteral("welding/shell/schema/delivered.sql")));
+        db.executeNative(QStringLiteral(
+            "INSERT INTO qs_stoff (werkstoff_id, bezeichnung, werkstoff_nr) VALUES (1, 'S355J2', '1.0577');"
+            "INSERT INTO qs_stoff (werkstoff_id, bezeichnung, werkstoff_nr) VALUES (2, 'P265GH', '1.0425');"
+            "INSERT INTO qs_gas (gas_id, din_bezeichnung, klassifizierung) VALUES (1, 'ISO 14175', 'M21-ArC-18');"
+            "INSERT INTO qs_szw (szw_id, herstellerbez) VALUES (1, 'Union K 52');"
+            "INSERT INTO qs_naht (naht_id, auftrag_id, werkstoff_1, werkstoff_2, durchmesser_1, wanddicke_1,"
+            " plattierung_1, wanddicke_2) VALUES (500, 1, 1, 2, 323.9, 16, 3, 12);"
+            "INSERT INTO qs_wps (wps_id, naht_id, wps_nr, revision, wps_type, nahtart, wb_vw_temp_von,"
+            " wb_vw_temp_bis, erstellt_durch) VALUES (500, 500, 'WPS-135-030', 0, 'STANDARD_ELECTRIC', 'BW', 100,"
+            " 150, 'Meier');"));
+        db.beginImmediate();
+        JetStatement row = db.prepareNative(
+            QStringLiteral("INSERT INTO qs_wpsna (wps_nahtaufb_id, wps_id, nahtaufbau, ordnungszahl) VALUES (?,500,?,?)"));
+        JetStatement pass = db.prepareNative(QStringLiteral(
+            "INSERT INTO qs_wpsfl (wps_swfolge_id, wps_nahtaufb_id, prozess, schwposition, durchmesser, strom_von,"
+            " strom_bis, spannung_von, spannung_bis, geschw_von, geschw_bis, drahtvorschub_v, drahtvorschub_b,"
+            " schutzgas, schutzgasfl_v, schutzgasfl_b, szw_id, polaritaet, impulsstrom_von, impulsstrom_bis)"
+            " VALUES (?,?,'MAG-Schweißen','PC','1,2',?,?,22,28,15,30,8,11,1,12,16,1,'DC+',180,220)"));
+        for (int i = 1; i <= kPasses; ++i) {
+            row.reset();
+            row.bindInt64(0, i);
+            row.bindText(1, i == 1 ? QStringLiteral("Wurzellage") : QStringLiteral("Fülllage %1").arg(i));
+            row.bindInt64(2, i * 10);
+            row.execute();
+            pass.reset();
+            pass.bindInt64(0, i);
+            pass.bindInt64(1, i);
+            pass.bindInt64(2, 100 + i);
+            pass.bindInt64(3, 150 + i);
+            pass.execute();
+        }
+        db.commit();
+        db.close();
+    }
+    QString connectionString() const
+    {
+        return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path
+               + QStringLiteral(";Jet OLEDB:Database Password=") + kKey;
+    }
+};
+
+PrintDatabase &database()
+{
+    static PrintDatabase db;
+    return db;
+}
+
+void dataModule()
+{
+    static TDataMod *dm = [] {
+        weldingInitialise();
+        return new TDataMod(nullptr, {QStringLiteral("bench"), QStringLiteral("-cs"), database().connectionString()},
+                            database().dir.filePath(QStringLiteral("bench")));
+    }();
+    (void)dm;
+}
+
+// One print: the report made, its pages generated and written to PDF; the page count.
+template <class Report> int printWps(quint16 language)
+{
+    dataModule();
+    Report report;
+    report.SetReportLanguage(language);
+    report.WpsId = kWpsId;
+    report.qrpt_WPS->Prepare();
+    QRExportPdf(report.qrpt_WPS->Pages(), database().dir.filePath(QStringLiteral("wps.pdf")),
+                report.qrpt_WPS->ReportTitle);
+    return report.qrpt_WPS->PageCount();
+}
+
+// The engine's own list: 5000 rows on 100 pages, generated and written to PDF.
+int printList()
+{
+    TQRMemoryDataSource data{QStringLiteral("qry")};
+    data.SetColumns({QStringLiteral("nr"), QStringLiteral("name")});
+    for (int i = 1; i <= 5000; ++i)
+        data.AppendRow({i, QStringLiteral("Schweisser %1").arg(i)});
+    TQuickRep rep;
+    rep.DataSet = &data;
+    auto *detail = new TQRBand(&rep, rbDetail);
+    detail->Height = 20;
+    auto *nr = new TQRDBText(detail);
+    nr->DataSet = &data;
+    nr->DataField = QStringLiteral("nr");
+    nr->SetBounds(0, 2, 60, 16);
+    auto *name = new TQRDBText(detail);
+    name->DataSet = &data;
+    name->DataField = QStringLiteral("name");
+    name->SetBounds(80, 2, 300, 16);
+    rep.Prepare();
+    QRExportPdf(rep.Pages(), database().dir.filePath(QStringLiteral("list.pdf")), QStringLiteral("Liste"));
+    return rep.PageCount();
+}
+
+void BM_IsoPrintGerman(benchmark::State &state)
+{
+    int pages = 0;
+    dataModule(); // the database is made once, outside the measured prints
+    for (auto _ : state)
+        pages = printWps<Trpt_tz_wps_iso15609_1>(7);
+    state.counters["pages"] = benchmark::Counter(pages);
+}
+BENCHMARK(BM_IsoPrintGerman)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_OwnPrintEnglish(benchmark::State &state)
+{
+    int pages = 0;
+    dataModule();
+    for (auto _ : state)
+        pages = printWps<Trpt_tz_wps_kavlin>(9);
+    state.counters["pages"] = benchmark::Counter(pages);
+}
+BENCHMARK(BM_OwnPrintEnglish)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_EngineList100Pages(benchmark::State &state)
+{
+    int pages = 0;
+    for (auto _ : state)
+        pages = printList();
+    state.counters["pages"] = benchmark::Counter(pages);
+}
+BENCHMARK(BM_EngineList100Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return RunBenchmarksWithQApplication(argc, argv);
+}
