@@ -10,6 +10,7 @@
 #include "welding/wps/w_qs_wps_auftrag.h"
 #include "welding/wps/w_qs_wps_copy.h"
 
+#include "common/utlExcelGenerator.h"
 #include "common/utlNavButtons.h"
 #include "common/utlOleBlob.h"
 #include "common/utlStdDataSets.h"
@@ -439,7 +440,7 @@ void Tw_qs_wps_electric_form::buildMenus()
     extras->addAction(ui->mnu_Extras_DelFlag);
     QMenu *exportMenu = extras->addMenu(QStringLiteral("aktuelle Liste ausgeben in"));
     exportMenu->menuAction()->setObjectName(QStringLiteral("mnu_Extras_Export"));
-    exportMenu->addAction(ui->mnu_Extras_Export_Excel);
+    exportMenu->addAction(ui->mnu_Extras_Export_MSExcel);
     QMenu *alt = extras->addMenu(QStringLiteral("Alternative Folge"));
     alt->menuAction()->setObjectName(QStringLiteral("mnu_alfolge"));
     m_altMenu = alt;
@@ -448,8 +449,6 @@ void Tw_qs_wps_electric_form::buildMenus()
     alt->addAction(ui->mnu_Einfgen1);
     alt->addAction(ui->mnu_Kopieren1);
 
-    // The Excel export is not part of the program yet: its item stays disabled.
-    exportMenu->menuAction()->setEnabled(false);
     connect(ui->mnu_Extras_PrintList, &QAction::triggered, this, GuardedSlot(kUnit, [this] { printList(); }));
     connect(ui->mnu_Extras_CopyWPS, &QAction::triggered, this, GuardedSlot(kUnit, [this] { ShowCopyDialog(); }));
     const struct
@@ -740,6 +739,10 @@ void Tw_qs_wps_electric_form::FormCreate()
         return false;
     };
     InitEditController(TNEoptions({neoGridLayouts, neoAllDataSets, neoRightsFlag}), ActiveDataSource);
+    // The export writes the WPS list, whichever page has the focus.
+    disconnect(ui->mnu_Extras_Export_MSExcel, &QAction::triggered, this, nullptr);
+    connect(ui->mnu_Extras_Export_MSExcel, &QAction::triggered, this,
+            GuardedSlot(kUnit, [this] { ExportDataSetByMenu(this, wqry_wps, ui->mnu_Extras_Export_MSExcel, 0); }));
     // The copy dialog follows the editing toggle.
     NE.OnChange = [this](TNEresources *, quint8) { UpdateExtrasState(); };
     ui->pc_main->setCurrentWidget(ui->tab_List);

@@ -6,6 +6,7 @@
 #include "support/DeliveredDatabase.h"
 #include "support/ModalWindows.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/Spreadsheet.h"
 
 #include "welding/qualification/w_tuv_cert_personal.h"
 #include "welding/shell/dm_DataModule.h"
@@ -27,18 +28,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QProcess>
-#include <QFocusEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QScopeGuard>
-#include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QFocusEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -424,8 +425,9 @@ TEST_F(CertPersonalWindow, OperatorsCertificateDerivesItsFields)
     EXPECT_EQ(s(m->FieldByName("gb_nahtsensor")->AsString()), "mit");
     m->FieldByName("nahtsensor_jn")->SetAsInteger(0);
     EXPECT_EQ(s(m->FieldByName("gb_nahtsensor")->AsString()), "ohne");
-    const std::pair<int, const char *> techniques[] = {
-        {1, "Einzelraupentechnik"}, {2, "Einzelraupen-/Mehrfachraupentechnik"}, {3, ""}};
+    const std::pair<int, const char *> techniques[] = {{1, "Einzelraupentechnik"},
+                                                       {2, "Einzelraupen-/Mehrfachraupentechnik"},
+                                                       {3, ""}};
     for (const auto &[value, text] : techniques) {
         m->FieldByName("raupentechnik")->SetAsInteger(value);
         EXPECT_EQ(s(m->FieldByName("gb_raupentechnik")->AsString()), text);
@@ -521,10 +523,10 @@ TEST_F(CertPersonalWindow, CopiedRecordsGetNewKeys)
     EXPECT_EQ(s(form->wqry_qs_persn->FieldByName("nachname")->AsString()), "Dahl");
     form->wqry_qs_persn->FieldByName("schweisser_nr")->SetAsString("S-44");
     form->wqry_qs_persn->Post();
-    EXPECT_EQ(s(stored(QString("SELECT nachname || '/' || schweisser_nr FROM qs_persn WHERE schweisser_id = %1")
-                           .arg(welder))
-                    .toString()),
-              "Dahl/S-44");
+    EXPECT_EQ(
+        s(stored(QString("SELECT nachname || '/' || schweisser_nr FROM qs_persn WHERE schweisser_id = %1").arg(welder))
+              .toString()),
+        "Dahl/S-44");
 
     showCerts(1);
     ASSERT_TRUE(form->wqry_cert->Locate("zeugnis_teil_nr", 2));
@@ -681,7 +683,7 @@ namespace {
 TEST_F(CertPersonalWindow, CategoriesSwitchOnEntry)
 {
     const std::pair<const char *, const char *> standards[] = {
-        {"EN ISO 9606-2", "K_WST_GRUPPE_ALU"},  {"EN ISO 9606-3", "K_WST_GRUPPE_KUPFER"},
+        {"EN ISO 9606-2", "K_WST_GRUPPE_ALU"},    {"EN ISO 9606-3", "K_WST_GRUPPE_KUPFER"},
         {"EN ISO 9606-4", "K_WST_GRUPPE_NICKEL"}, {"EN ISO 9606-5", "K_WST_GRUPPE_TITAN"},
         {"EN 287-1", "K_WST_GRUPPE_STAHL"},       {"", "K_WST_GRUPPE_STAHL"}};
     for (const auto &[standard, category] : standards)
@@ -759,16 +761,9 @@ TEST_F(CertPersonalWindow, ExcelExportWritesTheWelderList)
                    [](QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("b_finish"))->click(); });
     excel->trigger();
     ASSERT_EQ(opened.size(), 1);
-    QProcess reader;
-    // The system interpreter carries the spreadsheet reader (python3-openpyxl).
-    reader.start(QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3", {"-c",
-                             "import sys, openpyxl\n"
-                             "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-                             "print('|'.join(str(c.value) for row in ws.iter_rows() for c in row))",
-                             opened.front()});
-    ASSERT_TRUE(reader.waitForFinished(30000));
-    const QString cells = QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
-    EXPECT_TRUE(cells.contains("Albers")) << s(cells) << s(QString::fromUtf8(reader.readAllStandardError()));
+    QString error;
+    const QString cells = ReadFirstSheetCells(opened.front(), &error);
+    EXPECT_TRUE(cells.contains("Albers")) << s(cells) << s(error);
     EXPECT_TRUE(cells.contains("Dahl")) << s(cells);
     EXPECT_FALSE(cells.contains("Claus")) << s(cells);
     EXPECT_FALSE(cells.contains("Z-10")) << s(cells); // no certificate rows
@@ -782,7 +777,8 @@ namespace {
 // welder, no confirmation without a certificate.
 TEST_F(CertPersonalWindow, NoRecordWithoutItsOwner)
 {
-    db.execute("INSERT INTO qs_persn (schweisser_id, schweisser_nr, nachname, vorname) VALUES (8, 'S-08', 'Ohne', 'O')");
+    db.execute(
+        "INSERT INTO qs_persn (schweisser_id, schweisser_nr, nachname, vorname) VALUES (8, 'S-08', 'Ohne', 'O')");
     form->ClearFilter();
     showCerts(8);
     ASSERT_TRUE(form->wqry_cert->IsEmpty());

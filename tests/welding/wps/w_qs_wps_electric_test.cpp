@@ -2,11 +2,14 @@
 // of seam and WPS, the revision rules, the search condition, marking rows,
 // the welding sequences and what a delete and a close do to the data.
 #include "support/DeliveredDatabase.h"
+#include "support/ModalWindows.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/Spreadsheet.h"
 
 #include "welding/shell/dm_DataModule.h"
 #include "welding/wps/w_qs_wps_electric.h"
 
+#include "common/utlExcelGenerator.h"
 #include "common/utlStdGrid.h"
 #include "common/ww/kvcImageLookupCDlg.h"
 #include "common2/adodb/mmADOQuery.h"
@@ -17,16 +20,20 @@
 #include "platform/jet/JetEngine.h"
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "platform/win/Shell.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -675,6 +682,51 @@ TEST_F(WpsWindow, TitleSortAndColumnWidthsComeBackOnReopening)
     EXPECT_NE(firstColumn, QStringLiteral("wps_nr\t20\tWPS-Nr."));
     DeletePrgStateKey(QStringLiteral("~\\Grids"));
     EXPECT_EQ(boxes.count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// "MS Excel" writes the WPS list of the window's kind, whatever page has the
+// focus; the workbook is read back with a spreadsheet reader.
+TEST_F(WpsWindow, ExcelExportWritesTheWpsList)
+{
+    Tw_qs_wps_electric_form *f = open(kWpsStandard);
+    addWps(f, QStringLiteral("W-XLS-1"));
+    addWps(f, QStringLiteral("W-XLS-2"));
+    Tw_qs_wps_electric_form *pqr = open(kWpsPqr);
+    addWps(pqr, QStringLiteral("P-XLS-9"));
+
+    QTemporaryDir dir;
+    for (const char *sub : {"program", "user", "out"})
+        QDir(dir.path()).mkpath(QLatin1String(sub));
+    SetExcelWizardFolders(dir.filePath("program"), dir.filePath("user"));
+    SetExcelExportFolder(dir.filePath("out"));
+    QStringList opened;
+    SetShellOpenHandler([&opened](const QUrl &url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    auto restore = qScopeGuard([] {
+        SetShellOpenHandler({});
+        SetExcelWizardFolders(QString(), QString());
+        SetExcelExportFolder(QString());
+    });
+    auto *excel = child<QAction>(f, "mnu_Extras_Export_MSExcel");
+    ASSERT_NE(excel, nullptr);
+    EXPECT_TRUE(excel->isEnabled());
+    auto *pages = child<QTabWidget>(f, "pc_main");
+    ASSERT_NE(pages, nullptr);
+    pages->setCurrentIndex(pages->count() - 1);
+    WhenModalShown(QStringLiteral("w_wiz_select_excel_field"),
+                   [](QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("b_finish"))->click(); });
+    excel->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    QString error;
+    const QString cells = ReadFirstSheetCells(opened.front(), &error);
+    EXPECT_TRUE(cells.contains("W-XLS-1") && cells.contains("W-XLS-2")) << cells.toStdString() << error.toStdString();
+    EXPECT_FALSE(cells.contains("P-XLS-9")) << cells.toStdString();
 }
 
 } // namespace
