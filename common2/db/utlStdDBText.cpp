@@ -4,6 +4,8 @@
 #include "common2/core/kvcDBFramework.h"
 #include "common2/core/utlAbstractDBProcedures.h"
 
+#include <cmath>
+
 namespace {
 
 QString quoted(const QString &text)
@@ -191,6 +193,15 @@ QString SQLCondField(const TSQLFieldValue &field, const QString &column)
         return text;
     }
     return fieldConditionWithoutDialect(field, column, nullptr);
+}
+
+bool ReadMaskNumber(const QString &text, double &value)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    value = t.toDouble(&ok);
+    return ok && !t.isEmpty() && std::isfinite(value);
 }
 
 bool SQLTextToDate(const QString &text, TDateTime &date, bool nullAllowed)

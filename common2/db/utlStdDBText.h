@@ -49,6 +49,10 @@ QString SQLCondDateTime(const QString &column, TDateTime dateTime);
 QString SQLCondField(TField *field, const QString &column = QString());
 QString SQLCondField(const TSQLFieldValue &field, const QString &column = QString());
 
+// A number typed into a search mask: "," or "." as decimal sign, blanks
+// around; False for an empty, non-numeric or infinite text.
+bool ReadMaskNumber(const QString &text, double &value);
+
 // Reads "yyyy-mm-dd"; with the null flag "", "NULL" and "1899-12-30" give the
 // date 0. False for anything else, a date that does not exist included.
 bool SQLTextToDate(const QString &text, TDateTime &date, bool nullAllowed);

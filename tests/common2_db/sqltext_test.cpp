@@ -350,3 +350,22 @@ TEST_F(SQLText, FieldConditionsOfDataSetFields)
     EXPECT_EQ(SQLCondField(ds.FieldByName(QStringLiteral("NAME"))), QStringLiteral("NAME='O''Neil'"));
     EXPECT_THROW(SQLCondField(ds.FieldByName(QStringLiteral("PIC"))), EDatabaseError);
 }
+
+TEST(SQLTextPlain, NumbersTypedIntoASearchMask)
+{
+    const struct
+    {
+        const char *text;
+        bool ok;
+        double value;
+    } cases[] = {{"12", true, 12},    {" 2,5 ", true, 2.5}, {"168.3", true, 168.3}, {"-1", true, -1},
+                 {"", false, 0},      {"  ", false, 0},     {"abc", false, 0},      {"1 OR 1=1", false, 0},
+                 {"1,2,3", false, 0}, {"inf", false, 0},    {"nan", false, 0},      {"1e999", false, 0}};
+    for (const auto &c : cases) {
+        double value = 0;
+        EXPECT_EQ(ReadMaskNumber(QString::fromLatin1(c.text), value), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        }
+    }
+}

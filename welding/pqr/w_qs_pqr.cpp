@@ -73,16 +73,16 @@ const QString kPqrSelect = QStringLiteral(
     " gueltig_durch, bemerkung, wb_jn, prftemp, beam_type"
     " FROM kv.qs_pqr ORDER BY pqr_nr, pqr_revision");
 
-const QString kDocumentSelect = QStringLiteral(
-    "SELECT pqr_doku_id, pqr_id, sprache, titel, revision, erstellt_durch, erstell_am, revidiert_durch,"
-    " revidiert_am, geprueft_durch, geprueft_am, pfad, bemerkung FROM kv.qs_pqr_doku"
-    " WHERE pqr_id = :pqr_id ORDER BY pqr_doku_id");
+const QString kDocumentSelect =
+    QStringLiteral("SELECT pqr_doku_id, pqr_id, sprache, titel, revision, erstellt_durch, erstell_am, revidiert_durch,"
+                   " revidiert_am, geprueft_durch, geprueft_am, pfad, bemerkung FROM kv.qs_pqr_doku"
+                   " WHERE pqr_id = :pqr_id ORDER BY pqr_doku_id");
 
-const QString kWpsSelect = QStringLiteral(
-    "SELECT W.wps_id, W.wps_nr, W.revision, W.dokument_nr, W.verwendung, N.werkstoff_1, N.werkstoff_2,"
-    " N.durchmesser_1, N.wanddicke_1, N.plattierung_1, N.durchmesser_2, N.wanddicke_2, N.plattierung_2,"
-    " W.erstellt_am, W.geprueft_am FROM kv.qs_naht N INNER JOIN kv.qs_wps W ON N.naht_id = W.naht_id"
-    " WHERE W.pqr_id = :pqr_id ORDER BY W.wps_nr, W.revision");
+const QString kWpsSelect =
+    QStringLiteral("SELECT W.wps_id, W.wps_nr, W.revision, W.dokument_nr, W.verwendung, N.werkstoff_1, N.werkstoff_2,"
+                   " N.durchmesser_1, N.wanddicke_1, N.plattierung_1, N.durchmesser_2, N.wanddicke_2, N.plattierung_2,"
+                   " W.erstellt_am, W.geprueft_am FROM kv.qs_naht N INNER JOIN kv.qs_wps W ON N.naht_id = W.naht_id"
+                   " WHERE W.pqr_id = :pqr_id ORDER BY W.wps_nr, W.revision");
 
 // The list grid: field, width in characters, German title.
 const QStringList kPqrColumns = {
@@ -235,16 +235,6 @@ const std::map<QString, QString> kCategories = {
     {QStringLiteral("d_revidiert_durch"), QStringLiteral("K_PQR_REVISOR")},
 };
 
-// A number typed in the mask, with "." or "," as decimal sign.
-bool readNumber(const QString &text, double &value)
-{
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    value = t.toDouble(&ok);
-    return ok && !t.isEmpty();
-}
-
 QString likeLiteral(QString text)
 {
     WildcardsToSQL(text);
@@ -310,7 +300,7 @@ QString BuildPqrSearchCondition(const TPqrSearchMask &mask, const QDate &today, 
                    {mask.ThicknessTo, "(tamass_bis<=%1)"}};
     for (const auto &n : numbers) {
         double value = 0;
-        if (readNumber(n.text, value))
+        if (ReadMaskNumber(n.text, value))
             parts << QString::fromLatin1(n.cond).arg(FloatToSQLStr(5, 2, context, value));
     }
     if (mask.Heat == TPqrSearchMask::With)
@@ -400,10 +390,12 @@ void Tw_qs_pqr_form::buildDataSets()
         addLookup(wqry_qs_pqr, QStringLiteral("lp_pulver"), QStringLiteral("pulver"), DataMod->wqry_man_pulver,
                   QStringLiteral("schwpulver_id"), QStringLiteral("herstellerbez"));
         for (const char *n : {"1", "2", "3"}) {
-            addLookup(wqry_qs_pqr, QStringLiteral("lp_szw") + QLatin1String(n), QStringLiteral("szw") + QLatin1String(n), DataMod->wqry_man_szw,
-                      QStringLiteral("szw_id"), QStringLiteral("herstellerbez"));
-            addLookup(wqry_qs_pqr, QStringLiteral("lp_gas") + QLatin1String(n), QStringLiteral("gas") + QLatin1String(n), DataMod->wqry_man_gas,
-                      QStringLiteral("gas_id"), QStringLiteral("kurzbezeichnung"));
+            addLookup(wqry_qs_pqr, QStringLiteral("lp_szw") + QLatin1String(n),
+                      QStringLiteral("szw") + QLatin1String(n), DataMod->wqry_man_szw, QStringLiteral("szw_id"),
+                      QStringLiteral("herstellerbez"));
+            addLookup(wqry_qs_pqr, QStringLiteral("lp_gas") + QLatin1String(n),
+                      QStringLiteral("gas") + QLatin1String(n), DataMod->wqry_man_gas, QStringLiteral("gas_id"),
+                      QStringLiteral("kurzbezeichnung"));
         }
     }
     wds_qs_pqr = MakeSource(this, QStringLiteral("wds_qs_pqr"), wqry_qs_pqr, false);
@@ -419,8 +411,9 @@ void Tw_qs_pqr_form::buildDataSets()
     wqry_wps->SetDataSource(wds_qs_pqr);
     if (DataMod)
         for (const char *side : {"1", "2"})
-            addLookup(wqry_wps, QStringLiteral("lp_werkstoff_") + QLatin1String(side), QStringLiteral("werkstoff_") + QLatin1String(side),
-                      DataMod->wqry_man_werkstoff, QStringLiteral("werkstoff_id"), QStringLiteral("bezeichnung"));
+            addLookup(wqry_wps, QStringLiteral("lp_werkstoff_") + QLatin1String(side),
+                      QStringLiteral("werkstoff_") + QLatin1String(side), DataMod->wqry_man_werkstoff,
+                      QStringLiteral("werkstoff_id"), QStringLiteral("bezeichnung"));
     wds_wps = MakeSource(this, QStringLiteral("wds_wps"), wqry_wps, false);
     ActiveDataSource = MakeSource(this, QStringLiteral("ActiveDataSource"), wqry_qs_pqr);
 }
@@ -532,20 +525,24 @@ void Tw_qs_pqr_form::bindControls()
     ui->spqrprozess->SetCatergory(QStringLiteral("K_PQR_PROZESS"));
 
     if (DataMod) {
-        const QStringList materials = {
-            QStringLiteral("Calc_Descr\t24\tBezeichnung"), QStringLiteral("bezeichnung\t24\tBezeichnung"),
-            QStringLiteral("werkstoff_nr\t12\tWerkstoff-Nr."), QStringLiteral("gruppe_en287\t8\tEN 287"),
-            QStringLiteral("gruppe_en2004\t10\tCR ISO 15608"), QStringLiteral("gruppe_en288\t8\tEN 288"),
-            QStringLiteral("gruppe_adhp\t8\tADHP"), QStringLiteral("gruppe_asme\t8\tASME")};
+        const QStringList materials = {QStringLiteral("Calc_Descr\t24\tBezeichnung"),
+                                       QStringLiteral("bezeichnung\t24\tBezeichnung"),
+                                       QStringLiteral("werkstoff_nr\t12\tWerkstoff-Nr."),
+                                       QStringLiteral("gruppe_en287\t8\tEN 287"),
+                                       QStringLiteral("gruppe_en2004\t10\tCR ISO 15608"),
+                                       QStringLiteral("gruppe_en288\t8\tEN 288"),
+                                       QStringLiteral("gruppe_adhp\t8\tADHP"),
+                                       QStringLiteral("gruppe_asme\t8\tASME")};
         QStringList shownMaterials;
         for (const QString &m : materials)
-            if (DataMod->wqry_man_werkstoff->FindField(m.section(QLatin1Char('\t'), 0, 0)) || !DataMod->wqry_man_werkstoff->Active())
+            if (DataMod->wqry_man_werkstoff->FindField(m.section(QLatin1Char('\t'), 0, 0))
+                || !DataMod->wqry_man_werkstoff->Active())
                 shownMaterials << m;
         const QStringList gases = {QStringLiteral("kurzbezeichnung\t20\tBezeichnung"),
                                    QStringLiteral("klassifizierung\t20\tKlassifizierung")};
-        const QStringList fillers = {
-            QStringLiteral("herstellerbez\t24\tHandelsname"), QStringLiteral("werkstoff_nr\t14\tWerkstoff-Nr."),
-            QStringLiteral("din_bezeichnung\t20\tEN-Bezeichnung")};
+        const QStringList fillers = {QStringLiteral("herstellerbez\t24\tHandelsname"),
+                                     QStringLiteral("werkstoff_nr\t14\tWerkstoff-Nr."),
+                                     QStringLiteral("din_bezeichnung\t20\tEN-Bezeichnung")};
         const QStringList fluxes = {QStringLiteral("herstellerbez\t24\tHerstellerbezeichnung")};
         const struct
         {
@@ -664,7 +661,8 @@ void Tw_qs_pqr_form::bindControls()
                   .arg(ds->FieldByName(QStringLiteral("titel"))->AsString());
     };
     list->OnDblClick = [this](QObject *) { RunGuarded(kUnit, [this] { OpenCurrentDocument(); }); };
-    connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { RunGuarded(kUnit, [this] { OpenCurrentDocument(); }); });
+    connect(list, &QTreeWidget::itemDoubleClicked, this,
+            [this] { RunGuarded(kUnit, [this] { OpenCurrentDocument(); }); });
 }
 
 void Tw_qs_pqr_form::wireEvents()
@@ -730,9 +728,8 @@ void Tw_qs_pqr_form::FormCreate()
         };
     // The export always writes the list of records, whichever page has the focus.
     disconnect(ui->mnu_Extras_Export_MSExcel, &QAction::triggered, this, nullptr);
-    connect(ui->mnu_Extras_Export_MSExcel, &QAction::triggered, this, GuardedSlot(kUnit, [this] {
-                ExportDataSetByMenu(this, wqry_qs_pqr, ui->mnu_Extras_Export_MSExcel, 0);
-            }));
+    connect(ui->mnu_Extras_Export_MSExcel, &QAction::triggered, this,
+            GuardedSlot(kUnit, [this] { ExportDataSetByMenu(this, wqry_qs_pqr, ui->mnu_Extras_Export_MSExcel, 0); }));
     TNEChangeEvent previousChange = NE.OnChange;
     NE.OnChange = [this, previousChange](TNEresources *resources, quint8 reason) {
         if (previousChange)
@@ -879,8 +876,9 @@ void Tw_qs_pqr_form::pqrUpdate(int kind, TDataSet *ds, int &action)
     // Another user may have stored the same pair since the question before
     // the post: this runs inside the write transaction of the post.
     const QString from = QStringLiteral("kv.qs_pqr WHERE pqr_nr=") + SQLStr(field(ds, "pqr_nr")->AsString(), true, this)
-                         + QStringLiteral(" AND pqr_revision=") + QString::number(field(ds, "pqr_revision")->AsInteger())
-                         + QStringLiteral(" AND pqr_id<>") + QString::number(field(ds, "pqr_id")->AsInteger());
+                         + QStringLiteral(" AND pqr_revision=")
+                         + QString::number(field(ds, "pqr_revision")->AsInteger()) + QStringLiteral(" AND pqr_id<>")
+                         + QString::number(field(ds, "pqr_id")->AsInteger());
     if (CountRecords(from, TkvcCountOptions(cnoReraise), QString(), this) > 0)
         throw EDatabaseError(LangText(QStringLiteral("WPQR-Nr. %1 mit Revision %2 ist bereits vergeben."),
                                       QStringLiteral("WPQR no. %1 with revision %2 already exists."))

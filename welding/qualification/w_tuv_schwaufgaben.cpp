@@ -186,15 +186,6 @@ QString processCode(const QString &term)
 
 } // namespace
 
-bool ReadTaskNumber(const QString &text, double &value)
-{
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    value = t.toDouble(&ok);
-    return ok && !t.isEmpty() && std::isfinite(value);
-}
-
 TCertSearch BuildCertSearchConditions(const TWeldingTask &task, const QDate &today, QObject *context)
 {
     TCertSearch s;
@@ -217,10 +208,10 @@ TCertSearch BuildCertSearchConditions(const TWeldingTask &task, const QDate &tod
         }
     }
     double value = 0;
-    if (ReadTaskNumber(task.Thickness, value) && value != 0)
+    if (ReadMaskNumber(task.Thickness, value) && value != 0)
         s.TestPieceCondition += rangeCondition(QStringLiteral("Qs_z_prf.gb_dicke_von"),
                                                QStringLiteral("Qs_z_prf.gb_dicke_bis"), numberLiteral(value));
-    if (ReadTaskNumber(task.Diameter, value) && value != 0)
+    if (ReadMaskNumber(task.Diameter, value) && value != 0)
         s.TestPieceCondition += rangeCondition(QStringLiteral("Qs_z_prf.gb_durchm_von"),
                                                QStringLiteral("Qs_z_prf.gb_durchm_bis"), numberLiteral(value));
     if (!task.ProcessCode.trimmed().isEmpty()) {
@@ -271,10 +262,10 @@ QString BuildWpsSearchCondition(const TWeldingTask &task)
         f += QStringLiteral("(Qs_naht.werkstoff_1 = %1 OR Qs_naht.werkstoff_2 = %1) AND ").arg(a != 0 ? a : b);
     }
     double value = 0;
-    if (ReadTaskNumber(task.Diameter, value))
+    if (ReadMaskNumber(task.Diameter, value))
         f += rangeCondition(QStringLiteral("Qs_wps.gb_durchm_von"), QStringLiteral("Qs_wps.gb_durchm_bis"),
                             numberLiteral(value));
-    if (ReadTaskNumber(task.Thickness, value))
+    if (ReadMaskNumber(task.Thickness, value))
         f += rangeCondition(QStringLiteral("Qs_wps.gb_dicke_von"), QStringLiteral("Qs_wps.gb_dicke_bis"),
                             numberLiteral(value));
     if (!task.Process.isEmpty())

@@ -53,9 +53,6 @@ extern const QString kTaskWpsFrom;
 extern const QString kTaskWpsWhere;
 QString BuildWpsSearchCondition(const TWeldingTask &task);
 
-// A number typed in the mask: "," or "." as decimal sign, blanks around.
-bool ReadTaskNumber(const QString &text, double &value);
-
 // The order view of a customer WPS: opens the window that shows the order's
 // WPS and moves it to the WPS.
 void ShowOrderWps(int auftragId, int wpsId);

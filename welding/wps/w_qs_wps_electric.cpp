@@ -194,16 +194,6 @@ const QStringList kFlags = {QStringLiteral("markiert_jn"),        QStringLiteral
                             QStringLiteral("wb_aufheizrate_jn"),  QStringLiteral("wb_abkuehl_verz_jn"),
                             QStringLiteral("wb_abkuehl_luft_jn"), QStringLiteral("wb_abschrecken_jn")};
 
-// A number typed in the mask, with "." or "," as decimal sign.
-bool readNumber(const QString &text, double &value)
-{
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    value = t.toDouble(&ok);
-    return ok && !t.isEmpty();
-}
-
 TField *field(TDataSet *ds, const char *name)
 {
     return ds->FieldByName(QLatin1String(name));
@@ -248,7 +238,7 @@ QString BuildWpsSearchCondition(const TWpsSearchMask &mask)
                    {mask.ThicknessTo, "(N.wanddicke_1<=%1)"}};
     for (const auto &n : numbers) {
         double value = 0;
-        if (readNumber(n.text, value))
+        if (ReadMaskNumber(n.text, value))
             parts << QString::fromLatin1(n.cond).arg(FloatToSQLStr(15, 4, nullptr, value));
     }
     if (mask.Annealed == TWpsSearchMask::With)
