@@ -4,6 +4,7 @@
 // calculated from the window and written back, a failing one with its
 // message and every range field cleared, and LocateCert.
 #include "support/DeliveredDatabase.h"
+#include "support/ExcelSandbox.h"
 #include "support/ModalWindows.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/Spreadsheet.h"
@@ -735,22 +736,8 @@ namespace {
 // workbook is read back with a spreadsheet reader.
 TEST_F(CertPersonalWindow, ExcelExportWritesTheWelderList)
 {
-    QTemporaryDir dir;
-    QDir(dir.path()).mkpath("program");
-    QDir(dir.path()).mkpath("user");
-    QDir(dir.path()).mkpath("out");
-    SetExcelWizardFolders(dir.filePath("program"), dir.filePath("user"));
-    SetExcelExportFolder(dir.filePath("out"));
-    QStringList opened;
-    SetShellOpenHandler([&opened](const QUrl &url) {
-        opened << url.toLocalFile();
-        return true;
-    });
-    auto restore = qScopeGuard([] {
-        SetShellOpenHandler({});
-        SetExcelWizardFolders(QString(), QString());
-        SetExcelExportFolder(QString());
-    });
+    ExcelSandbox sandbox;
+    const QStringList &opened = sandbox.Opened;
     auto *excel = form->findChild<QAction *>("mnu_Extras_Export_MSExcel");
     ASSERT_NE(excel, nullptr);
     EXPECT_TRUE(excel->isEnabled());

@@ -2,6 +2,7 @@
 // of seam and WPS, the revision rules, the search condition, marking rows,
 // the welding sequences and what a delete and a close do to the data.
 #include "support/DeliveredDatabase.h"
+#include "support/ExcelSandbox.h"
 #include "support/ModalWindows.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/Spreadsheet.h"
@@ -698,21 +699,8 @@ TEST_F(WpsWindow, ExcelExportWritesTheWpsList)
     Tw_qs_wps_electric_form *pqr = open(kWpsPqr);
     addWps(pqr, QStringLiteral("P-XLS-9"));
 
-    QTemporaryDir dir;
-    for (const char *sub : {"program", "user", "out"})
-        QDir(dir.path()).mkpath(QLatin1String(sub));
-    SetExcelWizardFolders(dir.filePath("program"), dir.filePath("user"));
-    SetExcelExportFolder(dir.filePath("out"));
-    QStringList opened;
-    SetShellOpenHandler([&opened](const QUrl &url) {
-        opened << url.toLocalFile();
-        return true;
-    });
-    auto restore = qScopeGuard([] {
-        SetShellOpenHandler({});
-        SetExcelWizardFolders(QString(), QString());
-        SetExcelExportFolder(QString());
-    });
+    ExcelSandbox sandbox;
+    const QStringList &opened = sandbox.Opened;
     auto *excel = child<QAction>(f, "mnu_Extras_Export_MSExcel");
     ASSERT_NE(excel, nullptr);
     EXPECT_TRUE(excel->isEnabled());
