@@ -949,8 +949,11 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::StatusTip && StatusBar)
         StatusBar->showMessage(static_cast<QStatusTipEvent *>(event)->tip());
-    else if (event->type() == QEvent::Resize && qobject_cast<QStackedWidget *>(watched) && watched->parent() == LookOut)
+    else if (event->type() == QEvent::Resize && qobject_cast<QStackedWidget *>(watched)
+             && watched->parent() == LookOut) {
         layoutCalculatorButtons();
+        wrapModuleCaptions();
+    }
     return TkvcMainForm::eventFilter(watched, event);
 }
 
@@ -964,6 +967,36 @@ void TMainForm::layoutCalculatorButtons()
                           "lob_schwzeit_masseber", "lob_delong"})
         if (QToolButton *b = m_buttons.value(QLatin1String(n)))
             b->setFixedWidth(width);
+}
+
+void TMainForm::wrapModuleCaptions()
+{
+    // A caption longer than its button is broken into lines between words
+    // (the long German and English names of the PQR button), so nothing is
+    // cut off; the text a translation set is what gets wrapped.
+    if (!pnl_LookOut)
+        return;
+    auto *stack = LookOut ? LookOut->findChild<QStackedWidget *>() : nullptr;
+    const int buttonWidth = qMax(0, (stack ? stack->width() : pnl_LookOut->width()) - 12);
+    for (QToolButton *b : std::as_const(m_buttons)) {
+        QString caption = b->text();
+        if (caption == b->property("wrappedCaption").toString())
+            caption = b->property("fullCaption").toString();
+        const QFontMetrics fm(b->font());
+        const int room = buttonWidth - b->iconSize().width() - 4 * fm.averageCharWidth();
+        QStringList lines;
+        for (const QString &word : caption.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (!lines.isEmpty() && fm.horizontalAdvance(lines.last() + QLatin1Char(' ') + word) <= room)
+                lines.last() += QLatin1Char(' ') + word;
+            else
+                lines << word;
+        }
+        const QString shown = fm.horizontalAdvance(caption) <= room ? caption : lines.join(QLatin1Char('\n'));
+        b->setProperty("fullCaption", caption);
+        b->setProperty("wrappedCaption", shown);
+        if (shown != b->text())
+            b->setText(shown);
+    }
 }
 
 void TMainForm::saveDesktopSettings()
@@ -1087,6 +1120,7 @@ void TMainForm::kvcFramework1TranslateFormProc(QWidget *form, quint16, quint16, 
 void TMainForm::SetLanguage(quint16 language)
 {
     TkvcMainForm::SetLanguage(language);
+    wrapModuleCaptions();
     // The unit converter is no document window: the switch reaches it from here.
     if (calc_form)
         calc_form->SetLanguage(language);

@@ -111,6 +111,7 @@ private:
     void buildModuleBar();
     void UpdateMenus();
     void layoutCalculatorButtons();
+    void wrapModuleCaptions();
     void updateLanguageChecks();
     void sendCommand(int code);
     void updateRecordItems(bool edit);

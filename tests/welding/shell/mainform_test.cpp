@@ -209,6 +209,29 @@ TEST_F(MainWindow, LanguageSwitchTranslatesTheWindowAndIsStored)
     EXPECT_EQ(text(form.get(), "mnu_File_Exit"), "&Beenden");
 }
 
+// A caption longer than its button is broken between words, in both
+// languages, so every line fits beside the picture and no word is lost.
+TEST_F(MainWindow, LongModuleCaptionsWrapInsteadOfBeingCut)
+{
+    open();
+    QApplication::processEvents();
+    auto check = [this](const QString &full) {
+        QToolButton *b = form->ModuleButton("lob_Pqr");
+        EXPECT_EQ(b->text().simplified(), full) << b->text().toStdString();
+        EXPECT_TRUE(b->text().contains(QLatin1Char('\n'))) << b->text().toStdString();
+        const QFontMetrics fm(b->font());
+        for (const QString &line : b->text().split(QLatin1Char('\n')))
+            EXPECT_LE(fm.horizontalAdvance(line) + b->iconSize().width(), b->width()) << line.toStdString();
+        EXPECT_GE(b->height(), 2 * fm.height());
+        // Short captions stay as they are.
+        EXPECT_FALSE(form->ModuleButton("lob_WpsCustomer")->text().contains(QLatin1Char('\n')));
+    };
+    check(QString::fromUtf8("Verfahrens- Prüfungen WPQR"));
+    form->Action("mnu_english")->trigger();
+    QApplication::processEvents();
+    check(QStringLiteral("Welding procedure qualification report (WPQR)"));
+}
+
 TEST_F(MainWindow, WindowsThatComeLaterArePresentButDisabled)
 {
     open();
