@@ -413,6 +413,7 @@ TEST_F(PqrWindow, TheGridsTakeTheirEnglishTitlesWithTheLanguage)
     auto *pages = child<QTabWidget>(form, "PQRPageC");
     EXPECT_EQ(pages->tabText(pages->indexOf(child<QWidget>(form, "TabSheet_Doku"))), QStringLiteral("Documents"));
     EXPECT_EQ(child<QPushButton>(form, "btn_FilterApply")->text(), QStringLiteral("Apply filter"));
+    EXPECT_EQ(form->findChild<TwwDBNavigator *>("DBNavigator")->ButtonByName("navb_Insert")->toolTip(), QStringLiteral("Insert record"));
     form->SetLanguage(7);
     EXPECT_TRUE(titles("wgr_pqr").contains(QStringLiteral("gültig bis")));
 }

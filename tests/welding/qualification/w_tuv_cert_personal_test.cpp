@@ -24,6 +24,7 @@
 #include "platform/vcl/Colors.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/DBGrids.h"
+#include "platform/widgets/DBNavigator.h"
 #include "platform/win/Shell.h"
 
 #include <QApplication>
@@ -336,6 +337,7 @@ TEST_F(CertPersonalWindow, EnglishTextsAndTheEnglishFillerRange)
     EXPECT_EQ(s(c<QLabel>("lbl_prolong")->text()), "Proof of employment:");
     EXPECT_EQ(s(c<QPushButton>("btn_ClearFields")->text()), "Clear all fields");
     EXPECT_EQ(s(c<QTreeWidget>("lc_test_doc")->headerItem()->text(0)), "Title");
+    EXPECT_EQ(s(form->findChild<TwwDBNavigator *>("DBNavigator")->ButtonByName("navb_Insert")->toolTip()), "Insert record");
     form->SetLanguage(7);
     EXPECT_EQ(s(c<QLabel>("lbl_nachname")->text()), "Nachname:");
     EXPECT_EQ(s(pages->tabText(pages->indexOf(c<QWidget>("TabSheet_EN1418")))), "Zeugnisse EN 1418");

@@ -318,6 +318,7 @@ TEST_F(TaskSearchWindow, SpeaksEnglishAfterTheLanguageSwitch)
     EXPECT_EQ(s(w<QPushButton>("btn_Filter")->text()), "Apply filter");
     EXPECT_EQ(s(w<QRadioButton>("rb_same_group")->text()), "same material group");
     EXPECT_EQ(s(form->mnu_Extras_OpenDetails->text()), "Detail view");
+    EXPECT_EQ(s(form->findChild<TwwDBNavigator *>("DBNavigator")->ButtonByName("navb_First")->toolTip()), "First record");
     EXPECT_EQ(s(form->Caption()), "Welding tasks – Search");
     search();
     EXPECT_EQ(s(form->Caption()), "Welding tasks – Welder Qualification Test Certificates");

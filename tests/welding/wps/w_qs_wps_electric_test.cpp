@@ -20,6 +20,7 @@
 #include "platform/data/ADODB.h"
 #include "platform/jet/JetEngine.h"
 #include "platform/widgets/DBGrids.h"
+#include "platform/widgets/DBNavigator.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/win/Shell.h"
 
@@ -423,6 +424,7 @@ TEST_F(WpsWindow, ItsTextsComeInEnglishFromItsTranslationTable)
     EXPECT_EQ(pages->tabText(pages->indexOf(child<QWidget>(f, "tab_WB"))), QStringLiteral("Heat treatment"));
     EXPECT_EQ(child<QPushButton>(f, "btn_FilterApply")->text(), QStringLiteral("Apply filter"));
     EXPECT_EQ(child<QAction>(f, "mnu_Extras_SetFlag")->text(), QStringLiteral("Set flag"));
+    EXPECT_EQ(f->findChild<TwwDBNavigator *>("DBNavigator")->ButtonByName("navb_CloseWindow")->toolTip(), QStringLiteral("Close window"));
     f->SetLanguage(7);
     EXPECT_EQ(child<QPushButton>(f, "btn_FilterApply")->text(), QStringLiteral("Filter anwenden"));
 }
