@@ -36,6 +36,12 @@ enum TkvcPicture : int {
     kpicSaveBookmark = 98,
     kpicRestoreBookmark = 100,
     kpicFilter = 102,
+    // The picture menu of images in the data.
+    kpicInsertOle = 161,
+    kpicInsertGraphic = 160,
+    kpicOpenGraphic = 162,
+    kpicSaveGraphic = 163,
+    kpicDeleteGraphic = 164,
     // The language flags: kpicFlags alone is the neutral one, kpicFlags + a
     // language id (7 German, 9 English) that language's flag.
     kpicFlags = 8,

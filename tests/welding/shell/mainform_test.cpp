@@ -213,7 +213,7 @@ TEST_F(MainWindow, LanguageSwitchTranslatesTheWindowAndIsStored)
 TEST_F(MainWindow, WindowsThatComeLaterArePresentButDisabled)
 {
     open();
-    for (const char *name : {"lob_WpsCustomer", "lob_SchwAufgaben", "lob_Pqr", "lob_ManSkizze", "lob_ManLogo"}) {
+    for (const char *name : {"lob_WpsCustomer", "lob_SchwAufgaben", "lob_Pqr", "lob_ManSkizze"}) {
         QToolButton *b = form->ModuleButton(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
         EXPECT_FALSE(b->isEnabled()) << name;
@@ -221,7 +221,7 @@ TEST_F(MainWindow, WindowsThatComeLaterArePresentButDisabled)
     }
     for (const char *name :
          {"lob_ManKategorien", "lob_WpsStandard", "lob_CertPersonal", "lob_ManWerkstoff", "lob_ManGas", "lob_ManPulver",
-          "lob_ManSZW", "lob_ManNormblatt", "lob_ManFirma", "lob_ManEinheiten", "lob_rechner_szw", "lob_mag_schweissen",
+          "lob_ManSZW", "lob_ManNormblatt", "lob_ManFirma", "lob_ManLogo", "lob_ManEinheiten", "lob_rechner_szw", "lob_mag_schweissen",
           "lob_worwaermtemp", "lob_schwzeit_masseber", "lob_schaeffler", "lob_delong"})
         EXPECT_TRUE(form->ModuleButton(QLatin1String(name))->isEnabled()) << name;
     for (const char *name : {"mnu_View_Permissions", "mnu_View_KeyTable", "mnu_Help_Content", "mnu_Help_Search",
