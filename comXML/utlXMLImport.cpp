@@ -74,23 +74,34 @@ bool isPlainName(const QString &name)
 class ChildIndex
 {
 public:
-    explicit ChildIndex(const QDomElement &element) : m_element(element) {}
-    QDomElement first(const QString &name)
+    ChildIndex(const QDomElement &element, const TXMLDocClass *doc) : m_element(element)
+    {
+        if (doc && !doc->NamespacePrefix.isEmpty())
+            m_prefix = doc->NamespacePrefix + QLatin1Char(':');
+    }
+    // The child of the plain name; `prefixed`: of the document's prefix, ":" and the name.
+    QDomElement first(const QString &name, bool prefixed)
     {
         if (!m_built) {
             m_built = true;
-            for (QDomElement e = m_element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-                m_children.try_emplace(e.tagName(), e);
+            for (QDomElement e = m_element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+                const QString tag = e.tagName();
+                m_children.try_emplace(tag, e);
+                if (!m_prefix.isEmpty() && tag.startsWith(m_prefix))
+                    m_prefixed.try_emplace(tag.mid(m_prefix.size()), e);
+            }
         }
-        const auto it = m_children.find(name);
-        return it == m_children.end() ? QDomElement() : it->second;
+        const auto &map = prefixed ? m_prefixed : m_children;
+        const auto it = map.find(name);
+        return it == map.end() ? QDomElement() : it->second;
     }
     const QDomElement &element() const { return m_element; }
 
 private:
     QDomElement m_element;
+    QString m_prefix;
     bool m_built = false;
-    std::unordered_map<QString, QDomElement> m_children;
+    std::unordered_map<QString, QDomElement> m_children, m_prefixed;
 };
 
 // The field's text in the element; False when the element lacks it.
@@ -98,14 +109,15 @@ private:
 bool readField(const TXMLDocClass *doc, const TField *f, ChildIndex &children, QString &text,
                QDomElement *found = nullptr)
 {
-    const QString name = XMLNameOfField(f, doc);
-    if (name.isEmpty())
+    // Most fields of a describing query are plain names that an element does
+    // not have: they are answered from the index without building their name.
+    const QString origin = f->Origin();
+    if (origin.isEmpty())
         return false;
     text.clear();
-    // A plain element name (the common case) is looked up directly; paths and
-    // attribute tests go through the path routine.
-    if (isPlainName(name)) {
-        const QDomElement child = children.first(name);
+    const bool prefixed = XMLFieldNameKind(f) == 1 && doc;
+    if (isPlainName(origin) && !(prefixed && doc->NamespacePrefix.isEmpty())) {
+        const QDomElement child = children.first(origin, prefixed);
         if (child.isNull())
             return false;
         text = GetElementText(child);
@@ -113,6 +125,8 @@ bool readField(const TXMLDocClass *doc, const TField *f, ChildIndex &children, Q
             *found = child;
         return true;
     }
+    // Paths and attribute tests go through the path routine.
+    const QString name = XMLNameOfField(f, doc);
     if (!ReadXMLPath(children.element(), name, text))
         return false;
     if (found)
@@ -220,7 +234,7 @@ void BuildXMLKeyCondition(const TXMLDocClass *document, TDataSet *query, const Q
     if (!query || element.isNull())
         return;
     QString text;
-    ChildIndex children(element);
+    ChildIndex children(element, document);
     for (TField *f : *query->Fields()) {
         if (isExcluded(f) || !XMLFieldIsID(f))
             continue;
@@ -246,7 +260,7 @@ bool BuildXMLUpdateList(const TXMLDocClass *document, TDataSet *query, const QDo
     if (!query || element.isNull())
         return false;
     QString text;
-    ChildIndex children(element);
+    ChildIndex children(element, document);
     for (TField *f : *query->Fields()) {
         if (isExcluded(f) || isKey(f) || !readField(document, f, children, text))
             continue;
@@ -313,7 +327,7 @@ void walkInsertFields(const TXMLDocClass *document, TDataSet *query, const QDomE
     if (!query)
         return;
     QString text;
-    ChildIndex children(element);
+    ChildIndex children(element, document);
     QDomElement fieldElement;
     for (TField *f : *query->Fields()) {
         fieldElement = QDomElement();
