@@ -64,3 +64,8 @@ extern const TkvcNavButtonDef kBrowseNavButtons[6];
 
 // Adds the buttons in order with their hints; answers the last one added.
 TwwNavButton *AddNavButtons(TwwDBNavigator *navigator, std::span<const TkvcNavButtonDef> buttons);
+// Buttons added after a window's layout is made come last in its focus
+// chain; this puts them where the navigator stands, so the window's first
+// focus falls on the navigator as when the buttons were made with it, not on
+// the first grid of the layout.
+void PutNavButtonsFirstInFocusChain(TwwDBNavigator *navigator);
