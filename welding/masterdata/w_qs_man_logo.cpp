@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QMenu>
 
+#include <vector>
+
 QPointer<Tw_qs_man_logo_form> w_qs_man_logo_form;
 
 namespace {
@@ -38,31 +40,6 @@ const TMasterFieldDef kFields[] = {
 
 const QStringList kColumns = {
     QStringLiteral("bezeichnung\t40\tBezeichnung"),
-};
-
-// The data window's record buttons, then the picture and the assignment.
-const TkvcNavButtonDef kLogoNavButtons[] = {
-    {nbsFirst, "navb_First", "Erster Datensatz"},
-    {nbsPriorPage, "navb_PriorPage", "Vorherige Seite"},
-    {nbsPrior, "navb_Prior", "Vorheriger Datensatz"},
-    {nbsNext, "navb_Next", "Nächster Datensatz"},
-    {nbsNextPage, "navb_NextPage", "Nächste Seite"},
-    {nbsLast, "navb_Last", "Letzter Datensatz"},
-    {nbsSaveBookmark, "navb_SaveBookmark", "Position merken"},
-    {nbsRestoreBookmark, "navb_RestoreBookmark", "Zur gemerkten Position"},
-    {nbsCustom, "navb_Break1_______", ""},
-    {nbsInsert, "navb_Insert", "Datensatz einfügen"},
-    {nbsCustom, "navb_CopyRow", "Datensatz kopieren"},
-    {nbsDelete, "navb_Delete", "Datensatz löschen"},
-    {nbsEdit, "navb_Edit", "Bearbeiten zulassen"},
-    {nbsPost, "navb_Post", "Änderungen speichern"},
-    {nbsCancel, "navb_Cancel", "Änderungen verwerfen"},
-    {nbsRefresh, "navb_Refresh", "Daten aktualisieren"},
-    {nbsCustom, "navb_Break2_______", ""},
-    {nbsCustom, "navb_NewImage", "Grafik einfügen"},
-    {nbsCustom, "navb_LogoDialog", "Logo zuordnen..."},
-    {nbsCustom, "navb_Break3_______", ""},
-    {nbsCustom, "navb_CloseWindow", "Fenster schließen"},
 };
 
 const QString kBlobField = QStringLiteral("logo");
@@ -94,7 +71,17 @@ TImage *Tw_qs_man_logo_form::Image() const
 
 std::span<const TkvcNavButtonDef> Tw_qs_man_logo_form::NavButtons() const
 {
-    return kLogoNavButtons;
+    // The data window's record buttons, then the picture and the assignment
+    // before the close button.
+    static const std::vector<TkvcNavButtonDef> buttons = [] {
+        std::vector<TkvcNavButtonDef> b(std::begin(kDataWindowNavButtons), std::end(kDataWindowNavButtons) - 1);
+        b.push_back({nbsCustom, "navb_NewImage", "Grafik einfügen"});
+        b.push_back({nbsCustom, "navb_LogoDialog", "Logo zuordnen..."});
+        b.push_back({nbsCustom, "navb_Break3_______", ""});
+        b.push_back(kDataWindowNavButtons[std::size(kDataWindowNavButtons) - 1]);
+        return b;
+    }();
+    return buttons;
 }
 
 void Tw_qs_man_logo_form::AddExtrasItems(QMenu *extras)
