@@ -125,12 +125,27 @@ bool readField(const TXMLDocClass *doc, const TField *f, ChildIndex &children, Q
             *found = child;
         return true;
     }
-    // Paths and attribute tests go through the path routine.
+    // Paths and attribute tests go through the path routine, from the child
+    // that a path's plain first step names when it has one: most paths of a
+    // describing query start with a child the element does not have.
     const QString name = XMLNameOfField(f, doc);
-    if (!ReadXMLPath(children.element(), name, text))
+    QDomElement start = children.element();
+    QString rest = name;
+    const qsizetype step = name.indexOf(QLatin1Char('\\'));
+    if (step > 0 && step + 1 < name.size()) {
+        const QString first = name.left(step);
+        if (first == first.trimmed() && isPlainName(first) && !first.contains(QLatin1Char(':'))
+            && !first.contains(QLatin1Char('['))) {
+            start = children.first(first, false);
+            if (start.isNull())
+                return false;
+            rest = name.mid(step + 1);
+        }
+    }
+    if (!ReadXMLPath(start, rest, text))
         return false;
     if (found)
-        FindXMLPath(children.element(), name, *found, QLatin1Char('\\'), false);
+        FindXMLPath(start, rest, *found, QLatin1Char('\\'), false);
     return true;
 }
 
