@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <unordered_map>
+
 namespace {
 
 const QString kUnit = QStringLiteral("utlXMLImport");
@@ -60,24 +62,91 @@ bool isKey(const TField *f)
     return f->Tag() & xftKey;
 }
 
-// The field's text in the element; False when the element lacks it.
-bool readField(const TXMLDocClass *doc, const TField *f, const QDomElement &element, QString &text)
+bool isPlainName(const QString &name)
 {
-    const QString name = XMLNameOfField(f, doc);
-    if (name.isEmpty())
+    return !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('=')) && !name.startsWith(QLatin1Char('@'))
+           && !name.startsWith(QLatin1Char(':'));
+}
+
+// The first child element of each name, found in one pass over the children:
+// a describing query has many more fields than an element has children, so
+// looking each field up among the children again would cost most of an import.
+class ChildIndex
+{
+public:
+    ChildIndex(const QDomElement &element, const TXMLDocClass *doc) : m_element(element)
+    {
+        if (doc && !doc->NamespacePrefix.isEmpty())
+            m_prefix = doc->NamespacePrefix + QLatin1Char(':');
+    }
+    // The child of the plain name; `prefixed`: of the document's prefix, ":" and the name.
+    QDomElement first(const QString &name, bool prefixed)
+    {
+        if (!m_built) {
+            m_built = true;
+            for (QDomElement e = m_element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+                const QString tag = e.tagName();
+                m_children.try_emplace(tag, e);
+                if (!m_prefix.isEmpty() && tag.startsWith(m_prefix))
+                    m_prefixed.try_emplace(tag.mid(m_prefix.size()), e);
+            }
+        }
+        const auto &map = prefixed ? m_prefixed : m_children;
+        const auto it = map.find(name);
+        return it == map.end() ? QDomElement() : it->second;
+    }
+    const QDomElement &element() const { return m_element; }
+
+private:
+    QDomElement m_element;
+    QString m_prefix;
+    bool m_built = false;
+    std::unordered_map<QString, QDomElement> m_children, m_prefixed;
+};
+
+// The field's text in the element; False when the element lacks it.
+// `found` receives the element that holds the text, when asked for.
+bool readField(const TXMLDocClass *doc, const TField *f, ChildIndex &children, QString &text,
+               QDomElement *found = nullptr)
+{
+    // Most fields of a describing query are plain names that an element does
+    // not have: they are answered from the index without building their name.
+    const QString origin = f->Origin();
+    if (origin.isEmpty())
         return false;
     text.clear();
-    // A plain element name (the common case) is looked up directly; paths and
-    // attribute tests go through the path routine.
-    if (!name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('=')) && !name.startsWith(QLatin1Char('@'))
-        && !name.startsWith(QLatin1Char(':'))) {
-        const QDomElement child = element.firstChildElement(name);
+    const bool prefixed = XMLFieldNameKind(f) == 1 && doc;
+    if (isPlainName(origin) && !(prefixed && doc->NamespacePrefix.isEmpty())) {
+        const QDomElement child = children.first(origin, prefixed);
         if (child.isNull())
             return false;
         text = GetElementText(child);
+        if (found)
+            *found = child;
         return true;
     }
-    return ReadXMLPath(element, name, text);
+    // Paths and attribute tests go through the path routine, from the child
+    // that a path's plain first step names when it has one: most paths of a
+    // describing query start with a child the element does not have.
+    const QString name = XMLNameOfField(f, doc);
+    QDomElement start = children.element();
+    QString rest = name;
+    const qsizetype step = name.indexOf(QLatin1Char('\\'));
+    if (step > 0 && step + 1 < name.size()) {
+        const QString first = name.left(step);
+        if (first == first.trimmed() && isPlainName(first) && !first.contains(QLatin1Char(':'))
+            && !first.contains(QLatin1Char('['))) {
+            start = children.first(first, false);
+            if (start.isNull())
+                return false;
+            rest = name.mid(step + 1);
+        }
+    }
+    if (!ReadXMLPath(start, rest, text))
+        return false;
+    if (found)
+        FindXMLPath(start, rest, *found, QLatin1Char('\\'), false);
+    return true;
 }
 
 [[noreturn]] void notANumber(const TField *f, const QString &text)
@@ -87,15 +156,16 @@ bool readField(const TXMLDocClass *doc, const TField *f, const QDomElement &elem
                             .arg(text.left(40), f->FieldName()));
 }
 
-// The number as SQL text; throws when the text is no number of the field's kind.
-QString numberLiteral(const TXMLDocClass *doc, TDataSet *query, const TField *f, const QString &raw, Kind kind)
+// The number of the text (qint64 or double); throws when the text is no
+// number of the field's kind.
+QVariant numberValue(const TXMLDocClass *doc, const TField *f, const QString &raw, Kind kind)
 {
     const QString text = raw.trimmed();
     if (kind == Kind::Integer) {
         static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]{1,18}$"));
         if (!re.match(text).hasMatch())
             notANumber(f, raw);
-        return QString::number(text.toLongLong());
+        return text.toLongLong();
     }
     QString t = text;
     const QString sep = doc && !doc->DecimalSeparator.isEmpty() ? doc->DecimalSeparator : QStringLiteral(".");
@@ -106,7 +176,16 @@ QString numberLiteral(const TXMLDocClass *doc, TDataSet *query, const TField *f,
     const double value = ok ? t.toDouble(&ok) : 0.0;
     if (!ok || !qIsFinite(value))
         notANumber(f, raw);
-    return FloatToSQLStr(15, 15, query, value);
+    return value;
+}
+
+// The number as SQL text; throws when the text is no number of the field's kind.
+QString numberLiteral(const TXMLDocClass *doc, TDataSet *query, const TField *f, const QString &raw, Kind kind)
+{
+    const QVariant value = numberValue(doc, f, raw, kind);
+    if (kind == Kind::Integer)
+        return QString::number(value.toLongLong());
+    return FloatToSQLStr(15, 15, query, value.toDouble());
 }
 
 QString dateLiteral(TDataSet *query, const TField *f, TDateTime date)
@@ -170,17 +249,18 @@ void BuildXMLKeyCondition(const TXMLDocClass *document, TDataSet *query, const Q
     if (!query || element.isNull())
         return;
     QString text;
+    ChildIndex children(element, document);
     for (TField *f : *query->Fields()) {
         if (isExcluded(f) || !XMLFieldIsID(f))
             continue;
-        if (readField(document, f, element, text)) {
+        if (readField(document, f, children, text)) {
             condition = fieldCondition(document, query, f, text);
             return;
         }
         break; // only the first ID field counts
     }
     for (TField *f : *query->Fields()) {
-        if (isExcluded(f) || !isKey(f) || !readField(document, f, element, text))
+        if (isExcluded(f) || !isKey(f) || !readField(document, f, children, text))
             continue;
         if (!condition.isEmpty())
             condition += QStringLiteral(" AND ");
@@ -195,8 +275,9 @@ bool BuildXMLUpdateList(const TXMLDocClass *document, TDataSet *query, const QDo
     if (!query || element.isNull())
         return false;
     QString text;
+    ChildIndex children(element, document);
     for (TField *f : *query->Fields()) {
-        if (isExcluded(f) || isKey(f) || !readField(document, f, element, text))
+        if (isExcluded(f) || isKey(f) || !readField(document, f, children, text))
             continue;
         QString value;
         const bool empty = text.trimmed().isEmpty();
@@ -237,57 +318,141 @@ bool BuildXMLUpdateList(const TXMLDocClass *document, TDataSet *query, const QDo
     return !setList.isEmpty();
 }
 
+namespace {
+
+// What an insert writes for a field, before it becomes a literal or a bound value.
+struct InsertValue
+{
+    enum { Null, Date, Number, YesNo, Text } kind = Null;
+    TDateTime date = 0;
+    QVariant number;
+    bool yes = false;
+    QString text;
+};
+
+// The fields of the element an insert writes, in the query's order: `sourced`
+// may answer a field itself (True: done, whatever it wrote), else `add`
+// receives the field's value. Numbers that are none throw.
+void walkInsertFields(const TXMLDocClass *document, TDataSet *query, const QDomElement &element, bool withSource,
+                      const std::function<bool(TField *, const QDomElement &)> &sourced,
+                      const std::function<void(TField *, const InsertValue &)> &add)
+{
+    if (element.isNull())
+        throw EAssertionFailed(QStringLiteral("no element (") + kUnit + QLatin1Char(')'));
+    if (!query)
+        return;
+    QString text;
+    ChildIndex children(element, document);
+    QDomElement fieldElement;
+    for (TField *f : *query->Fields()) {
+        fieldElement = QDomElement();
+        if (isExcluded(f) || !readField(document, f, children, text, withSource ? &fieldElement : nullptr))
+            continue;
+        if (withSource && sourced(f, fieldElement))
+            continue;
+        const bool empty = text.trimmed().isEmpty();
+        InsertValue v;
+        switch (kindOf(f)) {
+        case Kind::DateTime:
+            if (!empty && StrToDateISO(text.trimmed(), v.date, false))
+                v.kind = InsertValue::Date;
+            add(f, v);
+            break;
+        case Kind::Boolean:
+            v.kind = InsertValue::YesNo;
+            v.yes = !empty && IsYesText(text.trimmed());
+            add(f, v);
+            break;
+        case Kind::Integer:
+        case Kind::Float:
+            if (!empty) {
+                v.kind = InsertValue::Number;
+                v.number = numberValue(document, f, text, kindOf(f));
+                add(f, v);
+            }
+            break;
+        case Kind::String:
+        case Kind::Other:
+            if (!text.isEmpty()) {
+                v.kind = InsertValue::Text;
+                v.text = text;
+                add(f, v);
+            }
+            break;
+        }
+    }
+}
+
+} // namespace
+
 bool BuildXMLInsertLists(const TXMLDocClass *document, TDataSet *query, const QDomElement &element,
                          const TXMLValueSource &source, const TXMLValueConverter &converter, QString &valueList,
                          QString &columnList)
 {
-    if (element.isNull())
-        throw EAssertionFailed(QStringLiteral("no element (") + kUnit + QLatin1Char(')'));
     valueList.clear();
     columnList.clear();
-    if (!query)
-        return false;
-    QString text;
-    for (TField *f : *query->Fields()) {
-        if (isExcluded(f) || !readField(document, f, element, text))
-            continue;
-        auto add = [&](QString value) {
-            convert(converter, f, value);
-            append(columnList, f->FieldName());
-            append(valueList, value);
-        };
-        if (source) {
-            QDomElement fieldElement;
-            FindXMLPath(element, XMLNameOfField(f, document), fieldElement, QLatin1Char('\\'), false);
+    auto write = [&](TField *f, QString value) {
+        convert(converter, f, value);
+        append(columnList, f->FieldName());
+        append(valueList, value);
+    };
+    walkInsertFields(
+        document, query, element, bool(source),
+        [&](TField *f, const QDomElement &fieldElement) {
             QString sourced;
-            if (source(f, fieldElement, sourced)) {
-                if (!sourced.isEmpty())
-                    add(sourced);
-                continue;
+            if (!source(f, fieldElement, sourced))
+                return false;
+            if (!sourced.isEmpty())
+                write(f, sourced);
+            return true;
+        },
+        [&](TField *f, const InsertValue &v) {
+            switch (v.kind) {
+            case InsertValue::Null: write(f, QStringLiteral("NULL")); break;
+            case InsertValue::Date: write(f, dateLiteral(query, f, v.date)); break;
+            case InsertValue::YesNo: write(f, v.yes ? QStringLiteral("1") : QStringLiteral("0")); break;
+            case InsertValue::Number:
+                write(f, v.number.metaType().id() == QMetaType::LongLong
+                             ? QString::number(v.number.toLongLong())
+                             : FloatToSQLStr(15, 15, query, v.number.toDouble()));
+                break;
+            case InsertValue::Text: write(f, SQLStr(v.text, true, query)); break;
             }
-        }
-        const bool empty = text.trimmed().isEmpty();
-        switch (kindOf(f)) {
-        case Kind::DateTime: {
-            TDateTime date = 0;
-            if (!empty && StrToDateISO(text.trimmed(), date, false))
-                add(dateLiteral(query, f, date));
-            else
-                add(QStringLiteral("NULL"));
-            break;
-        }
-        case Kind::Boolean: add(!empty && IsYesText(text.trimmed()) ? QStringLiteral("1") : QStringLiteral("0")); break;
-        case Kind::Integer:
-        case Kind::Float:
-            if (!empty)
-                add(numberLiteral(document, query, f, text, kindOf(f)));
-            break;
-        case Kind::String:
-        case Kind::Other:
-            if (!text.isEmpty())
-                add(SQLStr(text, true, query));
-            break;
-        }
-    }
+        });
     return !columnList.isEmpty();
+}
+
+bool BuildXMLInsertValues(const TXMLDocClass *document, TDataSet *query, const QDomElement &element,
+                          const TXMLTypedValueSource &source, QStringList &columns, QVariantList &values)
+{
+    columns.clear();
+    values.clear();
+    auto write = [&](TField *f, const QVariant &value) {
+        columns << f->FieldName();
+        values << value;
+    };
+    walkInsertFields(
+        document, query, element, bool(source),
+        [&](TField *f, const QDomElement &fieldElement) {
+            QVariant sourced;
+            if (!source(f, fieldElement, sourced))
+                return false;
+            if (sourced.isValid())
+                write(f, sourced);
+            return true;
+        },
+        [&](TField *f, const InsertValue &v) {
+            switch (v.kind) {
+            case InsertValue::Null: write(f, QVariant()); break;
+            // Dates as the database keeps them: a day, or a day with its time to the second.
+            case InsertValue::Date:
+                write(f, withTime(f) ? QVariant(DateTimeToQDateTime(v.date))
+                                     : QVariant(DateTimeToQDateTime(v.date).date()));
+                break;
+            case InsertValue::YesNo: write(f, v.yes ? 1 : 0); break;
+            case InsertValue::Number: write(f, v.number); break;
+            case InsertValue::Text: write(f, v.text); break;
+            }
+        });
+    return !columns.isEmpty();
 }

@@ -15,6 +15,8 @@
 // rows without a date would pick the wrong record.
 #include <QDomElement>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -27,6 +29,9 @@ using TXMLValueConverter = std::function<void(TField *field, QString &text)>;
 // True: the returned text is the value (an empty text writes nothing for the
 // field); False: the element is read as usual.
 using TXMLValueSource = std::function<bool(TField *field, const QDomElement &fieldElement, QString &text)>;
+// The same for bound values: True and a valid value writes it, True and no
+// value writes nothing for the field; False: the element is read as usual.
+using TXMLTypedValueSource = std::function<bool(TField *field, const QDomElement &fieldElement, QVariant &value)>;
 
 // The field's XML name: the Origin, with the document's namespace prefix and
 // ":" before it for name kind 1; empty when the field has no Origin.
@@ -47,3 +52,9 @@ bool BuildXMLUpdateList(const TXMLDocClass *document, TDataSet *query, const QDo
 bool BuildXMLInsertLists(const TXMLDocClass *document, TDataSet *query, const QDomElement &element,
                          const TXMLValueSource &source, const TXMLValueConverter &converter, QString &valueList,
                          QString &columnList);
+// The same columns with their values for a statement with bound parameters,
+// checked as strictly: texts as texts, numbers as qint64 or double (a text
+// that is no number throws EConvertError), dates as QDate or QDateTime,
+// yes/no as 1 or 0, an empty date as a null value.
+bool BuildXMLInsertValues(const TXMLDocClass *document, TDataSet *query, const QDomElement &element,
+                          const TXMLTypedValueSource &source, QStringList &columns, QVariantList &values);

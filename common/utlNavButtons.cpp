@@ -41,3 +41,21 @@ TwwNavButton *AddNavButtons(TwwDBNavigator *navigator, std::span<const TkvcNavBu
                 separator->setEnabled(false);
     return last;
 }
+
+void PutNavButtonsFirstInFocusChain(TwwDBNavigator *navigator)
+{
+    if (!navigator)
+        return;
+    // Moving a grid (a widget with children in the chain) behind a button
+    // does not work in every Qt version; moving the buttons, which have no
+    // children, behind the navigator does. The navigator takes part in the
+    // chain only while the buttons are placed.
+    const Qt::FocusPolicy policy = navigator->focusPolicy();
+    navigator->setFocusPolicy(Qt::TabFocus);
+    QWidget *previous = navigator;
+    for (TwwNavButton *b : navigator->Buttons()) {
+        QWidget::setTabOrder(previous, b);
+        previous = b;
+    }
+    navigator->setFocusPolicy(policy);
+}

@@ -36,7 +36,12 @@ enum TkvcPicture : int {
     kpicSaveBookmark = 98,
     kpicRestoreBookmark = 100,
     kpicFilter = 102,
+    // The picture menu of images in the data.
+    kpicInsertOle = 161,
     kpicInsertGraphic = 160,
+    kpicOpenGraphic = 162,
+    kpicSaveGraphic = 163,
+    kpicDeleteGraphic = 164,
     // The language flags: kpicFlags alone is the neutral one, kpicFlags + a
     // language id (7 German, 9 English) that language's flag.
     kpicFlags = 8,
@@ -59,3 +64,8 @@ extern const TkvcNavButtonDef kBrowseNavButtons[6];
 
 // Adds the buttons in order with their hints; answers the last one added.
 TwwNavButton *AddNavButtons(TwwDBNavigator *navigator, std::span<const TkvcNavButtonDef> buttons);
+// Buttons added after a window's layout is made come last in its focus
+// chain; this puts them where the navigator stands, so the window's first
+// focus falls on the navigator as when the buttons were made with it, not on
+// the first grid of the layout.
+void PutNavButtonsFirstInFocusChain(TwwDBNavigator *navigator);

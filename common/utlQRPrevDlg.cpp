@@ -35,6 +35,7 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -672,35 +673,35 @@ void TkvcQRStandardPreview::PrintReport()
         exit->setEnabled(false);
         wait = closeTime;
     }
-    try {
-        auto *rep = qobject_cast<TQuickRep *>(m_report);
-        if (rep && !m_loaded) {
-            // The report runs once more towards the printer; the preview keeps its pages.
-            const TQRPageList shown = m_printer->Pages();
-            rep->Print();
-            m_printer->SetPages(shown);
-        } else {
-            QRPrintPages(m_printer->Pages(), m_printer->PrinterSettings, m_printer->Title);
+    {
+        // The preview can be left again once printing has ended, however it ended.
+        const QPointer<QToolButton> exitButton(exit);
+        const auto leavable = qScopeGuard([exitButton] {
+            if (exitButton)
+                exitButton->setEnabled(true);
+        });
+        try {
+            auto *rep = qobject_cast<TQuickRep *>(m_report);
+            if (rep && !m_loaded) {
+                // The report runs once more towards the printer; the preview keeps its pages.
+                const TQRPageList shown = m_printer->Pages();
+                rep->Print();
+                m_printer->SetPages(shown);
+            } else {
+                QRPrintPages(m_printer->Pages(), m_printer->PrinterSettings, m_printer->Title);
+            }
+        } catch (const EAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            throw EInOutError(LangText(QStringLiteral("Der Bericht konnte nicht gedruckt werden:\r\n%1"),
+                                       QStringLiteral("The report could not be printed:\r\n%1"))
+                                  .arg(QString::fromUtf8(e.what())));
         }
-    } catch (const EAbort &) {
-        exit->setEnabled(true);
-        throw;
-    } catch (const std::exception &e) {
-        exit->setEnabled(true);
-        throw EInOutError(LangText(QStringLiteral("Der Bericht konnte nicht gedruckt werden:\r\n%1"),
-                                   QStringLiteral("The report could not be printed:\r\n%1"))
-                              .arg(QString::fromUtf8(e.what())));
-    } catch (...) {
-        exit->setEnabled(true);
-        throw;
+        if (wait >= 1)
+            WaitWithMessages(wait * 1000);
     }
-    if (wait >= 1) {
-        WaitWithMessages(wait * 1000);
-        exit->setEnabled(true);
+    if (wait >= 1)
         close();
-    } else {
-        exit->setEnabled(true);
-    }
 }
 
 void TkvcQRStandardPreview::printSetup()
@@ -839,15 +840,11 @@ void utlQRPrevDlg_Initialize()
         QObject::connect(preview, &QObject::destroyed, &loop, &QEventLoop::quit);
         preview->setAttribute(Qt::WA_DeleteOnClose, true);
         QPointer<TkvcQRStandardPreview> alive(preview);
-        try {
-            preview->ShowPreview();
-            loop.exec();
-        } catch (...) {
-            // The report behind the pages is freed by the caller next: the
-            // window that shows them must not outlive it.
-            delete alive.data();
-            throw;
-        }
+        // The report behind the pages is freed by the caller next: the window
+        // that shows them must not outlive it (closed, it is gone already).
+        const auto freed = qScopeGuard([&alive] { delete alive.data(); });
+        preview->ShowPreview();
+        loop.exec();
     });
 }
 

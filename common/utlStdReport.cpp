@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QWidget>
 
@@ -290,43 +291,41 @@ void EndReport(QObject *&report)
         }
     }
     g_state.Releasing = true;
-    QObject *toFree = nullptr;
-    try {
-        if (TDataSet *ds = g_state.DataSet) {
-            if (g_state.HasBookmark && ds->Active()) {
-                try {
-                    ds->GotoBookmark(g_state.Bookmark);
-                } catch (const EDatabaseError &) {
-                    // The record has gone meanwhile; the dataset stays where it is.
-                }
-            }
-            ds->EnableControls();
-        }
-        g_state.DataSet = nullptr;
-        g_state.HasBookmark = false;
-        toFree = report;
-        g_state.Report = nullptr;
-        g_state.ReportEngine = nullptr;
-        g_state.ReportForm = nullptr;
-        report = nullptr;
-        g_state.Running = false;
-        g_state.LastEnd = Now();
-        g_local.QuickRep = nullptr;
-        g_local.Composite = nullptr;
-        pumpAndWait(500);
-        if (auto *w = qobject_cast<QWidget *>(toFree)) {
-            w->close();
-            w->deleteLater();
-        } else {
-            delete toFree;
-        }
-    } catch (...) {
+    // However the ending goes, the report's last events are let through and
+    // the next report may start.
+    const auto released = qScopeGuard([] {
         pumpAndWait(500);
         g_state.Releasing = false;
-        throw;
+    });
+    QObject *toFree = nullptr;
+    if (TDataSet *ds = g_state.DataSet) {
+        if (g_state.HasBookmark && ds->Active()) {
+            try {
+                ds->GotoBookmark(g_state.Bookmark);
+            } catch (const EDatabaseError &) {
+                // The record has gone meanwhile; the dataset stays where it is.
+            }
+        }
+        ds->EnableControls();
     }
+    g_state.DataSet = nullptr;
+    g_state.HasBookmark = false;
+    toFree = report;
+    g_state.Report = nullptr;
+    g_state.ReportEngine = nullptr;
+    g_state.ReportForm = nullptr;
+    report = nullptr;
+    g_state.Running = false;
+    g_state.LastEnd = Now();
+    g_local.QuickRep = nullptr;
+    g_local.Composite = nullptr;
     pumpAndWait(500);
-    g_state.Releasing = false;
+    if (auto *w = qobject_cast<QWidget *>(toFree)) {
+        w->close();
+        w->deleteLater();
+    } else {
+        delete toFree;
+    }
 }
 
 void ReleaseReport(QObject *&report, QObject *, QObject *)

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -738,7 +739,13 @@ void TkvcLookupCDlg::DropDown()
         return;
     }
 
-    try {
+    {
+        // The dialog's source lives on this frame only; the drop-down closes
+        // whether the choice went through or not.
+        const auto closed = qScopeGuard([this] {
+            m_dialogSource = nullptr;
+            closeDropDown();
+        });
         if (m_lookupTable != m_firstLookupTable)
             copyLookupDisplayFormats();
         if (!m_hooksInstalled) {
@@ -750,6 +757,8 @@ void TkvcLookupCDlg::DropDown()
         source.SetDataSet(m_lookupTable);
         m_dialogSource = &source;
         TkvcLookupDialog dialog(this);
+        // Nothing reaches the source through the window once the dialog is done.
+        const auto detached = qScopeGuard([this] { m_dialogSource = nullptr; });
         m_dialog = &dialog;
         dialog.AfterLayout = [this] { LayoutLookupDialog(); };
         dialog.Grid()->SetSelected(Selected);
@@ -775,13 +784,7 @@ void TkvcLookupCDlg::DropDown()
             }
             m_edit->setText(text);
         }
-        m_dialogSource = nullptr;
-    } catch (...) {
-        m_dialogSource = nullptr;
-        closeDropDown();
-        throw;
     }
-    closeDropDown();
     if (kvcAfterLookupCloseUp)
         kvcAfterLookupCloseUp(this);
 }

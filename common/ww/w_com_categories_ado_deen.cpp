@@ -1,5 +1,6 @@
 #include "common/ww/w_com_categories_ado_deen.h"
 #include "common2/core/utlUpdateLock.h"
+#include "ui_w_com_categories_ado_deen.h"
 
 #include "common/utlAbstractCategManager.h"
 #include "common/utlNavButtons.h"
@@ -31,13 +32,8 @@
 #include <QScopeGuard>
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QSplitter>
-#include <QVBoxLayout>
 
 QPointer<Tfrm_com_categories> frm_com_categories;
 
@@ -138,7 +134,7 @@ void runStatementList(TDataSet *dataSet, const QString &statements, const QVaria
 // --- the window --------------------------------------------------------------------------------
 
 Tfrm_com_categories::Tfrm_com_categories(QWidget *parent, int listMode, QObject *dbContext)
-    : TkvcStdForm(parent), m_listMode(listMode), m_dbContext(dbContext)
+    : TkvcStdForm(parent), ui(std::make_unique<Ui::Tfrm_com_categories>()), m_listMode(listMode), m_dbContext(dbContext)
 {
     setObjectName(QStringLiteral("frm_com_categories"));
     SetFormStyle(fsMDIChild);
@@ -175,52 +171,21 @@ QString Tfrm_com_categories::ItemLanguage() const
 
 void Tfrm_com_categories::LoadResource()
 {
-    resize(900, 600);
+    ui->setupUi(this);
     SetCaption(LangText(QStringLiteral("Kennzeichenpflege"), QStringLiteral("DB-Maintenance")));
     SetHelpContext(1);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(2);
-
-    auto *bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("mnu_cat"));
-    QMenu *extras = bar->addMenu(QStringLiteral("E&xtras"));
-    extras->setObjectName(QStringLiteral("mnu_Extras"));
-    mnu_cat = extras->menuAction();
+    DBNavigator = ui->DBNavigator;
+    DBGrid_Categories = ui->DBGrid_Categories;
+    DBGrid_Items = ui->DBGrid_Items;
+    DBGrid_Translation = ui->DBGrid_Translation;
+    p_translation = ui->p_translation;
+    lcat_sprache = ui->lcat_sprache;
+    mnu_cat = ui->mnu_Extras->menuAction();
     mnu_cat->setEnabled(false);
-    QAction *print = extras->addAction(QStringLiteral("&aktuelle Liste drucken..."));
-    print->setObjectName(QStringLiteral("mnu_Extras_PrintCurrentList"));
-    outer->setMenuBar(bar);
 
+    // The datasets and sources behind the widgets.
     ActiveDataSource = MakeSource(this, QStringLiteral("ActiveDataSource"));
-    DBNavigator = new TwwDBNavigator(this);
-    DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
-    // Both lists ask their own, more precise delete questions.
-    DBNavigator->ConfirmDelete = false;
-    // The hints stand in German; the translation table gives the English ones.
-    AddNavButtons(DBNavigator, kDataWindowNavButtons);
-    if (TwwNavButton *b = DBNavigator->ButtonByName(QStringLiteral("navb_CopyRow")))
-        b->OnClick = [](QObject *) {};
-    if (TwwNavButton *b = DBNavigator->ButtonByName(QStringLiteral("navb_CloseWindow")))
-        b->OnClick = [this](QObject *) { close(); };
-    DBNavigator->SetDataSource(ActiveDataSource);
-    outer->addWidget(DBNavigator);
-
-    auto *split = new QSplitter(Qt::Horizontal, this);
-    outer->addWidget(split, 1);
-
     wds_categories = MakeSource(this, QStringLiteral("wds_categories"), nullptr, false);
-    DBGrid_Categories = new TwwDBGrid(split);
-    DBGrid_Categories->setObjectName(QStringLiteral("DBGrid_Categories"));
-    DBGrid_Categories->SetUseTFields(false);
-    DBGrid_Categories->SetSelected({QStringLiteral("uebersetzung\t50\tKategorie")});
-    DBGrid_Categories->SetDataSource(wds_categories);
-
-    auto *right = new QSplitter(Qt::Vertical, split);
-    auto *top = new QWidget(right);
-    auto *topLayout = new QVBoxLayout(top);
-    topLayout->setContentsMargins(0, 0, 0, 0);
-
     qry_items = MakeQuery(this, QStringLiteral("qry_items"));
     dsp_items = MakeNamed<TDataSetProvider>(this, QStringLiteral("dsp_items"));
     dsp_items->SetDataSet(qry_items);
@@ -231,41 +196,36 @@ void Tfrm_com_categories::LoadResource()
     ruo_items->SetkvcOptions(uoDisableBuild);
     wqry_items->SetUpdateObject(ruo_items);
     wds_items = MakeSource(this, QStringLiteral("wds_items"), wqry_items, false);
-    DBGrid_Items = new TwwDBGrid(top);
-    DBGrid_Items->setObjectName(QStringLiteral("DBGrid_Items"));
-    DBGrid_Items->SetUseTFields(false);
-    DBGrid_Items->SetDataSource(wds_items);
-    topLayout->addWidget(DBGrid_Items, 1);
-    // The grid shows; the fields of the selected row are edited here.
-    auto *itemEdits = new QHBoxLayout;
-    auto addEdit = [this](QWidget *parent, QHBoxLayout *row, TDataSource *source, const QString &name,
-                          const QString &field) {
-        auto *e = new TDBEdit(parent);
-        e->setObjectName(name);
-        e->setDataSourceObject(source);
-        e->setDataField(field);
-        row->addWidget(e, field == QLatin1String("sort_nr") || field == QLatin1String("code") ? 0 : 1);
-        return e;
-    };
-    addEdit(top, itemEdits, wds_items, QStringLiteral("dbe_begriff"), QStringLiteral("begriff"));
-    addEdit(top, itemEdits, wds_items, QStringLiteral("dbe_uebersetzung"), QStringLiteral("uebersetzung"));
-    addEdit(top, itemEdits, wds_items, QStringLiteral("dbe_sort_nr"), QStringLiteral("sort_nr"));
-    addEdit(top, itemEdits, wds_items, QStringLiteral("dbe_code"), QStringLiteral("code"));
-    topLayout->addLayout(itemEdits);
-
-    p_translation = new TPanel(right);
-    p_translation->setObjectName(QStringLiteral("p_translation"));
-    auto *bottomLayout = new QVBoxLayout(p_translation);
-    bottomLayout->setContentsMargins(0, 0, 0, 0);
     wqry_translation = MakeQuery(this, QStringLiteral("wqry_translation"));
     wds_translation = MakeSource(this, QStringLiteral("wds_translation"), wqry_translation, false);
-    DBGrid_Translation = new TwwDBGrid(p_translation);
-    DBGrid_Translation->setObjectName(QStringLiteral("DBGrid_Translation"));
+
+    // Both lists ask their own, more precise delete questions.
+    DBNavigator->ConfirmDelete = false;
+    // The hints stand in German; the translation table gives the English ones.
+    AddNavButtons(DBNavigator, kDataWindowNavButtons);
+    if (TwwNavButton *b = DBNavigator->ButtonByName(QStringLiteral("navb_CopyRow")))
+        b->OnClick = [](QObject *) {};
+    if (TwwNavButton *b = DBNavigator->ButtonByName(QStringLiteral("navb_CloseWindow")))
+        b->OnClick = [this](QObject *) { close(); };
+    DBNavigator->SetDataSource(ActiveDataSource);
+
+    DBGrid_Categories->SetUseTFields(false);
+    DBGrid_Categories->SetSelected({QStringLiteral("uebersetzung\t50\tKategorie")});
+    DBGrid_Categories->SetDataSource(wds_categories);
+    DBGrid_Items->SetUseTFields(false);
+    DBGrid_Items->SetDataSource(wds_items);
     DBGrid_Translation->SetDataSource(wds_translation);
-    bottomLayout->addWidget(DBGrid_Translation, 1);
-    auto *translationEdits = new QHBoxLayout;
-    lcat_sprache = new TwwCateg(p_translation);
-    lcat_sprache->setObjectName(QStringLiteral("lcat_sprache"));
+
+    const auto bindEdit = [](TDBEdit *edit, TDataSource *source, const QString &field) {
+        edit->setDataSourceObject(source);
+        edit->setDataField(field);
+    };
+    bindEdit(ui->dbe_begriff, wds_items, QStringLiteral("begriff"));
+    bindEdit(ui->dbe_uebersetzung, wds_items, QStringLiteral("uebersetzung"));
+    bindEdit(ui->dbe_sort_nr, wds_items, QStringLiteral("sort_nr"));
+    bindEdit(ui->dbe_code, wds_items, QStringLiteral("code"));
+    bindEdit(ui->dbe_tr_uebersetzung, wds_translation, QStringLiteral("uebersetzung"));
+
     lcat_sprache->SetCatergory(QStringLiteral("K_SPRACHE"));
     lcat_sprache->SetCatOptions(TCatOptions(coShowUebersetzung | coShowMultilang | coNoInsert));
     lcat_sprache->setDataSourceObject(wds_translation);
@@ -275,16 +235,12 @@ void Tfrm_com_categories::LoadResource()
     lcat_sprache->OnCatGetFilter = [this](QObject *, QString &filter) {
         filter = QStringLiteral(" begriff<>") + SQLStr(m_languageCode, true, m_dbContext);
     };
-    translationEdits->addWidget(lcat_sprache);
-    addEdit(p_translation, translationEdits, wds_translation, QStringLiteral("dbe_tr_uebersetzung"),
-            QStringLiteral("uebersetzung"));
-    bottomLayout->addLayout(translationEdits);
-    split->setStretchFactor(1, 3);
 
     // Entering a grid makes its dataset the active one of the controller.
     DBGrid_Categories->installEventFilter(new FocusWatcher(this, [this] { EnterCategoryGrid(); }));
     DBGrid_Items->installEventFilter(new FocusWatcher(this, [this] { EnterDataGrid(wqry_items); }));
     DBGrid_Translation->installEventFilter(new FocusWatcher(this, [this] { EnterDataGrid(wqry_translation); }));
+    PutNavButtonsFirstInFocusChain(DBNavigator);
 
     wqry_items->OnNewRecord = [this](TDataSet *ds) { TermNewRecord(ds); };
     wqry_items->BeforePost = [this](TDataSet *ds) { TermBeforePost(ds); };
@@ -357,8 +313,7 @@ void Tfrm_com_categories::FormCreate()
     TkvcFramework *framework = nullptr;
     if (GetKvcFramework(framework) && framework && framework->defaultImageList()) {
         DBNavigator->SetImages(framework->defaultImageList());
-        if (auto *bar = findChild<QMenuBar *>(QStringLiteral("mnu_cat")))
-            SetMenuImages(bar, framework->defaultImageList());
+        SetMenuImages(ui->mnu_cat, framework->defaultImageList());
     }
     Prepare();
     lcat_sprache->Loaded();

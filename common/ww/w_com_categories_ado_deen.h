@@ -3,6 +3,8 @@
 // the selected category in the interface language (or German) with their sort
 // numbers and codes at the top right, and below them the rows of the other
 // languages of the selected term. One such window exists at a time.
+// The layout is w_com_categories_ado_deen.ui; the datasets and sources behind
+// it are made in LoadResource.
 //
 // The unit also gives the program the translation of a category term
 // (TranslateBegriff of the database-side hook record).
@@ -11,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
+#include <memory>
 
 class QAction;
 class QObject;
@@ -28,6 +31,9 @@ class TPanel;
 class TwwCateg;
 class TwwDBGrid;
 class TwwDBNavigator;
+namespace Ui {
+class Tfrm_com_categories;
+}
 
 // The message a category combo box sends to the main window to open this
 // window at its category. lParam: the address of the category key as a
@@ -115,6 +121,7 @@ private:
     void EnterDataGrid(TDataSet *dataSet);
     quint32 TermColour(const QString &text) const;
 
+    std::unique_ptr<Ui::Tfrm_com_categories> ui;
     int m_listMode = 0;
     QPointer<QObject> m_dbContext;
     QString m_defaultTable, m_table, m_languageCode, m_currentCategory;

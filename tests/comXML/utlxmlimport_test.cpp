@@ -251,3 +251,90 @@ TEST_F(XMLImport, StatementsRunOnARealFileWithHostileTexts)
     EXPECT_EQ(st.text(2), "1");
     EXPECT_EQ(st.text(3), "1");
 }
+
+// The bound values of an insert store in the file what its literals store
+// (types and values alike), and refuse what the literals refuse.
+TEST_F(XMLImport, BoundValuesStoreWhatTheLiteralsStore)
+{
+    TempFolder tmp;
+    JetDatabase db;
+    db.open(tmp.file("bound.mdb"), QString(), true);
+    db.executeNative(QStringLiteral("CREATE TABLE qs_x (x_id INTEGER PRIMARY KEY, id INTEGER, ort TEXT(50), "
+                                    "dicke REAL, zeit DATETIME, tag DATE, aktiv INTEGER, notiz MEMO);"));
+    add<TIntegerField>("id", "id", xftKey);
+    add<TStringField>("ort", "ort", 0);
+    add<TFloatField>("dicke", "dicke", 0);
+    add<TDateTimeField>("zeit", "zeit", 0);
+    add<TDateField>("tag", "tag", 0);
+    add<TBooleanField>("aktiv", "aktiv", 0);
+    add<TMemoField>("notiz", "notiz", 0);
+    const char *cases[] = {
+        "<w><id>5</id><ort>Ulm</ort><dicke>1e1</dicke><zeit>2004-06-15 10:20:30</zeit><tag>2004-06-15</tag>"
+        "<aktiv>TRUE</aktiv><notiz>a\"b</notiz></w>",
+        "<w><dicke/><ort/><zeit/><aktiv/><tag>kein Datum</tag></w>",
+        "<w><id>-12</id><ort>O'Brien'); DELETE FROM qs_x; -- €</ort><dicke>0.1</dicke><aktiv>nein</aktiv></w>",
+        "<w><dicke>2.675</dicke><zeit>1899-12-30</zeit><notiz>  </notiz></w>",
+    };
+    auto row = [&](int key) {
+        JetStatement st = db.prepareNative(
+            // Without the database's dialect a date literal is a plain text; the
+            // dates are compared as dates.
+            QStringLiteral("SELECT typeof(id), id, typeof(ort), ort, typeof(dicke), dicke, typeof(zeit), "
+                           "datetime(zeit), typeof(tag), date(tag), typeof(aktiv), aktiv, typeof(notiz), notiz "
+                           "FROM qs_x WHERE x_id=%1")
+                .arg(key));
+        QStringList cells;
+        if (st.step())
+            for (int i = 0; i < st.columnCount(); ++i)
+                cells << st.text(i);
+        return cells;
+    };
+    int key = 0;
+    for (const char *xml : cases) {
+        SCOPED_TRACE(xml);
+        const QDomElement e = element(xml);
+        QString values, columns;
+        ASSERT_TRUE(BuildXMLInsertLists(&doc, query, e, nullptr, nullptr, values, columns));
+        db.prepare(QStringLiteral("INSERT INTO kv.qs_x (x_id") + columns + QStringLiteral(") VALUES (")
+                   + QString::number(++key) + values + ")")
+            .execute();
+        QStringList names;
+        QVariantList bound;
+        ASSERT_TRUE(BuildXMLInsertValues(&doc, query, e, nullptr, names, bound));
+        EXPECT_EQ(QLatin1Char(',') + names.join(QLatin1Char(',')), columns);
+        QString sql =
+            QStringLiteral("INSERT INTO kv.qs_x (x_id,") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (?");
+        for (qsizetype i = 0; i < names.size(); ++i)
+            sql += QStringLiteral(",?");
+        JetStatement st = db.prepare(sql + QLatin1Char(')'));
+        st.bindValue(0, ++key);
+        for (qsizetype i = 0; i < bound.size(); ++i)
+            st.bindValue(int(i + 1), bound.at(i));
+        st.execute();
+        EXPECT_EQ(row(key), row(key - 1));
+    }
+    EXPECT_EQ(db.prepareNative(QStringLiteral("SELECT COUNT(*) FROM qs_x WHERE ort LIKE 'O''Brien%'")).step(), true);
+
+    // What the literals refuse, the bound values refuse.
+    QStringList names;
+    QVariantList bound;
+    for (const char *xml :
+         {"<w><id>0 OR 1=1</id></w>", "<w><dicke>1,5</dicke></w>", "<w><id>9999999999999999999</id></w>"})
+        EXPECT_THROW(BuildXMLInsertValues(&doc, query, element(xml), nullptr, names, bound), EConvertError) << xml;
+
+    // A typed source answers for a field; no value writes nothing.
+    BuildXMLInsertValues(
+        &doc, query, element("<w><id>1</id><ort>Ulm</ort><dicke>2</dicke></w>"),
+        [](TField *f, const QDomElement &e, QVariant &value) {
+            if (f->FieldName() == "ort") {
+                value = e.text().toUpper();
+                return true;
+            }
+            return f->FieldName() == "id";
+        },
+        names, bound);
+    EXPECT_EQ(names, QStringList({"ort", "dicke"}));
+    ASSERT_EQ(bound.size(), 2);
+    EXPECT_EQ(bound.at(0).toString(), "ULM");
+    EXPECT_EQ(bound.at(1).toDouble(), 2.0);
+}

@@ -170,7 +170,7 @@ void TMasterDataForm::SetUpMaster(TwwDBNavigator *navigator, TwwDBGrid *grid, st
     grid->SetDataSource(m_source);
     SetGridTitleSort(grid, [this] { return NEQuerySave(NE, 0); }, unit);
 
-    AddNavButtons(navigator, kMasterNavButtons);
+    AddNavButtons(navigator, NavButtons());
     navigator->SetDataSource(m_source);
     auto onClick = [navigator, unit](const char *name, std::function<void()> handler) {
         if (TwwNavButton *b = navigator->ButtonByName(QLatin1String(name)))
@@ -186,11 +186,21 @@ void TMasterDataForm::SetUpMaster(TwwDBNavigator *navigator, TwwDBGrid *grid, st
     bar->setObjectName(QStringLiteral("mnu_man"));
     QMenu *extras = bar->addMenu(QStringLiteral("E&xtras"));
     extras->setObjectName(QStringLiteral("mnu_Extras"));
-    QAction *print = extras->addAction(QStringLiteral("Druckvorschau der aktuellen &Liste..."));
-    print->setObjectName(QStringLiteral("mnu_Extras_PrintList"));
-    connect(print, &QAction::triggered, this, GuardedSlot(unit, [this] { PrintList(); }));
+    AddExtrasItems(extras);
     if (layout())
         layout()->setMenuBar(bar);
+}
+
+std::span<const TkvcNavButtonDef> TMasterDataForm::NavButtons() const
+{
+    return kMasterNavButtons;
+}
+
+void TMasterDataForm::AddExtrasItems(QMenu *extras)
+{
+    QAction *print = extras->addAction(QStringLiteral("Druckvorschau der aktuellen &Liste..."));
+    print->setObjectName(QStringLiteral("mnu_Extras_PrintList"));
+    connect(print, &QAction::triggered, this, GuardedSlot(objectName(), [this] { PrintList(); }));
 }
 
 void TMasterDataForm::SetUpLookup(TkvcLookupCDlg *lookup, const QString &field, TDataSet *table,

@@ -29,6 +29,7 @@
 
 #include "common2/adodb/mmADOQuery.h"
 
+struct TkvcNavButtonDef;
 class QMenu;
 class TADOTable;
 class TkvcLookupCDlg;
@@ -108,6 +109,12 @@ protected:
                      const QStringList &columns);
     // The window's own print routine (its report unit's).
     virtual void PrintListReport() = 0;
+    // The navigator's buttons; the master windows' table unless the window
+    // has buttons of its own.
+    virtual std::span<const TkvcNavButtonDef> NavButtons() const;
+    // The items of the window's "Extras" menu: the list print unless the
+    // window has items of its own.
+    virtual void AddExtrasItems(QMenu *extras);
     // After the new row has got its key.
     virtual void NewRecord(TDataSet *) {}
     // The employers window lets the controller open and restore the grid.

@@ -10,7 +10,9 @@
 #include "common2/db/utlAbstractDB.h"
 #include "common2/db/utlStdDB.h"
 #include "common2/db/utlStdDBText.h"
+#include "platform/data/ADODB.h"
 #include "platform/data/DB.h"
+#include "platform/jet/JetEngine.h"
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/MessageBoxService.h"
 #include "welding/qualification/d_mr_cert_import.h"
@@ -20,6 +22,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <unordered_map>
 
 namespace {
 
@@ -228,14 +233,26 @@ void checkWidth(const TField *f, const QString &text)
 
 // The value source every insert uses: widths are checked; further answers
 // may come from `more`.
-TXMLValueSource widthChecked(const TXMLValueSource &more = {})
+TXMLTypedValueSource widthChecked(const TXMLTypedValueSource &more = {})
 {
-    return [more](TField *f, const QDomElement &e, QString &text) {
-        if (more && more(f, e, text))
+    return [more](TField *f, const QDomElement &e, QVariant &value) {
+        if (more && more(f, e, value))
             return true;
         checkWidth(f, GetElementText(e));
         return false;
     };
+}
+
+// The database the framework's default connection reaches.
+JetDatabase &importDatabase()
+{
+    TkvcDBFramework *fw = nullptr;
+    TADOConnection *connection = nullptr;
+    if (GetKvcDBFramework(fw, nullptr) && fw)
+        connection = qobject_cast<TADOConnection *>(fw->defaultDatabase());
+    if (!connection || !connection->Connected())
+        throw EDatabaseError(QStringLiteral("No database connection for the certificate import"));
+    return connection->Engine();
 }
 
 QString text(const QDomElement &element, const QString &path)
@@ -271,11 +288,11 @@ void exec(const QString &sql)
     ExecSQLEx(sql, sqlInsertExec, kooReraise);
 }
 
-// Appends a column and its literal to the insert lists.
-void addColumn(QString &columns, QString &values, const QString &column, const QString &literal)
+// Appends a column and its value to the insert lists.
+void addColumn(QStringList &columns, QVariantList &values, const QString &column, const QVariant &value)
 {
-    columns += QLatin1Char(',') + column;
-    values += QLatin1Char(',') + literal;
+    columns << column;
+    values << value;
 }
 
 [[noreturn]] void notFound(const QString &what)
@@ -285,6 +302,36 @@ void addColumn(QString &columns, QString &values, const QString &column, const Q
 }
 
 } // namespace
+
+// The inserts of the apply step, as statements with bound values: one
+// statement per table and column list, translated and prepared once and run
+// again for every row that has the same columns.
+class TBoundInserts
+{
+public:
+    explicit TBoundInserts(JetDatabase &db) : m_db(db) {}
+    void run(const QString &table, const QStringList &columns, const QVariantList &values)
+    {
+        QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(','))
+                      + QStringLiteral(") VALUES (");
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            sql += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+        sql += QLatin1Char(')');
+        auto it = m_statements.find(sql);
+        if (it == m_statements.end())
+            it = m_statements.emplace(sql, m_db.prepare(sql)).first;
+        JetStatement &st = it->second;
+        st.reset();
+        st.clearBindings();
+        for (qsizetype i = 0; i < values.size(); ++i)
+            st.bindValue(int(i), values.at(i));
+        st.execute();
+    }
+
+private:
+    JetDatabase &m_db;
+    std::unordered_map<QString, JetStatement> m_statements;
+};
 
 Tm_qs_xml_cert_dm::Tm_qs_xml_cert_dm(QObject *owner, TCardXMLImport &root, bool applyOnly)
     : QObject(owner), m_root(root), m_applyOnly(applyOnly)
@@ -549,6 +596,9 @@ void Tm_qs_xml_cert_dm::apply()
             m_testNumbers.insert(f->AsString().toCaseFolded());
     }
     m_lastKeys.clear();
+    TBoundInserts inserts(importDatabase());
+    m_inserts = &inserts;
+    const auto done = qScopeGuard([this] { m_inserts = nullptr; });
     for (TCardFirm &company : m_root.companies)
         applyCompany(company);
     storeLastKeys();
@@ -570,13 +620,15 @@ void Tm_qs_xml_cert_dm::applyCompany(TCardFirm &company)
             company.state |= cstUpdated;
         }
         if (company.action & cacInsert) {
-            QString values, columns;
-            if (!BuildXMLInsertLists(m_description.get(), wqry_organization, company.element, widthChecked(), nullptr,
-                                     values, columns))
+            QStringList columns;
+            QVariantList values;
+            if (!BuildXMLInsertValues(m_description.get(), wqry_organization, company.element, widthChecked(), columns,
+                                      values))
                 return; // nothing to write: the company and its welders are skipped
             company.firma_id = nextKey(QStringLiteral("kv.qs_firma"));
-            exec(QStringLiteral("INSERT INTO kv.qs_firma (firma_id") + columns + QStringLiteral(") VALUES (")
-                 + QString::number(company.firma_id) + values + QLatin1Char(')'));
+            columns.prepend(QStringLiteral("firma_id"));
+            values.prepend(company.firma_id);
+            m_inserts->run(QStringLiteral("kv.qs_firma"), columns, values);
             m_root.companyInserted = true;
             company.state |= cstInserted;
         }
@@ -607,9 +659,9 @@ void Tm_qs_xml_cert_dm::applyWelder(TCardFirm &company, TCardWelder &welder)
         welder.state |= cstUpdated;
     }
     if (welder.action & cacInsert) {
-        QString values, columns;
-        if (!BuildXMLInsertLists(m_description.get(), wqry_person, welder.element, widthChecked(), nullptr, values,
-                                 columns))
+        QStringList columns;
+        QVariantList values;
+        if (!BuildXMLInsertValues(m_description.get(), wqry_person, welder.element, widthChecked(), columns, values))
             return;
         welder.schweisser_id = nextKey(QStringLiteral("kv.qs_persn"));
         const QDomElement first = child(welder.element, QStringLiteral("Qualification\\Welding\\Certificate287"));
@@ -621,16 +673,17 @@ void Tm_qs_xml_cert_dm::applyWelder(TCardFirm &company, TCardWelder &welder)
                                              QStringLiteral("The text for %1 is longer than %2 characters."))
                                         .arg(QLatin1String(column))
                                         .arg(width));
-            addColumn(columns, values, QLatin1String(column), SQLStr(value));
+            addColumn(columns, values, QLatin1String(column), value);
         };
         addText("legitimation_nr", text(first, QStringLiteral("Identification")), 20);
         addText("legitimationart", text(first, QStringLiteral("MethodIdentification")), 30);
         if (child(welder.element, QStringLiteral("vorlane:schweisser_nr")).isNull())
             addText("schweisser_nr", text(first, QStringLiteral("Stamp")), 10);
         if (!(company.state & cstNoCompany))
-            addColumn(columns, values, QStringLiteral("firma_id"), QString::number(company.firma_id));
-        exec(QStringLiteral("INSERT INTO kv.qs_persn (schweisser_id") + columns + QStringLiteral(") VALUES (")
-             + QString::number(welder.schweisser_id) + values + QLatin1Char(')'));
+            addColumn(columns, values, QStringLiteral("firma_id"), company.firma_id);
+        columns.prepend(QStringLiteral("schweisser_id"));
+        values.prepend(welder.schweisser_id);
+        m_inserts->run(QStringLiteral("kv.qs_persn"), columns, values);
         m_root.welderInserted = true;
         welder.state |= cstInserted;
     }
@@ -666,11 +719,11 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
     const bool dgr = cert.certType.contains(QLatin1String("DGR"), Qt::CaseInsensitive);
     const QString signature =
         text(e, dgr ? QStringLiteral("CertificationTask\\Signature") : QStringLiteral("ExaminingTask\\Signature"));
-    const TXMLValueSource certificateSource = [this, signature](TField *f, const QDomElement &fieldElement,
-                                                                QString &value) {
+    const TXMLTypedValueSource certificateSource = [this, signature](TField *f, const QDomElement &fieldElement,
+                                                                     QVariant &value) {
         const QString name = f->FieldName();
         if (name == QLatin1String("pruefer") && !signature.isEmpty()) {
-            value = SQLStr(signature);
+            value = signature;
             return true;
         }
         if (name == QLatin1String("fachpruefung")) {
@@ -682,7 +735,8 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
             else if (v == QLatin1String("false"))
                 v = QString::fromUtf8("nicht geprüft");
             checkWidth(f, v);
-            value = v.isEmpty() ? QString() : SQLStr(v);
+            if (!v.isEmpty())
+                value = v;
             return true;
         }
         if (name == QLatin1String("pruef_nr")) {
@@ -690,7 +744,7 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
             checkWidth(f, v);
             if (v.isEmpty())
                 return true;
-            value = SQLStr(uniqueTestNumber(v));
+            value = uniqueTestNumber(v);
             return true;
         }
         // Yes/no columns hold 1 for "X" and 0 for any other text.
@@ -698,19 +752,20 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
             const QString v = GetElementText(fieldElement).trimmed();
             if (v.isEmpty())
                 return false;
-            value = v == QLatin1String("X") ? QStringLiteral("1") : QStringLiteral("0");
+            value = v == QLatin1String("X") ? 1 : 0;
             return true;
         }
         return false;
     };
-    QString values, columns;
-    if (!BuildXMLInsertLists(m_description.get(), wqry_certificate287, e, widthChecked(certificateSource), nullptr,
-                             values, columns))
+    QStringList columns;
+    QVariantList values;
+    if (!BuildXMLInsertValues(m_description.get(), wqry_certificate287, e, widthChecked(certificateSource), columns,
+                              values))
         return;
     cert.zeugnis_id = nextKey(QStringLiteral("kv.qs_z_287"));
-    if (!signature.isEmpty() && !(columns + QLatin1Char(',')).contains(QLatin1String(",pruefer,"))) {
+    if (!signature.isEmpty() && !columns.contains(QStringLiteral("pruefer"))) {
         checkWidth(wqry_certificate287->FieldByName(QStringLiteral("pruefer")), signature);
-        addColumn(columns, values, QStringLiteral("pruefer"), SQLStr(signature));
+        addColumn(columns, values, QStringLiteral("pruefer"), signature);
     }
     const QString group = text(e.firstChildElement(QStringLiteral("TestValues")), QStringLiteral("ParentMetal\\Group"));
     if (!group.isEmpty()) {
@@ -718,24 +773,25 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
             throw EConvertError(LangText(QStringLiteral("Die Werkstoffgruppe \"%1\" ist zu lang."),
                                          QStringLiteral("The material group \"%1\" is too long."))
                                     .arg(group.left(20)));
-        addColumn(columns, values, QStringLiteral("werkstoff_gruppe"), SQLStr(group));
+        addColumn(columns, values, QStringLiteral("werkstoff_gruppe"), group);
     }
-    exec(QStringLiteral("INSERT INTO kv.qs_z_287 (zeugnis_id,schweisser_id,cert_type") + columns
-         + QStringLiteral(") VALUES (") + QString::number(cert.zeugnis_id) + QLatin1Char(',')
-         + QString::number(welder.schweisser_id) + QLatin1Char(',') + SQLStr(cert.certType) + values
-         + QLatin1Char(')'));
+    columns = QStringList{QStringLiteral("zeugnis_id"), QStringLiteral("schweisser_id"), QStringLiteral("cert_type")}
+              + columns;
+    values = QVariantList{cert.zeugnis_id, welder.schweisser_id, cert.certType} + values;
+    m_inserts->run(QStringLiteral("kv.qs_z_287"), columns, values);
 
     // Test pieces, each with its range of qualification.
     const QStringList hints = text(e, QStringLiteral("AddInform")).split(QLatin1Char('|'));
     int n = 0;
     for (const QDomElement &piece : childElements(e, QStringLiteral("TestValues"))) {
         ++n;
-        QString pv, pc;
-        BuildXMLInsertLists(m_description.get(), wqry_testvalues, piece, widthChecked(), nullptr, pv, pc);
+        QStringList pc;
+        QVariantList pv;
+        BuildXMLInsertValues(m_description.get(), wqry_testvalues, piece, widthChecked(), pc, pv);
         const QDomElement range = piece.firstChildElement(QStringLiteral("QualifiedRange"));
         if (!range.isNull()) {
             // The Min/Max elements, where given, stand for the plain lower bounds.
-            const TXMLValueSource rangeSource = [](TField *f, const QDomElement &fe, QString &value) {
+            const TXMLTypedValueSource rangeSource = [](TField *f, const QDomElement &fe, QVariant &value) {
                 const QDomElement parent = fe.parentNode().toElement();
                 if (f->FieldName() == QLatin1String("gb_dicke_von")
                     && !child(parent, QStringLiteral("QThickness\\Min")).isNull()) {
@@ -749,9 +805,10 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
                 }
                 return false;
             };
-            QString rv, rc;
-            if (BuildXMLInsertLists(m_description.get(), wqry_qualifiedrange, range, widthChecked(rangeSource), nullptr,
-                                    rv, rc)) {
+            QStringList rc;
+            QVariantList rv;
+            if (BuildXMLInsertValues(m_description.get(), wqry_qualifiedrange, range, widthChecked(rangeSource), rc,
+                                     rv)) {
                 pv += rv;
                 pc += rc;
                 static const char *const kBounds[][2] = {{"QThickness\\Min", "gb_dicke_von"},
@@ -769,7 +826,7 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
                         throw EConvertError(LangText(QStringLiteral("Der Wert \"%1\" für %2 ist keine Zahl."),
                                                      QStringLiteral("The value \"%1\" for %2 is not a number."))
                                                 .arg(v.left(40), QLatin1String(b[1])));
-                    addColumn(pc, pv, QLatin1String(b[1]), FloatToSQLStr(15, 15, nullptr, d));
+                    addColumn(pc, pv, QLatin1String(b[1]), d);
                 }
             }
         }
@@ -777,43 +834,51 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
             const QString hint = hints[n - 1].trimmed();
             if (!hint.isEmpty() && n <= 2) {
                 checkWidth(wqry_testvalues->FieldByName(QStringLiteral("hinweis")), hint);
-                addColumn(pc, pv, QStringLiteral("hinweis"), SQLStr(hint));
+                addColumn(pc, pv, QStringLiteral("hinweis"), hint);
             }
         }
         if (pc.isEmpty())
             continue;
-        exec(QStringLiteral("INSERT INTO kv.qs_z_prf (zeugnis_id,zeugnis_teil_nr") + pc + QStringLiteral(") VALUES (")
-             + QString::number(cert.zeugnis_id) + QLatin1Char(',') + QString::number(n) + pv + QLatin1Char(')'));
+        pc = QStringList{QStringLiteral("zeugnis_id"), QStringLiteral("zeugnis_teil_nr")} + pc;
+        pv = QVariantList{cert.zeugnis_id, n} + pv;
+        m_inserts->run(QStringLiteral("kv.qs_z_prf"), pc, pv);
     }
 
     // Prolongations by the employer and by the authority.
-    const TXMLValueSource titleAsNumber = [](TField *f, const QDomElement &fe, QString &value) {
+    const TXMLTypedValueSource titleAsNumber = [](TField *f, const QDomElement &fe, QVariant &value) {
         // A title that is no number has no place in the integer column: it is left out.
         if (f->FieldName() == QLatin1String("verlaengert_um") && fe.tagName() == QLatin1String("TitleProlongation")) {
             bool ok = false;
             const int v = GetElementText(fe).trimmed().toInt(&ok);
-            value = ok ? QString::number(v) : QString();
+            if (ok)
+                value = v;
             return true;
         }
         return false;
     };
-    for (const QDomElement &p : childElements(e, QStringLiteral("ProlongationEmployer"))) {
-        QString v, c;
-        if (!BuildXMLInsertLists(m_description.get(), wqry_prolongationemployer, p, widthChecked(), nullptr, v, c))
-            continue;
-        exec(QStringLiteral("INSERT INTO kv.qs_z_tat (taetigkeit_id,zeugnis_id") + c + QStringLiteral(") VALUES (")
-             + QString::number(nextKey(QStringLiteral("kv.qs_z_tat"))) + QLatin1Char(',')
-             + QString::number(cert.zeugnis_id) + v + QLatin1Char(')'));
-    }
-    for (const QDomElement &p : childElements(e, QStringLiteral("ProlongationAuthority"))) {
-        QString v, c;
-        if (!BuildXMLInsertLists(m_description.get(), wqry_prolongationauthority, p, widthChecked(titleAsNumber),
-                                 nullptr, v, c))
-            continue;
-        exec(QStringLiteral("INSERT INTO kv.qs_z_vrl (verlaeng_id,zeugnis_id") + c + QStringLiteral(") VALUES (")
-             + QString::number(nextKey(QStringLiteral("kv.qs_z_vrl"))) + QLatin1Char(',')
-             + QString::number(cert.zeugnis_id) + v + QLatin1Char(')'));
-    }
+    const struct
+    {
+        const char *element;
+        TDataSet *description;
+        TXMLTypedValueSource source;
+        const char *table;
+        const char *key;
+    } prolongations[] = {
+        {"ProlongationEmployer", wqry_prolongationemployer, widthChecked(), "kv.qs_z_tat", "taetigkeit_id"},
+        {"ProlongationAuthority", wqry_prolongationauthority, widthChecked(titleAsNumber), "kv.qs_z_vrl",
+         "verlaeng_id"},
+    };
+    for (const auto &kind : prolongations)
+        for (const QDomElement &p : childElements(e, QLatin1String(kind.element))) {
+            QStringList c;
+            QVariantList v;
+            if (!BuildXMLInsertValues(m_description.get(), kind.description, p, kind.source, c, v))
+                continue;
+            const QString table = QLatin1String(kind.table);
+            c = QStringList{QLatin1String(kind.key), QStringLiteral("zeugnis_id")} + c;
+            v = QVariantList{nextKey(table), cert.zeugnis_id} + v;
+            m_inserts->run(table, c, v);
+        }
     cert.state |= cstInserted;
     AddImportedCertType(m_root, cert);
 }

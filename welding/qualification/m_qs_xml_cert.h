@@ -25,6 +25,8 @@ class TField;
 class TXMLDocClass;
 class QWidget;
 
+class TBoundInserts;
+
 class Tm_qs_xml_cert_dm : public QObject
 {
     Q_OBJECT
@@ -77,6 +79,8 @@ private:
     std::unique_ptr<TXMLDocClass> m_description;
     QSet<QString> m_testNumbers;
     QHash<QString, int> m_lastKeys;
+    // The apply step's inserts while it runs.
+    TBoundInserts *m_inserts = nullptr;
 };
 
 // Imports the given file, or one the user chooses when the name is empty.

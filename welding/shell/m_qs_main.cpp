@@ -5,6 +5,7 @@
 #include "welding/calculators/w_delong_diagram.h"
 #include "welding/calculators/w_schaeffler_diagram2.h"
 #include "welding/masterdata/w_qs_man_gas.h"
+#include "welding/masterdata/w_qs_man_logo.h"
 #include "welding/masterdata/w_qs_man_normblatt.h"
 #include "welding/masterdata/w_qs_man_pulver.h"
 #include "welding/masterdata/w_qs_man_szw.h"
@@ -531,6 +532,7 @@ void TMainForm::buildModuleBar()
         {"lob_ManNormblatt", [] { ShowMasterForm(w_qs_man_normblatt_form); }},
         {"lob_ManFirma", [] { ShowMasterForm(w_tuv_man_firma_form); }},
         {"lob_ManSkizze", [] { ShowMasterForm(w_qs_man_skizze_iso9692_form); }},
+        {"lob_ManLogo", [] { ShowMasterForm(w_qs_man_logo_form); }},
         {"lob_rechner_szw", ShowSntestForm},
         {"lob_mag_schweissen", ShowMagSchweissenForm},
         {"lob_worwaermtemp", ShowVorwaermtempForm},

@@ -232,22 +232,16 @@ TEST_F(MainWindow, LongModuleCaptionsWrapInsteadOfBeingCut)
     check(QStringLiteral("Welding procedure qualification report (WPQR)"));
 }
 
-TEST_F(MainWindow, WindowsThatComeLaterArePresentButDisabled)
+TEST_F(MainWindow, EveryModuleButtonAndTheWindowMenusAreEnabled)
 {
     open();
-    for (const char *name : {"lob_ManLogo"}) {
-        QToolButton *b = form->ModuleButton(QLatin1String(name));
-        ASSERT_NE(b, nullptr) << name;
-        EXPECT_FALSE(b->isEnabled()) << name;
-        EXPECT_FALSE(b->text().isEmpty()) << name;
-    }
-    for (const char *name : {"lob_ManKategorien",  "lob_WpsStandard",  "lob_WpsCustomer",
-                             "lob_CertPersonal",   "lob_SchwAufgaben", "lob_Pqr",
-                             "lob_ManSkizze",      "lob_ManWerkstoff", "lob_ManGas",
-                             "lob_ManPulver",      "lob_ManSZW",       "lob_ManNormblatt",
-                             "lob_ManFirma",       "lob_ManEinheiten", "lob_rechner_szw",
-                             "lob_mag_schweissen", "lob_worwaermtemp", "lob_schwzeit_masseber",
-                             "lob_schaeffler",     "lob_delong"})
+    for (const char *name : {"lob_ManKategorien",     "lob_WpsStandard",    "lob_WpsCustomer",
+                             "lob_CertPersonal",      "lob_SchwAufgaben",   "lob_Pqr",
+                             "lob_ManSkizze",         "lob_ManWerkstoff",   "lob_ManGas",
+                             "lob_ManPulver",         "lob_ManSZW",         "lob_ManNormblatt",
+                             "lob_ManFirma",          "lob_ManLogo",        "lob_ManEinheiten",
+                             "lob_rechner_szw",       "lob_mag_schweissen", "lob_worwaermtemp",
+                             "lob_schwzeit_masseber", "lob_schaeffler",     "lob_delong"})
         EXPECT_TRUE(form->ModuleButton(QLatin1String(name))->isEnabled()) << name;
     for (const char *name : {"mnu_View_Permissions", "mnu_View_KeyTable", "mnu_Help_Content", "mnu_Help_Search",
                              "mnu_View_Config", "mnu_Help_Info", "mnu_File_Import"})
