@@ -97,12 +97,15 @@ void TMasterQuery::InternalDelete()
     const QVariant key = FieldByName(m_pictureKey)->AsVariant();
     bool pictureGone = false;
     try {
+        // One transaction, so the picture's delete holds only with the row's
+        // own. The row's delete comes last: when either is refused, nothing
+        // has been taken out of the window's list yet.
         GetDBComponents(this)->RunInWriteTransaction([&] {
-            TmmADOQuery::InternalDelete();
             if (LocateBlobRow(m_pictures, m_pictureKey, key)) {
                 m_pictures->Delete();
                 pictureGone = true;
             }
+            TmmADOQuery::InternalDelete();
         });
     } catch (...) {
         // The transaction is rolled back: the picture is in the file again

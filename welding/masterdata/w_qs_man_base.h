@@ -35,9 +35,9 @@ class TADOTable;
 class TkvcLookupCDlg;
 
 // The query of a master window. A row whose picture lies in a blob table of
-// its own takes the picture with it: the picture's row is deleted after the
-// row's own DELETE has succeeded, inside the same write transaction, so a
-// delete that is refused or fails keeps both.
+// its own takes the picture with it: both deletes run in one write
+// transaction that is committed only when the row's own DELETE has
+// succeeded, so a delete that is refused or fails keeps both.
 class TMasterQuery : public TmmADOQuery
 {
     Q_OBJECT

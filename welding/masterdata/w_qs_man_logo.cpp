@@ -59,7 +59,6 @@ Tw_qs_man_logo_form::Tw_qs_man_logo_form(QWidget *parent) : TMasterDataForm(kWin
 
 Tw_qs_man_logo_form::~Tw_qs_man_logo_form()
 {
-    abandonLogoDelete();
     if (w_qs_man_logo_form == this)
         w_qs_man_logo_form = nullptr;
 }
@@ -138,16 +137,10 @@ void Tw_qs_man_logo_form::LoadResource()
             });
         };
 
-    // The edit controller calls this after its own checks (rights, records
-    // that still refer to the logo); the picture follows the logo's row.
-    Query()->BeforeDelete = [this](TDataSet *) { beginLogoDelete(); };
-    Query()->OnDeleteError = [this](TDataSet *, EDatabaseError &, TDataAction &) { abandonLogoDelete(); };
-    TDataSetNotifyEvent applied = Query()->AfterDelete;
-    Query()->AfterDelete = [this, applied](TDataSet *ds) {
-        finishLogoDelete();
-        if (applied)
-            applied(ds);
-    };
+    // The picture goes with its logo: after the logo's own delete has
+    // succeeded, in the same transaction, so a refused delete keeps both.
+    if (DataMod && DataMod->wtbl_blob_logo)
+        Query()->SetPictureTable(DataMod->wtbl_blob_logo, kKeyField);
     Query()->AfterScroll = [this](TDataSet *) { showPicture(); };
 }
 
@@ -321,50 +314,3 @@ void Tw_qs_man_logo_form::DeletePicture()
     updatePictureActions();
 }
 
-// The logo's row and its picture row go in one transaction; the picture
-// row is deleted only once the logo's own delete has gone through.
-void Tw_qs_man_logo_form::beginLogoDelete()
-{
-    if (!DataMod || !DataMod->db_ADO)
-        return;
-    // A delete that ended without either answer never keeps its transaction.
-    abandonLogoDelete();
-    m_deletingKey = currentKey();
-    DataMod->db_ADO->BeginTrans();
-    m_deleting = true;
-}
-
-void Tw_qs_man_logo_form::abandonLogoDelete()
-{
-    if (!m_deleting)
-        return;
-    m_deleting = false;
-    if (DataMod && DataMod->db_ADO && DataMod->db_ADO->InTransaction())
-        DataMod->db_ADO->RollbackTrans();
-}
-
-void Tw_qs_man_logo_form::finishLogoDelete()
-{
-    if (!m_deleting)
-        return;
-    m_deleting = false;
-    TADOConnection *db = DataMod->db_ADO;
-    try {
-        if (m_deletingKey.isValid())
-            db->Execute(QStringLiteral("DELETE FROM kv.qs_loblb WHERE logo_id = %1").arg(m_deletingKey.toInt()));
-        db->CommitTrans();
-    } catch (...) {
-        // Neither row goes: the logo is read back and stays current.
-        if (db->InTransaction())
-            db->RollbackTrans();
-        const QVariant key = m_deletingKey;
-        Query()->Refresh();
-        if (key.isValid())
-            Query()->Locate(kKeyField, key, 0);
-        if (TDataSet *blobs = blobTable(); blobs && blobs->Active())
-            blobs->Refresh();
-        throw;
-    }
-    if (TDataSet *blobs = blobTable(); blobs && blobs->Active())
-        blobs->Refresh();
-}

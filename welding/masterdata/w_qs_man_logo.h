@@ -60,14 +60,9 @@ private:
     void insertPicture();
     void openPicture();
     void savePicture();
-    void beginLogoDelete();
-    void finishLogoDelete();
-    void abandonLogoDelete();
     QVariant currentKey() const;
 
     int m_blobKind = 0;
-    bool m_deleting = false;
-    QVariant m_deletingKey;
     QPointer<QAction> m_imageNew, m_oleNew, m_imageOpen, m_oleEdit, m_oleDelete, m_assign;
 };
 
