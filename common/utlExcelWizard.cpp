@@ -35,7 +35,7 @@ bool english()
 
 // The type images, drawn once: 0 other (a number), 1 yes/no (a ticked box),
 // 2 date/time (a calendar sheet), 3 text (letters); a marked field's image
-// carries a dot in its corner.
+// stands on an orange tile.
 QIcon typeIcon(int image, bool marked)
 {
     static QIcon cache[8];
@@ -46,6 +46,11 @@ QIcon typeIcon(int image, bool marked)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
+    if (marked) {
+        p.setPen(QPen(QColor(230, 140, 0), 1));
+        p.setBrush(QColor(255, 226, 170));
+        p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    }
     const QColor ink(40, 40, 40);
     switch (image & 3) {
     case 1: {
@@ -80,11 +85,6 @@ QIcon typeIcon(int image, bool marked)
                    (image & 3) == 3 ? QStringLiteral("ab") : QStringLiteral("12"));
         break;
     }
-    }
-    if (marked) {
-        p.setPen(QPen(Qt::white, 1));
-        p.setBrush(QColor(230, 140, 0));
-        p.drawEllipse(QRectF(9.5, 9.5, 6, 6));
     }
     p.end();
     icon = QIcon(pm);

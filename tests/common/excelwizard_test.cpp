@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QLineEdit>
 #include <QPushButton>
@@ -305,8 +306,17 @@ TEST_F(ExcelWizardTest, TheEnglishWizardSpeaksEnglish)
     EXPECT_EQ(wizard->RestList()->headerItem()->text(0), QStringLiteral("Excel column"));
     EXPECT_EQ(wizard->RestList()->headerItem()->text(1), QStringLiteral("Column"));
     if (!qEnvironmentVariableIsEmpty("EXCEL_WIZARD_SHOT")) {
+        // For a look at the window: with the save file, one column marked.
+        wizard->SetupFor(gen.get(), 1 | 0x20);
+        wizard->ToggleMark(wizard->SelectedList()->topLevelItem(1));
         wizard->show();
         QApplication::processEvents();
         wizard->grab().save(QString::fromLocal8Bit(qgetenv("EXCEL_WIZARD_SHOT")));
+        const int hold = qEnvironmentVariableIntValue("EXCEL_WIZARD_HOLD_MS");
+        for (QElapsedTimer t; !t.isValid() || t.elapsed() < hold;) {
+            if (!t.isValid())
+                t.start();
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
     }
 }
