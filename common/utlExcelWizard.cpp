@@ -33,6 +33,17 @@ bool english()
     return GetCurrentLanguage() == 9;
 }
 
+// A file name pasted with its quotes: the first and the last character go.
+QString unquotedFileName(QString name)
+{
+    if (name.startsWith(QLatin1Char('"'))) {
+        name.remove(0, 1);
+        if (!name.isEmpty())
+            name.chop(1);
+    }
+    return name;
+}
+
 // The type images, drawn once: 0 other (a number), 1 yes/no (a ticked box),
 // 2 date/time (a calendar sheet), 3 text (letters); a marked field's image
 // stands on an orange tile.
@@ -346,13 +357,7 @@ void Tw_wiz_select_excel_field::BrowseFile()
     // The export writes the workbook format of today's spreadsheets.
     dialog.Filter = en ? QStringLiteral("Excel sheet|*.xlsx") : QStringLiteral("Excel Arbeitsmappe|*.xlsx");
     dialog.DefaultExt = QStringLiteral("xlsx");
-    QString current = ui->fe_xlsfilename->text().trimmed();
-    if (current.startsWith(QLatin1Char('"'))) {
-        current.remove(0, 1);
-        if (current.endsWith(QLatin1Char('"')))
-            current.chop(1);
-    }
-    dialog.FileName = current;
+    dialog.FileName = unquotedFileName(ui->fe_xlsfilename->text());
     if (dialog.Execute(this))
         ui->fe_xlsfilename->setText(QDir::toNativeSeparators(dialog.FileName));
 }
@@ -390,12 +395,7 @@ void Tw_wiz_select_excel_field::leavePage()
 {
     if (m_pageIndex != kFieldPage || !m_gen)
         return;
-    QString name = ui->fe_xlsfilename->text();
-    if (name.startsWith(QLatin1Char('"'))) {
-        name.remove(0, 1);
-        if (!name.isEmpty())
-            name.chop(1);
-    }
+    const QString name = unquotedFileName(ui->fe_xlsfilename->text());
     m_fileName = name;
     m_gen->SaveFileName = name;
     m_gen->SelectedFields.clear();
