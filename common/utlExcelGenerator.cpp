@@ -158,6 +158,13 @@ QString GetExcelWizardFileName(bool forWriting)
     return perUser;
 }
 
+QString ExcelProgressText(int done, int count)
+{
+    const int total = std::max(count, done);
+    const int percent = total > 0 ? int(qint64(done) * 100 / total) : 100;
+    return tr2("%1% kopiert (%2 / %3)", "%1% copied (%2 / %3)").arg(percent).arg(done).arg(total);
+}
+
 void QuoteFormulaText(const QString &text, QString &result)
 {
     result = text.startsWith(QLatin1Char('=')) ? QLatin1Char('\'') + text : text;
@@ -204,13 +211,16 @@ void TutlSimplyGenerator::PrepareExportDataSet()
     // changes nothing of the window's own fields.
     m_headers.clear();
     m_discarded.clear();
+    m_marked.clear();
     if (!m_dataSet)
         return;
     // A dataset without persistent fields has its fields once it is open.
     if (m_dataSet->FieldCount() == 0 && !m_dataSet->Active())
         m_dataSet->Open();
+    // Translated headers belong to the export's own copy of the fields; on
+    // the dataset itself each header is the field's display name.
     IKvcTranslator *translator = nullptr;
-    const bool translate = GetTranslator(translator) && translator;
+    const bool translate = (m_options & egoCloneDataSet) && GetTranslator(translator) && translator;
     QSet<QString> lookupKeys;
     for (int i = 0; i < m_dataSet->FieldCount(); ++i) {
         TField *f = m_dataSet->Fields()->Fields(i);
@@ -230,6 +240,8 @@ void TutlSimplyGenerator::PrepareExportDataSet()
                 header = text;
         }
         m_headers.insert(f, header);
+        if (f->Tag() & kFieldTagMarked)
+            m_marked.insert(f);
         if (!f->Visible() || f->DisplayLabel().isEmpty() || (f->Tag() & kFieldTagDiscarded)
             || lookupKeys.contains(f->FieldName().toLower()))
             m_discarded.insert(f);
@@ -276,6 +288,14 @@ QString TutlSimplyGenerator::Header(TField *field) const
 void TutlSimplyGenerator::SetHeader(TField *field, const QString &header)
 {
     m_headers.insert(field, header);
+}
+
+void TutlSimplyGenerator::SetMarked(TField *field, bool marked)
+{
+    if (marked)
+        m_marked.insert(field);
+    else
+        m_marked.remove(field);
 }
 
 void TutlSimplyGenerator::LoadFieldConfig(const QString &fileName)
@@ -520,6 +540,7 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
     const int count = m_dataSet->RecordCount();
     std::unique_ptr<IKvcProgress> progress;
     CreateProgress(progress, count);
+    IKvcProgressText *progressText = progress ? progress->QueryInterface<IKvcProgressText>() : nullptr;
     const bool displayTexts = m_options & egoDisplayTexts;
     lxw_row_t row = 1;
     int done = 0;
@@ -578,6 +599,12 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
         ++done;
         if (progress)
             progress->SetPosition(done);
+        if (progressText) {
+            progressText->SetText(ExcelProgressText(done, count));
+            // Stopped by the user: the rows copied so far make the workbook.
+            if (progressText->Cancelled())
+                break;
+        }
         m_dataSet->Next();
     }
     for (size_t i = 0; i < columns.size(); ++i)

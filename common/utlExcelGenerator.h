@@ -10,6 +10,7 @@
 //
 // Every data window offers the export through its menu item
 // "mnu_Extras_Export_MSExcel" (wired by TkvcStdForm, see utlStdKvcForm).
+#include "common2/core/utlAbstractProgress.h"
 #include "platform/data/DB.h"
 #include "platform/vcl/Menus.h"
 
@@ -34,9 +35,21 @@ constexpr quint8 egoSaveToFile = 0x10;      // save to the file name kept in the
 constexpr quint8 egoDisplayNames = 0x20;    // header = display name
 constexpr quint8 egoYesNoInts = 0x40;       // integer "_jn" fields as yes/no texts
 
-// Field tag bits read by the export.
+// Field tag bits read by the export and its wizard.
+constexpr int kFieldTagMarked = 0x01;     // toggled by a double click in the wizard
 constexpr int kFieldTagDiscarded = 0x04;
+constexpr int kFieldTagMarkLocked = 0x08; // the mark cannot be toggled
 constexpr int kFieldTagUnselected = 0x40;
+
+// A progress display that also shows a line of text and lets the user stop.
+// The export asks its progress object for it; a plain progress only moves.
+class IKvcProgressText : public virtual TkvcInterfacedObject
+{
+public:
+    virtual void SetText(const QString &text) = 0;
+    // True once the user asked to stop.
+    virtual bool Cancelled() = 0;
+};
 
 // Export kinds; only the spreadsheet exports anything.
 constexpr quint8 egkExcel = 0;
@@ -72,6 +85,10 @@ public:
     void Discard(TField *field);
     QString Header(TField *field) const;
     void SetHeader(TField *field, const QString &header);
+    // The wizard's mark of a field (from its tag at the start); kept here, so
+    // the window's own field keeps its tag.
+    bool IsMarked(TField *field) const { return m_marked.contains(field); }
+    void SetMarked(TField *field, bool marked);
 
     TDataSet *DataSet() const { return m_dataSet; }
     QWidget *Form() const { return m_form; }
@@ -103,6 +120,7 @@ private:
     std::unique_ptr<TutlOpenXML> m_xml;
     QHash<TField *, QString> m_headers;
     QSet<TField *> m_discarded;
+    QSet<TField *> m_marked;
     bool m_controlsDisabled = false;
 };
 
@@ -128,6 +146,8 @@ void SetExcelWizardFolders(const QString &programFolder, const QString &userFold
 // Where workbooks without a save file name are written (empty: the temp folder).
 void SetExcelExportFolder(const QString &folder);
 
+// What a progress display shows after a record: "50% kopiert (2 / 4)".
+QString ExcelProgressText(int done, int count);
 // A text that begins with "=" gets a leading apostrophe (how the sheet shows it).
 void QuoteFormulaText(const QString &text, QString &result);
 // The worksheet name for a title: characters a sheet name cannot hold left

@@ -2,15 +2,21 @@
 
 #include "common/utlExcelGenerator.h"
 #include "common2/core/utlLocalize.h"
+#include "common2/db/kvcOrQuery.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/win/MessageBoxService.h"
 #include "ui_utlExcelWizard.h"
 
+#include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
 
 // The dialog's translation table, linked in from a static library.
 static void initExcelWizardResources()
@@ -25,6 +31,75 @@ constexpr int kFieldRole = Qt::UserRole + 1;
 bool english()
 {
     return GetCurrentLanguage() == 9;
+}
+
+// A file name pasted with its quotes: the first and the last character go.
+QString unquotedFileName(QString name)
+{
+    if (name.startsWith(QLatin1Char('"'))) {
+        name.remove(0, 1);
+        if (!name.isEmpty())
+            name.chop(1);
+    }
+    return name;
+}
+
+// The type images, drawn once: 0 other (a number), 1 yes/no (a ticked box),
+// 2 date/time (a calendar sheet), 3 text (letters); a marked field's image
+// stands on an orange tile.
+QIcon typeIcon(int image, bool marked)
+{
+    static QIcon cache[8];
+    QIcon &icon = cache[(image & 3) + (marked ? 4 : 0)];
+    if (!icon.isNull())
+        return icon;
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (marked) {
+        p.setPen(QPen(QColor(230, 140, 0), 1));
+        p.setBrush(QColor(255, 226, 170));
+        p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    }
+    const QColor ink(40, 40, 40);
+    switch (image & 3) {
+    case 1: {
+        p.setPen(QPen(ink, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(2.5, 2.5, 11, 11));
+        p.setPen(QPen(QColor(20, 120, 40), 2));
+        QPainterPath tick;
+        tick.moveTo(4.5, 8);
+        tick.lineTo(7, 10.5);
+        tick.lineTo(11.5, 5);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(tick);
+        break;
+    }
+    case 2:
+        p.setPen(QPen(ink, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 2.5, 13, 12));
+        p.fillRect(QRectF(2, 3, 12, 3), QColor(200, 50, 50));
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c)
+                p.fillRect(QRectF(3.5 + c * 3.5, 7.5 + r * 3.5, 2, 2), ink);
+        break;
+    default: {
+        QFont f;
+        f.setPixelSize((image & 3) == 3 ? 10 : 11);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen((image & 3) == 3 ? QColor(30, 70, 160) : QColor(120, 70, 20));
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter,
+                   (image & 3) == 3 ? QStringLiteral("ab") : QStringLiteral("12"));
+        break;
+    }
+    }
+    p.end();
+    icon = QIcon(pm);
+    return icon;
 }
 } // namespace
 
@@ -145,7 +220,13 @@ void Tw_wiz_select_excel_field::LoadResource()
         connect(list, &QTreeWidget::itemChanged, this, &Tw_wiz_select_excel_field::captionEdited);
         connect(list, &QWidget::customContextMenuRequested, this,
                 [this, list](const QPoint &pos) { popup(list, pos); });
+        list->setIconSize(QSize(16, 16));
     }
+    connect(ui->lv_fields, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { ToggleMark(item); });
+    QAction *browse = ui->fe_xlsfilename->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
+                                                    QLineEdit::TrailingPosition);
+    browse->setObjectName(QStringLiteral("act_xlsbrowse"));
+    connect(browse, &QAction::triggered, this, [this] { BrowseFile(); });
     applyLanguageTexts();
 }
 
@@ -209,12 +290,76 @@ TField *Tw_wiz_select_excel_field::fieldOf(const QTreeWidgetItem *item)
     return item ? reinterpret_cast<TField *>(item->data(0, kFieldRole).value<quintptr>()) : nullptr;
 }
 
+int Tw_wiz_select_excel_field::TypeImage(TField *field)
+{
+    if (!field)
+        return 0;
+    switch (field->DataType()) {
+    case ftString:
+    case ftWideString:
+    case ftFixedChar:
+    case ftFixedWideChar:
+    case ftMemo:
+    case ftWideMemo:
+    case ftFmtMemo:
+        return 3;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        return 2;
+    case ftBoolean:
+        return 1;
+    default:
+        break;
+    }
+    if (auto *k = qobject_cast<TkvcIntegerField *>(field); k && (k->kvcOptions() & kfoBoolean))
+        return 1;
+    return 0;
+}
+
 QTreeWidgetItem *Tw_wiz_select_excel_field::makeItem(TField *field)
 {
     auto *item = new QTreeWidgetItem({m_gen->Header(field), field->DisplayLabel()});
     item->setData(0, kFieldRole, QVariant::fromValue(quintptr(field)));
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
+    showImage(item);
     return item;
+}
+
+void Tw_wiz_select_excel_field::showImage(QTreeWidgetItem *item)
+{
+    TField *f = fieldOf(item);
+    const bool marked = f && m_gen && m_gen->IsMarked(f);
+    const int image = TypeImage(f) + (marked ? 4 : 0);
+    const bool was = m_filling;
+    // A new image is no edit of the caption.
+    m_filling = true;
+    item->setData(0, ImageRole, image);
+    item->setIcon(0, typeIcon(image, marked));
+    m_filling = was;
+}
+
+void Tw_wiz_select_excel_field::ToggleMark(QTreeWidgetItem *item)
+{
+    TField *f = fieldOf(item);
+    if (!f || !m_gen || ui->lv_fields->indexOfTopLevelItem(item) < 0 || (f->Tag() & kFieldTagMarkLocked))
+        return;
+    m_gen->SetMarked(f, !m_gen->IsMarked(f));
+    showImage(item);
+}
+
+void Tw_wiz_select_excel_field::BrowseFile()
+{
+    const bool en = english();
+    TSaveDialog dialog(this);
+    dialog.Title = en ? QStringLiteral("Excel document") : QStringLiteral("Excel-Dokument");
+    // The export writes the workbook format of today's spreadsheets.
+    dialog.Filter = en ? QStringLiteral("Excel sheet|*.xlsx") : QStringLiteral("Excel Arbeitsmappe|*.xlsx");
+    dialog.DefaultExt = QStringLiteral("xlsx");
+    dialog.FileName = unquotedFileName(ui->fe_xlsfilename->text());
+    if (dialog.Execute(this))
+        ui->fe_xlsfilename->setText(QDir::toNativeSeparators(dialog.FileName));
 }
 
 void Tw_wiz_select_excel_field::fillFieldPage()
@@ -250,12 +395,7 @@ void Tw_wiz_select_excel_field::leavePage()
 {
     if (m_pageIndex != kFieldPage || !m_gen)
         return;
-    QString name = ui->fe_xlsfilename->text();
-    if (name.startsWith(QLatin1Char('"'))) {
-        name.remove(0, 1);
-        if (!name.isEmpty())
-            name.chop(1);
-    }
+    const QString name = unquotedFileName(ui->fe_xlsfilename->text());
     m_fileName = name;
     m_gen->SaveFileName = name;
     m_gen->SelectedFields.clear();

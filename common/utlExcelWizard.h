@@ -62,6 +62,11 @@ public:
     void SetupFor(TutlSimplyGenerator *generator, quint8 kindFlags);
     void PageStep(int direction) override;
 
+    // The image of a field's type: 3 text, 2 date/time, 1 yes/no, 0 other.
+    static int TypeImage(TField *field);
+    // The role under which an item carries its image number (marked: + 4).
+    static constexpr int ImageRole = Qt::UserRole + 2;
+
     QTreeWidget *SelectedList() const;
     QTreeWidget *RestList() const;
     QString FileName() const { return m_fileName; }
@@ -81,6 +86,11 @@ public:
     void DropBefore(QTreeWidget *list, QTreeWidgetItem *before);
 
     void NavigationClick(int direction);
+    // A double click on a chosen column toggles its field's mark (not when
+    // the field's tag locks it) and redraws its image.
+    void ToggleMark(QTreeWidgetItem *item);
+    // The browse button of the save file: asks for the workbook's name.
+    void BrowseFile();
 
 protected:
     void LoadResource() override;
@@ -90,6 +100,7 @@ private:
     void leavePage();
     void moveItems(QTreeWidget *from, QTreeWidget *to, bool all);
     QTreeWidgetItem *makeItem(TField *field);
+    void showImage(QTreeWidgetItem *item);
     static TField *fieldOf(const QTreeWidgetItem *item);
     void captionEdited(QTreeWidgetItem *item, int column);
     void popup(QTreeWidget *list, const QPoint &pos);

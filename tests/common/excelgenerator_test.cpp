@@ -1,6 +1,7 @@
 #include "ExcelFixture.h"
 
 #include "comXML/utlOpenXML.h"
+#include "common/utlTranslatorLngXMLRes.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QFileInfo>
@@ -13,6 +14,31 @@ QString fieldsOf(const std::vector<TField *> &fields)
         names << f->FieldName();
     return names.join(QLatin1Char(','));
 }
+
+// A progress display that keeps what it was shown and stops after a number of records.
+class ShownProgress : public IKvcProgress, public IKvcProgressText
+{
+public:
+    static inline QStringList texts;
+    static inline int stopAfter = -1;
+    void Start(int) override {}
+    void SetPosition(int) override {}
+    void SetText(const QString &text) override { texts << text; }
+    bool Cancelled() override { return texts.size() == stopAfter; }
+};
+
+// Answers one key of a window's table, as the translation unit would.
+class OneKeyTranslator : public IKvcTranslator
+{
+public:
+    void TranslateText(const QString &key, QObject *, quint16, quint8, QString &text) override
+    {
+        if (key == QLatin1String("wqry_werkstoffdicke.DisplayLabel"))
+            text = QStringLiteral("Wanddicke");
+    }
+    bool TranslateForm(QObject *, quint16, quint16, quint8) override { return true; }
+    bool TranslateComponent(QObject *, quint16, quint16, quint8) override { return true; }
+};
 } // namespace
 
 class ExcelGeneratorTest : public ExcelFixture
@@ -258,4 +284,50 @@ TEST_F(ExcelGeneratorTest, ARefusedActionExportsNothing)
     AbstractDBProcedures.IsActionAllowedProc = nullptr;
     EXPECT_TRUE(opened.empty());
     EXPECT_FALSE(QFileInfo::exists(GetExcelWizardFileName(true)));
+}
+
+TEST_F(ExcelGeneratorTest, TheProgressShowsWhatIsCopiedAndAStopKeepsTheRowsSoFar)
+{
+    insertRows({QStringLiteral("1, 'A', 1, NULL, NULL"), QStringLiteral("2, 'B', 2, NULL, NULL"),
+                QStringLiteral("3, 'C', 3, NULL, NULL")});
+    ShownProgress::texts.clear();
+    ShownProgress::stopAfter = 2;
+    ProgressClass = []() -> TkvcInterfacedObject * { return new ShownProgress; };
+    auto gen = generator();
+    selectAll(*gen);
+    const bool ok = gen->Execute(QString());
+    ProgressClass = nullptr;
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ShownProgress::texts.join(QLatin1Char('|')), QStringLiteral("33% kopiert (1 / 3)|66% kopiert (2 / 3)"));
+    const QJsonObject book = readWorkbook(gen->WrittenFileName);
+    EXPECT_EQ(book.value(QStringLiteral("max_row")).toInt(), 3) << "the header and the two rows copied";
+    EXPECT_EQ(cell(book, 2, 1).value(QStringLiteral("value")).toString(), QStringLiteral("B"));
+
+    SetCurrentLanguage(9);
+    EXPECT_EQ(ExcelProgressText(3, 3), QStringLiteral("100% copied (3 / 3)"));
+    // A count that the dataset could not tell never shows more than all.
+    EXPECT_EQ(ExcelProgressText(5, -1), QStringLiteral("100% copied (5 / 5)"));
+}
+
+TEST_F(ExcelGeneratorTest, HeadersAreTranslatedOnlyForTheExportsOwnFields)
+{
+    query->Open();
+    query->FieldByName(QStringLiteral("dicke"))->setObjectName(QStringLiteral("wqry_werkstoffdicke"));
+    query->FieldByName(QStringLiteral("dicke"))->SetDisplayLabel(QStringLiteral("Dicke"));
+    SetTranslatorClass([]() -> TkvcInterfacedObject * { return new OneKeyTranslator; });
+    struct Case
+    {
+        quint8 options;
+        const char *header;
+    };
+    const Case cases[] = {{7, "Wanddicke"}, {6 | egoDisplayNames, "Dicke"}, {6, "Dicke"}};
+    for (const Case &c : cases) {
+        TutlExcelGenerator gen;
+        gen.Setup(form.get(), query, c.options, QStringLiteral("de"), egkExcel);
+        gen.PrepareExportDataSet();
+        EXPECT_EQ(gen.Header(query->FieldByName(QStringLiteral("dicke"))), QString::fromUtf8(c.header))
+            << int(c.options);
+        EXPECT_EQ(fieldsOf(gen.OfferedFields()), QStringLiteral("id,name,dicke,datum,bemerkung")) << int(c.options);
+    }
+    utlTranslatorLngXMLRes_Initialize();
 }

@@ -1,12 +1,17 @@
 #include "ExcelFixture.h"
 
 #include "common/utlExcelWizard.h"
+#include "common2/db/kvcOrQuery.h"
+#include "platform/widgets/Dialogs.h"
 #include "support/ModalWindows.h"
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QMouseEvent>
 
 class ExcelWizardTest : public ExcelFixture
 {
@@ -194,6 +199,101 @@ TEST_F(ExcelWizardTest, TheMenuExportRunsTheWizardStoresTheChoiceAndOpensTheWork
     EXPECT_FALSE(ExportDataSetByMenu(form.get(), query, &item));
     EXPECT_EQ(opened.size(), 1u);
 }
+TEST_F(ExcelWizardTest, EachItemShowsTheImageOfItsFieldsType)
+{
+    auto image = [this](const char *name) {
+        for (QTreeWidget *list : {wizard->SelectedList(), wizard->RestList()})
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(1) == QLatin1String(name)) {
+                    EXPECT_FALSE(list->topLevelItem(i)->icon(0).isNull()) << name;
+                    return list->topLevelItem(i)->data(0, Tw_wiz_select_excel_field::ImageRole).toInt();
+                }
+        return -1;
+    };
+    EXPECT_EQ(image("id"), 0);
+    EXPECT_EQ(image("name"), 3);
+    EXPECT_EQ(image("dicke"), 0);
+    EXPECT_EQ(image("datum"), 2);
+    EXPECT_EQ(image("bemerkung"), 3);
+    TBooleanField flag;
+    EXPECT_EQ(Tw_wiz_select_excel_field::TypeImage(&flag), 1);
+    TkvcIntegerField yesNo;
+    yesNo.SetkvcOptions(kfoBoolean);
+    EXPECT_EQ(Tw_wiz_select_excel_field::TypeImage(&yesNo), 1);
+    yesNo.SetkvcOptions({});
+    EXPECT_EQ(Tw_wiz_select_excel_field::TypeImage(&yesNo), 0);
+}
+
+TEST_F(ExcelWizardTest, ADoubleClickOnAChosenColumnTogglesItsMarkUnlessLocked)
+{
+    wizard->resize(760, 460);
+    wizard->show();
+    QTreeWidget *sel = wizard->SelectedList();
+    QTreeWidgetItem *name = sel->topLevelItem(1);
+    // Press, release and the double click, as the window system delivers them.
+    const auto doubleClick = [](QTreeWidget *list, QTreeWidgetItem *item) {
+        const QPointF at = list->visualItemRect(item).center();
+        const QPointF global = list->viewport()->mapToGlobal(at);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, global, Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &event);
+        }
+    };
+    doubleClick(sel, name);
+    TField *nameField = query->FieldByName(QStringLiteral("name"));
+    EXPECT_TRUE(gen->IsMarked(nameField));
+    EXPECT_EQ(name->data(0, Tw_wiz_select_excel_field::ImageRole).toInt(), 3 + 4);
+    EXPECT_EQ(name->text(0), QStringLiteral("name")) << "a double click opens no editor";
+    EXPECT_EQ(nameField->Tag() & kFieldTagMarked, 0) << "the window's field keeps its tag";
+    doubleClick(sel, name);
+    EXPECT_FALSE(gen->IsMarked(nameField));
+    EXPECT_EQ(name->data(0, Tw_wiz_select_excel_field::ImageRole).toInt(), 3);
+
+    // A locked field and the remaining fields keep their mark.
+    TField *idField = query->FieldByName(QStringLiteral("id"));
+    idField->SetTag(kFieldTagMarkLocked);
+    doubleClick(sel, sel->topLevelItem(0));
+    EXPECT_FALSE(gen->IsMarked(idField));
+    QTreeWidget *rest = wizard->RestList();
+    doubleClick(rest, rest->topLevelItem(0));
+    EXPECT_FALSE(gen->IsMarked(query->FieldByName(QStringLiteral("bemerkung"))));
+}
+
+TEST_F(ExcelWizardTest, TheBrowseButtonAsksForTheWorkbookAndFillsTheEdit)
+{
+    wizard->SetupFor(gen.get(), 1 | 0x20);
+    auto *edit = wizard->findChild<QLineEdit *>(QStringLiteral("fe_xlsfilename"));
+    ASSERT_TRUE(edit->isVisibleTo(wizard.get()));
+    auto *browse = wizard->findChild<QAction *>(QStringLiteral("act_xlsbrowse"));
+    ASSERT_NE(browse, nullptr);
+    edit->setText(QStringLiteral("\"/tmp/alt.xlsx\""));
+    QString asked, filter, title;
+    const QString chosen = temp.file(QStringLiteral("liste"));
+    TSaveDialog::setHandler([&](const TSaveDialog &d, QString &file) {
+        asked = d.FileName;
+        filter = d.Filter;
+        title = d.Title;
+        file = chosen;
+        return true;
+    });
+    browse->trigger();
+    EXPECT_EQ(asked, QStringLiteral("/tmp/alt.xlsx"));
+    EXPECT_EQ(title, QStringLiteral("Excel-Dokument"));
+    EXPECT_EQ(filter, QStringLiteral("Excel Arbeitsmappe|*.xlsx"));
+    EXPECT_EQ(edit->text(), chosen + QStringLiteral(".xlsx"));
+    // Cancelling the dialog leaves the edit as it was.
+    TSaveDialog::setHandler([](const TSaveDialog &, QString &) { return false; });
+    browse->trigger();
+    TSaveDialog::setHandler(nullptr);
+    EXPECT_EQ(edit->text(), chosen + QStringLiteral(".xlsx"));
+    WhenModalShown(QStringLiteral("w_wiz_select_excel_field"),
+                   [](QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("b_finish"))->click(); });
+    EXPECT_EQ(wizard->RunModal(), 0);
+    EXPECT_EQ(gen->SaveFileName, chosen + QStringLiteral(".xlsx"));
+}
+
 TEST_F(ExcelWizardTest, TheEnglishWizardSpeaksEnglish)
 {
     wizard.reset();
@@ -206,8 +306,17 @@ TEST_F(ExcelWizardTest, TheEnglishWizardSpeaksEnglish)
     EXPECT_EQ(wizard->RestList()->headerItem()->text(0), QStringLiteral("Excel column"));
     EXPECT_EQ(wizard->RestList()->headerItem()->text(1), QStringLiteral("Column"));
     if (!qEnvironmentVariableIsEmpty("EXCEL_WIZARD_SHOT")) {
+        // For a look at the window: with the save file, one column marked.
+        wizard->SetupFor(gen.get(), 1 | 0x20);
+        wizard->ToggleMark(wizard->SelectedList()->topLevelItem(1));
         wizard->show();
         QApplication::processEvents();
         wizard->grab().save(QString::fromLocal8Bit(qgetenv("EXCEL_WIZARD_SHOT")));
+        const int hold = qEnvironmentVariableIntValue("EXCEL_WIZARD_HOLD_MS");
+        for (QElapsedTimer t; !t.isValid() || t.elapsed() < hold;) {
+            if (!t.isValid())
+                t.start();
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
     }
 }
