@@ -529,16 +529,22 @@ void TwwDBGrid::SetCellEditing(bool on)
     viewport()->update();
 }
 
+QWidget *TwwDBGrid::CellEditor() const
+{
+    // A reset of the rows lets go of the editor before it is deleted.
+    return state() == QAbstractItemView::EditingState ? m_cellEditor.data() : nullptr;
+}
+
 void TwwDBGrid::CloseCellEditor(QWidget *editor)
 {
-    if (editor && editor == m_cellEditor)
+    if (editor && editor == CellEditor())
         closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void TwwDBGrid::closeOpenEditor()
 {
-    if (m_cellEditor)
-        closeEditor(m_cellEditor, QAbstractItemDelegate::NoHint);
+    if (QWidget *editor = CellEditor())
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 QWidget *TwwDBGrid::makeCellEditor(QWidget *parent, const QModelIndex &index)

@@ -136,7 +136,7 @@ public:
     void SetCellEditing(bool on);
     // The open cell editor (nullptr when none), and ending it: an editor
     // that is done (a dialog closed) ends itself through this.
-    QWidget *CellEditor() const { return m_cellEditor; }
+    QWidget *CellEditor() const;
     void CloseCellEditor(QWidget *editor);
 
     // --- options and events ---------------------------------------------------------

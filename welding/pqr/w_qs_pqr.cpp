@@ -41,6 +41,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QAbstractItemView>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -554,6 +555,8 @@ QWidget *Tw_qs_pqr_form::gridCategoryEditor(QWidget *parent, const QString &fiel
     box->setDataField(fieldName);
     box->Loaded();
     box->SetEditable(true);
+    // A narrow column would cut the terms in the list: it opens wider.
+    box->view()->setMinimumWidth(box->fontMetrics().averageCharWidth() * 32);
     return box;
 }
 
