@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -147,14 +148,8 @@ QVariant TwwDBGridModel::data(const QModelIndex &index, int role) const
         return dataRow < 0 ? field->DisplayText() : ds->displayTextAt(dataRow, field->Index());
     };
     // A check-box column ("field;CheckBox;checked;unchecked") shows its state as a box.
-    QString checkedValues;
-    bool checkColumn = false;
-    for (const QString &line : m_grid->EffectiveControlType())
-        if (line.section(QLatin1Char(';'), 0, 0).compare(field->FieldName(), Qt::CaseInsensitive) == 0
-            && line.section(QLatin1Char(';'), 1, 1).compare(QLatin1String("CheckBox"), Qt::CaseInsensitive) == 0) {
-            checkColumn = true;
-            checkedValues = line.section(QLatin1Char(';'), 2, 2);
-        }
+    QString checkedValues, uncheckedValues;
+    const bool checkColumn = m_grid->CheckBoxValues(field->FieldName(), checkedValues, uncheckedValues);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: return checkColumn ? QVariant() : QVariant(cellText());
@@ -184,6 +179,28 @@ QVariant TwwDBGridModel::data(const QModelIndex &index, int role) const
     }
 }
 
+Qt::ItemFlags TwwDBGridModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    TField *field = index.isValid() ? m_grid->ColumnField(index.column()) : nullptr;
+    if (!field || !m_grid->CellEditing())
+        return f;
+    QString checked, unchecked;
+    if (m_grid->CheckBoxValues(field->FieldName(), checked, unchecked))
+        return f | Qt::ItemIsUserCheckable;
+    if (m_grid->HasColumnEditor(field->FieldName()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TwwDBGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    // Editors write their fields themselves; only the check boxes come here.
+    if (role != Qt::CheckStateRole || !index.isValid())
+        return false;
+    return m_grid->setCellChecked(index, value.toInt() == Qt::Checked);
+}
+
 QVariant TwwDBGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Vertical) {
@@ -205,12 +222,32 @@ QVariant TwwDBGridModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 // =====================================================================================
+// Cell editors: the column's own data-aware control stands in the cell
+// =====================================================================================
+class TwwDBGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TwwDBGridDelegate(TwwDBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        return m_grid->makeCellEditor(parent, index);
+    }
+    // The editor is bound to the field: nothing to hand over either way.
+    void setEditorData(QWidget *, const QModelIndex &) const override {}
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
+
+private:
+    TwwDBGrid *m_grid;
+};
+
+// =====================================================================================
 // Grid
 // =====================================================================================
 TwwDBGrid::TwwDBGrid(QWidget *parent) : QTableView(parent), m_link(std::make_unique<Link>(this))
 {
     m_model = new TwwDBGridModel(this);
     setModel(m_model);
+    setItemDelegate(new TwwDBGridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -452,6 +489,108 @@ void TwwDBGrid::SetCheckBoxValues(const QString &fieldName, const QString &check
         ControlType = list;
 }
 
+bool TwwDBGrid::CheckBoxValues(const QString &fieldName, QString &checked, QString &unchecked) const
+{
+    bool found = false;
+    for (const QString &line : EffectiveControlType())
+        if (line.section(QLatin1Char(';'), 0, 0).compare(fieldName, Qt::CaseInsensitive) == 0
+            && line.section(QLatin1Char(';'), 1, 1).compare(QLatin1String("CheckBox"), Qt::CaseInsensitive) == 0) {
+            found = true;
+            checked = line.section(QLatin1Char(';'), 2, 2);
+            unchecked = line.section(QLatin1Char(';'), 3, 3);
+        }
+    return found;
+}
+
+// --- cell editors ------------------------------------------------------------------------
+void TwwDBGrid::SetColumnEditor(const QString &fieldName, TwwColumnEditorFactory factory)
+{
+    if (factory)
+        m_editors[fieldName.toLower()] = std::move(factory);
+    else
+        m_editors.erase(fieldName.toLower());
+}
+
+bool TwwDBGrid::HasColumnEditor(const QString &fieldName) const
+{
+    return m_editors.count(fieldName.toLower()) > 0;
+}
+
+void TwwDBGrid::SetCellEditing(bool on)
+{
+    if (m_cellEditing == on)
+        return;
+    m_cellEditing = on;
+    if (!on)
+        closeOpenEditor();
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::SelectedClicked
+                       : QAbstractItemView::NoEditTriggers);
+    viewport()->update();
+}
+
+QWidget *TwwDBGrid::CellEditor() const
+{
+    // A reset of the rows lets go of the editor before it is deleted.
+    return state() == QAbstractItemView::EditingState ? m_cellEditor.data() : nullptr;
+}
+
+void TwwDBGrid::CloseCellEditor(QWidget *editor)
+{
+    if (editor && editor == CellEditor())
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void TwwDBGrid::closeOpenEditor()
+{
+    if (QWidget *editor = CellEditor())
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+QWidget *TwwDBGrid::makeCellEditor(QWidget *parent, const QModelIndex &index)
+{
+    TDataSet *ds = DataSet();
+    TField *field = ColumnField(index.column());
+    // Only the record the fields show can be edited: the current one.
+    if (!m_cellEditing || !ds || !ds->Active() || !field || index.row() != CurrentViewRow())
+        return nullptr;
+    const auto it = m_editors.find(field->FieldName().toLower());
+    if (it == m_editors.end())
+        return nullptr;
+    QWidget *editor = nullptr;
+    try {
+        editor = it->second(parent, field);
+    } catch (const std::exception &e) {
+        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, QString(), this);
+        return nullptr;
+    }
+    m_cellEditor = editor;
+    return editor;
+}
+
+bool TwwDBGrid::setCellChecked(const QModelIndex &index, bool checked)
+{
+    TDataSet *ds = DataSet();
+    TField *field = ColumnField(index.column());
+    QString on, off;
+    if (!m_cellEditing || !ds || !ds->Active() || !field || index.row() != CurrentViewRow()
+        || !CheckBoxValues(field->FieldName(), on, off))
+        return false;
+    try {
+        if (ds->State() != dsEdit && ds->State() != dsInsert) {
+            if (ds->IsEmpty())
+                return false;
+            ds->Edit();
+        }
+        field->SetAsString(checked ? on : off);
+    } catch (const std::exception &e) {
+        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, QString(), this);
+        return false;
+    }
+    m_model->RowChanged(index.row());
+    return true;
+}
+
 void TwwDBGrid::SetTitleImageList(TImageList *list)
 {
     m_titleImages = list;
@@ -516,6 +655,8 @@ void TwwDBGrid::dataSetChanged()
 
 void TwwDBGrid::dataSetScrolled()
 {
+    // An open editor shows the record it was opened on.
+    closeOpenEditor();
     if (CurrentViewRow() >= m_model->FetchedRows())
         m_model->FetchUpTo(CurrentViewRow());
     syncCurrent();

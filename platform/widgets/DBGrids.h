@@ -19,6 +19,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -33,6 +34,10 @@ using TCalcTitleImageEvent = std::function<void(QObject *sender, TField *field, 
 // Colours of one cell (the record being drawn is DrawingRow of the grid).
 using TCalcCellColorsEvent = std::function<void(QObject *sender, TField *field, TGridDrawState state, bool highlight,
                                                 TBrush &brush, TFont &font)>;
+// Makes the editor of a cell of the column: a data-aware control the maker
+// binds to the grid's data source (it writes the current record itself), or
+// nullptr when the cell is not to be edited now.
+using TwwColumnEditorFactory = std::function<QWidget *(QWidget *parent, TField *field)>;
 
 class TwwDBGridModel : public QAbstractTableModel
 {
@@ -44,6 +49,8 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
@@ -115,6 +122,22 @@ public:
     QStringList EffectiveControlType() const;
     // Sets the check-box values of a field ("field;CheckBox;checked;unchecked").
     void SetCheckBoxValues(const QString &fieldName, const QString &checked, const QString &unchecked);
+    // The checked and unchecked values of a check-box column (false: the column has no check box).
+    bool CheckBoxValues(const QString &fieldName, QString &checked, QString &unchecked) const;
+
+    // --- cell editors ---------------------------------------------------------------
+    // A column edits in the grid only through an editor of its own (a double
+    // click, F2 or a click on the current cell opens it) and a check-box
+    // column by a click on its box; the other columns are only shown. Cells
+    // edit in the current record only, and only while CellEditing is on.
+    void SetColumnEditor(const QString &fieldName, TwwColumnEditorFactory factory);
+    bool HasColumnEditor(const QString &fieldName) const;
+    bool CellEditing() const { return m_cellEditing; }
+    void SetCellEditing(bool on);
+    // The open cell editor (nullptr when none), and ending it: an editor
+    // that is done (a dialog closed) ends itself through this.
+    QWidget *CellEditor() const;
+    void CloseCellEditor(QWidget *editor);
 
     // --- options and events ---------------------------------------------------------
     TwwDBGridOptions Options = TwwDBGridOptions(dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines
@@ -158,7 +181,11 @@ protected:
 
 private:
     friend class TwwDBGridModel;
+    friend class TwwDBGridDelegate;
     class Link;
+    QWidget *makeCellEditor(QWidget *parent, const QModelIndex &index);
+    bool setCellChecked(const QModelIndex &index, bool checked);
+    void closeOpenEditor();
     struct Column
     {
         QString fieldName;
@@ -184,6 +211,9 @@ private:
     bool m_syncing = false;
     int m_fixedCols = 0;
     int m_color = clWindow;
+    bool m_cellEditing = false;
+    std::map<QString, TwwColumnEditorFactory> m_editors; // by field name in lower case
+    QPointer<QWidget> m_cellEditor;
     mutable int m_drawingRow = -1;
 
 public:

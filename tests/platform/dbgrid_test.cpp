@@ -350,3 +350,58 @@ TEST_F(GridTest, DataMemoKeepsEveryKeystrokeAndItsPopupDeleteOnABrowsingRecord)
     query->Cancel();
     EXPECT_EQ(memo.toPlainText(), QStringLiteral("Naht 2"));
 }
+
+namespace {
+
+// A column with an editor of its own edits in the cell, in the current
+// record only and only while cell editing is on; other columns are shown.
+TEST_F(GridTest, AColumnEditsThroughItsOwnDataAwareEditorInTheCurrentRecord)
+{
+    open(3);
+    TwwDBGrid grid;
+    grid.resize(600, 300);
+    grid.SetDataSource(source);
+    int made = 0;
+    grid.SetColumnEditor(QStringLiteral("NAME"), [&](QWidget *parent, TField *field) {
+        ++made;
+        auto *edit = new TwwDBEdit(parent);
+        edit->setDataSourceObject(source);
+        edit->setDataField(field->FieldName());
+        return edit;
+    });
+    grid.show();
+    QApplication::processEvents();
+    const QModelIndex name = grid.Model()->index(0, 1);
+    EXPECT_TRUE(grid.HasColumnEditor(QStringLiteral("name")));
+    EXPECT_FALSE(grid.Model()->flags(name) & Qt::ItemIsEditable);
+
+    // Locked: nothing opens.
+    grid.setCurrentIndex(name);
+    grid.edit(name);
+    EXPECT_EQ(grid.CellEditor(), nullptr);
+
+    grid.SetCellEditing(true);
+    EXPECT_TRUE(grid.Model()->flags(name) & Qt::ItemIsEditable);
+    EXPECT_FALSE(grid.Model()->flags(grid.Model()->index(0, 2)) & Qt::ItemIsEditable);
+    // Another row than the current one is not edited.
+    grid.edit(grid.Model()->index(1, 1));
+    EXPECT_EQ(made, 0);
+
+    grid.edit(name);
+    auto *edit = qobject_cast<TwwDBEdit *>(grid.CellEditor());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("Naht 1"));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Wurzel"));
+    edit->UpdateRecord();
+    query->Post();
+    EXPECT_EQ(grid.Model()->index(0, 1).data().toString(), QStringLiteral("Wurzel"));
+
+    // Moving to another record ends the editor: it showed the record it was opened on.
+    query->Next();
+    QApplication::processEvents();
+    EXPECT_EQ(grid.CellEditor(), nullptr);
+    EXPECT_EQ(made, 1);
+}
+
+} // namespace

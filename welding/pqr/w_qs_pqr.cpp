@@ -41,7 +41,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QAbstractItemView>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 #include <map>
 
@@ -471,6 +473,125 @@ void Tw_qs_pqr_form::buildMenus()
             GuardedSlot(kUnit, [this] { PrintExpiring(); }));
 }
 
+void Tw_qs_pqr_form::setUpLookup(TkvcLookupCDlg *control, const QString &keyField) const
+{
+    if (!DataMod)
+        return;
+    static const QStringList materials = {QStringLiteral("Calc_Descr\t24\tBezeichnung"),
+                                          QStringLiteral("bezeichnung\t24\tBezeichnung"),
+                                          QStringLiteral("werkstoff_nr\t12\tWerkstoff-Nr."),
+                                          QStringLiteral("gruppe_en287\t8\tEN 287"),
+                                          QStringLiteral("gruppe_en2004\t10\tCR ISO 15608"),
+                                          QStringLiteral("gruppe_en288\t8\tEN 288"),
+                                          QStringLiteral("gruppe_adhp\t8\tADHP"),
+                                          QStringLiteral("gruppe_asme\t8\tASME")};
+    static const QStringList gases = {QStringLiteral("kurzbezeichnung\t20\tBezeichnung"),
+                                      QStringLiteral("klassifizierung\t20\tKlassifizierung")};
+    static const QStringList fillers = {QStringLiteral("herstellerbez\t24\tHandelsname"),
+                                        QStringLiteral("werkstoff_nr\t14\tWerkstoff-Nr."),
+                                        QStringLiteral("din_bezeichnung\t20\tEN-Bezeichnung")};
+    static const QStringList fluxes = {QStringLiteral("herstellerbez\t24\tHerstellerbezeichnung")};
+    TDataSet *table = nullptr;
+    QStringList columns;
+    QString key, caption;
+    if (keyField.startsWith(QLatin1String("werkstoff"))) {
+        table = DataMod->wqry_man_werkstoff;
+        key = QStringLiteral("werkstoff_id");
+        caption = QStringLiteral("Werkstoffe");
+        // Columns the material list lacks are left out once it is open.
+        for (const QString &m : materials)
+            if (!table->Active() || table->FindField(m.section(QLatin1Char('\t'), 0, 0)))
+                columns << m;
+    } else if (keyField.startsWith(QLatin1String("szw"))) {
+        table = DataMod->wqry_man_szw;
+        key = QStringLiteral("szw_id");
+        columns = fillers;
+        caption = QStringLiteral("Schweißzusatzwerkstoffe");
+    } else if (keyField.startsWith(QLatin1String("gas"))) {
+        table = DataMod->wqry_man_gas;
+        key = QStringLiteral("gas_id");
+        columns = gases;
+        caption = QStringLiteral("Gase");
+    } else {
+        table = DataMod->wqry_man_pulver;
+        key = QStringLiteral("schwpulver_id");
+        columns = fluxes;
+        caption = QStringLiteral("Pulver");
+    }
+    control->SetLookupTable(table);
+    control->LookupField = key;
+    control->Selected = columns;
+    control->Caption = caption;
+}
+
+QWidget *Tw_qs_pqr_form::gridLookupEditor(QWidget *parent, const QString &objectName, const QString &keyField)
+{
+    if (!DataMod)
+        return nullptr;
+    auto *lookup = new TkvcLookupCDlg(parent);
+    lookup->setObjectName(objectName);
+    setUpLookup(lookup, keyField);
+    lookup->SetDataSource(wds_qs_pqr);
+    lookup->SetDataField(keyField);
+    lookup->Loaded();
+    lookup->SetEditable(true);
+    // The cell's editor is the list itself: it opens at once, and the cell
+    // shows the grid's text again once a row was chosen or the list cancelled.
+    QTimer::singleShot(0, lookup, [this, lookup] {
+        const QPointer<TkvcLookupCDlg> guard(lookup);
+        RunGuarded(kUnit, [lookup] { lookup->DropDown(); });
+        if (guard && ui)
+            ui->wgr_pqr->CloseCellEditor(guard);
+    });
+    return lookup;
+}
+
+QWidget *Tw_qs_pqr_form::gridCategoryEditor(QWidget *parent, const QString &fieldName, const QString &category)
+{
+    auto *box = new TwwCateg(parent);
+    box->setObjectName(QStringLiteral("gcat_") + fieldName);
+    box->SetCatergory(category);
+    box->setDataSourceObject(wds_qs_pqr);
+    box->setDataField(fieldName);
+    box->Loaded();
+    box->SetEditable(true);
+    // A narrow column would cut the terms in the list: it opens wider.
+    box->view()->setMinimumWidth(box->fontMetrics().averageCharWidth() * 32);
+    return box;
+}
+
+void Tw_qs_pqr_form::buildGridEditors()
+{
+    TwwDBGrid *grid = ui->wgr_pqr;
+    // One material list serves the four material columns: a choice in a
+    // column of side 1 ("_1" in its name) sets material 1, else material 2;
+    // name and number follow the key.
+    for (const char *column : {"lp_werkstoff_1", "lp_werkstoff_nr_1", "lp_werkstoff_2", "lp_werkstoff_nr_2"})
+        grid->SetColumnEditor(QLatin1String(column), [this](QWidget *parent, TField *f) {
+            const bool first = f->FieldName().contains(QLatin1String("_1"));
+            return gridLookupEditor(parent, QStringLiteral("lwdlcd_werkstoff1"),
+                                    first ? QStringLiteral("werkstoff1") : QStringLiteral("werkstoff2"));
+        });
+    // Flux, fillers and gases choose the key of their column in their list.
+    for (const char *column : {"lp_pulver", "lp_szw1", "lp_szw2", "lp_szw3", "lp_gas1", "lp_gas2", "lp_gas3"})
+        grid->SetColumnEditor(QLatin1String(column), [this](QWidget *parent, TField *f) -> QWidget * {
+            if (f->KeyFields().isEmpty())
+                return nullptr;
+            return gridLookupEditor(parent, QStringLiteral("lwdlcd_") + f->KeyFields(), f->KeyFields());
+        });
+    // The category columns edit through their category combo box.
+    for (const QString &line : kPqrColumns) {
+        const QString name = line.section(QLatin1Char('\t'), 0, 0);
+        const auto it = kCategories.find(name);
+        if (it == kCategories.end())
+            continue;
+        const QString category = it->second;
+        grid->SetColumnEditor(name, [this, category](QWidget *parent, TField *f) {
+            return gridCategoryEditor(parent, f->FieldName(), category);
+        });
+    }
+}
+
 void Tw_qs_pqr_form::bindControls()
 {
     // Each data control is named after the field it edits: dbe_/dbm_/dbc_/
@@ -525,63 +646,21 @@ void Tw_qs_pqr_form::bindControls()
     ui->spqrprozess->SetCatergory(QStringLiteral("K_PQR_PROZESS"));
 
     if (DataMod) {
-        const QStringList materials = {QStringLiteral("Calc_Descr\t24\tBezeichnung"),
-                                       QStringLiteral("bezeichnung\t24\tBezeichnung"),
-                                       QStringLiteral("werkstoff_nr\t12\tWerkstoff-Nr."),
-                                       QStringLiteral("gruppe_en287\t8\tEN 287"),
-                                       QStringLiteral("gruppe_en2004\t10\tCR ISO 15608"),
-                                       QStringLiteral("gruppe_en288\t8\tEN 288"),
-                                       QStringLiteral("gruppe_adhp\t8\tADHP"),
-                                       QStringLiteral("gruppe_asme\t8\tASME")};
-        QStringList shownMaterials;
-        for (const QString &m : materials)
-            if (DataMod->wqry_man_werkstoff->FindField(m.section(QLatin1Char('\t'), 0, 0))
-                || !DataMod->wqry_man_werkstoff->Active())
-                shownMaterials << m;
-        const QStringList gases = {QStringLiteral("kurzbezeichnung\t20\tBezeichnung"),
-                                   QStringLiteral("klassifizierung\t20\tKlassifizierung")};
-        const QStringList fillers = {QStringLiteral("herstellerbez\t24\tHandelsname"),
-                                     QStringLiteral("werkstoff_nr\t14\tWerkstoff-Nr."),
-                                     QStringLiteral("din_bezeichnung\t20\tEN-Bezeichnung")};
-        const QStringList fluxes = {QStringLiteral("herstellerbez\t24\tHerstellerbezeichnung")};
-        const struct
-        {
-            TkvcLookupCDlg *control;
-            TDataSet *table;
-            const char *key;
-            const QStringList &columns;
-            const char *caption;
-        } lookups[] = {
-            {ui->lcd_werkstoff1, DataMod->wqry_man_werkstoff, "werkstoff_id", shownMaterials, "Werkstoffe"},
-            {ui->lcd_werkstoff2, DataMod->wqry_man_werkstoff, "werkstoff_id", shownMaterials, "Werkstoffe"},
-            {ui->swerkstoff, DataMod->wqry_man_werkstoff, "werkstoff_id", shownMaterials, "Werkstoffe"},
-            {ui->lcd_szw1, DataMod->wqry_man_szw, "szw_id", fillers, "Schweißzusatzwerkstoffe"},
-            {ui->lcd_szw2, DataMod->wqry_man_szw, "szw_id", fillers, "Schweißzusatzwerkstoffe"},
-            {ui->lcd_szw3, DataMod->wqry_man_szw, "szw_id", fillers, "Schweißzusatzwerkstoffe"},
-            {ui->lcd_gas1, DataMod->wqry_man_gas, "gas_id", gases, "Gase"},
-            {ui->lcd_gas2, DataMod->wqry_man_gas, "gas_id", gases, "Gase"},
-            {ui->lcd_gas3, DataMod->wqry_man_gas, "gas_id", gases, "Gase"},
-            {ui->lcd_pulver, DataMod->wqry_man_pulver, "schwpulver_id", fluxes, "Pulver"},
-            {ui->lcd_schwpulver_id1, DataMod->wqry_man_pulver, "schwpulver_id", fluxes, "Pulver"},
-            {ui->lcd_schwpulver_id2, DataMod->wqry_man_pulver, "schwpulver_id", fluxes, "Pulver"},
-            {ui->lcd_schwpulver_id3, DataMod->wqry_man_pulver, "schwpulver_id", fluxes, "Pulver"},
-        };
-        for (const auto &l : lookups) {
-            l.control->SetLookupTable(l.table);
-            l.control->LookupField = QLatin1String(l.key);
-            l.control->Selected = l.columns;
-            l.control->Caption = QString::fromUtf8(l.caption);
-            if (l.control != ui->swerkstoff) {
-                l.control->SetDataSource(wds_qs_pqr);
-                l.control->SetDataField(l.control->objectName().mid(4));
-            }
+        for (TkvcLookupCDlg *l : {ui->lcd_werkstoff1, ui->lcd_werkstoff2, ui->lcd_szw1, ui->lcd_szw2, ui->lcd_szw3,
+                                  ui->lcd_gas1, ui->lcd_gas2, ui->lcd_gas3, ui->lcd_pulver, ui->lcd_schwpulver_id1,
+                                  ui->lcd_schwpulver_id2, ui->lcd_schwpulver_id3}) {
+            setUpLookup(l, l->objectName().mid(4));
+            l->SetDataSource(wds_qs_pqr);
+            l->SetDataField(l->objectName().mid(4));
         }
+        setUpLookup(ui->swerkstoff, QStringLiteral("werkstoff1"));
     }
 
     ui->wgr_pqr->SetUseTFields(false);
     ui->wgr_pqr->SetSelected(kPqrColumns);
     ui->wgr_pqr->SetDataSource(wds_qs_pqr);
     ui->wgr_pqr->SetCheckBoxValues(QStringLiteral("archiv_jn"), QStringLiteral("1"), QStringLiteral("0"));
+    buildGridEditors();
     // A title click sorts the list by that column; the title shows the order.
     ui->wgr_pqr->SetTitleButtons(true);
     ui->wgr_pqr->OnTitleButtonClick = [this](QObject *, const QString &fieldName) {
@@ -791,6 +870,7 @@ void Tw_qs_pqr_form::editingToggled()
         return;
     const bool allowed = GetEditingAllowed();
     ui->lc_test_doc->SetEditable(allowed);
+    ui->wgr_pqr->SetCellEditing(allowed);
     wds_pqr_doku->SetAutoEdit(allowed);
     UpdatePrintActions();
 }

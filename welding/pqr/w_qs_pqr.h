@@ -22,6 +22,7 @@ namespace Ui {
 class Tw_qs_pqr_form;
 }
 class TDataSetProvider;
+class TkvcLookupCDlg;
 class TkvcStdDBClientDataSet;
 class TkvcStdDBUpdateObject;
 class TmmADOQuery;
@@ -94,6 +95,12 @@ private:
     void buildDataSets();
     void buildMenus();
     void bindControls();
+    // A lookup over the list that holds the keys of `keyField` (material, filler, gas, flux).
+    void setUpLookup(TkvcLookupCDlg *control, const QString &keyField) const;
+    // The list grid's cell editors.
+    void buildGridEditors();
+    QWidget *gridLookupEditor(QWidget *parent, const QString &objectName, const QString &keyField);
+    QWidget *gridCategoryEditor(QWidget *parent, const QString &fieldName, const QString &category);
     void wireEvents();
     void pqrNewRecord(TDataSet *ds);
     void pqrBeforePost(TDataSet *ds);

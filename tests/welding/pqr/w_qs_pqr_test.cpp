@@ -3,6 +3,7 @@
 // links, the search condition, the WPS that name a record, dropped files as
 // documents and what opening a document does.
 #include "support/DeliveredDatabase.h"
+#include "support/ModalWindows.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempFolder.h"
 
@@ -10,6 +11,8 @@
 #include "welding/shell/dm_DataModule.h"
 
 #include "common/kvcDBListControl.h"
+#include "common/ww/kvcLookupCDlg.h"
+#include "common/ww/wwCateg.h"
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "common2/db/utlStdDB.h"
@@ -25,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTabWidget>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -532,6 +536,149 @@ TEST_F(PqrWindow, ADocumentBelongsToAStoredRecord)
     form->wqry_pqr_doku->Post();
     EXPECT_EQ(number(QStringLiteral("SELECT pqr_id FROM qs_pqr_doku WHERE titel = 'Bericht'")), pqr);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The list grid edits its material, category and check-box columns in the
+// cell; a chosen row reaches the record through the cell's own editor.
+class PqrGridEditing : public PqrWindow
+{
+protected:
+    void SetUp() override
+    {
+        PqrWindow::SetUp();
+        native(QStringLiteral(
+            "INSERT INTO qs_stoff (werkstoff_id, werkstoff_nr, bezeichnung) VALUES (71, '1.0425', 'P265GH');"
+            "INSERT INTO qs_stoff (werkstoff_id, werkstoff_nr, bezeichnung) VALUES (72, '1.4571', 'X6CrNiMoTi17-12-2');"
+            "INSERT INTO qs_kateg (kategorie, sprache, begriff, sort_nr) VALUES ('K_PQR_REGELWERK', 'DE', 'EN 15614-1', 1);"
+            "INSERT INTO qs_kateg (kategorie, sprache, begriff, sort_nr) VALUES ('K_PQR_REGELWERK', 'DE', 'AD 2000 HP 2/1', 2);"));
+        stored(901, QStringLiteral("P-1"), 0);
+        dm->wqry_man_werkstoff->Close();
+        OpenDataSet(dm->wqry_man_werkstoff);
+        open();
+        grid = child<TwwDBGrid>(form, "wgr_pqr");
+        ASSERT_NE(grid, nullptr);
+    }
+    QModelIndex cell(const char *column) const
+    {
+        for (int c = 0; c < grid->DataColumnCount(); ++c)
+            if (grid->ColumnFieldName(c) == QLatin1String(column))
+                return grid->Model()->index(grid->CurrentViewRow(), c);
+        ADD_FAILURE() << "no column " << column;
+        return {};
+    }
+    // Opens the cell's editor; the material list it opens chooses the row with the name.
+    void chooseMaterial(const char *column, const QString &name)
+    {
+        const QModelIndex index = cell(column);
+        grid->setCurrentIndex(index);
+        QString chosenIn;
+        WhenModalShown(QStringLiteral("LookupDlg"), [&](QWidget *w) {
+            auto *dialog = static_cast<TkvcLookupDialog *>(w);
+            chosenIn = w->parentWidget() ? w->parentWidget()->objectName() : QString();
+            TDataSet *list = dialog->Grid()->DataSet();
+            list->First();
+            while (!list->Eof() && list->FieldByName(QStringLiteral("bezeichnung"))->AsString() != name)
+                list->Next();
+            dialog->OKButton()->click();
+        });
+        grid->edit(index);
+        ASSERT_NE(grid->CellEditor(), nullptr);
+        for (int i = 0; i < 400 && grid->CellEditor(); ++i)
+            QTest::qWait(5);
+        EXPECT_EQ(grid->CellEditor(), nullptr) << "the editor ends with the list";
+        EXPECT_EQ(chosenIn, QStringLiteral("lwdlcd_werkstoff1"));
+    }
+    QString value(const char *name) const { return form->wqry_qs_pqr->FieldByName(QLatin1String(name))->AsString(); }
+
+    TwwDBGrid *grid = nullptr;
+};
+
+TEST_F(PqrGridEditing, AMaterialChosenInAColumnOfASideSetsThatSidesKeyNameAndNumber)
+{
+    ScriptedMessageBoxes boxes;
+    chooseMaterial("lp_werkstoff_1", QStringLiteral("P265GH"));
+    EXPECT_EQ(value("werkstoff1"), QStringLiteral("71"));
+    EXPECT_EQ(value("lp_werkstoff_1"), QStringLiteral("P265GH"));
+    EXPECT_EQ(value("lp_werkstoff_nr_1"), QStringLiteral("1.0425"));
+    EXPECT_TRUE(value("werkstoff2").isEmpty());
+
+    // The number column of side 2 chooses material 2 and leaves side 1 alone.
+    chooseMaterial("lp_werkstoff_nr_2", QStringLiteral("X6CrNiMoTi17-12-2"));
+    EXPECT_EQ(value("werkstoff2"), QStringLiteral("72"));
+    EXPECT_EQ(value("lp_werkstoff_2"), QStringLiteral("X6CrNiMoTi17-12-2"));
+    EXPECT_EQ(value("lp_werkstoff_nr_2"), QStringLiteral("1.4571"));
+    EXPECT_EQ(value("werkstoff1"), QStringLiteral("71"));
+    EXPECT_EQ(grid->Model()->data(cell("lp_werkstoff_nr_2"), Qt::DisplayRole).toString(), QStringLiteral("1.4571"));
+
+    form->wqry_qs_pqr->Post();
+    EXPECT_EQ(text(QStringLiteral("SELECT werkstoff1 || '/' || werkstoff2 FROM qs_pqr WHERE pqr_id = 901")),
+              QStringLiteral("71/72"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(PqrGridEditing, ACancelledMaterialListChangesNothing)
+{
+    const QModelIndex index = cell("lp_werkstoff_2");
+    grid->setCurrentIndex(index);
+    WhenModalShown(QStringLiteral("LookupDlg"),
+                   [](QWidget *w) { static_cast<TkvcLookupDialog *>(w)->CancelButton()->click(); });
+    grid->edit(index);
+    for (int i = 0; i < 400 && grid->CellEditor(); ++i)
+        QTest::qWait(5);
+    EXPECT_EQ(grid->CellEditor(), nullptr);
+    EXPECT_TRUE(value("werkstoff2").isEmpty());
+    EXPECT_EQ(form->wqry_qs_pqr->State(), dsBrowse);
+}
+
+TEST_F(PqrGridEditing, ACategoryCellEditsThroughItsCategoryComboBox)
+{
+    ScriptedMessageBoxes boxes;
+    const QModelIndex index = cell("pqr_regelwerk");
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+    auto *box = qobject_cast<TwwCateg *>(grid->CellEditor());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), QStringLiteral("gcat_pqr_regelwerk"));
+    const int row = box->findText(QStringLiteral("AD 2000 HP 2/1"));
+    ASSERT_GE(row, 0);
+    emit box->activated(row);
+    EXPECT_EQ(value("pqr_regelwerk"), QStringLiteral("AD 2000 HP 2/1"));
+    form->wqry_qs_pqr->Post();
+    EXPECT_EQ(text(QStringLiteral("SELECT pqr_regelwerk FROM qs_pqr WHERE pqr_id = 901")),
+              QStringLiteral("AD 2000 HP 2/1"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(PqrGridEditing, TheArchiveBoxIsClickedOnAndOffAndPlainColumnsAreOnlyShown)
+{
+    const QModelIndex archived = cell("archiv_jn");
+    grid->setCurrentIndex(archived);
+    EXPECT_TRUE(grid->Model()->flags(archived) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(grid->Model()->flags(cell("kunde")) & Qt::ItemIsEditable);
+    ASSERT_TRUE(grid->Model()->setData(archived, Qt::Checked, Qt::CheckStateRole));
+    form->wqry_qs_pqr->Post();
+    EXPECT_EQ(number(QStringLiteral("SELECT archiv_jn FROM qs_pqr WHERE pqr_id = 901")), 1);
+    ASSERT_TRUE(grid->Model()->setData(archived, Qt::Unchecked, Qt::CheckStateRole));
+    form->wqry_qs_pqr->Post();
+    EXPECT_EQ(number(QStringLiteral("SELECT archiv_jn FROM qs_pqr WHERE pqr_id = 901")), 0);
+}
+
+TEST_F(PqrGridEditing, WhileEditingIsLockedNoCellEdits)
+{
+    form->SetEditingAllowed(false);
+    EXPECT_FALSE(grid->CellEditing());
+    const QModelIndex index = cell("pqr_regelwerk");
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+    EXPECT_EQ(grid->CellEditor(), nullptr);
+    EXPECT_FALSE(grid->Model()->setData(cell("archiv_jn"), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(form->wqry_qs_pqr->State(), dsBrowse);
+    form->SetEditingAllowed(true);
+    EXPECT_TRUE(grid->CellEditing());
 }
 
 } // namespace
