@@ -839,12 +839,23 @@ void TMainForm::wrapModuleCaptions()
             caption = b->property("fullCaption").toString();
         const QFontMetrics fm(b->font());
         const int room = buttonWidth - b->iconSize().width() - 4 * fm.averageCharWidth();
+        // A compound too long for a line ("Schweißzeit-Masseberechnung") may
+        // also break after its hyphen, where the hyphen stays.
         QStringList lines;
         for (const QString &word : caption.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            if (!lines.isEmpty() && fm.horizontalAdvance(lines.last() + QLatin1Char(' ') + word) <= room)
-                lines.last() += QLatin1Char(' ') + word;
-            else
-                lines << word;
+            QString gap = QStringLiteral(" ");
+            qsizetype from = 0;
+            while (from < word.size()) {
+                const qsizetype hyphen = word.indexOf(QLatin1Char('-'), from + 1);
+                const qsizetype to = hyphen < 0 || hyphen == word.size() - 1 ? word.size() : hyphen + 1;
+                const QString piece = word.mid(from, to - from);
+                if (!lines.isEmpty() && fm.horizontalAdvance(lines.last() + gap + piece) <= room)
+                    lines.last() += gap + piece;
+                else
+                    lines << piece;
+                gap.clear();
+                from = to;
+            }
         }
         const QString shown = fm.horizontalAdvance(caption) <= room ? caption : lines.join(QLatin1Char('\n'));
         b->setProperty("fullCaption", caption);

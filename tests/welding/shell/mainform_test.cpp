@@ -233,6 +233,29 @@ TEST_F(MainWindow, LongModuleCaptionsWrapInsteadOfBeingCut)
     check(QStringLiteral("Welding procedure qualification report (WPQR)"));
 }
 
+// A compound word too long for its button breaks after its hyphen instead
+// of losing its middle; the same caption in English breaks between words.
+TEST_F(MainWindow, ALongCompoundCaptionBreaksAfterItsHyphen)
+{
+    open();
+    form->resize(1000, 700);
+    form->LookOut->setCurrentIndex(2);
+    QApplication::processEvents();
+    QToolButton *b = form->ModuleButton("lob_schwzeit_masseber");
+    const QFontMetrics fm(b->font());
+    const QString full = QString::fromUtf8("Schweißzeit-Masseberechnung");
+    if (fm.horizontalAdvance(full) + b->iconSize().width() + 4 * fm.averageCharWidth() <= b->width())
+        GTEST_SKIP() << "the caption fits in one line with this font";
+    EXPECT_EQ(b->text().toStdString(), "Schweißzeit-\nMasseberechnung");
+    for (const QString &line : b->text().split(QLatin1Char('\n')))
+        EXPECT_LE(fm.horizontalAdvance(line) + b->iconSize().width(), b->width()) << line.toStdString();
+    // Back to one line where it was not needed: the short captions stay as they are.
+    EXPECT_EQ(form->ModuleButton("lob_ManEinheiten")->text(), "Einheiten");
+    form->Action("mnu_english")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(b->text().simplified().toStdString(), "Welding time – mass calculation");
+}
+
 // The menu bar in its order, the edit and record shortcuts, and the items
 // that open ticked or hidden.
 TEST_F(MainWindow, MenusStandInTheirOrderWithTheirShortcuts)
