@@ -1,4 +1,5 @@
 #include "welding/shell/m_qs_main.h"
+#include "ui_m_qs_main.h"
 #include "welding/shell/d_tz_import.h"
 #include "welding/shell/dlgKonfiguration.h"
 
@@ -51,23 +52,22 @@
 #include "platform/win/MessageBoxService.h"
 
 #include <functional>
+#include <span>
+#include <utility>
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 TMainForm *MainForm = nullptr;
 
@@ -81,33 +81,22 @@ constexpr int kLangEnglish = 9;
 struct CommandItem
 {
     const char *name;
-    const char *caption;
     int code;
-    const char *shortcut;
 };
 
 const CommandItem kRecordItems[] = {
-    {"mnu_Records_First", "&Erster Datensatz", kcmFirst, ""},
-    {"mnu_Records_PriorPage", "10 Datensätze &zurück", kcmPriorPage, ""},
-    {"mnu_Records_Prior", "&Vorheriger Datensatz", kcmPrior, ""},
-    {"mnu_Records_Next", "&Nächster Datensatz", kcmNext, ""},
-    {"mnu_Records_NextPage", "10 Datensätze v&or", kcmNextPage, ""},
-    {"mnu_Records_Last", "&Letzter Datensatz", kcmLast, ""},
-    {"mnu_Records_Count", "Anzahl Datensätze", kcmRecordCount, "Ctrl+R"},
-    {"mnu_Records_Mark", "Aktuellen Datensatz &markieren", kcmSaveBookmark, ""},
-    {"mnu_Records_Back", "Zurück zum markierten &Datensatz", kcmRestoreBookmark, ""},
-    {"mnu_Records_Filter", "&Filter bearbeiten...", kcmFilterEdit, ""},
-    {"mnu_Records_NoFilter", "&Alle Datensätze anzeigen", kcmFilterRemove, ""},
+    {"mnu_Records_First", kcmFirst},           {"mnu_Records_PriorPage", kcmPriorPage},
+    {"mnu_Records_Prior", kcmPrior},           {"mnu_Records_Next", kcmNext},
+    {"mnu_Records_NextPage", kcmNextPage},     {"mnu_Records_Last", kcmLast},
+    {"mnu_Records_Count", kcmRecordCount},     {"mnu_Records_Mark", kcmSaveBookmark},
+    {"mnu_Records_Back", kcmRestoreBookmark},  {"mnu_Records_Filter", kcmFilterEdit},
+    {"mnu_Records_NoFilter", kcmFilterRemove},
 };
 
 const CommandItem kEditItems[] = {
-    {"mnu_Edit_Insert", "&Einfügen", kcmInsert, "Ctrl+E"},
-    {"mnu_Edit_Copy", "&Kopieren", kcmCopy, "Ctrl+K"},
-    {"mnu_Edit_Delete", "&Löschen", kcmDelete, "Ctrl+L"},
-    {"mnu_Edit_Toggle", "&Bearbeiten", kcmEditToggle, "Ctrl+B"},
-    {"mnu_Edit_Post", "&Speichern", kcmPost, "Ctrl+S"},
-    {"mnu_Edit_Cancel", "Bearbeiten &rückgängig", kcmCancel, ""},
-    {"mnu_Edit_Refresh", "&Daten aktualisieren", kcmRefresh, ""},
+    {"mnu_Edit_Insert", kcmInsert},     {"mnu_Edit_Copy", kcmCopy}, {"mnu_Edit_Delete", kcmDelete},
+    {"mnu_Edit_Toggle", kcmEditToggle}, {"mnu_Edit_Post", kcmPost}, {"mnu_Edit_Cancel", kcmCancel},
+    {"mnu_Edit_Refresh", kcmRefresh},
 };
 
 const char *const kWindowItems[] = {"mnu_Window_Cascade", "mnu_Window_TileHorz", "mnu_Window_TileVert",
@@ -116,13 +105,13 @@ const char *const kWindowItems[] = {"mnu_Window_Cascade", "mnu_Window_TileHorz",
 // The help menu's web pages and the settings ("HKEY_KVC_LM\\Web") that hold their addresses.
 struct WebPage
 {
-    const char *item, *caption, *setting;
+    const char *item, *setting;
 };
 const WebPage kWebPages[] = {
-    {"mnu_Help_Web_Publisher", "Herausgeber - Homepage", "Publisher"},
-    {"mnu_Help_Web_Kavlin", "Kavlin - Homepage", "Kavlin"},
-    {"mnu_Help_Web_Tessaro", "Tessaro - Homepage ", "Tessaro"},
-    {"mnu_Help_Web_Forum", "&Online-Support Forum", "SupportForum"},
+    {"mnu_Help_Web_Publisher", "Publisher"},
+    {"mnu_Help_Web_Kavlin", "Kavlin"},
+    {"mnu_Help_Web_Tessaro", "Tessaro"},
+    {"mnu_Help_Web_Forum", "SupportForum"},
 };
 
 bool shownSetting(const QString &ident)
@@ -307,40 +296,21 @@ TMainForm::~TMainForm()
         Application::SetMainForm(nullptr);
 }
 
-QAction *TMainForm::addItem(QMenu *menu, const char *name, const QString &caption, int tag)
+void TMainForm::collectActionsAndButtons()
 {
-    auto *a = new QAction(caption, this);
-    a->setObjectName(QLatin1String(name));
-    if (tag)
-        a->setData(tag);
-    menu->addAction(a);
-    m_actions.insert(QLatin1String(name), a);
-    return a;
-}
-
-QMenu *TMainForm::addMenu(QMenu *parent, const char *name, const QString &caption)
-{
-    auto *m = parent ? parent->addMenu(caption) : new QMenu(caption, this);
-    m->setObjectName(QLatin1String(name));
-    m->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("_Item"));
-    m_actions.insert(m->menuAction()->objectName(), m->menuAction());
-    return m;
-}
-
-QToolButton *TMainForm::addModuleButton(QWidget *page, const char *name, const QString &caption)
-{
-    auto *b = new QToolButton(page);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    // Text beside the picture, so the caption shows also where the deployment
-    // brings no pictures for the module bar.
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    page->layout()->addWidget(b);
-    m_buttons.insert(QLatin1String(name), b);
-    // The window this button opens is not part of the program yet.
-    b->setEnabled(false);
-    return b;
+    // A submenu is reached through its item in the menu above it: the item
+    // carries the submenu's name with "_Item" (the flag's popup has none).
+    for (QMenu *menu : findChildren<QMenu *>())
+        if (menu != PopupLang && !menu->objectName().isEmpty()) {
+            menu->menuAction()->setObjectName(menu->objectName() + QStringLiteral("_Item"));
+            m_actions.insert(menu->menuAction()->objectName(), menu->menuAction());
+        }
+    for (QAction *a : findChildren<QAction *>())
+        if (a->parent() == this && !a->objectName().isEmpty())
+            m_actions.insert(a->objectName(), a);
+    for (QToolButton *b : LookOut->findChildren<QToolButton *>())
+        if (b->objectName().startsWith(QLatin1String("lob_")))
+            m_buttons.insert(b->objectName(), b);
 }
 
 QToolButton *TMainForm::ModuleButton(const QString &name) const
@@ -350,58 +320,28 @@ QToolButton *TMainForm::ModuleButton(const QString &name) const
 
 void TMainForm::LoadResource()
 {
+    ui = std::make_unique<Ui::TMainForm>();
+    ui->setupUi(this);
     SetCaption(QStringLiteral("Tessaro"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto *bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    outer->setMenuBar(bar);
-
-    pnl_Title = new QWidget(this);
-    pnl_Title->setObjectName(QStringLiteral("pnl_Title"));
-    auto *title = new QHBoxLayout(pnl_Title);
-    btnLookOutIcon = new TLookOutButton(pnl_Title);
-    btnLookOutIcon->setObjectName(QStringLiteral("btnLookOutIcon"));
-    btnLookOutIcon->setEnabled(false);
-    llLookOutIconName = new QLabel(QStringLiteral("Tessaro"), pnl_Title);
-    llLookOutIconName->setObjectName(QStringLiteral("llLookOutIconName"));
-    cmdFlag = new QToolButton(pnl_Title);
-    cmdFlag->setObjectName(QStringLiteral("cmdFlag"));
-    title->addWidget(btnLookOutIcon);
-    title->addWidget(llLookOutIconName, 1);
-    title->addWidget(cmdFlag);
-    outer->addWidget(pnl_Title);
-
-    auto *middle = new QHBoxLayout;
-    pnl_LookOut = new QWidget(this);
-    pnl_LookOut->setObjectName(QStringLiteral("pnl_LookOut"));
-    auto *lookOutLayout = new QVBoxLayout(pnl_LookOut);
-    lookOutLayout->setContentsMargins(0, 0, 0, 0);
-    LookOut = new QTabWidget(pnl_LookOut);
-    LookOut->setObjectName(QStringLiteral("LookOut"));
-    LookOut->setTabPosition(QTabWidget::West);
-    lookOutLayout->addWidget(LookOut);
-    // The module bar is a side bar: it keeps its width and the document
-    // windows take the rest.
-    pnl_LookOut->setFixedWidth(230);
-    middle->addWidget(pnl_LookOut);
+    pnl_Title = ui->pnl_Title;
+    btnLookOutIcon = ui->btnLookOutIcon;
+    llLookOutIconName = ui->llLookOutIconName;
+    cmdFlag = ui->cmdFlag;
+    pnl_LookOut = ui->pnl_LookOut;
+    LookOut = ui->LookOut;
+    MDIClient = ui->MDIClient;
+    bg_TaskBar = ui->bg_TaskBar;
+    StatusBar = ui->StatusBar;
+    PopupLang = ui->PopupLang;
+    m_mnuRecords = ui->mnu_Records;
+    m_mnuEdit = ui->mnu_Edit;
+    m_mnuView = ui->mnu_View;
+    m_mnuLanguage = ui->mnu_Language;
+    collectActionsAndButtons();
     // The pages sit beside the bar of page tabs: the buttons follow the
     // width of the pages, not of the whole panel.
     if (auto *stack = LookOut->findChild<QStackedWidget *>())
         stack->installEventFilter(this);
-    MDIClient = new QMdiArea(this);
-    MDIClient->setObjectName(QStringLiteral("MDIClient"));
-    middle->addWidget(MDIClient, 1);
-    outer->addLayout(middle, 1);
-
-    bg_TaskBar = new TfcButtonGroup(this);
-    bg_TaskBar->setObjectName(QStringLiteral("bg_TaskBar"));
-    outer->addWidget(bg_TaskBar);
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    outer->addWidget(StatusBar);
 
     buildImageLists();
     btnLookOutIcon->SetLargeImages(WPSImagesList);
@@ -461,45 +401,6 @@ void TMainForm::buildImageLists()
 
 void TMainForm::buildModuleBar()
 {
-    auto page = [this](const char *name, const QString &caption) {
-        auto *p = new QWidget(LookOut);
-        p->setObjectName(QLatin1String(name));
-        auto *l = new QVBoxLayout(p);
-        // 6 pixels either side: a button of the page's width less 12 fits.
-        l->setContentsMargins(6, 6, 6, 6);
-        l->setAlignment(Qt::AlignTop);
-        LookOut->addTab(p, caption);
-        return p;
-    };
-    QWidget *planer = page("LookOutPage_Planer", QStringLiteral("Planer"));
-    addModuleButton(planer, "lob_WpsStandard", QStringLiteral("Standard WPS"));
-    addModuleButton(planer, "lob_WpsCustomer", QStringLiteral("Kunden WPS"));
-    addModuleButton(planer, "lob_SchwAufgaben", QStringLiteral("Schweißaufgaben"));
-    addModuleButton(planer, "lob_CertPersonal", QStringLiteral("Schweißpersonal"));
-    addModuleButton(planer, "lob_Pqr", QStringLiteral("Verfahrens- Prüfungen    WPQR"));
-    addModuleButton(planer, "lob_WpsForPqr", QStringLiteral("WPS zur Verfahrensprüfung pWPS"))->setVisible(false);
-
-    QWidget *master = page("LookOutPage_Stammdaten", QStringLiteral("Stammdaten"));
-    addModuleButton(master, "lob_ManKategorien", QStringLiteral("DB-Pflege "));
-    addModuleButton(master, "lob_ManSkizze", QStringLiteral("Skizzen"));
-    addModuleButton(master, "lob_ManWerkstoff", QStringLiteral("Werkstoffe"));
-    addModuleButton(master, "lob_ManLogo", QStringLiteral("Logo"));
-    addModuleButton(master, "lob_ManGas", QStringLiteral("Gase"));
-    addModuleButton(master, "lob_ManPulver", QStringLiteral("Draht/Pulver"));
-    addModuleButton(master, "lob_ManSZW", QStringLiteral("SZW"));
-    addModuleButton(master, "lob_ManNormblatt", QStringLiteral("Normen"));
-    addModuleButton(master, "lob_ManFirma", QStringLiteral("Arbeitgeber"));
-
-    QWidget *extras = page("LookOutPage_Zubehoer", QStringLiteral("Zubehör"));
-    addModuleButton(extras, "lob_ManEinheiten", QStringLiteral("Einheiten"))
-        ->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    addModuleButton(extras, "lob_rechner_szw", QStringLiteral("Rechner für SZW"));
-    addModuleButton(extras, "lob_schaeffler", QStringLiteral("Scheffler Diagramm"));
-    addModuleButton(extras, "lob_mag_schweissen", QStringLiteral("MAG Schweißen"));
-    addModuleButton(extras, "lob_worwaermtemp", QStringLiteral("Vorwärmtemperatur (CET + CEV)"));
-    addModuleButton(extras, "lob_schwzeit_masseber", QStringLiteral("Schweißzeit-Masseberechnung"));
-    addModuleButton(extras, "lob_delong", QStringLiteral("De Long Diagramm"));
-
     for (const auto &m : kModuleImages) {
         QToolButton *b = m_buttons.value(QLatin1String(m.button));
         TImageList *list = m.set == isWps    ? WPSImagesList
@@ -576,149 +477,101 @@ void TMainForm::showCategories(const QString &category)
 
 void TMainForm::buildMenus()
 {
-    auto *bar = findChild<QMenuBar *>(QStringLiteral("MainMenu1"));
+    auto action = [this](const char *name) { return m_actions.value(QLatin1String(name)); };
 
-    QMenu *file = addMenu(nullptr, "mnu_File", QStringLiteral("&Datei"));
-    bar->addMenu(file);
-    connect(addItem(file, "mnu_File_Import", QStringLiteral("Übernahme der Altdaten aus Sybase")), &QAction::triggered,
-            this, [this] {
-                // The document windows close first; one that refuses keeps the takeover shut.
-                if (CanCloseAllForms())
-                    MDIClient->closeAllSubWindows();
-                ShowImportDlg(this);
-            });
-    connect(addItem(file, "mnu_File_Close", QStringLiteral("S&chließen")), &QAction::triggered, this,
-            [] { CloseActiveMDIChild(); });
-    QAction *graphic = addItem(file, "mnu_File_GraphicOutput", QStringLiteral("Ausgabe in Grafikdatei"));
-    graphic->setCheckable(true);
-    graphic->setVisible(false);
+    connect(ui->mnu_File_Import, &QAction::triggered, this, [this] {
+        // The document windows close first; one that refuses keeps the takeover shut.
+        if (CanCloseAllForms())
+            MDIClient->closeAllSubWindows();
+        ShowImportDlg(this);
+    });
+    connect(ui->mnu_File_Close, &QAction::triggered, this, [] { CloseActiveMDIChild(); });
+    QAction *graphic = ui->mnu_File_GraphicOutput;
     connect(graphic, &QAction::triggered, this, [graphic] { SetReportNormalOutput(!graphic->isChecked()); });
-    file->addSeparator();
-    connect(addItem(file, "mnu_File_Exit", QStringLiteral("&Beenden")), &QAction::triggered, this, [this] { close(); });
+    connect(ui->mnu_File_Exit, &QAction::triggered, this, [this] { close(); });
 
-    m_mnuView = addMenu(nullptr, "mnu_View", QStringLiteral("&Ansicht"));
-    bar->addMenu(m_mnuView);
-    struct Toggle
-    {
-        const char *name;
-        const char *caption;
-        QWidget *target;
-    };
-    for (const Toggle &t : {Toggle{"mnu_View_LookOut", "&Modulauswahl ausblenden", pnl_LookOut},
-                            Toggle{"mnu_View_Title", "&Titelleiste ausblenden", pnl_Title},
-                            Toggle{"mnu_View_TaskBar", "Fensterleiste", bg_TaskBar}}) {
-        QAction *a = addItem(m_mnuView, t.name, QString::fromUtf8(t.caption));
-        a->setCheckable(true);
-        a->setChecked(true);
-        QWidget *target = t.target;
-        connect(a, &QAction::toggled, target, [target](bool on) { target->setVisible(on); });
+    for (const auto &[item, target] :
+         {std::pair{ui->mnu_View_LookOut, pnl_LookOut}, std::pair{ui->mnu_View_Title, pnl_Title},
+          std::pair{ui->mnu_View_TaskBar, static_cast<QWidget *>(bg_TaskBar)}}) {
+        QWidget *shown = target;
+        connect(item, &QAction::toggled, shown, [shown](bool on) { shown->setVisible(on); });
     }
-    addItem(m_mnuView, "mnu_View_Comments", QStringLiteral("Comments"));
-    m_mnuView->addSeparator();
-    connect(addItem(m_mnuView, "mnu_View_Config", QStringLiteral("Konfiguration ...")), &QAction::triggered, this,
-            [this] {
-                // The documents window shows with the viewer settings just chosen.
-                if (ShowKonfigurationDlg(this) && w_qs_wps_auftrag_doku_form)
-                    w_qs_wps_auftrag_doku_form->ApplyViewerSettings();
-            });
-    connect(addItem(m_mnuView, "mnu_View_ResetSettings", QStringLiteral("Benutzereinstellungen zurücksetzen")),
-            &QAction::triggered, this, [this] {
-                ClearUserSettings();
-                MessageDlg(LangText(QStringLiteral("Beachten Sie, daß die Benutzereinstellungen bei offenen Fenstern "
-                                                   "beibehalten werden.\r\nWenn die Standardeinstellung gewünscht ist, "
-                                                   "schliessen Sie alle Masken und wiederholen Sie den Vorgang."),
-                                    QStringLiteral("Please note that user settings remain active as long as the "
-                                                   "window(s) is/are open.\r\nTo switch to standard settings, close "
-                                                   "all windows and repeat procedure.")),
-                           mtInformation, mbOK, QString(), this);
-            });
-    m_mnuLanguage = addMenu(m_mnuView, "mnu_Language", QStringLiteral("&Sprache"));
-    for (QAction *a : {addItem(m_mnuLanguage, "mnu_english", QStringLiteral("Englisch"), kLangEnglish),
-                       addItem(m_mnuLanguage, "mnu_german", QStringLiteral("Deutsch"), kLangGerman)}) {
-        a->setCheckable(true);
+    connect(ui->mnu_View_Config, &QAction::triggered, this, [this] {
+        // The documents window shows with the viewer settings just chosen.
+        if (ShowKonfigurationDlg(this) && w_qs_wps_auftrag_doku_form)
+            w_qs_wps_auftrag_doku_form->ApplyViewerSettings();
+    });
+    connect(ui->mnu_View_ResetSettings, &QAction::triggered, this, [this] {
+        ClearUserSettings();
+        MessageDlg(LangText(QStringLiteral("Beachten Sie, daß die Benutzereinstellungen bei offenen Fenstern "
+                                           "beibehalten werden.\r\nWenn die Standardeinstellung gewünscht ist, "
+                                           "schliessen Sie alle Masken und wiederholen Sie den Vorgang."),
+                            QStringLiteral("Please note that user settings remain active as long as the "
+                                           "window(s) is/are open.\r\nTo switch to standard settings, close "
+                                           "all windows and repeat procedure.")),
+                   mtInformation, mbOK, QString(), this);
+    });
+    // The language items of the menu and of the flag's popup carry the language they switch to.
+    for (const auto &[item, language] :
+         {std::pair{ui->mnu_english, kLangEnglish}, std::pair{ui->mnu_german, kLangGerman},
+          std::pair{ui->pmnu_english, kLangEnglish}, std::pair{ui->pmnu_german, kLangGerman}}) {
+        QAction *a = item;
+        a->setData(language);
         connect(a, &QAction::triggered, this, [this, a] { SwitchLanguage(a->data().toInt()); });
     }
     connect(m_mnuLanguage, &QMenu::aboutToShow, this, [this] { updateLanguageChecks(); });
-    connect(addItem(m_mnuView, "mnu_View_Permissions", QStringLiteral("Zugriffsrechte")), &QAction::triggered, this,
-            [this] { ShowPermissionForm(this); });
-    connect(addItem(m_mnuView, "mnu_View_KeyTable", QStringLiteral("Schlüsseltabelle aktualisieren")),
-            &QAction::triggered, this, [] {
-                // Rewrites the key table: for the administrator only, as the other maintenance items.
-                if (DataMod && AdministratorLoggedIn())
-                    DataMod->CheckKeySvTable();
-            });
+    connect(ui->mnu_View_Permissions, &QAction::triggered, this, [this] { ShowPermissionForm(this); });
+    connect(ui->mnu_View_KeyTable, &QAction::triggered, this, [] {
+        // Rewrites the key table: for the administrator only, as the other maintenance items.
+        if (DataMod && AdministratorLoggedIn())
+            DataMod->CheckKeySvTable();
+    });
     connect(m_mnuView, &QMenu::aboutToShow, this, [this] {
-        QString caption = m_actions.value(QStringLiteral("mnu_View_Permissions"))->text();
+        QString caption = ui->mnu_View_Permissions->text();
         GetPermMenuCaption(caption);
-        m_actions.value(QStringLiteral("mnu_View_Permissions"))->setText(caption);
+        ui->mnu_View_Permissions->setText(caption);
     });
 
-    m_mnuRecords = addMenu(nullptr, "mnu_Records", QStringLiteral("Daten&sätze"));
-    bar->addMenu(m_mnuRecords);
-    m_mnuEdit = addMenu(nullptr, "mnu_Edit", QStringLiteral("&Bearbeiten"));
-    bar->addMenu(m_mnuEdit);
-    auto fill = [this](QMenu *menu, const CommandItem *items, int count) {
-        for (int i = 0; i < count; ++i) {
-            QAction *a = addItem(menu, items[i].name, QString::fromUtf8(items[i].caption), items[i].code);
-            if (*items[i].shortcut)
-                a->setShortcut(QKeySequence(QLatin1String(items[i].shortcut)));
-            const int code = items[i].code;
+    for (const auto &items : {std::span<const CommandItem>(kRecordItems), std::span<const CommandItem>(kEditItems)})
+        for (const CommandItem &item : items) {
+            QAction *a = action(item.name);
+            a->setData(item.code);
+            const int code = item.code;
             connect(a, &QAction::triggered, this, [this, code] { sendCommand(code); });
         }
-    };
-    fill(m_mnuRecords, kRecordItems, int(std::size(kRecordItems)));
-    fill(m_mnuEdit, kEditItems, int(std::size(kEditItems)));
     connect(m_mnuRecords, &QMenu::aboutToShow, this, [this] { updateRecordItems(false); });
     connect(m_mnuEdit, &QMenu::aboutToShow, this, [this] { updateRecordItems(true); });
 
-    QMenu *window = addMenu(nullptr, "mnu_Window", QStringLiteral("&Fenster"));
-    bar->addMenu(window);
-    connect(addItem(window, kWindowItems[0], QStringLiteral("Ü&berlappend")), &QAction::triggered, MDIClient,
-            &QMdiArea::cascadeSubWindows);
-    connect(addItem(window, kWindowItems[1], QStringLiteral("Hori&zontal anordnen")), &QAction::triggered, this,
-            [this] { ArrangeDocumentWindows(waTileHorizontal); });
-    connect(addItem(window, kWindowItems[2], QStringLiteral("&Vertikal anordnen")), &QAction::triggered, this,
-            [this] { ArrangeDocumentWindows(waTileVertical); });
-    connect(addItem(window, kWindowItems[3], QStringLiteral("&Symbole anordnen")), &QAction::triggered, this,
-            [this] { ArrangeDocumentWindows(waArrangeIcons); });
-    connect(addItem(window, kWindowItems[4], QStringLiteral("&Alle verkleinern")), &QAction::triggered, this, [this] {
+    connect(ui->mnu_Window_Cascade, &QAction::triggered, MDIClient, &QMdiArea::cascadeSubWindows);
+    connect(ui->mnu_Window_TileHorz, &QAction::triggered, this, [this] { ArrangeDocumentWindows(waTileHorizontal); });
+    connect(ui->mnu_Window_TileVert, &QAction::triggered, this, [this] { ArrangeDocumentWindows(waTileVertical); });
+    connect(ui->mnu_Window_Arrange, &QAction::triggered, this, [this] { ArrangeDocumentWindows(waArrangeIcons); });
+    connect(ui->mnu_Window_MinimizeAll, &QAction::triggered, this, [this] {
         const QList<QMdiSubWindow *> list = MDIClient->subWindowList();
         for (int i = list.size() - 1; i >= 0; --i)
             list[i]->showMinimized();
     });
     // The open windows follow the items, the active one checked.
+    QMenu *window = ui->mnu_Window;
     connect(window, &QMenu::aboutToShow, this, [this, window] { listOpenWindows(window); });
 
-    QMenu *help = addMenu(nullptr, "mnu_Help", QStringLiteral("&Hilfe"));
-    bar->addMenu(help);
-    connect(addItem(help, "mnu_Help_Content", QStringLiteral("In&halt")), &QAction::triggered, this,
+    connect(ui->mnu_Help_Content, &QAction::triggered, this,
             [] { HtmlHelpShowTopic(TopicToPath(QStringLiteral("Willkommen"))); });
-    connect(addItem(help, "mnu_Help_Search", QStringLiteral("&Suchen...")), &QAction::triggered, this,
-            [] { HtmlHelpShowIndex(); });
+    connect(ui->mnu_Help_Search, &QAction::triggered, this, [] { HtmlHelpShowIndex(); });
     // The web pages: their addresses are settings of the deployment; an item
     // whose address is not set (or is no web address) stays disabled.
-    QMenu *web = addMenu(help, "mnu_Help_Web", QStringLiteral("Tessaro im &Web"));
     for (const WebPage &page : kWebPages) {
-        QAction *a = addItem(web, page.item, QString::fromUtf8(page.caption));
         const QString value = QLatin1String(page.setting);
-        connect(a, &QAction::triggered, this, [value] {
+        connect(action(page.item), &QAction::triggered, this, [value] {
             const QUrl url = WebPageAddress(value);
             if (url.isValid())
                 QDesktopServices::openUrl(url);
         });
     }
-    connect(help, &QMenu::aboutToShow, this, [this] { updateWebItems(); });
+    connect(ui->mnu_Help, &QMenu::aboutToShow, this, [this] { updateWebItems(); });
     updateWebItems();
-    connect(addItem(help, "mnu_Help_Info", QStringLiteral("&Info...")), &QAction::triggered, this,
-            [this] { ShowAboutBox(this, TAboutBoxPictures{}); });
+    connect(ui->mnu_Help_Info, &QAction::triggered, this, [this] { ShowAboutBox(this, TAboutBoxPictures{}); });
 
-    PopupLang = new QMenu(this);
-    PopupLang->setObjectName(QStringLiteral("PopupLang"));
-    for (QAction *a : {addItem(PopupLang, "pmnu_english", QStringLiteral("Englisch"), kLangEnglish),
-                       addItem(PopupLang, "pmnu_german", QStringLiteral("Deutsch"), kLangGerman)}) {
-        a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, a] { SwitchLanguage(a->data().toInt()); });
-    }
     connect(cmdFlag, &QToolButton::clicked, this, [this] { showFlagPopup(); });
 }
 
@@ -986,12 +839,23 @@ void TMainForm::wrapModuleCaptions()
             caption = b->property("fullCaption").toString();
         const QFontMetrics fm(b->font());
         const int room = buttonWidth - b->iconSize().width() - 4 * fm.averageCharWidth();
+        // A compound too long for a line ("Schweißzeit-Masseberechnung") may
+        // also break after its hyphen, where the hyphen stays.
         QStringList lines;
         for (const QString &word : caption.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            if (!lines.isEmpty() && fm.horizontalAdvance(lines.last() + QLatin1Char(' ') + word) <= room)
-                lines.last() += QLatin1Char(' ') + word;
-            else
-                lines << word;
+            QString gap = QStringLiteral(" ");
+            qsizetype from = 0;
+            while (from < word.size()) {
+                const qsizetype hyphen = word.indexOf(QLatin1Char('-'), from + 1);
+                const qsizetype to = hyphen < 0 || hyphen == word.size() - 1 ? word.size() : hyphen + 1;
+                const QString piece = word.mid(from, to - from);
+                if (!lines.isEmpty() && fm.horizontalAdvance(lines.last() + gap + piece) <= room)
+                    lines.last() += gap + piece;
+                else
+                    lines << piece;
+                gap.clear();
+                from = to;
+            }
         }
         const QString shown = fm.horizontalAdvance(caption) <= room ? caption : lines.join(QLatin1Char('\n'));
         b->setProperty("fullCaption", caption);

@@ -9,6 +9,7 @@
 #include "common2/core/kvcFramework.h"
 
 #include <QHash>
+#include <memory>
 
 class QAction;
 class QUrl;
@@ -19,6 +20,10 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 class TImageList;
+
+namespace Ui {
+class TMainForm;
+}
 
 // The interface language read from "~\desktop" "Language" ("de" when absent).
 QString SavedLanguageCode();
@@ -104,9 +109,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QAction *addItem(QMenu *menu, const char *name, const QString &caption, int tag = 0);
-    QMenu *addMenu(QMenu *parent, const char *name, const QString &caption);
-    QToolButton *addModuleButton(QWidget *page, const char *name, const QString &caption);
+    void collectActionsAndButtons();
     void buildMenus();
     void buildModuleBar();
     void UpdateMenus();
@@ -125,6 +128,8 @@ private:
     void listOpenWindows(QMenu *menu);
     void showUnitConverter();
 
+    // The menus, title panel, module bar, document area and status bar (laid out by the .ui file).
+    std::unique_ptr<Ui::TMainForm> ui;
     QMetaObject::Connection m_activeFormHook;
     QHash<QString, QAction *> m_actions;
     QHash<QString, QToolButton *> m_buttons;

@@ -30,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -230,6 +231,59 @@ TEST_F(MainWindow, LongModuleCaptionsWrapInsteadOfBeingCut)
     form->Action("mnu_english")->trigger();
     QApplication::processEvents();
     check(QStringLiteral("Welding procedure qualification report (WPQR)"));
+}
+
+// A compound word too long for its button breaks after its hyphen instead
+// of losing its middle; the same caption in English breaks between words.
+TEST_F(MainWindow, ALongCompoundCaptionBreaksAfterItsHyphen)
+{
+    open();
+    form->resize(1000, 700);
+    form->LookOut->setCurrentIndex(2);
+    QApplication::processEvents();
+    QToolButton *b = form->ModuleButton("lob_schwzeit_masseber");
+    const QFontMetrics fm(b->font());
+    const QString full = QString::fromUtf8("Schweißzeit-Masseberechnung");
+    if (fm.horizontalAdvance(full) + b->iconSize().width() + 4 * fm.averageCharWidth() <= b->width())
+        GTEST_SKIP() << "the caption fits in one line with this font";
+    EXPECT_EQ(b->text().toStdString(), "Schweißzeit-\nMasseberechnung");
+    for (const QString &line : b->text().split(QLatin1Char('\n')))
+        EXPECT_LE(fm.horizontalAdvance(line) + b->iconSize().width(), b->width()) << line.toStdString();
+    // Back to one line where it was not needed: the short captions stay as they are.
+    EXPECT_EQ(form->ModuleButton("lob_ManEinheiten")->text(), "Einheiten");
+    form->Action("mnu_english")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(b->text().simplified().toStdString(), "Welding time – mass calculation");
+}
+
+// The menu bar in its order, the edit and record shortcuts, and the items
+// that open ticked or hidden.
+TEST_F(MainWindow, MenusStandInTheirOrderWithTheirShortcuts)
+{
+    open();
+    auto *bar = form->findChild<QMenuBar *>(QStringLiteral("MainMenu1"));
+    ASSERT_NE(bar, nullptr);
+    QStringList menus;
+    for (QAction *a : bar->actions())
+        menus << a->objectName();
+    EXPECT_EQ(menus, QStringList({"mnu_File_Item", "mnu_View_Item", "mnu_Records_Item", "mnu_Edit_Item",
+                                  "mnu_Window_Item", "mnu_Help_Item"}));
+    const struct
+    {
+        const char *item, *keys;
+    } shortcuts[] = {{"mnu_Records_Count", "Ctrl+R"}, {"mnu_Edit_Insert", "Ctrl+E"}, {"mnu_Edit_Copy", "Ctrl+K"},
+                     {"mnu_Edit_Delete", "Ctrl+L"},   {"mnu_Edit_Toggle", "Ctrl+B"}, {"mnu_Edit_Post", "Ctrl+S"},
+                     {"mnu_Edit_Cancel", ""},         {"mnu_Records_First", ""}};
+    for (const auto &s : shortcuts)
+        EXPECT_EQ(form->Action(QLatin1String(s.item))->shortcut(), QKeySequence(QLatin1String(s.keys))) << s.item;
+    // The language and the web pages are submenus of the view and help menus.
+    EXPECT_EQ(form->Action("mnu_english")->parent(), form.get());
+    EXPECT_TRUE(form->Action("mnu_View_Item")->menu()->actions().contains(form->Action("mnu_Language_Item")));
+    EXPECT_TRUE(form->Action("mnu_Help_Item")->menu()->actions().contains(form->Action("mnu_Help_Web_Item")));
+    EXPECT_TRUE(form->Action("mnu_View_Title")->isChecked());
+    EXPECT_FALSE(form->Action("mnu_File_GraphicOutput")->isVisible());
+    EXPECT_EQ(form->PopupLang->actions(),
+              QList<QAction *>({form->Action("pmnu_english"), form->Action("pmnu_german")}));
 }
 
 TEST_F(MainWindow, EveryModuleButtonAndTheWindowMenusAreEnabled)
