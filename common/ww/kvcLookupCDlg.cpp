@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -197,6 +199,12 @@ TkvcLookupDialog::TkvcLookupDialog(QWidget *parent) : QDialog(parent)
     m_searchBy = new QLabel(this);
     m_searchBy->setObjectName(QStringLiteral("SearchByLabel"));
     m_grid = new TwwDBGrid(this);
+    // The columns take their widths once the list is filled, after the
+    // dialog shows: the dialog follows them while it is open.
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (isVisible())
+            fitWidthToColumns();
+    });
     m_grid->setObjectName(QStringLiteral("wwDBGrid1"));
     layout->addWidget(m_grid);
     m_userPanel = new QWidget(this);
@@ -249,6 +257,22 @@ void TkvcLookupDialog::placeSearchByLabel()
     m_searchBy->move(left, top);
 }
 
+void TkvcLookupDialog::fitWidthToColumns()
+{
+    // A list with many columns widens the dialog so they all show, as far as
+    // the screen allows; a narrower list keeps the dialog's own width.
+    if (!m_grid)
+        return;
+    const int columns = m_grid->horizontalHeader()->length() + m_grid->verticalHeader()->width()
+                        + m_grid->verticalScrollBar()->sizeHint().width() + 2 * m_grid->frameWidth();
+    const int chrome = width() - m_grid->width();
+    int wanted = columns + chrome;
+    if (const QScreen *screen = this->screen())
+        wanted = qMin(wanted, screen->availableGeometry().width() * 9 / 10);
+    if (wanted > width())
+        resize(wanted, height());
+}
+
 void TkvcLookupDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
@@ -258,6 +282,7 @@ void TkvcLookupDialog::resizeEvent(QResizeEvent *event)
 void TkvcLookupDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    fitWidthToColumns();
     placeSearchByLabel();
     if (AfterLayout) {
         // Once per dialog: the hook places the control's own buttons.

@@ -103,6 +103,7 @@ protected:
 
 private:
     void placeSearchByLabel();
+    void fitWidthToColumns();
     class QVBoxLayout *m_layout;
     QLabel *m_searchChars;
     QLabel *m_searchBy;

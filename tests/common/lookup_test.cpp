@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -601,6 +602,43 @@ TEST_F(LookupTest, TallRowsWrapAndGrowTheDialog)
         false);
     EXPECT_EQ(height, 450);
     EXPECT_TRUE(wraps);
+}
+
+TEST_F(LookupTest, ManyColumnsWidenTheDialogSoEveryColumnShows)
+{
+    int narrow = 0;
+    inDialog([&](TkvcLookupDialog *dialog) { narrow = dialog->width(); }, false);
+    EXPECT_EQ(narrow, 500); // two columns fit the dialog's own width
+
+    struct Case
+    {
+        int nameChars, thicknessChars;
+        bool fitsTheScreen;
+    } cases[] = {{25, 10, true}, {40, 30, false}};
+    for (const Case &c : cases) {
+        const QString name = QStringLiteral("name\t%1\tName").arg(c.nameChars);
+        const QString thickness = QStringLiteral("dicke\t%1\tDicke").arg(c.thicknessChars);
+        combo->Selected = QStringList{name, thickness, name + QStringLiteral(" 2"), thickness + QStringLiteral(" 2")};
+        bool allShown = false;
+        int wide = 0, screenWidth = 0;
+        inDialog(
+            [&](TkvcLookupDialog *dialog) {
+                wide = dialog->width();
+                screenWidth = dialog->screen()->availableGeometry().width();
+                QHeaderView *header = dialog->Grid()->horizontalHeader();
+                const int last = header->logicalIndex(header->count() - 1);
+                allShown =
+                    header->sectionViewportPosition(last) + header->sectionSize(last) <= header->viewport()->width();
+            },
+            false);
+        EXPECT_GT(wide, 500) << c.nameChars;
+        if (c.fitsTheScreen) {
+            EXPECT_TRUE(allShown) << wide << " of " << screenWidth;
+        } else {
+            // As far as the screen allows.
+            EXPECT_EQ(wide, screenWidth * 9 / 10);
+        }
+    }
 }
 
 TEST_F(LookupTest, AValueWithoutARowAsksTheNotFoundEvent)
