@@ -6,9 +6,12 @@
 #include <QHash>
 #include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 #include <QTextStream>
 #include <QXmlStreamReader>
 #include <QtDebug>
+
+#include <type_traits>
 
 namespace {
 
@@ -236,61 +239,147 @@ void dropLayoutWhitespace(QDomNode element)
 
 // --- free functions ----------------------------------------------------------------
 
+namespace {
+
+// The references in the text to the entities the document declares itself:
+// the parser expands each of them in place, so their count bounds how much
+// a small file can grow into.
+template <typename Text, typename Char>
+qsizetype countEntityReferences(const Text &text, const QSet<QString> &names, Char amp, Char semicolon)
+{
+    qsizetype count = 0;
+    for (qsizetype at = text.indexOf(amp); at >= 0; at = text.indexOf(amp, at + 1)) {
+        const qsizetype end = text.indexOf(semicolon, at + 1);
+        if (end < 0)
+            break;
+        if (end - at - 1 > 0 && end - at - 1 <= 256) {
+            const auto name = text.mid(at + 1, end - at - 1);
+            if constexpr (std::is_same_v<Text, QString>) {
+                if (names.contains(name))
+                    ++count;
+            } else if (names.contains(QString::fromUtf8(name))) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+} // namespace
+
 bool ParseXMLDocument(const QByteArray &data, QDomDocument &document, QString *errorMessage)
 {
     document = QDomDocument();
     QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
     QString wide;
-    if (decodeUtf16(data, wide))
+    const bool utf16 = decodeUtf16(data, wide);
+    if (utf16)
         reader.addData(wide);
     else
         reader.addData(data);
 
     QDomDocument doc = emptyDocument();
     QDomNode current = doc;
+    int depth = 0;
+    qint64 textSize = 0;
+    // The document's own text, counted as it is built: entities may make it
+    // far larger than the file, and all of it is held in memory.
+    const auto addText = [&](qsizetype size) {
+        textSize += size;
+        if (textSize > kMaxXMLTextSize && !reader.hasError())
+            reader.raiseError(QStringLiteral("The document holds more than %1 characters of text")
+                                  .arg(kMaxXMLTextSize));
+        return !reader.hasError();
+    };
+    QString pending;
+    const auto flushText = [&] {
+        if (pending.isEmpty())
+            return;
+        if (current.lastChild().nodeType() == QDomNode::TextNode) {
+            QDomText t = current.lastChild().toText();
+            t.setData(t.data() + pending);
+        } else {
+            current.appendChild(doc.createTextNode(pending));
+        }
+        pending.clear();
+    };
     while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token != QXmlStreamReader::Characters)
+            flushText();
+        switch (token) {
         case QXmlStreamReader::StartElement: {
-            QDomElement e = doc.createElement(reader.qualifiedName().toString());
+            // No file of this program nests nearly as deep; building a far
+            // deeper tree costs time that grows with the square of the depth.
+            if (++depth > kMaxXMLDepth) {
+                reader.raiseError(QStringLiteral("The elements are nested deeper than %1 levels").arg(kMaxXMLDepth));
+                break;
+            }
+            const QString name = reader.qualifiedName().toString();
+            if (!addText(name.size()))
+                break;
+            QDomElement e = doc.createElement(name);
             const QXmlStreamAttributes attrs = reader.attributes();
-            for (const QXmlStreamAttribute &a : attrs)
+            for (const QXmlStreamAttribute &a : attrs) {
+                if (!addText(a.qualifiedName().size() + a.value().size()))
+                    break;
                 e.setAttribute(a.qualifiedName().toString(), a.value().toString());
+            }
             current.appendChild(e);
             current = e;
             break;
         }
         case QXmlStreamReader::EndElement:
+            --depth;
             dropLayoutWhitespace(current);
             current = current.parentNode();
             break;
         case QXmlStreamReader::Characters: {
-            const QString text = reader.text().toString();
+            if (!addText(reader.text().size()))
+                break;
             if (reader.isCDATA()) {
-                current.appendChild(doc.createCDATASection(text));
-            } else if (!current.isElement()) {
-                // whitespace outside the document element
-            } else if (current.lastChild().nodeType() == QDomNode::TextNode) {
-                QDomText t = current.lastChild().toText();
-                t.setData(t.data() + text);
-            } else {
-                current.appendChild(doc.createTextNode(text));
+                flushText();
+                current.appendChild(doc.createCDATASection(reader.text().toString()));
+            } else if (current.isElement()) {
+                // The pieces of one text (entities expanded, character
+                // references) are joined before they become its node.
+                pending += reader.text();
             }
+            // (whitespace outside the document element is dropped)
             break;
         }
-        case QXmlStreamReader::Comment: current.appendChild(doc.createComment(reader.text().toString())); break;
+        case QXmlStreamReader::Comment:
+            if (addText(reader.text().size()))
+                current.appendChild(doc.createComment(reader.text().toString()));
+            break;
         case QXmlStreamReader::ProcessingInstruction:
-            current.appendChild(doc.createProcessingInstruction(reader.processingInstructionTarget().toString(),
-                                                                reader.processingInstructionData().toString()));
+            if (addText(reader.processingInstructionData().size()))
+                current.appendChild(doc.createProcessingInstruction(reader.processingInstructionTarget().toString(),
+                                                                    reader.processingInstructionData().toString()));
             break;
         case QXmlStreamReader::EntityReference:
             // An entity the document does not define itself (an external one):
             // never fetched, left out.
             break;
-        default:
+        case QXmlStreamReader::DTD: {
             // The document type is not kept: its internal entities are
-            // already expanded, and an external subset is never read.
+            // expanded in place, and an external subset is never read. The
+            // references to them are counted before any is expanded.
+            QSet<QString> names;
+            for (const QXmlStreamEntityDeclaration &d : reader.entityDeclarations())
+                if (!d.value().isEmpty())
+                    names.insert(d.name().toString());
+            if (names.isEmpty())
+                break;
+            const qsizetype references = utf16 ? countEntityReferences(wide, names, QLatin1Char('&'), QLatin1Char(';'))
+                                               : countEntityReferences(data, names, '&', ';');
+            if (references > kMaxXMLEntityReferences)
+                reader.raiseError(QStringLiteral("The document refers to its entities more than %1 times")
+                                      .arg(kMaxXMLEntityReferences));
             break;
+        }
+        default: break;
         }
     }
     if (reader.hasError() || doc.documentElement().isNull()) {
@@ -304,6 +393,46 @@ bool ParseXMLDocument(const QByteArray &data, QDomDocument &document, QString *e
     }
     document = doc;
     return true;
+}
+
+qint64 XMLElementLine(const QByteArray &data, const QDomElement &element)
+{
+    if (element.isNull())
+        return 0;
+    // The element's place among all elements in document order: the parser
+    // above keeps every element, so the same place in the text is its line.
+    const QDomElement root = element.ownerDocument().documentElement();
+    qint64 place = 0;
+    bool found = false;
+    QDomElement e = root;
+    while (!e.isNull()) {
+        ++place;
+        if (e == element) {
+            found = true;
+            break;
+        }
+        const QDomElement child = e.firstChildElement();
+        if (!child.isNull()) {
+            e = child;
+            continue;
+        }
+        while (!e.isNull() && e != root && e.nextSiblingElement().isNull())
+            e = e.parentNode().toElement();
+        e = (e.isNull() || e == root) ? QDomElement() : e.nextSiblingElement();
+    }
+    if (!found)
+        return 0;
+    QXmlStreamReader reader;
+    QString wide;
+    if (decodeUtf16(data, wide))
+        reader.addData(wide);
+    else
+        reader.addData(data);
+    qint64 seen = 0;
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && ++seen == place)
+            return reader.lineNumber();
+    return 0;
 }
 
 QString SerializeXMLDocument(const QDomDocument &document, const QString &encodingName)

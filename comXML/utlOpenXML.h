@@ -88,12 +88,24 @@ private:
     QDomDocument m_document;
 };
 
+// Bounds of a parsed document, so that a small hostile file cannot grow into
+// more memory or time than any real one needs: the characters of its text in
+// all (names, attribute values, texts and comments, entities expanded: 64 MB),
+// the references to its own entities, and the nesting depth.
+constexpr qint64 kMaxXMLTextSize = 32 * 1024 * 1024;
+constexpr qint64 kMaxXMLEntityReferences = 10000;
+constexpr int kMaxXMLDepth = 256;
+
 // Parses XML text into a DOM document: whitespace between elements is
 // dropped, the whitespace text of an element without child elements is kept,
 // references to entities that are not defined inside the document are left
 // out, and no external DTD or entity is read. False (and an empty document)
-// when the text is not well-formed.
+// when the text is not well-formed or exceeds the bounds above; the message
+// then names the fault with its line and column.
 bool ParseXMLDocument(const QByteArray &data, QDomDocument &document, QString *errorMessage = nullptr);
+// The line of the text at which the element of a document parsed from it
+// begins; 0 when it cannot be told.
+qint64 XMLElementLine(const QByteArray &data, const QDomElement &element);
 // The document as text, with an XML declaration naming the encoding.
 QString SerializeXMLDocument(const QDomDocument &document, const QString &encodingName);
 

@@ -149,40 +149,80 @@ bool readField(const TXMLDocClass *doc, const TField *f, ChildIndex &children, Q
     return true;
 }
 
-[[noreturn]] void notANumber(const TField *f, const QString &text)
+[[noreturn]] void refuse(const QString &german, const QString &english, const TField *f, const QString &text,
+                         const QDomElement &where)
 {
-    throw EConvertError(LangText(QStringLiteral("Der Wert \"%1\" für %2 ist keine Zahl."),
-                                 QStringLiteral("The value \"%1\" for %2 is not a number."))
-                            .arg(text.left(40), f->FieldName()));
+    throw EXMLValueError(LangText(german, english).arg(text.left(40), f->FieldName()), where);
+}
+
+[[noreturn]] void notANumber(const TField *f, const QString &text, const QDomElement &where)
+{
+    refuse(QStringLiteral("Der Wert \"%1\" für %2 ist keine Zahl."),
+           QStringLiteral("The value \"%1\" for %2 is not a number."), f, text, where);
+}
+
+[[noreturn]] void notADate(const TField *f, const QString &text, const QDomElement &where)
+{
+    refuse(QStringLiteral("Der Wert \"%1\" für %2 ist kein Datum."),
+           QStringLiteral("The value \"%1\" for %2 is not a date."), f, text, where);
+}
+
+[[noreturn]] void outOfRange(const TField *f, const QString &text, const QDomElement &where)
+{
+    refuse(QStringLiteral("Der Wert \"%1\" für %2 liegt außerhalb des Wertebereichs der Spalte."),
+           QStringLiteral("The value \"%1\" for %2 is out of the column's range."), f, text, where);
+}
+
+// The range an integer column holds.
+void integerRange(const TField *f, qint64 &low, qint64 &high)
+{
+    switch (f->DataType()) {
+    case ftSmallint: low = -32768, high = 32767; break;
+    case ftWord: low = 0, high = 65535; break;
+    case ftLargeint: low = -999999999999999999LL, high = 999999999999999999LL; break;
+    default: low = -2147483648LL, high = 2147483647LL; break;
+    }
 }
 
 // The number of the text (qint64 or double); throws when the text is no
-// number of the field's kind.
-QVariant numberValue(const TXMLDocClass *doc, const TField *f, const QString &raw, Kind kind)
+// number of the field's kind or out of its column's range.
+QVariant numberValue(const TXMLDocClass *doc, const TField *f, const QString &raw, Kind kind, const QDomElement &where)
 {
     const QString text = raw.trimmed();
     if (kind == Kind::Integer) {
         static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]{1,18}$"));
         if (!re.match(text).hasMatch())
-            notANumber(f, raw);
-        return text.toLongLong();
+            notANumber(f, raw, where);
+        const qint64 value = text.toLongLong();
+        qint64 low = 0, high = 0;
+        integerRange(f, low, high);
+        if (value < low || value > high)
+            outOfRange(f, raw, where);
+        return value;
     }
     QString t = text;
     const QString sep = doc && !doc->DecimalSeparator.isEmpty() ? doc->DecimalSeparator : QStringLiteral(".");
     if (sep != QLatin1String("."))
         t.replace(sep, QStringLiteral("."));
+    // Without a thousands separator that is one, a comma can only be a
+    // decimal comma: the same number in every field, whoever wrote the file.
+    if (!(doc && doc->ThousandSeparator == QLatin1String(",")) && !t.contains(QLatin1Char('.')))
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
     static const QRegularExpression re(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]{1,3})?$"));
     bool ok = re.match(t).hasMatch();
     const double value = ok ? t.toDouble(&ok) : 0.0;
-    if (!ok || !qIsFinite(value))
-        notANumber(f, raw);
+    if (!ok)
+        notANumber(f, raw, where);
+    if (!qIsFinite(value))
+        outOfRange(f, raw, where);
     return value;
 }
 
 // The number as SQL text; throws when the text is no number of the field's kind.
-QString numberLiteral(const TXMLDocClass *doc, TDataSet *query, const TField *f, const QString &raw, Kind kind)
+QString numberLiteral(const TXMLDocClass *doc, TDataSet *query, const TField *f, const QString &raw, Kind kind,
+                      const QDomElement &where)
 {
-    const QVariant value = numberValue(doc, f, raw, kind);
+    const QVariant value = numberValue(doc, f, raw, kind, where);
     if (kind == Kind::Integer)
         return QString::number(value.toLongLong());
     return FloatToSQLStr(15, 15, query, value.toDouble());
@@ -205,7 +245,8 @@ void append(QString &list, const QString &item)
     list += item;
 }
 
-QString fieldCondition(const TXMLDocClass *doc, TDataSet *query, const TField *f, const QString &text)
+QString fieldCondition(const TXMLDocClass *doc, TDataSet *query, const TField *f, const QString &text,
+                       const QDomElement &where)
 {
     const QString column = f->FieldName();
     switch (kindOf(f)) {
@@ -214,16 +255,14 @@ QString fieldCondition(const TXMLDocClass *doc, TDataSet *query, const TField *f
         if (!StrToDateISO(text.trimmed(), date, true))
             // A key date that is no date must not match the rows without a date
             // (nor be stored as none and then never found again): it is refused.
-            throw EConvertError(LangText(QStringLiteral("Der Wert \"%1\" für %2 ist kein Datum."),
-                                         QStringLiteral("The value \"%1\" for %2 is not a date."))
-                                    .arg(text.left(40), f->FieldName()));
+            notADate(f, text, where);
         return withTime(f) ? SQLCondDateTime(column, date) : SQLCondDate(column, date);
     }
     case Kind::Integer:
     case Kind::Float:
         if (text.trimmed().isEmpty())
             return column + QStringLiteral(" IS NULL");
-        return column + QLatin1Char('=') + numberLiteral(doc, query, f, text, kindOf(f));
+        return column + QLatin1Char('=') + numberLiteral(doc, query, f, text, kindOf(f), where);
     case Kind::Boolean:
         if (text.trimmed().isEmpty())
             return column + QStringLiteral(" IS NULL");
@@ -233,6 +272,13 @@ QString fieldCondition(const TXMLDocClass *doc, TDataSet *query, const TField *f
 }
 
 } // namespace
+
+QVariant XMLNumberValue(const TXMLDocClass *document, const TField *field, const QDomElement &element,
+                        const QString &text)
+{
+    const Kind kind = kindOf(field);
+    return numberValue(document, field, text, kind == Kind::Integer ? Kind::Integer : Kind::Float, element);
+}
 
 QString XMLNameOfField(const TField *field, const TXMLDocClass *document)
 {
@@ -253,18 +299,20 @@ void BuildXMLKeyCondition(const TXMLDocClass *document, TDataSet *query, const Q
     for (TField *f : *query->Fields()) {
         if (isExcluded(f) || !XMLFieldIsID(f))
             continue;
-        if (readField(document, f, children, text)) {
-            condition = fieldCondition(document, query, f, text);
+        QDomElement where;
+        if (readField(document, f, children, text, &where)) {
+            condition = fieldCondition(document, query, f, text, where);
             return;
         }
         break; // only the first ID field counts
     }
     for (TField *f : *query->Fields()) {
-        if (isExcluded(f) || !isKey(f) || !readField(document, f, children, text))
+        QDomElement where;
+        if (isExcluded(f) || !isKey(f) || !readField(document, f, children, text, &where))
             continue;
         if (!condition.isEmpty())
             condition += QStringLiteral(" AND ");
-        condition += fieldCondition(document, query, f, text);
+        condition += fieldCondition(document, query, f, text, where);
     }
 }
 
@@ -277,15 +325,18 @@ bool BuildXMLUpdateList(const TXMLDocClass *document, TDataSet *query, const QDo
     QString text;
     ChildIndex children(element, document);
     for (TField *f : *query->Fields()) {
-        if (isExcluded(f) || isKey(f) || !readField(document, f, children, text))
+        QDomElement where;
+        if (isExcluded(f) || isKey(f) || !readField(document, f, children, text, &where))
             continue;
         QString value;
         const bool empty = text.trimmed().isEmpty();
         switch (kindOf(f)) {
         case Kind::DateTime: {
             TDateTime date = 0;
-            if (empty || !StrToDateISO(text.trimmed(), date, false)) {
+            if (empty) {
                 value = QStringLiteral("NULL"); // not handed to the converter
+            } else if (!StrToDateISO(text.trimmed(), date, false)) {
+                notADate(f, text, where);
             } else {
                 value = dateLiteral(query, f, date);
                 convert(converter, f, value);
@@ -298,7 +349,7 @@ bool BuildXMLUpdateList(const TXMLDocClass *document, TDataSet *query, const QDo
             break;
         case Kind::Integer:
         case Kind::Float:
-            value = empty ? QStringLiteral("NULL") : numberLiteral(document, query, f, text, kindOf(f));
+            value = empty ? QStringLiteral("NULL") : numberLiteral(document, query, f, text, kindOf(f), where);
             convert(converter, f, value);
             break;
         case Kind::Boolean:
@@ -346,7 +397,7 @@ void walkInsertFields(const TXMLDocClass *document, TDataSet *query, const QDomE
     QDomElement fieldElement;
     for (TField *f : *query->Fields()) {
         fieldElement = QDomElement();
-        if (isExcluded(f) || !readField(document, f, children, text, withSource ? &fieldElement : nullptr))
+        if (isExcluded(f) || !readField(document, f, children, text, &fieldElement))
             continue;
         if (withSource && sourced(f, fieldElement))
             continue;
@@ -354,8 +405,11 @@ void walkInsertFields(const TXMLDocClass *document, TDataSet *query, const QDomE
         InsertValue v;
         switch (kindOf(f)) {
         case Kind::DateTime:
-            if (!empty && StrToDateISO(text.trimmed(), v.date, false))
+            if (!empty) {
+                if (!StrToDateISO(text.trimmed(), v.date, false))
+                    notADate(f, text, fieldElement);
                 v.kind = InsertValue::Date;
+            }
             add(f, v);
             break;
         case Kind::Boolean:
@@ -367,7 +421,7 @@ void walkInsertFields(const TXMLDocClass *document, TDataSet *query, const QDomE
         case Kind::Float:
             if (!empty) {
                 v.kind = InsertValue::Number;
-                v.number = numberValue(document, f, text, kindOf(f));
+                v.number = numberValue(document, f, text, kindOf(f), fieldElement);
                 add(f, v);
             }
             break;

@@ -11,8 +11,13 @@
 // type: texts quoted with the database's escaping, dates as the database's
 // date literals, and numbers only when the text reads as a number; a text
 // that does not throws EConvertError, so no element can change what a
-// statement does. So does a key date that is no date: matching it with the
-// rows without a date would pick the wrong record.
+// statement does. So does a date that is no date (a key date matched with
+// the rows without a date would pick the wrong record; any other would be
+// lost without a word), a number beyond its column's range or not finite.
+// A number's decimal separator is the document's, and a comma whenever the
+// document has no thousands separator that is one.
+#include "platform/vcl/SysUtils.h"
+
 #include <QDomElement>
 #include <QString>
 #include <QStringList>
@@ -32,6 +37,27 @@ using TXMLValueSource = std::function<bool(TField *field, const QDomElement &fie
 // The same for bound values: True and a valid value writes it, True and no
 // value writes nothing for the field; False: the element is read as usual.
 using TXMLTypedValueSource = std::function<bool(TField *field, const QDomElement &fieldElement, QVariant &value)>;
+
+// A value of the element that its column cannot take; `Element()` is the
+// element that holds it, so that the caller can say where it stands.
+class EXMLValueError : public EConvertError
+{
+public:
+    EXMLValueError(const QString &message, const QDomElement &element) : EConvertError(message), m_element(element) {}
+    QString ClassName() const override { return QStringLiteral("EXMLValueError"); }
+    Exception *Clone() const override { return new EXMLValueError(*this); }
+    [[noreturn]] void Raise() const override { throw *this; }
+    const QDomElement &Element() const { return m_element; }
+
+private:
+    QDomElement m_element;
+};
+
+// The number the text of the element gives for the field, as the builders
+// below read it (qint64 for integer fields, double otherwise); throws
+// EXMLValueError when it is none or out of the field's range.
+QVariant XMLNumberValue(const TXMLDocClass *document, const TField *field, const QDomElement &element,
+                        const QString &text);
 
 // The field's XML name: the Origin, with the document's namespace prefix and
 // ":" before it for name kind 1; empty when the field has no Origin.

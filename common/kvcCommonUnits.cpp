@@ -11,6 +11,7 @@
 #include "common/utlInputBoxDlg.h"
 #include "common/utlOleBlob.h"
 #include "common/utlOpenFilterDlg.h"
+#include "common/utlProgressDlg.h"
 #include "common/utlQRPrevDlg.h"
 #include "common/utlSaveTextDlg.h"
 #include "common/utlStdMainForm.h"
@@ -50,6 +51,8 @@ const TkvcUnitEntry kUnits[] = {
     {"utlStdMainForm", utlStdMainForm_Initialize, utlStdMainForm_Finalize},
     {"utlExceptMes", utlExceptMes_Initialize, utlExceptMes_Finalize},
     {"utlSaveTextDlg", utlSaveTextDlg_Initialize, utlSaveTextDlg_Finalize},
+    // The progress dialog of long operations.
+    {"utlProgressDlg", utlProgressDlg_Initialize, utlProgressDlg_Finalize},
     {"utlTpLockBoxCrypt", utlTpLockBoxCrypt_Initialize, utlTpLockBoxCrypt_Finalize},
     {"w_com_perm_ado", w_com_perm_ado_Initialize, w_com_perm_ado_Finalize},
     // The shared context menu, then its handlers in the order their groups show.

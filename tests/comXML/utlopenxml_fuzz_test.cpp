@@ -1,9 +1,15 @@
 // The XML settings reader on damaged and hostile files: every mutant of a
 // real settings file is opened, read, written to and saved, and must neither
-// crash nor hang nor leave the reader unusable.
+// crash nor hang nor leave the reader unusable. The files kept under
+// fuzz/xml/ once ran away (in time or memory): each is refused within its
+// bounds, and their mutants are read too.
 #include "comXML/utlOpenXML.h"
 #include "support/MutationFuzz.h"
 #include "support/TempFolder.h"
+
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -50,4 +56,52 @@ TEST(OpenXMLFuzz, DamagedSettingsFilesNeitherCrashNorHang)
     QString v;
     EXPECT_TRUE(back.ReadValue(QStringLiteral("values\\Fuzz"), v));
     EXPECT_EQ(v, QStringLiteral("ok"));
+}
+
+namespace {
+// The largest the process has been, in kB.
+qint64 peakMemoryKB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+} // namespace
+
+TEST(OpenXMLFuzz, KeptHostileFilesAreRefusedWithinTheirBounds)
+{
+    const QStringList kept = fuzz::RegressionFiles(QStringLiteral(TESSARO_TESTS_DIR "/comXML/fuzz/xml"));
+    ASSERT_FALSE(kept.isEmpty());
+    QList<QByteArray> seeds;
+    for (const QString &name : kept) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray data = f.readAll();
+        seeds << data;
+        const qint64 before = peakMemoryKB();
+        QElapsedTimer clock;
+        clock.start();
+        QDomDocument doc;
+        QString error;
+        EXPECT_FALSE(ParseXMLDocument(data, doc, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_LT(clock.elapsed(), 5000) << "a kept input runs away again";
+        // The text of a document is bounded at 64 MB; the tree over it at a few times that.
+        EXPECT_LT(peakMemoryKB() - before, 512 * 1024) << "a kept input takes the memory again";
+    }
+    fuzz::Run(
+        seeds, QStringLiteral("xml"),
+        [](const QString &file) {
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly))
+                return;
+            QDomDocument doc;
+            ParseXMLDocument(f.readAll(), doc);
+        },
+        {300, 3000}, true);
 }

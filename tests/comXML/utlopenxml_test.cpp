@@ -326,6 +326,56 @@ TEST(XMLParsing, InternalEntitiesWhitespaceAndEncodings)
     EXPECT_FALSE(ParseXMLDocument("<r>&undeclared;</r>", bad));
 }
 
+TEST(XMLParsing, DocumentsBeyondTheBoundsAreRefusedWithLineAndColumn)
+{
+    const QByteArray entity = "<!DOCTYPE r [<!ENTITY e \"" + QByteArray(4000, 'a') + "\">]>\n";
+    auto nested = [](int depth) { return QByteArray("<r>\n") + QByteArray("<a>").repeated(depth - 1) + "x" +
+                                         QByteArray("</a>").repeated(depth - 1) + "</r>"; };
+    struct Case
+    {
+        const char *name;
+        QByteArray xml;
+        bool accepted;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"entities used within the bound", entity + "<r>" + QByteArray("&e;").repeated(100) + "</r>", true, ""},
+        {"entities used beyond the bound", entity + "<r>" + QByteArray("&e;").repeated(10001) + "</r>", false,
+         "more than 10000 times"},
+        {"text beyond the bound", entity + "<r>" + QByteArray("&e;").repeated(9000) + "</r>", false,
+         "characters of text"},
+        {"nesting within the bound", nested(kMaxXMLDepth), true, ""},
+        {"nesting beyond the bound", nested(kMaxXMLDepth + 1), false, "nested deeper than 256"},
+        {"malformed", "<r>\n  <a>\n</r>", false, "line 3, column"},
+    };
+    for (const Case &c : cases) {
+        QDomDocument doc;
+        QString error;
+        EXPECT_EQ(ParseXMLDocument(c.xml, doc, &error), c.accepted) << c.name;
+        EXPECT_TRUE(error.contains(QLatin1String(c.says))) << c.name << ": " << error.toStdString();
+        if (!c.accepted) {
+            EXPECT_TRUE(error.contains(QLatin1String("line "))) << c.name;
+            EXPECT_TRUE(doc.documentElement().isNull()) << c.name;
+        }
+    }
+    // A text joined from many expanded entities is whole.
+    QDomDocument doc;
+    ASSERT_TRUE(ParseXMLDocument(entity + "<r>x" + QByteArray("&e;").repeated(50) + "y</r>", doc));
+    EXPECT_EQ(doc.documentElement().text().size(), 2 + 50 * 4000);
+}
+
+TEST(XMLParsing, TheLineOfAnElementIsFoundAgainInTheText)
+{
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<r>\n <a/>\n <b>\n  <c>1</c>\n </b>\n <c>2</c>\n</r>\n";
+    QDomDocument doc;
+    ASSERT_TRUE(ParseXMLDocument(xml, doc));
+    const QDomElement r = doc.documentElement();
+    EXPECT_EQ(XMLElementLine(xml, r), 2);
+    EXPECT_EQ(XMLElementLine(xml, r.firstChildElement("b").firstChildElement("c")), 5);
+    EXPECT_EQ(XMLElementLine(xml, r.lastChildElement("c")), 7);
+    EXPECT_EQ(XMLElementLine(xml, QDomElement()), 0);
+}
+
 TEST(XMLParsing, LoadFromStream)
 {
     TutlOpenXML x;

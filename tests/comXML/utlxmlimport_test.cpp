@@ -112,7 +112,9 @@ TEST_F(XMLImport, UpdateListByType)
          "ort='Köln',dicke=12.5,anzahl=-3"},
         {"<w><dicke/><anzahl/><ort/></w>", "ort='',dicke=NULL,anzahl=NULL"},
         {"<w><datum>2004-06-15</datum><aktiv>Yes</aktiv></w>", "datum='2004-06-15',aktiv=1"},
-        {"<w><datum>15.06.2004</datum><aktiv>nein</aktiv></w>", "datum=NULL,aktiv=0"},
+        {"<w><datum></datum><aktiv>nein</aktiv></w>", "datum=NULL,aktiv=0"},
+        // Without a thousands separator a comma is a decimal comma, as in every number field.
+        {"<w><dicke>2,5</dicke></w>", "dicke=2.5"},
         {"<w><geheim>x</geheim></w>", ""},
     };
     for (const Case &c : cases) {
@@ -156,7 +158,7 @@ TEST_F(XMLImport, InsertListsByType)
          ",5,'Ulm',10,'2004-06-15 10:20:30',1,'a\"b'", ",id,ort,dicke,zeit,aktiv,notiz"},
         // Empty numbers and texts are left out; an empty date is NULL and an empty flag 0.
         {"<w><dicke/><ort/><zeit/><aktiv/></w>", ",NULL,0", ",zeit,aktiv"},
-        {"<w><zeit>kein Datum</zeit></w>", ",NULL", ",zeit"},
+        {"<w><dicke>2,5</dicke></w>", ",2.5", ",dicke"},
     };
     for (const Case &c : cases) {
         QString values, columns;
@@ -198,15 +200,19 @@ TEST_F(XMLImport, AllFieldsExcludedGivesNothing)
     EXPECT_THROW(BuildXMLInsertLists(&doc, query, QDomElement(), nullptr, nullptr, values, columns), EAssertionFailed);
 }
 
-TEST_F(XMLImport, NumbersAndKeyDatesThatAreNoneAreRefused)
+TEST_F(XMLImport, NumbersAndDatesThatAreNoneAreRefused)
 {
     add<TIntegerField>("nr", "nr", xftKey);
     add<TFloatField>("dicke", "dicke", 0);
     add<TDateTimeField>("geb", "geb", xftKey);
-    // A key date that is no date must not match the rows without a date either.
+    add<TDateTimeField>("zeit", "zeit", 0);
+    // A key date that is no date must not match the rows without a date either;
+    // any other is refused like a number, not stored as none.
     for (const char *xml :
          {"<w><geb>2004-13-01</geb></w>", "<w><nr>0 OR 1=1</nr></w>", "<w><dicke>1;DROP TABLE x</dicke></w>",
-          "<w><dicke>1,5</dicke></w>", "<w><nr>1e400</nr></w>", "<w><dicke>1e400</dicke></w>"}) {
+          "<w><dicke>1,5,5</dicke></w>", "<w><nr>1e400</nr></w>", "<w><dicke>1e400</dicke></w>",
+          "<w><dicke>inf</dicke></w>", "<w><dicke>-1e999</dicke></w>", "<w><nr>99999999999</nr></w>",
+          "<w><zeit>2024-13-45</zeit></w>", "<w><zeit>2024-01-01'); DROP TABLE x; --</zeit></w>"}) {
         const QDomElement e = element(xml);
         QString out, values, columns;
         EXPECT_THROW(
@@ -271,7 +277,7 @@ TEST_F(XMLImport, BoundValuesStoreWhatTheLiteralsStore)
     const char *cases[] = {
         "<w><id>5</id><ort>Ulm</ort><dicke>1e1</dicke><zeit>2004-06-15 10:20:30</zeit><tag>2004-06-15</tag>"
         "<aktiv>TRUE</aktiv><notiz>a\"b</notiz></w>",
-        "<w><dicke/><ort/><zeit/><aktiv/><tag>kein Datum</tag></w>",
+        "<w><dicke/><ort/><zeit/><aktiv/><tag></tag></w>",
         "<w><id>-12</id><ort>O'Brien'); DELETE FROM qs_x; -- €</ort><dicke>0.1</dicke><aktiv>nein</aktiv></w>",
         "<w><dicke>2.675</dicke><zeit>1899-12-30</zeit><notiz>  </notiz></w>",
     };
@@ -319,8 +325,19 @@ TEST_F(XMLImport, BoundValuesStoreWhatTheLiteralsStore)
     QStringList names;
     QVariantList bound;
     for (const char *xml :
-         {"<w><id>0 OR 1=1</id></w>", "<w><dicke>1,5</dicke></w>", "<w><id>9999999999999999999</id></w>"})
+         {"<w><id>0 OR 1=1</id></w>", "<w><dicke>1.5,5</dicke></w>", "<w><id>9999999999999999999</id></w>",
+          "<w><tag>kein Datum</tag></w>", "<w><id>2147483648</id></w>"})
         EXPECT_THROW(BuildXMLInsertValues(&doc, query, element(xml), nullptr, names, bound), EConvertError) << xml;
+
+    // The refusal names the element that holds the value, so that the caller can say where it stands.
+    try {
+        BuildXMLInsertValues(&doc, query, element("<w><ort>Ulm</ort><zeit>2024-13-45</zeit></w>"), nullptr, names,
+                             bound);
+        ADD_FAILURE() << "a date that is none is refused";
+    } catch (const EXMLValueError &e) {
+        EXPECT_EQ(e.Element().tagName(), "zeit");
+        EXPECT_TRUE(e.Message().contains("2024-13-45")) << e.Message().toStdString();
+    }
 
     // A typed source answers for a field; no value writes nothing.
     BuildXMLInsertValues(

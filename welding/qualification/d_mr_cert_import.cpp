@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <functional>
+
 static void initCertImportResources()
 {
     Q_INIT_RESOURCE(d_mr_cert_import);
@@ -185,7 +187,7 @@ void Td_mr_cert_import_dlg::SetupTree()
         bool expandCompany = false;
         for (int w = 0; w < int(company.welders.size()); ++w) {
             const TCardWelder &welder = company.welders[size_t(w)];
-            auto *wi = new QTreeWidgetItem(ci, {welder.name});
+            auto *wi = new QTreeWidgetItem(ci, {WelderNodeText(welder)});
             wi->setData(0, kKindRole, kWelder);
             wi->setData(0, kCompanyRole, c);
             wi->setData(0, kWelderRole, w);
@@ -212,7 +214,34 @@ void Td_mr_cert_import_dlg::SetupTree()
         ci->setExpanded(expandCompany);
     }
     tv->sortItems(0, Qt::AscendingOrder);
+    // References to master data the database lacks are said before anything is written.
+    ui->lb_dropped->clear();
+    ui->lb_dropped->addItems(m_root.droppedReferences);
+    ui->l_dropped->setVisible(!m_root.droppedReferences.isEmpty());
+    ui->lb_dropped->setVisible(!m_root.droppedReferences.isEmpty());
     UpdateImportButton();
+}
+
+QString WelderNodeText(const TCardWelder &welder)
+{
+    if (!(welder.state & cstAmbiguous))
+        return welder.name;
+    switch (welder.doubt) {
+    case cwdSeveral:
+        return LangText(QStringLiteral("%1 (mehrdeutig: %2 Schweißer der Firma passen)"),
+                        QStringLiteral("%1 (ambiguous: %2 welders of the company match)"))
+            .arg(welder.name)
+            .arg(welder.candidates);
+    case cwdSurnameOnly:
+        return LangText(QStringLiteral("%1 (mehrdeutig: nur der Nachname ist angegeben)"),
+                        QStringLiteral("%1 (ambiguous: only the surname is given)"))
+            .arg(welder.name);
+    case cwdNoSurname:
+        return LangText(QStringLiteral("%1 (ohne Nachname: wird nicht importiert)"),
+                        QStringLiteral("%1 (no surname: not imported)"))
+            .arg(welder.name.isEmpty() ? QStringLiteral("?") : welder.name);
+    default: return welder.name;
+    }
 }
 
 void Td_mr_cert_import_dlg::updateNode(QTreeWidgetItem *item)
@@ -283,13 +312,23 @@ void Td_mr_cert_import_dlg::NodeDoubleClicked(QTreeWidgetItem *item)
         break;
     case kCertificate: {
         TCardWelder &w = company.welders[size_t(item->data(0, kWelderRole).toInt())];
-        reached =
-            ToggleCertificateAction(m_root.options, company, w.certificates[size_t(item->data(0, kCertRole).toInt())]);
+        reached = ToggleCertificateAction(m_root.options, company, w,
+                                          w.certificates[size_t(item->data(0, kCertRole).toInt())]);
         break;
     }
     }
     if (reached) {
-        updateNode(item);
+        // A choice may take the nodes above or below it along: the company's
+        // whole branch is drawn again.
+        QTreeWidgetItem *top = item;
+        while (top->parent())
+            top = top->parent();
+        const std::function<void(QTreeWidgetItem *)> redraw = [&](QTreeWidgetItem *node) {
+            updateNode(node);
+            for (int i = 0; i < node->childCount(); ++i)
+                redraw(node->child(i));
+        };
+        redraw(top);
         UpdateImportButton();
     }
 }

@@ -46,6 +46,9 @@ private:
     quint8 m_options;
 };
 
+// The text of a welder's node: his name, and for an ambiguous one why.
+QString WelderNodeText(const TCardWelder &welder);
+
 // Shows the dialog modally over the owner. Mode starts at 2 and the number
 // source at 5; OK gives True, Yes (import button) mode 0 and True, No (card
 // button) mode 1 and True, anything else False. A ticked option box then sets

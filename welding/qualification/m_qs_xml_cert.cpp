@@ -16,6 +16,10 @@
 #include "platform/vcl/SysUtils.h"
 #include "platform/win/MessageBoxService.h"
 #include "welding/qualification/d_mr_cert_import.h"
+#include "welding/shell/dm_DataModule.h"
+#include "common/ww/kvcLookupCDlg.h"
+#include "common2/adodb/mmADOQuery.h"
+#include "common2/core/utlAbstractProgress.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,6 +28,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <cmath>
 #include <unordered_map>
 
 namespace {
@@ -60,7 +65,7 @@ const FieldDescr kPerson[] = {
     {"vorname", "FirstName", 's', 20, K},
     {"nachname", "SurName", 's', 20, K},
     {"geburtsdatum", "DateOfBirth", 'd', 0, K},
-    {"geburtsort", "PlaceOfBirth", 's', 40, K},
+    {"geburtsort", "PlaceOfBirth", 's', 40, 0},
     {"schweisser_nr", "schweisser_nr", 's', 10, P},
     {"personal_nr", "personal_nr", 's', 10, P},
     {"schwr_status", "schwr_status", 's', 20, P},
@@ -147,6 +152,9 @@ const FieldDescr kQualifiedRange[] = {
     {"gb_durchm_rem", "gb_durchm_rem", 's', 20, P},
     {"gb_durchm2_rem", "gb_durchm2_rem", 's', 20, P},
     {"gb_dicke_rem", "gb_dicke_rem", 's', 20, P},
+    // Written from QThickness\Max and QPipeDiameter\Max (no element of their own).
+    {"gb_dicke_bis", "", 'f', 0, 0},
+    {"gb_durchm_bis", "", 'f', 0, 0},
 };
 
 const FieldDescr kProlongationEmployer[] = {
@@ -231,16 +239,43 @@ void checkWidth(const TField *f, const QString &text)
                                 .arg(text.left(30)));
 }
 
-// The value source every insert uses: widths are checked; further answers
-// may come from `more`.
-TXMLTypedValueSource widthChecked(const TXMLTypedValueSource &more = {})
+// The dimensions of the format (thicknesses and diameters in mm) are far
+// below this; a larger number is a fault of the file, not a test piece.
+constexpr double kMaxDimension = 100000.0;
+
+// A dimension of the file as its column takes it; throws naming the value.
+double dimensionValue(const TXMLDocClass *doc, const TField *f, const QDomElement &e, const QString &text)
 {
-    return [more](TField *f, const QDomElement &e, QVariant &value) {
-        if (more && more(f, e, value))
-            return true;
-        checkWidth(f, GetElementText(e));
-        return false;
-    };
+    const double value = XMLNumberValue(doc, f, e, text).toDouble();
+    if (std::fabs(value) > kMaxDimension)
+        throw EXMLValueError(LangText(QStringLiteral("Der Wert \"%1\" für %2 liegt außerhalb des Wertebereichs der "
+                                                     "Spalte."),
+                                      QStringLiteral("The value \"%1\" for %2 is out of the column's range."))
+                                 .arg(text.trimmed().left(40), f->FieldName()),
+                             e);
+    return value;
+}
+
+// The columns that refer to master data, with the table that holds the rows.
+struct Reference
+{
+    const char *column;
+    int table; // 0 materials, 1 filler metals
+    const char *german;
+    const char *english;
+};
+const Reference kReferences[] = {
+    {"werkstoff_1", 0, "Werkstoff", "Material"},
+    {"werkstoff_2", 0, "Werkstoff", "Material"},
+    {"szw_1", 1, "Schweißzusatz", "Filler metal"},
+    {"szw_2", 1, "Schweißzusatz", "Filler metal"},
+};
+const Reference *referenceOf(const TField *f)
+{
+    for (const Reference &r : kReferences)
+        if (f->FieldName() == QLatin1String(r.column))
+            return &r;
+    return nullptr;
 }
 
 // The database the framework's default connection reaches.
@@ -388,30 +423,44 @@ bool Tm_qs_xml_cert_dm::ImportFile(const QString &fileName)
 
     // The file: readable, of a sane size, well-formed XML without external
     // entities (the parser never loads them), with companies in it.
+    m_fileName = fileName;
     QFile file(fileName);
-    const auto refuse = [&](const QString &german, const QString &english) {
-        MessageDlg(LangText(german, english).arg(QFileInfo(fileName).fileName()), mtError, {mbOK});
+    const QString shortName = QFileInfo(fileName).fileName();
+    const QString nothing = LangText(QStringLiteral("Es wurde nichts importiert."), QStringLiteral("Nothing was imported."));
+    const auto refuse = [&](const QString &what) {
+        MessageDlg(what + QStringLiteral("\n\n") + nothing, mtError, {mbOK});
         return false;
     };
     if (!file.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("Die Datei %1 kann nicht gelesen werden."),
-                      QStringLiteral("The file %1 cannot be read."));
+        return refuse(LangText(QStringLiteral("Die Datei %1 kann nicht gelesen werden."),
+                               QStringLiteral("The file %1 cannot be read."))
+                          .arg(shortName));
     if (file.size() > kMaxFileSize)
-        return refuse(QStringLiteral("Die Datei %1 ist zu groß für eine Zeugnisdatei."),
-                      QStringLiteral("The file %1 is too large for a certificate file."));
+        return refuse(LangText(QStringLiteral("Die Datei %1 ist zu groß für eine Zeugnisdatei."),
+                               QStringLiteral("The file %1 is too large for a certificate file."))
+                          .arg(shortName));
     QString parseError;
     if (!ParseXMLDocument(file.readAll(), m_document, &parseError))
-        return refuse(QStringLiteral("Die Datei %1 ist keine lesbare XML-Datei."),
-                      QStringLiteral("The file %1 is no readable XML file."));
+        return refuse(LangText(QStringLiteral("Die Datei %1 ist keine lesbare XML-Datei:\n%2"),
+                               QStringLiteral("The file %1 is no readable XML file:\n%2"))
+                          .arg(shortName, parseError));
+    file.close();
     const QDomElement root = m_document.documentElement();
     if (root.firstChildElement(QStringLiteral("Organization")).isNull())
-        return refuse(QStringLiteral("Die Datei %1 enthält keine Firma (Organization) mit Zeugnissen."),
-                      QStringLiteral("The file %1 holds no company (Organization) with certificates."));
+        return refuse(LangText(QStringLiteral("Die Datei %1 enthält keine Firma (Organization) mit Zeugnissen."),
+                               QStringLiteral("The file %1 holds no company (Organization) with certificates."))
+                          .arg(shortName));
 
+    m_atWelder.clear();
+    m_atCertificate.clear();
+    m_atElement = QDomElement();
     try {
         if (!m_applyOnly) {
+            m_root.droppedReferences.clear();
+            startProgress();
             for (const QDomElement &org : childElements(root, QStringLiteral("Organization")))
                 readCompany(org);
+            m_progress.reset();
             if (m_root.companies.empty())
                 return false;
             InitImportActions(m_root);
@@ -425,28 +474,163 @@ bool Tm_qs_xml_cert_dm::ImportFile(const QString &fileName)
         TAbstractDBComponets *services = GetDefaultDBComponents();
         const TCardXMLImport before = m_root;
         try {
+            startProgress();
             if (services)
                 services->RunInWriteTransaction([this] { apply(); });
             else
                 apply();
+            m_progress.reset();
         } catch (...) {
+            m_progress.reset();
             // The tree says what was written; nothing was.
             m_root = before;
             throw;
         }
         GetImportSummary(m_root, m_root.summary);
+        refreshLookups();
         return true;
     } catch (const EAbort &) {
         return false;
+    } catch (const EXMLValueError &e) {
+        WriteLog(QStringLiteral("Zeugnisimport abgebrochen: ") + e.Message(), lcException);
+        return refuse(failureMessage(e.Message(), e.Element()));
+    } catch (const Exception &e) {
+        WriteLog(QStringLiteral("Zeugnisimport abgebrochen: ") + e.Message(), lcException);
+        return refuse(failureMessage(e.Message(), m_atElement));
     } catch (const std::exception &e) {
         WriteLog(QStringLiteral("Zeugnisimport abgebrochen: ") + QString::fromUtf8(e.what()), lcException);
-        try {
-            HandleFrameworkException(e, kUnit + QStringLiteral(".ImportFile"), QFileInfo(fileName).fileName(),
-                                     hfeDisableReraise);
-        } catch (const EAbort &) {
-        }
-        return false;
+        return refuse(failureMessage(QString::fromUtf8(e.what()), m_atElement));
     }
+}
+
+QString Tm_qs_xml_cert_dm::failureMessage(const QString &what, const QDomElement &where) const
+{
+    QStringList lines{what};
+    if (!m_atWelder.isEmpty())
+        lines << LangText(QStringLiteral("Schweißer: %1"), QStringLiteral("Welder: %1")).arg(m_atWelder);
+    if (!m_atCertificate.isEmpty())
+        lines << LangText(QStringLiteral("Zeugnis (Prüfnummer): %1"), QStringLiteral("Certificate (test number): %1"))
+                     .arg(m_atCertificate);
+    qint64 line = 0;
+    QFile file(m_fileName);
+    if (!where.isNull() && file.open(QIODevice::ReadOnly))
+        line = XMLElementLine(file.readAll(), where);
+    if (line > 0)
+        lines << LangText(QStringLiteral("Datei %1, Zeile %2"), QStringLiteral("File %1, line %2"))
+                     .arg(QFileInfo(m_fileName).fileName())
+                     .arg(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void Tm_qs_xml_cert_dm::startProgress()
+{
+    // One step per certificate, read or written.
+    m_steps = 0;
+    m_done = 0;
+    for (const QDomElement &org : childElements(m_document.documentElement(), QStringLiteral("Organization")))
+        for (const QDomElement &person : childElements(org, QStringLiteral("Person")))
+            m_steps += int(
+                childElements(child(person, QStringLiteral("Qualification\\Welding")), QStringLiteral("Certificate287"))
+                    .size());
+    CreateProgress(m_progress, m_steps);
+}
+
+void Tm_qs_xml_cert_dm::step()
+{
+    ++m_done;
+    if (m_progress)
+        m_progress->SetPosition(m_done);
+}
+
+void Tm_qs_xml_cert_dm::refreshLookups()
+{
+    // The windows show companies and welders through the shared lookups:
+    // what the import wrote must be there at once, not after a restart.
+    if (!DataMod)
+        return;
+    const struct
+    {
+        bool written;
+        TDataSet *lookup;
+    } lookups[] = {{m_root.companyInserted, DataMod->wqry_man_firma},
+                   {m_root.welderInserted, DataMod->wqry_man_schweisser}};
+    for (const auto &l : lookups) {
+        if (!l.written || !l.lookup)
+            continue;
+        MarkLookupQueryChanged(l.lookup);
+        if (l.lookup->Active()) {
+            l.lookup->Close();
+            l.lookup->Open();
+        }
+    }
+}
+
+bool Tm_qs_xml_cert_dm::masterRowExists(int table, qint64 key)
+{
+    if (!m_masterKeysRead[table]) {
+        m_masterKeysRead[table] = true;
+        TDataSet *rows = nullptr;
+        const QString key = table == 0 ? QStringLiteral("werkstoff_id") : QStringLiteral("szw_id");
+        const QString sql = QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ")
+                            + (table == 0 ? QStringLiteral("kv.qs_stoff") : QStringLiteral("kv.qs_szw"));
+        if (OpenNewQuery(rows, this, sql, nullptr, kooReraise)) {
+            std::unique_ptr<TDataSet> owned(rows);
+            TField *f = rows->FieldByName(key);
+            for (rows->First(); !rows->Eof(); rows->Next())
+                m_masterKeys[table].insert(f->AsLargeInt());
+        }
+    }
+    return m_masterKeys[table].contains(key);
+}
+
+TXMLTypedValueSource Tm_qs_xml_cert_dm::checked(const TXMLTypedValueSource &more)
+{
+    return [this, more](TField *f, const QDomElement &e, QVariant &value) {
+        if (more && more(f, e, value))
+            return true;
+        const QString text = GetElementText(e);
+        if (const Reference *r = referenceOf(f)) {
+            // A reference the master data lacks is stored empty (the dialog listed it).
+            if (text.trimmed().isEmpty())
+                return true;
+            const qint64 key = XMLNumberValue(m_description.get(), f, e, text).toLongLong();
+            if (masterRowExists(r->table, key))
+                value = key;
+            return true;
+        }
+        if (f->DataType() == ftFloat) {
+            if (!text.trimmed().isEmpty())
+                value = dimensionValue(m_description.get(), f, e, text);
+            return true;
+        }
+        checkWidth(f, text);
+        return false;
+    };
+}
+
+void Tm_qs_xml_cert_dm::listDroppedReferences(const TCardWelder &welder, const TCardCertificate &cert)
+{
+    const auto check = [&](TDataSet *description, const QDomElement &element) {
+        for (TField *f : *description->Fields()) {
+            const Reference *r = referenceOf(f);
+            if (!r || element.isNull())
+                continue;
+            const QDomElement e = child(element, XMLNameOfField(f, m_description.get()));
+            const QString value = GetElementText(e).trimmed();
+            if (e.isNull() || value.isEmpty())
+                continue;
+            const qint64 key = XMLNumberValue(m_description.get(), f, e, value).toLongLong();
+            if (!masterRowExists(r->table, key))
+                m_root.droppedReferences << QStringLiteral("%1 (%2): %3 %4")
+                                                .arg(cert.testNumber, welder.name,
+                                                     LangText(QString::fromUtf8(r->german),
+                                                              QString::fromUtf8(r->english)))
+                                                .arg(key);
+        }
+    };
+    check(wqry_certificate287, cert.element);
+    for (const QDomElement &piece : childElements(cert.element, QStringLiteral("TestValues")))
+        check(wqry_testvalues, piece);
 }
 
 // --- reading ---------------------------------------------------------------------------
@@ -455,6 +639,9 @@ void Tm_qs_xml_cert_dm::readCompany(const QDomElement &organization)
 {
     TCardFirm company;
     company.element = organization;
+    m_atWelder.clear();
+    m_atCertificate.clear();
+    m_atElement = organization;
     company.name = text(organization, QStringLiteral("Employer"));
     if (company.name.trimmed().compare(kNoCompany, Qt::CaseInsensitive) == 0) {
         company.state = cstNoCompany;
@@ -482,22 +669,57 @@ void Tm_qs_xml_cert_dm::readWelder(TCardFirm &company, const QDomElement &person
 {
     TCardWelder welder;
     welder.element = person;
-    welder.name =
-        (text(person, QStringLiteral("SurName")) + QLatin1Char(' ') + text(person, QStringLiteral("FirstName")))
-            .trimmed();
-    if (company.state & cstNew) {
+    const QString surname = text(person, QStringLiteral("SurName")).trimmed();
+    const QString firstName = text(person, QStringLiteral("FirstName")).trimmed();
+    const QDomElement birthElement = child(person, QStringLiteral("DateOfBirth"));
+    const QString birth = GetElementText(birthElement).trimmed();
+    welder.name = (surname + QLatin1Char(' ') + firstName).trimmed();
+    m_atWelder = welder.name;
+    m_atCertificate.clear();
+    m_atElement = person;
+    TDateTime birthDate = 0;
+    if (!birth.isEmpty() && !StrToDateISO(birth, birthDate, false))
+        throw EXMLValueError(LangText(QStringLiteral("Der Wert \"%1\" für geburtsdatum ist kein Datum."),
+                                      QStringLiteral("The value \"%1\" for geburtsdatum is not a date."))
+                                 .arg(birth.left(40)),
+                             birthElement);
+    if (surname.isEmpty()) {
+        // Without a surname nobody can be told apart: never matched, never written.
+        welder.state = cstNew | cstAmbiguous;
+        welder.doubt = cwdNoSurname;
+    } else if (company.state & cstNew) {
         welder.state = cstNew; // a new company has no welders yet
     } else {
-        QString cond;
-        BuildXMLKeyCondition(m_description.get(), wqry_person, person, cond);
-        const QString where = CombineConditions(SQLCondInt(company.firma_id, QStringLiteral("firma_id")), cond);
-        int key = 0;
-        if (!cond.isEmpty() && existsKey(QStringLiteral("SELECT schweisser_id FROM kv.qs_persn WHERE ") + where, key)) {
-            welder.state = cstFound;
-            welder.schweisser_id = key;
-            m_root.found |= cffWelder;
-        } else {
+        // The surname, and the first name and birth date where the file has them.
+        QString where = CombineConditions(SQLCondInt(company.firma_id, QStringLiteral("firma_id")),
+                                          SQLCondStr(surname, QStringLiteral("nachname")));
+        if (!firstName.isEmpty())
+            where = CombineConditions(where, SQLCondStr(firstName, QStringLiteral("vorname")));
+        if (!birth.isEmpty())
+            where = CombineConditions(where, SQLCondDateTime(QStringLiteral("geburtsdatum"), birthDate));
+        QList<int> keys;
+        TDataSet *rows = nullptr;
+        if (OpenNewQuery(rows, this,
+                         QStringLiteral("SELECT schweisser_id FROM kv.qs_persn WHERE ") + where
+                             + QStringLiteral(" ORDER BY schweisser_id"),
+                         nullptr, kooReraise)) {
+            std::unique_ptr<TDataSet> owned(rows);
+            TField *f = rows->FieldByName(QStringLiteral("schweisser_id"));
+            for (rows->First(); !rows->Eof(); rows->Next())
+                keys << f->AsInteger();
+        }
+        const bool surnameOnly = firstName.isEmpty() && birth.isEmpty();
+        if (keys.isEmpty()) {
             welder.state = cstNew;
+        } else if (keys.size() > 1 || surnameOnly) {
+            // The user says whether this is a new welder; none of them is guessed.
+            welder.state = cstNew | cstAmbiguous;
+            welder.doubt = keys.size() > 1 ? cwdSeveral : cwdSurnameOnly;
+            welder.candidates = int(keys.size());
+        } else {
+            welder.state = cstFound;
+            welder.schweisser_id = keys.first();
+            m_root.found |= cffWelder;
         }
     }
     company.welders.push_back(welder);
@@ -513,6 +735,8 @@ void Tm_qs_xml_cert_dm::readCertificate(TCardWelder &welder, const QDomElement &
     cert.element = certificate;
     cert.testNumber = text(certificate, QStringLiteral("TestNumber"));
     cert.standard = text(certificate, QStringLiteral("Standard"));
+    m_atCertificate = cert.testNumber;
+    m_atElement = certificate;
     const bool typed = certificate.hasAttribute(QStringLiteral("vorlane:type"));
     if (typed)
         cert.certType = certificate.attribute(QStringLiteral("vorlane:type")).trimmed();
@@ -577,7 +801,10 @@ void Tm_qs_xml_cert_dm::readCertificate(TCardWelder &welder, const QDomElement &
             }
         }
     }
+    if (cert.state & cstNew)
+        listDroppedReferences(welder, cert);
     welder.certificates.push_back(cert);
+    step();
 }
 
 // --- applying ---------------------------------------------------------------------------
@@ -622,7 +849,7 @@ void Tm_qs_xml_cert_dm::applyCompany(TCardFirm &company)
         if (company.action & cacInsert) {
             QStringList columns;
             QVariantList values;
-            if (!BuildXMLInsertValues(m_description.get(), wqry_organization, company.element, widthChecked(), columns,
+            if (!BuildXMLInsertValues(m_description.get(), wqry_organization, company.element, checked(), columns,
                                       values))
                 return; // nothing to write: the company and its welders are skipped
             company.firma_id = nextKey(QStringLiteral("kv.qs_firma"));
@@ -644,11 +871,16 @@ void Tm_qs_xml_cert_dm::applyWelder(TCardFirm &company, TCardWelder &welder)
         if (welder.element.isNull())
             notFound(QStringLiteral("Person"));
     }
-    // A welder under a company that was to be inserted but was not has no company to go to.
-    if ((company.state & cstNew) && !(company.state & cstInserted)) {
+    m_atWelder = welder.name;
+    m_atCertificate.clear();
+    m_atElement = welder.element;
+    // Without a surname a welder cannot be told apart from others: never written.
+    if (welder.doubt == cwdNoSurname) {
         welder.action = cacNothing;
-        for (TCardCertificate &c : welder.certificates)
+        for (TCardCertificate &c : welder.certificates) {
             c.action = cacNothing;
+            step();
+        }
         return;
     }
     if (welder.action & cacUpdate) {
@@ -661,7 +893,7 @@ void Tm_qs_xml_cert_dm::applyWelder(TCardFirm &company, TCardWelder &welder)
     if (welder.action & cacInsert) {
         QStringList columns;
         QVariantList values;
-        if (!BuildXMLInsertValues(m_description.get(), wqry_person, welder.element, widthChecked(), columns, values))
+        if (!BuildXMLInsertValues(m_description.get(), wqry_person, welder.element, checked(), columns, values))
             return;
         welder.schweisser_id = nextKey(QStringLiteral("kv.qs_persn"));
         const QDomElement first = child(welder.element, QStringLiteral("Qualification\\Welding\\Certificate287"));
@@ -679,7 +911,9 @@ void Tm_qs_xml_cert_dm::applyWelder(TCardFirm &company, TCardWelder &welder)
         addText("legitimationart", text(first, QStringLiteral("MethodIdentification")), 30);
         if (child(welder.element, QStringLiteral("vorlane:schweisser_nr")).isNull())
             addText("schweisser_nr", text(first, QStringLiteral("Stamp")), 10);
-        if (!(company.state & cstNoCompany))
+        // A new company that was not written leaves its welder without company.
+        if (!(company.state & cstNoCompany) && company.firma_id != 0
+            && !((company.state & cstNew) && !(company.state & cstInserted)))
             addColumn(columns, values, QStringLiteral("firma_id"), company.firma_id);
         columns.prepend(QStringLiteral("schweisser_id"));
         values.prepend(welder.schweisser_id);
@@ -703,6 +937,10 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
         if (cert.element.isNull())
             notFound(QStringLiteral("Certificate287 ") + cert.testNumber);
     }
+    m_atWelder = welder.name;
+    m_atCertificate = cert.testNumber;
+    m_atElement = cert.element;
+    step();
     if (cert.action & cacUpdate) {
         AddImportedCertType(m_root, cert);
         return;
@@ -759,7 +997,7 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
     };
     QStringList columns;
     QVariantList values;
-    if (!BuildXMLInsertValues(m_description.get(), wqry_certificate287, e, widthChecked(certificateSource), columns,
+    if (!BuildXMLInsertValues(m_description.get(), wqry_certificate287, e, checked(certificateSource), columns,
                               values))
         return;
     cert.zeugnis_id = nextKey(QStringLiteral("kv.qs_z_287"));
@@ -787,7 +1025,7 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
         ++n;
         QStringList pc;
         QVariantList pv;
-        BuildXMLInsertValues(m_description.get(), wqry_testvalues, piece, widthChecked(), pc, pv);
+        BuildXMLInsertValues(m_description.get(), wqry_testvalues, piece, checked(), pc, pv);
         const QDomElement range = piece.firstChildElement(QStringLiteral("QualifiedRange"));
         if (!range.isNull()) {
             // The Min/Max elements, where given, stand for the plain lower bounds.
@@ -807,7 +1045,7 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
             };
             QStringList rc;
             QVariantList rv;
-            if (BuildXMLInsertValues(m_description.get(), wqry_qualifiedrange, range, widthChecked(rangeSource), rc,
+            if (BuildXMLInsertValues(m_description.get(), wqry_qualifiedrange, range, checked(rangeSource), rc,
                                      rv)) {
                 pv += rv;
                 pc += rc;
@@ -816,17 +1054,12 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
                                                          {"QPipeDiameter\\Min", "gb_durchm_von"},
                                                          {"QPipeDiameter\\Max", "gb_durchm_bis"}};
                 for (const auto &b : kBounds) {
-                    QString v;
-                    if (!ReadXMLPath(range, QLatin1String(b[0]), v) || v.trimmed().isEmpty())
+                    const QDomElement bound = child(range, QLatin1String(b[0]));
+                    const QString v = GetElementText(bound);
+                    if (bound.isNull() || v.trimmed().isEmpty())
                         continue;
-                    v = v.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-                    bool ok = false;
-                    const double d = v.toDouble(&ok);
-                    if (!ok || !qIsFinite(d))
-                        throw EConvertError(LangText(QStringLiteral("Der Wert \"%1\" für %2 ist keine Zahl."),
-                                                     QStringLiteral("The value \"%1\" for %2 is not a number."))
-                                                .arg(v.left(40), QLatin1String(b[1])));
-                    addColumn(pc, pv, QLatin1String(b[1]), d);
+                    const TField *f = wqry_qualifiedrange->FieldByName(QLatin1String(b[1]));
+                    addColumn(pc, pv, QLatin1String(b[1]), dimensionValue(m_description.get(), f, bound, v));
                 }
             }
         }
@@ -864,8 +1097,8 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
         const char *table;
         const char *key;
     } prolongations[] = {
-        {"ProlongationEmployer", wqry_prolongationemployer, widthChecked(), "kv.qs_z_tat", "taetigkeit_id"},
-        {"ProlongationAuthority", wqry_prolongationauthority, widthChecked(titleAsNumber), "kv.qs_z_vrl",
+        {"ProlongationEmployer", wqry_prolongationemployer, checked(), "kv.qs_z_tat", "taetigkeit_id"},
+        {"ProlongationAuthority", wqry_prolongationauthority, checked(titleAsNumber), "kv.qs_z_vrl",
          "verlaeng_id"},
     };
     for (const auto &kind : prolongations)

@@ -9,10 +9,21 @@
 // What element goes into which column is carried by the persistent fields
 // of the description queries below (never opened), read by the generic XML
 // import routines. The whole apply step runs in one write transaction: a
-// failure anywhere leaves the database as it was and is reported.
+// failure anywhere leaves the database as it was and is reported in one plain
+// message that says what was refused, where (welder, test number, line), and
+// that nothing was imported.
+//
+// A welder of the file is matched on his surname (which he must have), first
+// name and birth date where the file gives them; when more than one welder of
+// the company matches, or the file gives only the surname of one, the node is
+// ambiguous and waits for the user's choice. References to materials and
+// filler metals are stored only where the master data has the row; the
+// others are stored empty and listed in the dialog before anything is written.
+#include "comXML/utlXMLImport.h"
 #include "welding/qualification/u_tuv_cert_def.h"
 
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -26,6 +37,7 @@ class TXMLDocClass;
 class QWidget;
 
 class TBoundInserts;
+class IKvcProgress;
 
 class Tm_qs_xml_cert_dm : public QObject
 {
@@ -72,6 +84,19 @@ private:
     // The next key of a table during the apply step, and the key table brought up to them.
     int nextKey(const QString &table);
     void storeLastKeys();
+    // The value source of every insert: widths, dimensions and references to
+    // master data are checked; further answers may come from `more`.
+    TXMLTypedValueSource checked(const TXMLTypedValueSource &more = {});
+    // Whether the master data has the row (table 0 materials, 1 filler metals).
+    bool masterRowExists(int table, qint64 key);
+    void listDroppedReferences(const TCardWelder &welder, const TCardCertificate &certificate);
+    // The message of a refused file: what, where, and that nothing was imported.
+    QString failureMessage(const QString &what, const QDomElement &where) const;
+    // One certificate read or written: the progress moves on.
+    void step();
+    void startProgress();
+    // The shared lookups that show what the import wrote are read again.
+    void refreshLookups();
 
     TCardXMLImport &m_root;
     bool m_applyOnly;
@@ -81,6 +106,15 @@ private:
     QHash<QString, int> m_lastKeys;
     // The apply step's inserts while it runs.
     TBoundInserts *m_inserts = nullptr;
+    QString m_fileName;
+    // Where the import is, for the message of a refused value.
+    QString m_atWelder, m_atCertificate;
+    QDomElement m_atElement;
+    // The keys of the master data (materials, filler metals), read once.
+    QSet<qint64> m_masterKeys[2];
+    bool m_masterKeysRead[2] = {false, false};
+    std::unique_ptr<IKvcProgress> m_progress;
+    int m_steps = 0, m_done = 0;
 };
 
 // Imports the given file, or one the user chooses when the name is empty.

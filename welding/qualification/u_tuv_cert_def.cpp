@@ -64,11 +64,13 @@ void InitImportActions(TCardXMLImport &root)
         else
             c.action = cacNothing;
         for (TCardWelder &w : c.welders) {
-            w.action = defaultBelow(root.options, c, w.state);
+            // An ambiguous welder waits for the user's choice, and so do his certificates.
+            const bool ambiguous = w.state & cstAmbiguous;
+            w.action = ambiguous ? cacNothing : defaultBelow(root.options, c, w.state);
             for (TCardCertificate &z : w.certificates) {
                 if (!root.requestedType.isEmpty() && root.requestedType.compare(z.certType, Qt::CaseInsensitive) != 0)
                     z.state |= cstOtherType;
-                z.action = defaultBelow(root.options, c, z.state);
+                z.action = ambiguous ? cacNothing : defaultBelow(root.options, c, z.state);
             }
         }
     }
@@ -109,39 +111,67 @@ bool ToggleCompanyAction(quint8 options, TCardFirm &company)
         return true;
     }
     if (IsToInsert(company.state)) {
-        if (company.action & cacInsert)
+        if (company.action & cacInsert) {
+            // Its new welders and their certificates have no company to go to.
             company.action &= quint8(~cacInsert);
-        else if (!(options & ciNoImportIntoNewCompany))
+            for (TCardWelder &w : company.welders) {
+                if (IsToInsert(w.state))
+                    w.action &= quint8(~cacInsert);
+                for (TCardCertificate &z : w.certificates)
+                    if (IsToInsert(w.state) || w.schweisser_id == 0)
+                        z.action &= quint8(~cacInsert);
+            }
+        } else if (!(options & ciNoImportIntoNewCompany)) {
             company.action |= cacInsert;
+        }
         return true;
     }
     return false;
 }
 
-bool ToggleWelderAction(quint8 options, const TCardFirm &company, TCardWelder &welder)
+bool ToggleWelderAction(quint8 options, TCardFirm &company, TCardWelder &welder)
 {
     if (IsToUpdate(welder.state)) {
         welder.action ^= cacUpdate;
         return true;
     }
     if (IsToInsert(welder.state)) {
-        if (welder.action & cacInsert)
+        if (welder.action & cacInsert) {
             welder.action &= quint8(~cacInsert);
-        else if (mayChooseInsert(options, company))
+            for (TCardCertificate &z : welder.certificates)
+                z.action &= quint8(~cacInsert);
+        } else if (welder.doubt != cwdNoSurname && mayChooseInsert(options, company)) {
+            // Chosen with his certificates (those of an ambiguous one waited for this).
             welder.action |= cacInsert;
+            for (TCardCertificate &z : welder.certificates)
+                if (IsToInsert(z.state))
+                    z.action |= cacInsert;
+            if (IsToInsert(company.state) && !companyIsNone(company) && !(company.action & cacInsert))
+                company.action |= cacInsert;
+        }
         return true;
     }
     return false;
 }
 
-bool ToggleCertificateAction(quint8 options, const TCardFirm &company, TCardCertificate &certificate)
+bool ToggleCertificateAction(quint8 options, TCardFirm &company, TCardWelder &welder, TCardCertificate &certificate)
 {
     if (!IsToInsert(certificate.state) || IsToUpdate(certificate.state))
         return false;
-    if (certificate.action & cacInsert)
+    if (certificate.action & cacInsert) {
         certificate.action &= quint8(~cacInsert);
-    else if (mayChooseInsert(options, company))
+    } else if (mayChooseInsert(options, company)) {
+        // A certificate of a welder that is not written has nowhere to go:
+        // the welder (and his new company) are chosen with it.
+        if (IsToInsert(welder.state) && !(welder.action & cacInsert)) {
+            if (welder.doubt == cwdNoSurname)
+                return false;
+            welder.action |= cacInsert;
+            if (IsToInsert(company.state) && !companyIsNone(company))
+                company.action |= cacInsert;
+        }
         certificate.action |= cacInsert;
+    }
     return true;
 }
 

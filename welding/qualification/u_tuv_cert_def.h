@@ -19,6 +19,14 @@ enum : quint8 {
     cstUpdated = 16,   // updated by this import
     cstNoCompany = 32, // company "ohne Angabe" (companies only)
     cstOtherType = 64, // certificate of another type than the requested one
+    cstAmbiguous = 128, // welders only: the file does not tell which welder of the company is meant
+};
+// Why a welder is ambiguous.
+enum : quint8 {
+    cwdNone = 0,
+    cwdSeveral = 1,     // more than one welder of the company matches
+    cwdSurnameOnly = 2, // a welder of the company has the surname, and the file gives nothing more
+    cwdNoSurname = 3,   // the file gives no surname: the welder cannot be matched or written
 };
 // Actions.
 enum : quint8 { cacNothing = 0, cacNoCompany = 1, cacInsert = 2, cacUpdate = 4 };
@@ -46,6 +54,9 @@ struct TCardWelder
     QDomElement element;
     std::vector<TCardCertificate> certificates;
     quint8 action = cacNothing;
+    // With cstAmbiguous: why, and how many welders of the company match.
+    quint8 doubt = cwdNone;
+    int candidates = 0;
 };
 
 struct TCardFirm
@@ -68,6 +79,9 @@ struct TCardXMLImport
     QStringList importedTypes;
     bool companyInserted = false;
     bool welderInserted = false;
+    // The references of the file to master data that the database does not
+    // have, one line each ("P-100 (Maier Jörg): Werkstoff 17"): stored empty.
+    QStringList droppedReferences;
 };
 
 // Derived states: new and not yet inserted; exists and not yet updated.
@@ -86,10 +100,14 @@ void AddImportedCertType(TCardXMLImport &root, const TCardCertificate &certifica
 
 // Whether the options let a new welder or certificate under this company be chosen.
 bool MayInsertBelow(quint8 options, const TCardFirm &company);
-// The double-click rules: switch the node's action; True when the node was reached.
+// The double-click rules: switch the node's action; True when the node was
+// reached. What is written stays whole: a company or welder that is not to
+// be inserted takes the inserts below it along, and a certificate or welder
+// chosen below a new one that is not chosen chooses it too. A welder without
+// a surname cannot be chosen, nor his certificates.
 bool ToggleCompanyAction(quint8 options, TCardFirm &company);
-bool ToggleWelderAction(quint8 options, const TCardFirm &company, TCardWelder &welder);
-bool ToggleCertificateAction(quint8 options, const TCardFirm &company, TCardCertificate &certificate);
+bool ToggleWelderAction(quint8 options, TCardFirm &company, TCardWelder &welder);
+bool ToggleCertificateAction(quint8 options, TCardFirm &company, TCardWelder &welder, TCardCertificate &certificate);
 
 // The import button's caption and whether it is enabled, from the summary's
 // second byte and whether one of the option boxes is ticked.
