@@ -306,8 +306,15 @@ bool ParseXMLDocument(const QByteArray &data, QDomDocument &document, QString *e
     };
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token != QXmlStreamReader::Characters)
+        if (token != QXmlStreamReader::Characters) {
+            // Layout whitespace before a child element, or before the end of
+            // an element that has one, is dropped before it becomes a node.
+            if (!pending.isEmpty() && isWhitespaceText(pending)
+                && (token == QXmlStreamReader::StartElement
+                    || (token == QXmlStreamReader::EndElement && !current.firstChildElement().isNull())))
+                pending.clear();
             flushText();
+        }
         switch (token) {
         case QXmlStreamReader::StartElement: {
             // No file of this program nests nearly as deep; building a far

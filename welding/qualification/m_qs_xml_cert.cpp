@@ -270,12 +270,12 @@ const Reference kReferences[] = {
     {"szw_1", 1, "Schweißzusatz", "Filler metal"},
     {"szw_2", 1, "Schweißzusatz", "Filler metal"},
 };
-const Reference *referenceOf(const TField *f)
+int referenceIndex(const TField *f)
 {
-    for (const Reference &r : kReferences)
-        if (f->FieldName() == QLatin1String(r.column))
-            return &r;
-    return nullptr;
+    for (int i = 0; i < int(std::size(kReferences)); ++i)
+        if (f->FieldName() == QLatin1String(kReferences[i].column))
+            return i;
+    return -1;
 }
 
 // The database the framework's default connection reaches.
@@ -384,6 +384,11 @@ Tm_qs_xml_cert_dm::Tm_qs_xml_cert_dm(QObject *owner, TCardXMLImport &root, bool 
     wqry_qs_gas = describe(this, "wqry_qs_gas", kGas);
     wqry_qs_pulvr = describe(this, "wqry_qs_pulvr", kFlux);
     wqry_qs_blatt = describe(this, "wqry_qs_blatt", kStandard);
+    // The reference columns, found once: every insert asks for every field.
+    for (TDataSet *description : {wqry_certificate287, wqry_testvalues})
+        for (TField *f : *description->Fields())
+            if (const int i = referenceIndex(f); i >= 0)
+                m_references.insert(f, i);
 }
 
 Tm_qs_xml_cert_dm::~Tm_qs_xml_cert_dm() = default;
@@ -589,7 +594,8 @@ TXMLTypedValueSource Tm_qs_xml_cert_dm::checked(const TXMLTypedValueSource &more
         if (more && more(f, e, value))
             return true;
         const QString text = GetElementText(e);
-        if (const Reference *r = referenceOf(f)) {
+        if (const auto it = m_references.constFind(f); it != m_references.constEnd()) {
+            const Reference *r = &kReferences[it.value()];
             // A reference the master data lacks is stored empty (the dialog listed it).
             if (text.trimmed().isEmpty())
                 return true;
@@ -612,9 +618,10 @@ void Tm_qs_xml_cert_dm::listDroppedReferences(const TCardWelder &welder, const T
 {
     const auto check = [&](TDataSet *description, const QDomElement &element) {
         for (TField *f : *description->Fields()) {
-            const Reference *r = referenceOf(f);
-            if (!r || element.isNull())
+            const auto it = m_references.constFind(f);
+            if (it == m_references.constEnd() || element.isNull())
                 continue;
+            const Reference *r = &kReferences[it.value()];
             const QDomElement e = child(element, XMLNameOfField(f, m_description.get()));
             const QString value = GetElementText(e).trimmed();
             if (e.isNull() || value.isEmpty())

@@ -113,6 +113,8 @@ private:
     // The keys of the master data (materials, filler metals), read once.
     QSet<qint64> m_masterKeys[2];
     bool m_masterKeysRead[2] = {false, false};
+    // The fields that refer to master data, with their place in the list of references.
+    QHash<const TField *, int> m_references;
     std::unique_ptr<IKvcProgress> m_progress;
     int m_steps = 0, m_done = 0;
 };
