@@ -179,11 +179,16 @@ void Td_mr_cert_import_dlg::SetupTree()
 
     QTreeWidget *tv = ui->tv_certs;
     tv->clear();
+    // The branches are built apart and handed to the view at once: a file of
+    // thousands of certificates would otherwise tell the view of each node.
+    QList<QTreeWidgetItem *> companies;
+    QList<QTreeWidgetItem *> expanded;
     for (int c = 0; c < int(m_root.companies.size()); ++c) {
         const TCardFirm &company = m_root.companies[size_t(c)];
-        auto *ci = new QTreeWidgetItem(tv, {company.name});
+        auto *ci = new QTreeWidgetItem(QStringList{company.name});
         ci->setData(0, kKindRole, kCompany);
         ci->setData(0, kCompanyRole, c);
+        companies << ci;
         bool expandCompany = false;
         for (int w = 0; w < int(company.welders.size()); ++w) {
             const TCardWelder &welder = company.welders[size_t(w)];
@@ -208,11 +213,16 @@ void Td_mr_cert_import_dlg::SetupTree()
                 updateNode(zi);
             }
             updateNode(wi);
-            wi->setExpanded(expandWelder);
+            if (expandWelder)
+                expanded << wi;
         }
         updateNode(ci);
-        ci->setExpanded(expandCompany);
+        if (expandCompany)
+            expanded << ci;
     }
+    tv->addTopLevelItems(companies);
+    for (QTreeWidgetItem *item : expanded)
+        item->setExpanded(true);
     tv->sortItems(0, Qt::AscendingOrder);
     // References to master data the database lacks are said before anything is written.
     ui->lb_dropped->clear();

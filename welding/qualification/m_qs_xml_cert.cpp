@@ -290,18 +290,24 @@ JetDatabase &importDatabase()
     return connection->Engine();
 }
 
-QString text(const QDomElement &element, const QString &path)
-{
-    QString value;
-    ReadXMLPath(element, path, value);
-    return value;
-}
-
+// The element of a path of plain child names ("Qualification\\Welding"): every
+// path of the format is one, and looking them up is most of reading a
+// certificate, so they are walked here without the path syntax's selectors.
 QDomElement child(const QDomElement &element, const QString &path)
 {
-    QDomElement result;
-    FindXMLPath(element, path, result, QLatin1Char('\\'), false);
-    return result;
+    QDomElement current = element;
+    for (const QStringView name : QStringView(path).tokenize(QLatin1Char('\\'))) {
+        if (current.isNull())
+            break;
+        current = current.firstChildElement(name.toString());
+    }
+    return current;
+}
+
+QString text(const QDomElement &element, const QString &path)
+{
+    const QDomElement found = child(element, path);
+    return found.isNull() ? QString() : GetElementText(found);
 }
 
 QList<QDomElement> childElements(const QDomElement &parent, const QString &name)
@@ -347,17 +353,23 @@ public:
     explicit TBoundInserts(JetDatabase &db) : m_db(db) {}
     void run(const QString &table, const QStringList &columns, const QVariantList &values)
     {
-        QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(','))
-                      + QStringLiteral(") VALUES (");
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            sql += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-        sql += QLatin1Char(')');
-        auto it = m_statements.find(sql);
-        if (it == m_statements.end())
-            it = m_statements.emplace(sql, m_db.prepare(sql)).first;
+        // Found again by the table and its columns: most rows of a file share a few shapes.
+        m_key = table;
+        for (const QString &column : columns) {
+            m_key += QLatin1Char(',');
+            m_key += column;
+        }
+        auto it = m_statements.find(m_key);
+        if (it == m_statements.end()) {
+            QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")
+                          + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (");
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                sql += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+            sql += QLatin1Char(')');
+            it = m_statements.emplace(m_key, m_db.prepare(sql)).first;
+        }
         JetStatement &st = it->second;
         st.reset();
-        st.clearBindings();
         for (qsizetype i = 0; i < values.size(); ++i)
             st.bindValue(int(i), values.at(i));
         st.execute();
@@ -365,6 +377,7 @@ public:
 
 private:
     JetDatabase &m_db;
+    QString m_key;
     std::unordered_map<QString, JetStatement> m_statements;
 };
 
