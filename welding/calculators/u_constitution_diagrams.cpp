@@ -30,26 +30,22 @@ int degrees(double y, double x)
 // the dot of the actual analysis when it lies inside.
 void paintBoxAndDot(IkvcCanvas &c, const TDiagramEquivalents &v, const TDiagramRange &r)
 {
+    // A side of the box (parallel to an axis) only where it is inside.
+    auto side = [&c, &r](double x1, double y1, double x2, double y2) {
+        if ((x1 == x2 && (x1 < r.xMin || x1 > r.xMax)) || (y1 == y2 && (y1 < r.yMin || y1 > r.yMax)))
+            return;
+        const double cx1 = std::clamp(x1, r.xMin, r.xMax), cx2 = std::clamp(x2, r.xMin, r.xMax);
+        const double cy1 = std::clamp(y1, r.yMin, r.yMax), cy2 = std::clamp(y2, r.yMin, r.yMax);
+        const bool clipped = cx1 != x1 || cx2 != x2 || cy1 != y1 || cy2 != y2;
+        if (clipped && cx1 == cx2 && cy1 == cy2)
+            return; // wholly outside
+        c.DrawLine(clRed, 2, cx1, cy1, cx2, cy2);
+    };
     if (v.CrMin >= 0 && v.NiMin >= 0 && v.CrMax >= 0 && v.NiMax >= 0) {
-        const double x1 = std::min(v.CrMin, v.CrMax), x2 = std::max(v.CrMin, v.CrMax);
-        const double y1 = std::min(v.NiMin, v.NiMax), y2 = std::max(v.NiMin, v.NiMax);
-        const double left = std::max(x1, r.xMin), right = std::min(x2, r.xMax);
-        const double bottom = std::max(y1, r.yMin), top = std::min(y2, r.yMax);
-        if (left <= right && bottom <= top) {
-            // The four sides in their drawing order, each only where it is inside.
-            if (v.NiMin >= r.yMin && v.NiMin <= r.yMax)
-                c.DrawLine(clRed, 2, v.CrMin < v.CrMax ? left : right, v.NiMin, v.CrMin < v.CrMax ? right : left,
-                           v.NiMin);
-            if (v.CrMax >= r.xMin && v.CrMax <= r.xMax)
-                c.DrawLine(clRed, 2, v.CrMax, v.NiMin < v.NiMax ? bottom : top, v.CrMax,
-                           v.NiMin < v.NiMax ? top : bottom);
-            if (v.NiMax >= r.yMin && v.NiMax <= r.yMax)
-                c.DrawLine(clRed, 2, v.CrMin < v.CrMax ? right : left, v.NiMax, v.CrMin < v.CrMax ? left : right,
-                           v.NiMax);
-            if (v.CrMin >= r.xMin && v.CrMin <= r.xMax)
-                c.DrawLine(clRed, 2, v.CrMin, v.NiMin < v.NiMax ? top : bottom, v.CrMin,
-                           v.NiMin < v.NiMax ? bottom : top);
-        }
+        side(v.CrMin, v.NiMin, v.CrMax, v.NiMin);
+        side(v.CrMax, v.NiMin, v.CrMax, v.NiMax);
+        side(v.CrMax, v.NiMax, v.CrMin, v.NiMax);
+        side(v.CrMin, v.NiMax, v.CrMin, v.NiMin);
     }
     if (v.CrAct >= 0 && v.NiAct >= 0 && r.Holds(v.CrAct, v.NiAct))
         c.DrawDot(clGreen, v.CrAct, v.NiAct);
