@@ -87,6 +87,7 @@ void Tcalc_form::fcButtonGroup2Change(int position)
     if (position < 0 || position >= 11)
         return;
     FGroup = GroupOfButton[position];
+    FPosition = position;
     SetupGroup(FGroup, position);
     updateButtonFonts();
 }
@@ -104,8 +105,7 @@ void Tcalc_form::updateButtonFonts()
 void Tcalc_form::SetupGroup(int group, int picture)
 {
     ui->ImHeder->setPixmap(CalcGroupPicture(GroupOfButton[qBound(0, picture, 10)]));
-    if (auto *b = findChild<QToolButton *>(QStringLiteral("but%1").arg(picture + 1)))
-        ui->RxTitle->setText(b->text());
+    showTitle(picture);
     // Hiding a field with the focus would hand the focus to another field and
     // make that one the driving field: the focus goes to the group's button.
     const QScopedValueRollback<bool> setup(m_settingUp, true);
@@ -139,6 +139,19 @@ void Tcalc_form::SetupGroup(int group, int picture)
         ui->Bevel3->show();
     }
     Recalculate(group, FSourceField);
+}
+
+void Tcalc_form::showTitle(int position)
+{
+    if (auto *b = findChild<QToolButton *>(QStringLiteral("but%1").arg(position + 1)))
+        ui->RxTitle->setText(b->text());
+}
+
+void Tcalc_form::SetLanguage(quint16 language)
+{
+    TkvcEachForm::SetLanguage(language);
+    if (ui)
+        showTitle(FPosition);
 }
 
 void Tcalc_form::Recalculate(int group, int source)

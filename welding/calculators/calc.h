@@ -35,6 +35,9 @@ public:
 
     std::unique_ptr<Ui::Tcalc_form> ui;
 
+    // Translates the window; the title follows the translated button.
+    void SetLanguage(quint16 language) override;
+
 protected:
     void LoadResource() override;
     void FormCreate() override;
@@ -44,8 +47,10 @@ protected:
 private:
     void fcButtonGroup2Change(int position);
     void updateButtonFonts();
+    void showTitle(int position);
 
     int FGroup = 0;
+    int FPosition = 0; // the button that is down
     int FSourceField = 0;
     bool m_recalculating = false;
     bool m_settingUp = false;

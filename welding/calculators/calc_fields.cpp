@@ -28,19 +28,21 @@ bool CalcFieldMarked(const QLineEdit *edit)
     return edit && edit->property("calcMarked").toBool();
 }
 
-bool CalcReadInputField(QLineEdit *edit, double &value, const TFormatSettings &fs)
+bool CalcReadField(QLineEdit *edit, double &value, const TCalcRange &range, const TFormatSettings &fs)
 {
     value = 0;
-    if (edit->text().isEmpty()) {
-        edit->setText(QStringLiteral("0"));
-        CalcMarkField(edit, false);
-        return true;
-    }
-    const bool ok = CalcReadNumber(edit->text(), value, fs);
+    const bool ok = CalcReadNumber(edit->text(), value, fs) && range.Holds(value);
     if (!ok)
         value = 0;
     CalcMarkField(edit, !ok);
     return ok;
+}
+
+bool CalcReadInputField(QLineEdit *edit, double &value, const TFormatSettings &fs, const TCalcRange &range)
+{
+    if (edit->text().isEmpty())
+        edit->setText(QStringLiteral("0"));
+    return CalcReadField(edit, value, range, fs);
 }
 
 void CalcLoadStoredText(const QString &key, const QString &ident, QLineEdit *edit, const TFormatSettings &fs)

@@ -6,6 +6,7 @@
 #include "platform/vcl/SysUtils.h"
 
 #include <QString>
+#include <limits>
 
 class QAbstractSpinBox;
 class QCloseEvent;
@@ -13,13 +14,41 @@ class TForm;
 class QDoubleSpinBox;
 class QLineEdit;
 
-// Marks a field red (a text that is no number) or back in the normal colour.
+// The values a field's quantity can take: from `min` up to `max`, `max`
+// itself only when `maxIncluded`. A value outside is as unreadable as a text
+// that is no number.
+struct TCalcRange
+{
+    double min = -std::numeric_limits<double>::max();
+    double max = std::numeric_limits<double>::max();
+    bool maxIncluded = true;
+    bool Holds(double v) const { return v >= min && (maxIncluded ? v <= max : v < max); }
+};
+// Any finite number.
+inline constexpr TCalcRange kCalcAnyNumber{};
+// A length, gap, height, thickness, mass, count or scale.
+inline constexpr TCalcRange kCalcLength{0, std::numeric_limits<double>::max(), true};
+// A content in per cent by mass.
+inline constexpr TCalcRange kCalcContent{0, 100, true};
+// An included angle in degrees: a groove closes at 180 degrees.
+inline constexpr TCalcRange kCalcOpeningAngle{0, 180, false};
+// The arc angle of a pipe bend in degrees, up to a full turn.
+inline constexpr TCalcRange kCalcArcAngle{0, 360, true};
+
+// Marks a field red (a text that is no number, or a number outside its
+// range) or back in the normal colour.
 void CalcMarkField(QLineEdit *edit, bool bad);
 bool CalcFieldMarked(const QLineEdit *edit);
 
-// An empty field becomes "0" and counts as 0; another text is read after the
-// settings; True and the normal colour when it is a number, else False and red.
-bool CalcReadInputField(QLineEdit *edit, double &value, const TFormatSettings &fs = TFormatSettings());
+// Reads a field as a number of its range after the settings: True and the
+// normal colour when it is one, else False, the field red and the value 0.
+// An empty field is no number.
+bool CalcReadField(QLineEdit *edit, double &value, const TCalcRange &range = kCalcAnyNumber,
+                   const TFormatSettings &fs = TFormatSettings());
+
+// The same, but an empty field becomes "0" first and is read as 0.
+bool CalcReadInputField(QLineEdit *edit, double &value, const TFormatSettings &fs = TFormatSettings(),
+                        const TCalcRange &range = kCalcAnyNumber);
 
 // Loads a stored text into a field: a number keeps its text as stored, a text
 // that is no number gives "0"; without a stored value (or an empty one) the

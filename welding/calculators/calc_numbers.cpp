@@ -15,7 +15,7 @@ QString formatDigits(long double value, int decimals, int significant, const TFo
     if (decimals > 18)
         decimals = 18;
     if (std::isnan(value) || std::isinf(value))
-        return QStringLiteral("0");
+        return QString(); // a value that is no number has no text
     const bool negative = value < 0;
     const long double magnitude = negative ? -value : value;
     char buffer[64];
@@ -89,7 +89,9 @@ QString CalcFormatFixedL(long double value, int decimals, const TFormatSettings 
 
 QString CalcFormatPlain(double value, const TFormatSettings &fs)
 {
-    if (value == 0 || std::isnan(value) || std::isinf(value))
+    if (std::isnan(value) || std::isinf(value))
+        return QString();
+    if (value == 0)
         return QStringLiteral("0");
     QString text = FloatToStr(value, fs);
     if (text == QLatin1String("-0"))
@@ -111,7 +113,7 @@ double CalcRoundHalfEven(double value, int decimals)
 bool CalcReadNumber(const QString &text, double &value, const TFormatSettings &fs)
 {
     double v = 0;
-    if (!TryStrToFloat(text, v, fs) || std::isnan(v))
+    if (!TryStrToFloat(text, v, fs) || !std::isfinite(v))
         return false;
     value = v;
     return true;

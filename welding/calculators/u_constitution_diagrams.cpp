@@ -5,6 +5,8 @@
 #include "common2/core/utlLocalize.h"
 #include "common2/diagram/kvcGraph.h"
 #include "platform/widgets/DBNavigator.h"
+#include "welding/calculators/calc_fields.h"
+#include "welding/calculators/calc_numbers.h"
 
 #include <QAction>
 #include <QLayout>
@@ -19,22 +21,33 @@
 
 namespace {
 
-const char *const kMarkedProperty = "kvcNoNumber";
-
 int degrees(double y, double x)
 {
     return int(std::lround(std::atan2(y, x) * 180.0 / std::numbers::pi));
 }
 
-void paintBoxAndDot(IkvcCanvas &c, const TDiagramEquivalents &v)
+// The box of minimum and maximum as far as it lies inside the diagram, and
+// the dot of the actual analysis when it lies inside.
+void paintBoxAndDot(IkvcCanvas &c, const TDiagramEquivalents &v, const TDiagramRange &r)
 {
+    // A side of the box (parallel to an axis) only where it is inside.
+    auto side = [&c, &r](double x1, double y1, double x2, double y2) {
+        if ((x1 == x2 && (x1 < r.xMin || x1 > r.xMax)) || (y1 == y2 && (y1 < r.yMin || y1 > r.yMax)))
+            return;
+        const double cx1 = std::clamp(x1, r.xMin, r.xMax), cx2 = std::clamp(x2, r.xMin, r.xMax);
+        const double cy1 = std::clamp(y1, r.yMin, r.yMax), cy2 = std::clamp(y2, r.yMin, r.yMax);
+        const bool clipped = cx1 != x1 || cx2 != x2 || cy1 != y1 || cy2 != y2;
+        if (clipped && cx1 == cx2 && cy1 == cy2)
+            return; // wholly outside
+        c.DrawLine(clRed, 2, cx1, cy1, cx2, cy2);
+    };
     if (v.CrMin >= 0 && v.NiMin >= 0 && v.CrMax >= 0 && v.NiMax >= 0) {
-        c.DrawLine(clRed, 2, v.CrMin, v.NiMin, v.CrMax, v.NiMin);
-        c.DrawLine(clRed, 2, v.CrMax, v.NiMin, v.CrMax, v.NiMax);
-        c.DrawLine(clRed, 2, v.CrMax, v.NiMax, v.CrMin, v.NiMax);
-        c.DrawLine(clRed, 2, v.CrMin, v.NiMax, v.CrMin, v.NiMin);
+        side(v.CrMin, v.NiMin, v.CrMax, v.NiMin);
+        side(v.CrMax, v.NiMin, v.CrMax, v.NiMax);
+        side(v.CrMax, v.NiMax, v.CrMin, v.NiMax);
+        side(v.CrMin, v.NiMax, v.CrMin, v.NiMin);
     }
-    if (v.CrAct >= 0 && v.NiAct >= 0)
+    if (v.CrAct >= 0 && v.NiAct >= 0 && r.Holds(v.CrAct, v.NiAct))
         c.DrawDot(clGreen, v.CrAct, v.NiAct);
 }
 
@@ -45,42 +58,9 @@ TFormatSettings DiagramFormatSettings()
     return TFormatSettings();
 }
 
-double ReadDiagramEdit(QLineEdit *edit)
-{
-    double value = 0;
-    const bool ok = TryStrToFloat(edit->text(), value, DiagramFormatSettings()) && std::isfinite(value);
-    if (!ok)
-        value = 0;
-    if (DiagramEditMarked(edit) == !ok)
-        return value;
-    edit->setProperty(kMarkedProperty, !ok);
-    if (ok) {
-        edit->setPalette(QPalette());
-    } else {
-        QPalette pal = edit->palette();
-        pal.setColor(QPalette::Base, QColor(0xFF, 0xB0, 0xB0));
-        pal.setColor(QPalette::Text, QColor(0x80, 0, 0));
-        edit->setPalette(pal);
-    }
-    return value;
-}
-
-bool DiagramEditMarked(const QLineEdit *edit)
-{
-    return edit->property(kMarkedProperty).toBool();
-}
-
-QString FormatDiagramNumber(double value, int decimals)
-{
-    if (std::fabs(value) < 0.5 * std::pow(10.0, -decimals))
-        value = 0; // no "-0,00"
-    QString text = QString::number(value, 'f', decimals);
-    return text.replace(QLatin1Char('.'), DiagramFormatSettings().DecimalSeparator);
-}
-
 QString DiagramDefaultText(const TDiagramDefault &d)
 {
-    return FormatDiagramNumber(d.value, d.decimals);
+    return CalcFormatFixed(d.value, d.decimals, DiagramFormatSettings());
 }
 
 double SchaefflerNickelEquivalent(const TDiagramAnalysis &a)
@@ -148,7 +128,7 @@ void PaintSchaefflerDiagram(IkvcCanvas &c, const TDiagramEquivalents &v)
     for (const auto &f : fields)
         c.DrawText(LangText(QString::fromUtf8(f.de), QString::fromUtf8(f.en)), clTeal, f.x, f.y, true, f.angle, 0);
 
-    paintBoxAndDot(c, v);
+    paintBoxAndDot(c, v, kSchaefflerRange);
 }
 
 void PaintDeLongDiagram(IkvcCanvas &c, const TDiagramEquivalents &v)
@@ -208,7 +188,7 @@ void PaintDeLongDiagram(IkvcCanvas &c, const TDiagramEquivalents &v)
         c.DrawText(LangText(QString::fromUtf8(f.de), QString::fromUtf8(f.en)), clTeal, f.x, f.y, f.transparent, f.angle,
                    f.flags);
 
-    paintBoxAndDot(c, v);
+    paintBoxAndDot(c, v, kDeLongRange);
 }
 
 // --- the windows' shared parts ---------------------------------------------------------------------------
@@ -268,13 +248,46 @@ TDiagramEquivalents DiagramEquivalents(const TDiagramAnalysis (&columns)[3], TDi
     return v;
 }
 
+TDiagramEquivalents ReadDiagramEquivalents(const TDiagramEntry &entry, double TDiagramAnalysis::*eighth,
+                                           TDiagramEquivalentFormula nickel, TDiagramEquivalentFormula chromium)
+{
+    double TDiagramAnalysis::*const fields[8] = {
+        &TDiagramAnalysis::C,  &TDiagramAnalysis::Si, &TDiagramAnalysis::Mn, &TDiagramAnalysis::Cr,
+        &TDiagramAnalysis::Mo, &TDiagramAnalysis::Ni, &TDiagramAnalysis::Nb, eighth};
+    const TFormatSettings fs = DiagramFormatSettings();
+    TDiagramAnalysis columns[3];
+    bool readable[3] = {true, true, true};
+    for (int c = 0; c < 3; ++c)
+        for (int e = 0; e < 8; ++e)
+            readable[c] = CalcReadField(entry(e, c), columns[c].*fields[e], kCalcContent, fs) && readable[c];
+    const TDiagramEquivalents all = DiagramEquivalents(columns, nickel, chromium);
+    TDiagramEquivalents v;
+    if (readable[0]) {
+        v.NiAct = all.NiAct;
+        v.CrAct = all.CrAct;
+    }
+    if (readable[1]) {
+        v.NiMin = all.NiMin;
+        v.CrMin = all.CrMin;
+    }
+    if (readable[2]) {
+        v.NiMax = all.NiMax;
+        v.CrMax = all.CrMax;
+    }
+    return v;
+}
+
 void ShowDiagramEquivalents(const TDiagramEquivalents &v, QLineEdit *ne, QLineEdit *neMin, QLineEdit *neMax,
                             QLineEdit *ce, QLineEdit *ceMin, QLineEdit *ceMax)
 {
-    ne->setText(FormatDiagramNumber(v.NiAct, 2));
-    neMin->setText(FormatDiagramNumber(v.NiMin, 2));
-    neMax->setText(FormatDiagramNumber(v.NiMax, 2));
-    ce->setText(FormatDiagramNumber(v.CrAct, 2));
-    ceMin->setText(FormatDiagramNumber(v.CrMin, 2));
-    ceMax->setText(FormatDiagramNumber(v.CrMax, 2));
+    const TFormatSettings fs = DiagramFormatSettings();
+    auto show = [&fs](QLineEdit *edit, double value) {
+        edit->setText(value >= 0 ? CalcFormatFixed(value, 2, fs) : QString());
+    };
+    show(ne, v.NiAct);
+    show(neMin, v.NiMin);
+    show(neMax, v.NiMax);
+    show(ce, v.CrAct);
+    show(ceMin, v.CrMin);
+    show(ceMax, v.CrMax);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// What the Schaeffler and DeLong windows share: reading a calculator entry
-// (a text that is no number is marked red and counts as 0, without a message),
-// the nickel and chromium equivalents of both diagrams, and the two drawing
-// routines. The routines draw through the diagram's drawing interface only,
+// What the Schaeffler and DeLong windows share: reading the three columns of
+// entries (an entry that is no content in per cent, 0 to 100, is marked like
+// any calculator field, without a message, and its column is neither shown
+// nor drawn), the nickel and chromium equivalents of both diagrams, and the
+// two drawing routines. The routines draw through the diagram's drawing interface only,
 // so that one routine draws the window's diagram and the printed one.
 #include "common/utlStdReport.h"
 #include "common2/diagram/kvcGraph.h"
@@ -18,13 +19,6 @@ class QLineEdit;
 
 // The number format of the calculators' entries and results (decimal comma).
 TFormatSettings DiagramFormatSettings();
-// The entry's number; a text that is no number (an empty one too) counts as 0
-// and marks the edit red until it holds a number again.
-double ReadDiagramEdit(QLineEdit *edit);
-// True while the edit is marked as holding no number.
-bool DiagramEditMarked(const QLineEdit *edit);
-// A number with a fixed count of decimals and the calculators' separator.
-QString FormatDiagramNumber(double value, int decimals);
 
 // The contents of one column (per cent).
 struct TDiagramAnalysis
@@ -36,17 +30,35 @@ double SchaefflerChromiumEquivalent(const TDiagramAnalysis &a); // Cr + 1.5 Si +
 double DeLongNickelEquivalent(const TDiagramAnalysis &a);       // Ni + 30 C + 30 N + 0.5 Mn
 double DeLongChromiumEquivalent(const TDiagramAnalysis &a);     // Cr + Mo + 1.5 Si + 0.5 Nb
 
-// The six numbers a diagram shows; a negative one is not drawn.
+// The six numbers a diagram shows; a negative one is not computed: it is
+// neither shown nor drawn.
 struct TDiagramEquivalents
 {
     double CrMax = -1, NiMax = -1, CrMin = -1, NiMin = -1, CrAct = -1, NiAct = -1;
 };
+
+// The chromium (x) and nickel (y) equivalents a diagram holds: the box is
+// drawn only where it lies inside, the dot only when it does.
+struct TDiagramRange
+{
+    double xMin, xMax, yMin, yMax;
+    bool Holds(double x, double y) const { return x >= xMin && x <= xMax && y >= yMin && y <= yMax; }
+};
+inline constexpr TDiagramRange kSchaefflerRange{0, 40, 0, 30};
+inline constexpr TDiagramRange kDeLongRange{16, 27, 10, 21};
 
 // The equivalents of the three columns (actual, minimum, maximum) by a
 // diagram's formulas, and the six result fields that show them.
 using TDiagramEquivalentFormula = double (*)(const TDiagramAnalysis &);
 TDiagramEquivalents DiagramEquivalents(const TDiagramAnalysis (&columns)[3], TDiagramEquivalentFormula nickel,
                                        TDiagramEquivalentFormula chromium);
+// The entries of a diagram window in the order C, Si, Mn, Cr, Mo, Ni, Nb and
+// the diagram's eighth element (`eighth`: Ti or N), for a column 0 to 2.
+using TDiagramEntry = std::function<QLineEdit *(int element, int column)>;
+// Reads all entries (each marked or cleared) and computes the columns whose
+// eight entries are contents; the others stay at -1.
+TDiagramEquivalents ReadDiagramEquivalents(const TDiagramEntry &entry, double TDiagramAnalysis::*eighth,
+                                           TDiagramEquivalentFormula nickel, TDiagramEquivalentFormula chromium);
 void ShowDiagramEquivalents(const TDiagramEquivalents &v, QLineEdit *ne, QLineEdit *neMin, QLineEdit *neMax,
                             QLineEdit *ce, QLineEdit *ceMin, QLineEdit *ceMax);
 

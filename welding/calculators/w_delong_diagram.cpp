@@ -83,10 +83,10 @@ void Tw_delong_diagram_form::LoadResource()
     TkvcGraph *g = ui->kvcGraph1;
     g->SetkvcOptions(TkvcGraphOptions(kgoGridLines | kgoShowRuller | kgoXAutosize | kgoYAutosize | kgoXmarginproc
                                       | kgoYmarginproc | kgoValues | kgoXGridLines | kgoYGridLines));
-    g->SetXMin(16);
-    g->SetXMax(27);
-    g->SetYMin(10);
-    g->SetYMax(21);
+    g->SetXMin(kDeLongRange.xMin);
+    g->SetXMax(kDeLongRange.xMax);
+    g->SetYMin(kDeLongRange.yMin);
+    g->SetYMax(kDeLongRange.yMax);
     g->SetMargins(20, 8, 8, 20);
     g->SetColorOfGraph(clWindow);
     g->SetColorOfAxis(clBlack);
@@ -133,21 +133,8 @@ void Tw_delong_diagram_form::saveSettings()
 
 void Tw_delong_diagram_form::Recalculate()
 {
-    TDiagramAnalysis col[3];
-    for (int c = 0; c < 3; ++c) {
-        double v[kElements];
-        for (int e = 0; e < kElements; ++e)
-            v[e] = ReadDiagramEdit(Entry(e, c));
-        col[c].C = v[eC];
-        col[c].Si = v[eSi];
-        col[c].Mn = v[eMn];
-        col[c].Cr = v[eCr];
-        col[c].Mo = v[eMo];
-        col[c].Ni = v[eNi];
-        col[c].Nb = v[eNb];
-        col[c].N = v[eN];
-    }
-    m_values = DiagramEquivalents(col, DeLongNickelEquivalent, DeLongChromiumEquivalent);
+    m_values = ReadDiagramEquivalents([this](int e, int c) { return Entry(e, c); }, &TDiagramAnalysis::N,
+                                      DeLongNickelEquivalent, DeLongChromiumEquivalent);
     ShowDiagramEquivalents(m_values, ui->e_ne, ui->e_ne_min, ui->e_ne_max, ui->e_ce, ui->e_ce_min, ui->e_ce_max);
     ui->kvcGraph1->update();
 }

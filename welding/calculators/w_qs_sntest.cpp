@@ -411,7 +411,9 @@ void Tw_qs_sntest_form::Calculate()
     bool allRead = true;
     const QList<QLineEdit *> edits = geometryEdits();
     for (int i = 0; i < edits.size(); ++i) {
-        const bool ok = SntestReadGeometry(edits[i]->text(), *values[i], kFs);
+        // The two angles (second and third) close the groove at 180 degrees.
+        const TCalcRange range = (i == 1 || i == 2) ? kCalcOpeningAngle : kCalcAnyNumber;
+        const bool ok = SntestReadGeometry(edits[i]->text(), *values[i], kFs) && range.Holds(*values[i]);
         CalcMarkField(edits[i], !ok);
         allRead = allRead && ok;
     }
@@ -420,8 +422,11 @@ void Tw_qs_sntest_form::Calculate()
     FThickness = in.thickness;
     in.overfillFactor = FOverfillFactor;
     double own = 0;
-    const bool ownOk = CalcReadNumber(ui->Edit9->text(), own, kFs) || ui->Edit9->text().isEmpty();
+    const bool ownOk =
+        ui->Edit9->text().isEmpty() || (CalcReadNumber(ui->Edit9->text(), own, kFs) && kCalcLength.Holds(own));
     CalcMarkField(ui->Edit9, FOverfillFactor == kSntestOwnHeight && !ownOk);
+    if (FOverfillFactor == kSntestOwnHeight && !ownOk)
+        return;
     in.ownHeight = ownOk ? own : 0;
     in.density = ui->Wichte->value();
     in.ringDiameter = ui->se_diameter->value();

@@ -101,10 +101,10 @@ void Tw_schaeffler_diagram_form::LoadResource()
     TkvcGraph *g = ui->kvcGraph1;
     g->SetkvcOptions(TkvcGraphOptions(kgoGridLines | kgoShowRuller | kgoXAutosize | kgoYAutosize | kgoXmarginproc
                                       | kgoYmarginproc | kgoValues | kgoXGridLines | kgoYGridLines));
-    g->SetXMin(0);
-    g->SetXMax(40);
-    g->SetYMin(0);
-    g->SetYMax(30);
+    g->SetXMin(kSchaefflerRange.xMin);
+    g->SetXMax(kSchaefflerRange.xMax);
+    g->SetYMin(kSchaefflerRange.yMin);
+    g->SetYMax(kSchaefflerRange.yMax);
     g->SetMargins(20, 4, 20, 20);
     g->SetColorOfGraph(clWindow);
     g->SetColorOfAxis(clBlack);
@@ -163,21 +163,8 @@ void Tw_schaeffler_diagram_form::saveSettings()
 void Tw_schaeffler_diagram_form::Recalculate(int page)
 {
     page = page == 1 ? 1 : 0;
-    TDiagramAnalysis col[3];
-    for (int c = 0; c < 3; ++c) {
-        double v[kElements];
-        for (int e = 0; e < kElements; ++e)
-            v[e] = ReadDiagramEdit(Entry(page, e, c));
-        col[c].C = v[eC];
-        col[c].Si = v[eSi];
-        col[c].Mn = v[eMn];
-        col[c].Cr = v[eCr];
-        col[c].Mo = v[eMo];
-        col[c].Ni = v[eNi];
-        col[c].Nb = v[eNb];
-        col[c].Ti = v[eTi];
-    }
-    m_values = DiagramEquivalents(col, SchaefflerNickelEquivalent, SchaefflerChromiumEquivalent);
+    m_values = ReadDiagramEquivalents([this, page](int e, int c) { return Entry(page, e, c); }, &TDiagramAnalysis::Ti,
+                                      SchaefflerNickelEquivalent, SchaefflerChromiumEquivalent);
     ShowDiagramEquivalents(m_values, ui->e_ne, ui->e_ne_min, ui->e_ne_max, ui->e_ce, ui->e_ce_min, ui->e_ce_max);
     ui->kvcGraph1->update();
 }

@@ -54,6 +54,19 @@ const Stored kStored[] = {
     {"~\\Massenberechnung\\Konus", "Konus", "e_F12"},
 };
 
+// What each input can hold: the included angle of the groove stays below
+// 180 degrees, a bend's arc angle within a full turn, every other input is a
+// length (or a scale) and is not negative.
+TCalcRange rangeOf(const QLineEdit *edit)
+{
+    const QString name = edit->objectName();
+    if (name == QLatin1String("e_offnungswinkel"))
+        return kCalcOpeningAngle;
+    if (name == QLatin1String("e_B12"))
+        return kCalcArcAngle;
+    return kCalcLength;
+}
+
 } // namespace
 
 void ShowSchwzeitMasseberForm()
@@ -144,7 +157,7 @@ bool Tw_schwzeit_masseber_form::readInputs(std::initializer_list<std::pair<QLine
     const QScopedValueRollback<bool> quiet(FLoading, true);
     bool ok = true;
     for (const auto &[edit, value] : inputs)
-        ok = CalcReadInputField(edit, *value, kFs) && ok;
+        ok = CalcReadInputField(edit, *value, kFs, rangeOf(edit)) && ok;
     return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include "welding/calculators/calc_numbers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -53,7 +54,9 @@ TButtWeldTexts CalcButtWeldTimes(double t, double c, double b, double alpha, dou
         }
         mw = kPiQuarter * d * d * 300 * 7.85 / 1000;
     }
-    Gw = notNegative(Gw);
+    // On a thin plate the root run's formula gives more than the whole
+    // groove holds: the root is at most the weld.
+    Gw = std::min(notNegative(Gw), notNegative(G));
     r.E17 = f(d, 1, fs);
     r.C18 = f(mw, 2, fs);
     r.C19 = f(Gw, 2, fs);

@@ -116,7 +116,7 @@ void Tw_vorwaermtemp_form::e_CET_Change()
     bool ok = true;
     const QList<QLineEdit *> edits = cetEdits();
     for (int i = 0; i < 8; ++i)
-        ok = CalcReadInputField(edits[i], *values[i], kFs) && ok;
+        ok = CalcReadInputField(edits[i], *values[i], kFs, kCalcContent) && ok;
     if (!ok)
         return;
     const TPreheatTexts t = CetTexts(in, english(), kFs);
@@ -137,8 +137,8 @@ void Tw_vorwaermtemp_form::e_CEV_Change()
     double *values[] = {&in.C, &in.Mn, &in.Cr, &in.Mo, &in.V, &in.Ni, &in.Cu, &in.t};
     bool ok = true;
     const QList<QLineEdit *> edits = cevEdits();
-    for (int i = 0; i < 8; ++i)
-        ok = CalcReadInputField(edits[i], *values[i], kFs) && ok;
+    for (int i = 0; i < 8; ++i) // the last one is the plate thickness
+        ok = CalcReadInputField(edits[i], *values[i], kFs, i == 7 ? kCalcLength : kCalcContent) && ok;
     if (!ok)
         return;
     const TPreheatTexts t = CevTexts(in, english(), kFs);

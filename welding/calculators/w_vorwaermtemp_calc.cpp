@@ -9,6 +9,15 @@ QString lang(bool english, const char *german, const char *englishText)
     return english ? QString::fromUtf8(englishText) : QString::fromUtf8(german);
 }
 
+// An equivalent reaches a band limit when it does so within the binary noise
+// of its sum: 0,18 + 1,60 / 10 shows as 0,34 and must get the advice of 0,34,
+// though the double lies a hair below.
+constexpr double kLimitTolerance = 1e-9;
+bool reaches(double value, double limit)
+{
+    return value >= limit - kLimitTolerance;
+}
+
 } // namespace
 
 double CetValue(const TCetInput &in)
@@ -58,7 +67,7 @@ TPreheatTexts CetTexts(const TCetInput &in, bool english, const TFormatSettings 
     };
     r.third = lang(english, "ab 60mm", "from 60mm");
     for (const Band &b : bands)
-        if (cet >= b.from) {
+        if (reaches(cet, b.from)) {
             r.third = lang(english, b.de, b.en);
             break;
         }
@@ -79,11 +88,11 @@ TPreheatTexts CevTexts(const TCevInput &in, bool english, const TFormatSettings 
         r.preheat = r.third = QStringLiteral("-");
         return r;
     }
-    if (cev < 0.45) {
+    if (!reaches(cev, 0.45)) {
         r.preheat = in.t >= 20 ? QStringLiteral("100 °C ... 150 °C")
                                : lang(english, "keine Vorwärmung nötig", "No pre-heating necessary");
         r.third = lang(english, "Gute Schweißeignung", "Highly suitable");
-    } else if (cev < 0.6) {
+    } else if (!reaches(cev, 0.6)) {
         r.preheat = QStringLiteral("150 °C ... 250 °C");
         r.third = lang(english, "Bedingte Schweißeignung", "Limited suitablity");
     } else {

@@ -45,7 +45,8 @@ std::unique_ptr<TGeltungCalculator> createCalculator(TGeltungCalculatorKind kind
     return std::make_unique<TGeltungCalculator287>();
 }
 
-// Empties the range fields ("gb_*" and the designation) of the output row.
+// Empties the range fields ("gb_*" and the designation) of the output row
+// and takes the calculated note out of its remark.
 // Done here rather than through the framework's field lists, whose failures
 // go to the exception dialog: the calculation opens no window.
 void clearRanges(TDataSet *output)
@@ -63,6 +64,8 @@ void clearRanges(TDataSet *output)
                 || name.compare(QLatin1String("zeugnis_bez"), Qt::CaseInsensitive) == 0))
             f->Clear();
     }
+    // The note of the last calculation goes too; the user's remark stays.
+    TGeltungCalculator::RemoveCalculatedNote(output);
 }
 
 } // namespace

@@ -291,6 +291,80 @@ bool TGeltungCalculator::FieldExists(const QString &name) const
     return OutputField(name) != nullptr;
 }
 
+namespace {
+
+// Every note a calculator writes into the remark.
+const QStringList &calculatedNotes()
+{
+    static const QStringList notes = {
+        QStringLiteral("AD HP schließt nicht die Werkstoffgruppen  4, 5, 6, 9.1  ein."),
+        QStringLiteral("AD HP schließt W-Gruppe 9.2 und 9.3 nur ein, wenn SZW der W-Gruppen 8 oder 10 genutzt werden."),
+        QStringLiteral("Werkstoffeinschränkung siehe Pkt. 3.1.2.2 des AD-Merkblattes HP 3 (05/96)."),
+    };
+    return notes;
+}
+
+const QString kHintField = QStringLiteral("hinweis");
+// A note cut at the column's width is still recognised by this many
+// characters of its beginning.
+constexpr int kShortestCutNote = 10;
+
+} // namespace
+
+QString TGeltungCalculator::WithoutCalculatedNote(const QString &hint)
+{
+    for (const QString &note : calculatedNotes()) {
+        for (int length = note.size(); length >= kShortestCutNote; --length) {
+            if (!hint.endsWith(QStringView(note).left(length)))
+                continue;
+            const QString before = hint.left(hint.size() - length);
+            // The note stands alone or after the user's text and a blank.
+            if (before.isEmpty() || before.endsWith(QLatin1Char(' ')))
+                return before.trimmed().isEmpty() ? QString() : before.chopped(1);
+            // A full note is taken out even when the text ran into it.
+            if (length == note.size())
+                return before;
+        }
+    }
+    return hint;
+}
+
+void TGeltungCalculator::AppendCalculatedNote(const QString &note)
+{
+    if (m_checkOnly || note.isEmpty())
+        return;
+    TField *f = OutputField(kHintField);
+    if (!f)
+        return;
+    const QString own = WithoutCalculatedNote(f->IsNull() ? QString() : f->AsString());
+    if (own.isEmpty()) {
+        WriteString(kHintField, note);
+        return;
+    }
+    // Too little room behind the user's text for a recognisable note: the
+    // user's text wins.
+    if (IsStringFieldType(f->DataType()) && f->Size() > 0 && f->Size() - own.size() - 1 < kShortestCutNote)
+        return;
+    WriteString(kHintField, own + QLatin1Char(' ') + note);
+}
+
+void TGeltungCalculator::RemoveCalculatedNote(TDataSet *output)
+{
+    TField *f = output ? output->FindField(kHintField) : nullptr;
+    if (!f || f->IsNull())
+        return;
+    const QString hint = f->AsString();
+    const QString own = WithoutCalculatedNote(hint);
+    if (own == hint)
+        return;
+    if (!output->IsEditing())
+        output->Edit();
+    if (own.isEmpty())
+        f->Clear();
+    else
+        f->SetAsString(own);
+}
+
 // --- range routines ---------------------------------------------------------------------
 
 QString TGeltungCalculator::JointRange(const QString &joint)

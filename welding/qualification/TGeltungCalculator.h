@@ -99,6 +99,19 @@ public:
     // "no upper bound" is stored as none and not as 0.
     void WriteUpperBound(const QString &name, double value);
     bool FieldExists(const QString &name) const;
+
+    // --- the calculated note in the remark `hinweis` ----------------------------------
+    // The remark holds the user's (or the import's) own text; a note that a
+    // calculation adds stands after it, so that the next calculation takes it
+    // out again and the user's text is never replaced. A note that does not
+    // fit whole behind the text is cut to the column's width.
+    void AppendCalculatedNote(const QString &note);
+    // The remark without a calculated note at its end.
+    static QString WithoutCalculatedNote(const QString &hint);
+    // Takes the calculated note out of the remark of the row (nothing when
+    // the row has no remark or no note in it).
+    static void RemoveCalculatedNote(TDataSet *output);
+
     // The text of a field of another row, empty when null or missing.
     static QString FieldTextOf(TDataSet *dataSet, const QString &name);
 

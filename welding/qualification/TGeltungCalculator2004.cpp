@@ -465,8 +465,7 @@ void TGeltungCalculator2004::CheckHeader()
         else if (group.startsWith(QLatin1Char('8')) || group.startsWith(QLatin1String("10")))
             note = QStringLiteral("AD HP schließt W-Gruppe 9.2 und 9.3 nur ein, wenn SZW der W-Gruppen 8 oder 10 "
                                   "genutzt werden.");
-        if (!note.isEmpty())
-            WriteString(QStringLiteral("hinweis"), note);
+        AppendCalculatedNote(note);
     }
 }
 

@@ -178,7 +178,13 @@ bool TGeltungCalculator287::IsAllowedProcess(const QString &process)
 
 bool TGeltungCalculator287::IsCladding(const QString &joint)
 {
-    return joint.trimmed().compare(QLatin1String("Pa = Panzerung"), Qt::CaseInsensitive) == 0;
+    // The joint column holds ten characters, so "Pa = Panzerung" is stored
+    // cut ("Pa = Panze"): the prefix "Pa" before a blank or "=" decides.
+    const QString text = joint.trimmed();
+    if (!text.startsWith(QLatin1String("Pa"), Qt::CaseInsensitive))
+        return false;
+    const QString rest = text.mid(2).trimmed();
+    return rest.isEmpty() || rest.startsWith(QLatin1Char('='));
 }
 
 bool TGeltungCalculator287::PositionRange(const QString &edition, const QString &productForm, const QString &joint,
@@ -359,9 +365,9 @@ bool TGeltungCalculator287::CheckHeader()
             if (rules == TRuleSet287::ADHP3) {
                 m_adMaterialRange = adColumn;
                 if (m_group1.compare(QLatin1String("W02"), Qt::CaseInsensitive) == 0)
-                    WriteString(QStringLiteral("hinweis"),
-                                QStringLiteral("Werkstoffeinschränkung siehe Pkt. 3.1.2.2 des AD-Merkblattes HP 3 "
-                                               "(05/96)."));
+                    AppendCalculatedNote(
+                        QStringLiteral("Werkstoffeinschränkung siehe Pkt. 3.1.2.2 des AD-Merkblattes HP 3 "
+                                       "(05/96)."));
             }
             WriteString(QStringLiteral("gb_adhp_werkstoffgr"), m_adMaterialRange);
         } else if (rules == TRuleSet287::EN287_2) {

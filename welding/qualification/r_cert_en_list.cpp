@@ -233,37 +233,13 @@ void Tcert_en_list_Rep::SetSelection(const QString &certType, const QString &wel
 {
     QString welderOrder = QStringLiteral("Qs_persn.nachname");
     QString certOrder = QStringLiteral("Qs_z_287.gueltig_max ASC");
-    if (sortText.size() > 1) {
-        const QString direction =
-            sortText.contains(QLatin1String("DESC"), Qt::CaseInsensitive) ? QStringLiteral(" DESC") : QString();
-        // Only these names are taken from the text, so it never reaches the SQL itself.
-        static const struct
-        {
-            const char *name;
-            const char *column;
-            bool welder;
-        } orders[] = {
-            {"schweisser_id", "Qs_persn.schweisser_id", true},
-            {"schweisser_nr", "Qs_persn.schweisser_nr", true},
-            {"nachname", "Qs_persn.nachname", true},
-            {"vorname", "Qs_persn.vorname", true},
-            {"kostenstelle", "Qs_persn.kostenstelle", true},
-            {"zeugnis_bez", "PRF.zeugnis_bez", false},
-            {"pruef_nr", "Qs_z_287.pruef_nr", false},
-            {"schwanw_nr", "Qs_z_287.schwanw_nr", false},
-            {"gueltig_aktuell", "Qs_z_287.gueltig_aktuell", false},
-        };
-        for (const auto &o : orders)
-            if (sortText.contains(QLatin1String(o.name), Qt::CaseInsensitive)) {
-                (o.welder ? welderOrder : certOrder) = QLatin1String(o.column) + direction;
-                break;
-            }
-    }
+    SortOrders(sortText, welderOrder, certOrder);
     const QString pieces = forPieces(pieceCondition);
     const bool anyCondition = !welderCondition.trimmed().isEmpty() || !pieceCondition.trimmed().isEmpty()
                               || !certCondition.trimmed().isEmpty();
     QString sql = QStringLiteral("SELECT DISTINCT Qs_persn.schweisser_id, Qs_persn.schweisser_nr, Qs_persn.nachname, "
-                                 "Qs_persn.vorname, Qs_persn.kostenstelle FROM kv.qs_persn Qs_persn WHERE ")
+                                 "Qs_persn.vorname, Qs_persn.kostenstelle, Qs_persn.personal_nr "
+                                 "FROM kv.qs_persn Qs_persn WHERE ")
                   + AppendAnd(welderCondition) + QStringLiteral(" EXISTS (SELECT * FROM kv.qs_z_287 qs_z_287");
     if (anyCondition) {
         l_gueltigkeit->Caption = validityText(validityState);
@@ -282,21 +258,49 @@ void Tcert_en_list_Rep::SetSelection(const QString &certType, const QString &wel
            + welderOrder;
     cert_QE->Close();
     cert_QE->SetSQLText(sql);
-    if (!certCondition.trimmed().isEmpty() || !pieceCondition.trimmed().isEmpty()) {
-        cert2_QE->Close();
-        cert2_QE->SetSQLText(kCertColumns + AppendAnd(certCondition) + AppendAnd(pieces) + kCertKey
-                             + QStringLiteral(" ORDER BY ") + certOrder);
-    }
-    // The report prints what opens; a query that fails to open prints no rows.
-    try {
-        cert_QE->Open();
-    } catch (const std::exception &) {
-    }
-    try {
-        cert2_QE->Parameters().ParamByName(QStringLiteral("schweisser_id"))->SetValue(-1);
-        cert2_QE->Open();
-    } catch (const std::exception &) {
-    }
+    // The certificates follow the grid's order with or without conditions.
+    cert2_QE->Close();
+    cert2_QE->SetSQLText(kCertColumns + AppendAnd(certCondition) + AppendAnd(pieces) + kCertKey
+                         + QStringLiteral(" ORDER BY ") + certOrder);
+    // A query that fails to open is an error of the report, never an empty
+    // list: it goes to the caller with the database's text.
+    cert_QE->Open();
+    cert2_QE->Parameters().ParamByName(QStringLiteral("schweisser_id"))->SetValue(-1);
+    cert2_QE->Open();
+}
+
+void Tcert_en_list_Rep::SortOrders(const QString &sortText, QString &welderOrder, QString &certOrder)
+{
+    // The grid's first sort column decides; only a column named here reaches
+    // the SQL, as this list's text and never as the text handed over.
+    static const struct
+    {
+        const char *name;
+        const char *column;
+        bool welder;
+    } orders[] = {
+        {"schweisser_id", "Qs_persn.schweisser_id", true}, {"schweisser_nr", "Qs_persn.schweisser_nr", true},
+        {"nachname", "Qs_persn.nachname", true},           {"vorname", "Qs_persn.vorname", true},
+        {"kostenstelle", "Qs_persn.kostenstelle", true},   {"personal_nr", "Qs_persn.personal_nr", true},
+        {"zeugnis_bez", "PRF.zeugnis_bez", false},         {"zeugnis_teil_nr", "PRF.zeugnis_teil_nr", false},
+        {"zeugnis_nr", "Qs_z_287.zeugnis_nr", false},      {"pruef_nr", "Qs_z_287.pruef_nr", false},
+        {"pruefdatum", "Qs_z_287.pruefdatum", false},      {"beleg_nr", "Qs_z_287.beleg_nr", false},
+        {"schwanw_nr", "Qs_z_287.schwanw_nr", false},      {"gueltig_aktuell", "Qs_z_287.gueltig_aktuell", false},
+        {"gueltig_max", "Qs_z_287.gueltig_max", false},
+    };
+    const QString first = sortText.section(QLatin1Char(','), 0, 0).trimmed();
+    const QStringList words = first.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return;
+    QString name = words.first().section(QLatin1Char('.'), -1);
+    name.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char('"'));
+    const bool descending = words.size() > 1 && words.at(1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    for (const auto &o : orders)
+        if (name.compare(QLatin1String(o.name), Qt::CaseInsensitive) == 0) {
+            (o.welder ? welderOrder : certOrder) =
+                QLatin1String(o.column) + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+            return;
+        }
 }
 
 void Tcert_en_list_Rep::Preview()
@@ -327,7 +331,7 @@ void Tcert_en_list_Rep::ChildBand_WelderBeforePrint(bool &)
     }
     cb_schweissername->Caption = welderName();
     cb_schweisser_nr->Caption = cert_QE->FieldByName(QStringLiteral("schweisser_nr"))->AsString();
-    cb_kostenstelle->Caption = cert_QE->FieldByName(QStringLiteral("kostenstelle"))->AsString();
+    cb_kostenstelle->Caption = cert_QE->FieldByName(QStringLiteral("personal_nr"))->AsString();
     cb_continuation->Caption = LangText(QStringLiteral("(Fortsetzung)"), QStringLiteral("(Continuation)"));
 }
 
@@ -337,7 +341,7 @@ void Tcert_en_list_Rep::DetailBand1BeforePrint(bool &printBand)
     ++m_bandCount;
     he_schweissername->Caption = welderName();
     he_qd_schweisser_schweisser_nr->Caption = cert_QE->FieldByName(QStringLiteral("schweisser_nr"))->AsString();
-    he_qd_schweisser_kostenstelle->Caption = cert_QE->FieldByName(QStringLiteral("kostenstelle"))->AsString();
+    he_qd_schweisser_kostenstelle->Caption = cert_QE->FieldByName(QStringLiteral("personal_nr"))->AsString();
     cert2_QE->Close();
     cert2_QE->Parameters().ParamByName(QStringLiteral("schweisser_id"))->SetValue(currentWelder());
     cert2_QE->Open();

@@ -1,6 +1,6 @@
 #pragma once
 // The certificate list of the welding-task search: one block per welder
-// found (name, number, personnel number) with the list of his certificates'
+// found (name, number, personnel number `personal_nr`) with the list of his certificates'
 // test pieces under it; a block that runs over a page is continued on the
 // next one under the welder's name with "(Fortsetzung)".
 #include "platform/widgets/Forms.h"
@@ -26,9 +26,16 @@ public:
     // SQL terms of the search (each ending in " AND ") for the aliases
     // Qs_persn, Qs_z_287 and Qs_z_prf; the certificate type is a value and
     // reaches the SQL as a literal; the sort text only picks a known column.
+    // A query that cannot be opened throws.
     void SetSelection(const QString &certType, const QString &welderCondition, quint8 validityState,
                       const QString &sortText, const QString &pieceCondition, const QString &certCondition);
     void Preview();
+
+    // The orders of the welder and the certificate query after the search
+    // grid's order-by text ("Qs_z_287.gueltig_max DESC, ..."): its first
+    // column, when it is one of the list's, with its direction; the orders
+    // stay as they are for any other text.
+    static void SortOrders(const QString &sortText, QString &welderOrder, QString &certOrder);
 
     QString WelderSql() const;
     QString CertificateSql() const;

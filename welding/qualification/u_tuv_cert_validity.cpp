@@ -76,11 +76,13 @@ bool BuildPqrValidityFilter(int kind, QString &condition, int months, int weeks,
     const QDate limit = ValidityLimit(today, months, weeks, days);
     switch (kind) {
     case 0: condition += "(qs_pqr.datum_gueltig>=" + literal(limit, context) + ") AND "; return true;
+    // As for certificates (and as CertStatusColor draws the row), a PQR
+    // valid until today is still valid today: it expires tomorrow.
     case 1:
-        condition += "(qs_pqr.datum_gueltig<=" + literal(limit, context) + ") AND (qs_pqr.datum_gueltig>"
-                     + literal(today, context) + ") AND ";
+        condition += "(qs_pqr.datum_gueltig<=" + literal(limit, context)
+                     + ") AND (qs_pqr.datum_gueltig>=" + literal(today, context) + ") AND ";
         return true;
-    case 3: condition += "(qs_pqr.datum_gueltig<" + literal(today.addDays(1), context) + ") AND "; return true;
+    case 3: condition += "(qs_pqr.datum_gueltig<" + literal(today, context) + ") AND "; return true;
     default: return false;
     }
 }

@@ -4,7 +4,7 @@
 // by, and the font colour a grid draws a row in.
 //
 // A certificate is valid up to and including the day of its validity date
-// (`gueltig_aktuell`). The filters and the colours follow that one rule, so a
+// (`gueltig_aktuell`), and so is a PQR (`datum_gueltig`). The filters and the colours follow that one rule, so a
 // row that a filter lists as valid or expiring is never drawn as expired.
 // "Today" is always handed in (the date without time), so that callers and
 // tests decide the clock.
@@ -42,7 +42,8 @@ bool BuildCertValidityFilter(TDateTime dateFrom, TDateTime dateTo, quint8 state,
                              const QDate &today, QObject *context = nullptr);
 
 // Appends one condition on `qs_pqr.datum_gueltig` for kind 0 (valid beyond the
-// warning period), 1 (expiring within it) or 3 (expired); False and nothing
+// warning period), 1 (expiring within it, today included) or 3 (expired: valid
+// until yesterday or earlier); False and nothing
 // appended for any other kind.
 bool BuildPqrValidityFilter(int kind, QString &condition, int months, int weeks, int days, const QDate &today,
                             QObject *context = nullptr);

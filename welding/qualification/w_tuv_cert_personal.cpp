@@ -609,8 +609,9 @@ void Tw_tuv_cert_personal_form::bindControls()
     };
     for (const auto &[box, category] : categories)
         static_cast<TwwCateg *>(box)->SetCatergory(QLatin1String(category));
-    ui->dbcb_c_zeugnis_nahtart->SetItemList(
-        {QStringLiteral("P BW"), QStringLiteral("P FW"), QStringLiteral("T BW"), QStringLiteral("T FW")});
+    // Cladding is shown whole and stored as the joint column holds it.
+    ui->dbcb_c_zeugnis_nahtart->SetItemList({QStringLiteral("P BW"), QStringLiteral("P FW"), QStringLiteral("T BW"),
+                                             QStringLiteral("T FW"), QStringLiteral("Pa = Panzerung\tPa = Panze")});
     ui->dbcb_c_stromart->SetItemList({QStringLiteral("AC"), QStringLiteral("DC")});
     // The lengths of the text columns: longer input is not taken. An edit
     // never gets a shorter limit than its column, as it would cut a stored

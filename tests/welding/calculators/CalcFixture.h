@@ -54,6 +54,19 @@ protected:
         e->insert(text);
     }
     static bool red(const QLineEdit *e) { return e->palette().color(QPalette::Text) == QColor(Qt::red); }
+    // Types an input that its field refuses: the field turns red and the
+    // result empty; typing back what it held undoes both.
+    static void expectRefused(QLineEdit *field, const QString &text, QLineEdit *result)
+    {
+        SCOPED_TRACE(field->objectName().toStdString() + " " + text.toStdString());
+        const QString before = field->text();
+        typeInto(field, text);
+        EXPECT_TRUE(red(field));
+        EXPECT_TRUE(result->text().isEmpty()) << result->text().toStdString();
+        typeInto(field, before);
+        EXPECT_FALSE(red(field));
+        EXPECT_FALSE(result->text().isEmpty());
+    }
 
     TempFolder tmp;
     WeldingUnits units;

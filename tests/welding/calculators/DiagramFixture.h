@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <gtest/gtest.h>
@@ -65,6 +66,7 @@ protected:
         edit->selectAll();
         edit->insert(text);
     }
+    static bool red(const QLineEdit *e) { return e->palette().color(QPalette::Text) == QColor(Qt::red); }
     // The text of every page of the written PDF, read back with QtPdf.
     QStringList pdfPages(QPdfDocument &doc)
     {

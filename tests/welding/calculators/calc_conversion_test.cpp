@@ -23,12 +23,36 @@ TEST(CalcConversion, ExamplesShowTheGroupsDecimalsWithTheDecimalComma)
         const char *expected;
     };
     const Case cases[] = {
-        {0, 1, "100", 2, "212,0000"},  {0, 1, "100", 3, "373,1500"},   {0, 1, "abc", 2, "32,0000"},
-        {0, 1, "abc", 3, "273,1500"},  {1, 1, "1", 2, "14,50380"},     {1, 1, "1", 3, "100,00000"},
-        {1, 3, "1", 1, "0,01000"},     {1, 3, "1", 2, "0,14504"},      {3, 1, "1", 2, "61023,98242509"},
-        {3, 1, "1", 3, "35,31447540"}, {3, 1, "1", 4, "264,17046709"}, {6, 5, "1", 1, "3600000,0000"},
-        {6, 5, "1", 2, "3600,0000"},   {9, 4, "1", 5, "0,706761"},     {10, 1, "12,5", 3, "12,5000"},
-        {0, 3, "0", 1, "-273,1500"},   {2, 3, "1", 1, "25,400000"},
+        {0, 1, "100", 2, "212,0000"},
+        {0, 1, "100", 3, "373,1500"},
+        {0, 1, "abc", 2, "32,0000"},
+        {0, 1, "abc", 3, "273,1500"},
+        {1, 1, "1", 2, "14,50377"},
+        {1, 1, "1", 3, "100,00000"},
+        {1, 3, "1", 1, "0,01000"},
+        {1, 3, "1", 2, "0,14504"},
+        {3, 1, "1", 2, "61023,74409473"},
+        {3, 1, "1", 3, "35,31466672"},
+        {3, 1, "1", 4, "264,17205236"},
+        {6, 5, "1", 1, "3600000,0000"},
+        {6, 5, "1", 2, "3600,0000"},
+        {9, 4, "1", 5, "0,706787"},
+        {10, 1, "12,5", 3, "12,5000"},
+        {0, 3, "0", 1, "-273,1500"},
+        {2, 3, "1", 1, "25,400000"},
+        // The factors of the exact definitions show in every digit.
+        {10, 2, "1", 1, "6,8948"},
+        {6, 4, "1", 1, "1055,0559"},
+        {9, 4, "1", 1, "745,699872"},
+        {3, 4, "1", 1, "0,00378541"},
+        {3, 3, "1", 1, "0,02831685"},
+        {1, 2, "1", 3, "6,89476"},
+        {9, 6, "1", 1, "735,498750"},
+        {5, 3, "1", 1, "4,448222"},
+        {6, 3, "1", 1, "1,3558"},
+        {8, 1, "1", 2, "0,2388"},
+        {8, 3, "1", 4, "0,5778"},
+        {8, 5, "1", 6, "0,1761"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(text(c.group, c.source, c.input, c.field).toStdString(), c.expected)
@@ -66,7 +90,6 @@ struct Definition
 {
     int group;
     std::vector<long double> base;
-    std::vector<double> tolerance;
 };
 
 constexpr long double in = 0.0254L, ft = 12 * in, lb = 0.45359237L, g0 = 9.80665L, lbf = lb * g0;
@@ -74,18 +97,17 @@ constexpr long double btu = 1055.05585262L;
 
 TEST(CalcConversion, EveryPairAgreesWithTheExactDefinitions)
 {
-    // Relative tolerances per unit: exact factors agree to 1e-12; the rounded
-    // engineering factors (psi 14.5038, btu 1055.0749 ...) to what their digits carry.
+    // Every factor is the exact definition's: each pair agrees to 1e-15.
     const Definition definitions[] = {
-        {1, {1e5L, lbf / (in * in), 1e3L}, {1e-12, 2e-6, 1e-12}},
-        {2, {1e-3L, 1, in, 36 * in, ft}, {1e-12, 1e-12, 1e-12, 1e-12, 1e-12}},
-        {3, {1, in * in * in, ft * ft * ft, 231 * in * in * in}, {1e-5, 1e-5, 1e-5, 1e-5}},
-        {4, {1, lb}, {1e-12, 1e-12}},
-        {5, {1, g0, lbf, lb * ft}, {6e-6, 6e-6, 6e-6, 6e-6}},
-        {6, {1, 1e3L, lbf * ft, btu, 3.6e6L}, {2e-5, 2e-5, 2e-5, 2e-5, 2e-5}},
-        {7, {1, lbf * in, lbf * ft}, {1e-6, 1e-6, 1e-6}},
-        {9, {1, 1e3L, lbf * ft, 550 * lbf * ft, btu, 75 * g0}, {6e-5, 6e-5, 6e-5, 6e-5, 6e-5, 6e-5}},
-        {10, {1, 1000 * lbf / (in * in) / 1e6L, 1}, {1e-12, 4e-5, 1e-12}},
+        {1, {1e5L, lbf / (in * in), 1e3L}},
+        {2, {1e-3L, 1, in, 36 * in, ft}},
+        {3, {1, in * in * in, ft * ft * ft, 231 * in * in * in}},
+        {4, {1, lb}},
+        {5, {1, g0, lbf, lb * ft}},
+        {6, {1, 1e3L, lbf * ft, btu, 3.6e6L}},
+        {7, {1, lbf * in, lbf * ft}},
+        {9, {1, 1e3L, lbf * ft, 550 * lbf * ft, btu, 75 * g0}},
+        {10, {1, 1000 * lbf / (in * in) / 1e6L, 1}},
     };
     for (const Definition &d : definitions) {
         const int n = int(d.base.size());
@@ -97,12 +119,25 @@ TEST(CalcConversion, EveryPairAgreesWithTheExactDefinitions)
                     continue;
                 ASSERT_TRUE(r[f - 1]) << d.group << ": " << s << "->" << f;
                 const long double exact = d.base[s - 1] / d.base[f - 1];
-                const double tol = std::max(d.tolerance[s - 1], d.tolerance[f - 1]);
-                EXPECT_NEAR(double(*r[f - 1] / exact), 1.0, tol)
+                EXPECT_NEAR(double(*r[f - 1] / exact), 1.0, 1e-15)
                     << "group " << d.group << ": " << s << "->" << f << " gives " << double(*r[f - 1]) << ", exact "
                     << double(exact);
             }
         }
+    }
+}
+
+// The heat-transfer pairs after the IT btu, the pound and the degree
+// Fahrenheit (5/9 K): 1 btu/lb deg F = 4.1868 kJ/kg K exactly.
+TEST(CalcConversion, HeatTransferPairsFollowTheExactDefinitions)
+{
+    const long double degF = 5.0L / 9.0L;
+    const long double pairs[3] = {btu / lb / degF / 1000, btu / 3600 / ft / degF, btu / 3600 / (ft * ft) / degF};
+    EXPECT_NEAR(double(pairs[0]), 4.1868, 1e-15);
+    for (int p = 0; p < 3; ++p) {
+        const int first = 2 * p + 1;
+        EXPECT_NEAR(double(*CalcConvert(8, first, 1)[first] * pairs[p]), 1.0, 1e-15) << p;
+        EXPECT_NEAR(double(*CalcConvert(8, first + 1, 1)[first - 1] / pairs[p]), 1.0, 1e-15) << p;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "welding/calculators/calc_numbers.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -45,6 +46,18 @@ TEST(CalcNumbers, FixedTextsRoundHalfAwayFromZeroWithTheDecimalComma)
     EXPECT_EQ(CalcFormatFixed(2.675, 2, TFormatSettings::Invariant()), QStringLiteral("2.68"));
 }
 
+TEST(CalcNumbers, AValueThatIsNotFiniteIsNeverShownAsANumber)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double v : {inf, -inf, nan}) {
+        EXPECT_TRUE(CalcFormatFixed(v, 2).isEmpty()) << v;
+        EXPECT_TRUE(CalcFormatFixedL(v, 4).isEmpty()) << v;
+        EXPECT_TRUE(CalcFormatPlain(v).isEmpty()) << v;
+    }
+    EXPECT_EQ(CalcFormatPlain(0), QStringLiteral("0"));
+}
+
 TEST(CalcNumbers, PlainTextsAreShortAndNeverNegativeZero)
 {
     EXPECT_EQ(CalcFormatPlain(32.9 * 0.8 * 10), QStringLiteral("263,2"));
@@ -68,7 +81,7 @@ TEST(CalcNumbers, ReadsOnlyNumbersInTheLocaleNotation)
     EXPECT_DOUBLE_EQ(v, 0.18);
     EXPECT_TRUE(CalcReadNumber(QStringLiteral(" 20 "), v));
     EXPECT_DOUBLE_EQ(v, 20);
-    for (const char *bad : {"", "abc", "1,2,3", "1.5", "1.000,5", "0,1x"})
+    for (const char *bad : {"", "abc", "1,2,3", "1.5", "1.000,5", "0,1x", "inf", "-inf", "INF", "nan", "1e400"})
         EXPECT_FALSE(CalcReadNumber(QString::fromUtf8(bad), v)) << bad;
 }
 

@@ -87,7 +87,7 @@ TEST_F(Converter, HeatTransferPairsKeepToThemselves)
     typeInto(form->Edit(1), QStringLiteral("1"));
     const QString f5 = text(5), f6 = text(6);
     typeInto(form->Edit(3), QStringLiteral("10"));
-    EXPECT_EQ(text(4), QStringLiteral("5,7783"));
+    EXPECT_EQ(text(4), QStringLiteral("5,7779")); // the IT btu per hour, foot and degree F
     EXPECT_EQ(text(2), QStringLiteral("0,2388"));
     EXPECT_EQ(text(5), f5);
     EXPECT_EQ(text(6), f6);
@@ -114,6 +114,20 @@ TEST_F(Converter, TranslatesButtonsButKeepsUnitLabels)
     EXPECT_EQ(form->UnitLabel(1)->text(), QStringLiteral("J"));
     choose("but9");
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("RxTitle"))->text(), QStringLiteral("Temperature"));
+}
+
+TEST_F(Converter, TheTitleFollowsALanguageSwitchAtOnce)
+{
+    auto *title = form->findChild<QLabel *>(QStringLiteral("RxTitle"));
+    EXPECT_EQ(title->text(), QStringLiteral("Arbeit"));
+    SetCurrentLanguage(9);
+    form->SetLanguage(9);
+    EXPECT_EQ(title->text(), QStringLiteral("Work"));
+    choose("but11");
+    EXPECT_EQ(title->text(), QStringLiteral("Heat transfer"));
+    SetCurrentLanguage(7);
+    form->SetLanguage(7);
+    EXPECT_EQ(title->text(), QString::fromUtf8("Wärmeübertragung"));
 }
 
 } // namespace

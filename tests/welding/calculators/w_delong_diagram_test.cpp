@@ -4,6 +4,8 @@
 #include "DiagramFixture.h"
 #include "support/ScriptedMessageBoxes.h"
 
+#include "welding/calculators/calc_fields.h"
+#include "welding/calculators/calc_numbers.h"
 #include "welding/calculators/r_delong_diagram.h"
 #include "welding/calculators/u_constitution_diagrams.h"
 #include "welding/calculators/w_delong_diagram.h"
@@ -74,7 +76,9 @@ TEST_F(DeLongWindow, DiagramDrawsItsLinesAndLabelsInOrder)
     v.NiAct = 10.76;
     TRecordingCanvas c;
     PaintDeLongDiagram(c, v);
-    ASSERT_EQ(c.calls.size(), 11u + 9 + 10 + 5 + 4 + 1);
+    // The minimum's nickel equivalent 8 lies below the diagram (10 to 21):
+    // the box's bottom side is left out and its sides start at 10.
+    ASSERT_EQ(c.calls.size(), 11u + 9 + 10 + 5 + 3 + 1);
     const double lines[11][4] = {
         {16, 10, 23.8, 21},     {16.49, 10, 24.48, 21}, {17, 10, 25.15, 21},   {17.51, 10, 25.76, 21},
         {18, 10, 26.3, 21},     {18.4, 10, 26.9, 21},   {18.8, 10, 27, 20.2},  {19.23, 10, 27, 19.5},
@@ -139,7 +143,12 @@ TEST_F(DeLongWindow, DiagramDrawsItsLinesAndLabelsInOrder)
         EXPECT_EQ(t.flags, fields[i].flags) << i;
     }
     EXPECT_EQ(c.calls[35].color, clRed);
+    EXPECT_DOUBLE_EQ(c.calls[35].x1, 21);
+    EXPECT_DOUBLE_EQ(c.calls[35].y1, 10);
+    EXPECT_DOUBLE_EQ(c.calls[35].y2, 15.2);
     EXPECT_DOUBLE_EQ(c.calls[36].y2, 15.2);
+    EXPECT_DOUBLE_EQ(c.calls[37].x1, 17.5);
+    EXPECT_DOUBLE_EQ(c.calls[37].y2, 10);
     EXPECT_EQ(c.calls.back().kind, TRecordedCall::Dot);
     EXPECT_DOUBLE_EQ(c.calls.back().x1, 18.64);
 
@@ -150,15 +159,22 @@ TEST_F(DeLongWindow, DiagramDrawsItsLinesAndLabelsInOrder)
     EXPECT_EQ(en.calls[30].text, "A austentite");
 }
 
-TEST_F(DeLongWindow, EntryThatIsNoNumberIsMarkedAndCountsAsZero)
+TEST_F(DeLongWindow, AnEntryThatIsNoContentIsMarkedAndItsColumnNotDrawn)
 {
     ScriptedMessageBoxes boxes;
     Tw_delong_diagram_form *f = open();
-    type(f->Entry(eN, 0), QStringLiteral("n/a"));
-    EXPECT_TRUE(DiagramEditMarked(f->Entry(eN, 0)));
-    EXPECT_EQ(edit(f, "e_ne")->text(), "9,26");
+    for (const char *bad : {"n/a", "inf", "1e307", "-0,05", "250"}) {
+        type(f->Entry(eN, 0), QLatin1String(bad));
+        EXPECT_TRUE(CalcFieldMarked(f->Entry(eN, 0))) << bad;
+        EXPECT_TRUE(red(f->Entry(eN, 0))) << bad;
+        EXPECT_TRUE(edit(f, "e_ne")->text().isEmpty()) << bad << ": " << edit(f, "e_ne")->text().toStdString();
+        EXPECT_LT(f->Equivalents().NiAct, 0) << bad; // not drawn
+        TRecordingCanvas c;
+        PaintDeLongDiagram(c, f->Equivalents());
+        EXPECT_TRUE(c.of(TRecordedCall::Dot).empty()) << bad;
+    }
     type(f->Entry(eN, 0), QStringLiteral("0,05"));
-    EXPECT_FALSE(DiagramEditMarked(f->Entry(eN, 0)));
+    EXPECT_FALSE(CalcFieldMarked(f->Entry(eN, 0)));
     EXPECT_EQ(edit(f, "e_ne")->text(), "10,76");
     EXPECT_EQ(boxes.count(), 0);
 }
@@ -196,7 +212,7 @@ TEST_F(DeLongWindow, PictureShowsTheStainlessSteelBetweenTheFourAndSixPerCentLin
     f->show();
     const double v[] = {0.05, 0.5, 1.5, 18, 0, 8, 0, 0.05};
     for (int e = 0; e < 8; ++e)
-        type(f->Entry(e, 0), FormatDiagramNumber(v[e], 3));
+        type(f->Entry(e, 0), CalcFormatFixed(v[e], 3));
     const double cr = f->Equivalents().CrAct, ni = f->Equivalents().NiAct;
     EXPECT_NEAR(cr, 18.75, 1e-9);
     EXPECT_NEAR(ni, 11.75, 1e-9);

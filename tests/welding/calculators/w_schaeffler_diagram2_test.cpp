@@ -4,6 +4,8 @@
 #include "DiagramFixture.h"
 #include "support/ScriptedMessageBoxes.h"
 
+#include "welding/calculators/calc_fields.h"
+#include "welding/calculators/calc_numbers.h"
 #include "welding/calculators/r_schaeffler_diagram2.h"
 #include "welding/calculators/u_constitution_diagrams.h"
 #include "welding/calculators/w_schaeffler_diagram2.h"
@@ -47,7 +49,7 @@ protected:
     {
         const double v[] = {c, si, mn, cr, mo, ni, nb, ti};
         for (int e = 0; e < 8; ++e)
-            type(f->Entry(0, e, 0), FormatDiagramNumber(v[e], 3));
+            type(f->Entry(0, e, 0), CalcFormatFixed(v[e], 3));
     }
 };
 
@@ -195,36 +197,70 @@ TEST_F(SchaefflerWindow, DiagramDrawsItsLinesAndLabelsInOrder)
     EXPECT_EQ(en.calls[25].text, "Nickel equivalent %Ni + 30 * %C + 0,5 * %Mn");
 }
 
-TEST_F(SchaefflerWindow, EntryThatIsNoNumberIsMarkedAndCountsAsZero)
+// An entry that is no content in per cent (no number, not finite, below 0 or
+// above 100) is marked as in every calculator, and its column is neither
+// shown nor drawn: no "inf", no 300-digit equivalent, no dot at a guess.
+TEST_F(SchaefflerWindow, AnEntryThatIsNoContentIsMarkedAndItsColumnNotDrawn)
 {
     ScriptedMessageBoxes boxes; // none may be asked
     Tw_schaeffler_diagram_form *f = open();
-    for (const char *bad : {"abc", "", "0.05", "1,2,3"}) {
+    for (const char *bad : {"abc", "", "0.05", "1,2,3", "inf", "nan", "1e307", "1e300", "-1", "100,5"}) {
         type(f->Entry(0, eC, 0), QString::fromLatin1(bad));
-        EXPECT_TRUE(DiagramEditMarked(f->Entry(0, eC, 0))) << bad;
-        // 8.05 + 30 × 0 + 0.5 × 1.16
-        EXPECT_EQ(edit(f, "e_ne")->text(), "8,63") << bad;
+        EXPECT_TRUE(CalcFieldMarked(f->Entry(0, eC, 0))) << bad;
+        EXPECT_TRUE(red(f->Entry(0, eC, 0))) << bad;
+        EXPECT_TRUE(edit(f, "e_ne")->text().isEmpty()) << bad << ": " << edit(f, "e_ne")->text().toStdString();
+        EXPECT_TRUE(edit(f, "e_ce")->text().isEmpty()) << bad;
+        EXPECT_FALSE(edit(f, "e_ne_min")->text().isEmpty()) << bad; // the other columns stay
+        TRecordingCanvas c;
+        PaintSchaefflerDiagram(c, f->Equivalents());
+        EXPECT_TRUE(c.of(TRecordedCall::Dot).empty()) << bad;
+        EXPECT_EQ(c.of(TRecordedCall::Line).size(), 14u) << bad; // the box of minimum and maximum stays
     }
-    EXPECT_NE(f->Entry(0, eC, 0)->palette().color(QPalette::Base),
-              f->Entry(0, eSi, 0)->palette().color(QPalette::Base));
-    type(f->Entry(0, eC, 0), QStringLiteral("0,021"));
-    EXPECT_FALSE(DiagramEditMarked(f->Entry(0, eC, 0)));
+    EXPECT_FALSE(CalcFieldMarked(f->Entry(0, eSi, 0)));
+    // One mark for all calculators: the red text, the background untouched.
     EXPECT_EQ(f->Entry(0, eC, 0)->palette().color(QPalette::Base),
               f->Entry(0, eSi, 0)->palette().color(QPalette::Base));
+    type(f->Entry(0, eC, 0), QStringLiteral("0,021"));
+    EXPECT_FALSE(CalcFieldMarked(f->Entry(0, eC, 0)));
+    EXPECT_FALSE(red(f->Entry(0, eC, 0)));
     EXPECT_EQ(edit(f, "e_ne")->text(), "9,26");
+    TRecordingCanvas c;
+    PaintSchaefflerDiagram(c, f->Equivalents());
+    EXPECT_EQ(c.of(TRecordedCall::Dot).size(), 1u);
+    // The limits of a content are contents.
+    type(f->Entry(0, eNb, 0), QStringLiteral("100"));
+    EXPECT_FALSE(CalcFieldMarked(f->Entry(0, eNb, 0)));
     EXPECT_EQ(boxes.count(), 0);
 }
 
-TEST_F(SchaefflerWindow, NegativeResultIsShownButNotDrawn)
+// A box reaching beyond the diagram (chromium up to 100 %) is drawn only
+// inside it; a dot outside is not drawn at all.
+TEST_F(SchaefflerWindow, BoxAndDotStayInsideTheDiagram)
 {
     Tw_schaeffler_diagram_form *f = open();
-    type(f->Entry(0, eC, 0), QStringLiteral("-1"));
-    type(f->Entry(0, eC, 1), QStringLiteral("-1"));
-    EXPECT_EQ(edit(f, "e_ne")->text(), "-21,37");
+    type(f->Entry(0, eCr, 2), QStringLiteral("100"));
+    EXPECT_EQ(edit(f, "e_ce_max")->text(), "101,50");
     TRecordingCanvas c;
     PaintSchaefflerDiagram(c, f->Equivalents());
-    EXPECT_TRUE(c.of(TRecordedCall::Dot).empty());
-    EXPECT_EQ(c.of(TRecordedCall::Line).size(), 10u); // no box either
+    const auto box = c.of(TRecordedCall::Line);
+    ASSERT_EQ(box.size(), 10u + 3); // the right side lies beyond 40
+    for (size_t i = 10; i < box.size(); ++i) {
+        EXPECT_LE(box[i].x1, 40) << i;
+        EXPECT_LE(box[i].x2, 40) << i;
+    }
+    type(f->Entry(0, eCr, 0), QStringLiteral("45"));
+    TRecordingCanvas outside;
+    PaintSchaefflerDiagram(outside, f->Equivalents());
+    EXPECT_TRUE(outside.of(TRecordedCall::Dot).empty());
+}
+
+// The diagrams round as every calculator does: the decimal value half up.
+TEST_F(SchaefflerWindow, EquivalentsRoundTheDecimalValueHalfUp)
+{
+    Tw_schaeffler_diagram_form *f = open();
+    enter(f, 0, 0, 0, 2.675, 0, 2.675, 0, 0);
+    EXPECT_EQ(edit(f, "e_ne")->text(), "2,68");
+    EXPECT_EQ(edit(f, "e_ce")->text(), "2,68");
 }
 
 TEST_F(SchaefflerWindow, SecondPageDrawsItsColumns)
@@ -258,7 +294,7 @@ TEST_F(SchaefflerWindow, FirstPageIsKeptAndSecondPageIsNot)
     EXPECT_EQ(f->Entry(0, eC, 0)->text(), "0,05");
     EXPECT_EQ(f->Entry(0, eTi, 2)->text(), "0,4");
     EXPECT_EQ(f->Entry(1, eC, 0)->text(), "0,040");
-    EXPECT_EQ(edit(f, "e_ne")->text(), FormatDiagramNumber(8.05 + 1.5 + 0.58, 2));
+    EXPECT_EQ(edit(f, "e_ne")->text(), CalcFormatFixed(8.05 + 1.5 + 0.58, 2));
 }
 
 TEST_F(SchaefflerWindow, OneWindowAtATime)

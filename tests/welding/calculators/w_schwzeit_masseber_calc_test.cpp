@@ -37,15 +37,40 @@ TEST(SchwzeitCalc, ElectrodeDiametersChangeAtTheirThicknesses)
 
 TEST(SchwzeitCalc, ThinPlatesGiveNoNegativeCapsElectrodesOrTimes)
 {
-    // The root run alone holds more than the whole weld.
+    // The root run's formula gives more than the whole weld: the root is the
+    // weld, and the cap keeps the formula's 2 g beyond it.
     const TButtWeldTexts r = CalcButtWeldTimes(3, 0, 2, 60, 1, QStringLiteral("PA"));
-    EXPECT_EQ(r.C22, QStringLiteral("0,00"));
+    EXPECT_EQ(r.C19, r.C13);
+    EXPECT_EQ(r.C22, QStringLiteral("2,00"));
     EXPECT_EQ(r.C20, QStringLiteral("0"));
     EXPECT_EQ(r.E21, QStringLiteral("0,00"));
-    EXPECT_EQ(r.C24, QStringLiteral("0,0"));
+    EXPECT_EQ(r.C24, QStringLiteral("0,3"));
     EXPECT_EQ(r.C28, QStringLiteral("0"));
     for (const QString &s : {r.C22, r.C20, r.C24, r.C25, r.C28, r.C29})
         EXPECT_FALSE(s.startsWith(QLatin1Char('-'))) << s.toStdString();
+}
+
+// On thin plates the root run never weighs more than the weld, nor do its
+// electrodes, and its times follow the capped mass.
+TEST(SchwzeitCalc, TheRootIsAtMostTheWeld)
+{
+    struct Case
+    {
+        double t, b;
+        const char *weld, *root, *electrodes, *stickMinutes;
+    };
+    const Case cases[] = {
+        {2, 2, "49,53", "49,53", "4", "7"},     {2, 1, "33,83", "33,83", "3", "5"},
+        {1, 1, "12,38", "12,38", "1", "2"},     {4, 2, "135,32", "110,47", "10", "15"},
+        {6, 2, "257,36", "110,47", "10", "15"}, {10, 2, "610,22", "135,32", "7", "18"},
+    };
+    for (const Case &c : cases) {
+        const TButtWeldTexts r = CalcButtWeldTimes(c.t, 0, c.b, 60, 1, QStringLiteral("PA"));
+        EXPECT_EQ(r.C13.toStdString(), c.weld) << c.t << " " << c.b;
+        EXPECT_EQ(r.C19.toStdString(), c.root) << c.t << " " << c.b;
+        EXPECT_EQ(r.C17.toStdString(), c.electrodes) << c.t << " " << c.b;
+        EXPECT_EQ(r.C23.toStdString(), c.stickMinutes) << c.t << " " << c.b;
+    }
 }
 
 TEST(SchwzeitCalc, NoThicknessOrARootFaceAboveItClearsTheResults)

@@ -58,6 +58,62 @@ TEST_F(TimeAndMass, TypingRecalculatesItsPanelOnly)
     EXPECT_TRUE(t("e_C25").isEmpty());
 }
 
+// Every input has the range of its quantity: a negative length, gap, height
+// or wall, an included angle of 180 degrees or more, an arc beyond a full
+// turn, or a number that is not finite is marked and blanks its panel.
+TEST_F(TimeAndMass, AnInputOutsideItsRangeIsMarkedAndBlanksItsPanel)
+{
+    open();
+    struct Case
+    {
+        const char *field, *text, *result;
+    };
+    const Case cases[] = {
+        {"e_blechdicke", "-10", "e_C13"},
+        {"e_steghoehe", "-1", "e_C13"},
+        {"e_wurzelspalt", "-2", "e_C13"},
+        {"e_lage", "-1", "e_C13"},
+        {"e_offnungswinkel", "180", "e_C12"},
+        {"e_offnungswinkel", "250", "e_C13"},
+        {"e_offnungswinkel", "-60", "e_C12"},
+        {"e_blechdicke", "inf", "e_C12"},
+        {"e_2blechdicke", "-20", "e_C43"},
+        {"e_2gewaehlt", "-10", "e_C43"},
+        {"e_2lage", "-1", "e_C43"},
+        {"e_B2", "-2250", "e_B6"},
+        {"e_B3", "-6", "e_B5"},
+        {"e_B4", "-4500", "e_B6"},
+        {"e_B12", "-45", "e_B13"},
+        {"e_B12", "361", "e_B13"},
+        {"e_B17", "-500", "e_B20"},
+        {"e_F2", "-50", "e_F5"},
+        {"e_F10", "-2,9", "e_F13"},
+        {"e_F12", "-100", "e_F13"},
+        {"e_L1", "-50", "e_L2"},
+        {"e_J2", "nan", "e_L2"},
+    };
+    for (const Case &k : cases)
+        expectRefused(c(k.field), QLatin1String(k.text), c(k.result));
+    // The edges of the ranges are values.
+    typeInto(c("e_offnungswinkel"), QStringLiteral("179,9"));
+    EXPECT_FALSE(red(c("e_offnungswinkel")));
+    EXPECT_FALSE(t("e_C12").isEmpty());
+    typeInto(c("e_B12"), QStringLiteral("360"));
+    EXPECT_FALSE(red(c("e_B12")));
+    EXPECT_FALSE(t("e_B13").isEmpty());
+}
+
+// A thin plate: the root never weighs more than the weld.
+TEST_F(TimeAndMass, ThinPlateRootIsAtMostTheWeld)
+{
+    open();
+    typeInto(c("e_blechdicke"), QStringLiteral("2"));
+    typeInto(c("e_wurzelspalt"), QStringLiteral("1"));
+    EXPECT_EQ(t("e_C13"), QStringLiteral("33,83"));
+    EXPECT_EQ(t("e_C19"), QStringLiteral("33,83"));
+    EXPECT_EQ(t("e_C17"), QStringLiteral("3"));
+}
+
 TEST_F(TimeAndMass, StoredInputsKeepTheirDigits)
 {
     WritePrgStateStr(QStringLiteral("~\\Schweisszeit-Masseberechnung"), QStringLiteral("Blechdicke"),

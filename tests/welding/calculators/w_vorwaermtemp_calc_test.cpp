@@ -30,6 +30,66 @@ TEST(PreheatCalc, CetOfAStructuralSteelAgreesWithTheHandValue)
     EXPECT_EQ(t.third, QStringLiteral("ab 30mm"));
 }
 
+// A value that shows as a band limit gets the advice of that limit, though
+// its sum lies a hair below in binary (0,18 + 1,60 / 10 is 0.33999999999999997),
+// and the value one hundredth below gets the band under it.
+TEST(PreheatCalc, CetOnEveryBandLimitGetsTheLimitsAdvice)
+{
+    struct Case
+    {
+        double C, Mn;
+        const char *shown, *band, *bandEn;
+    };
+    const Case cases[] = {
+        {0.24, 1.60, "0,40", "ab 8mm", "from 8mm"},   {0.23, 1.60, "0,39", "ab 12mm", "from 12mm"},
+        {0.22, 1.60, "0,38", "ab 12mm", "from 12mm"}, {0.21, 1.60, "0,37", "ab 20mm", "from 20mm"},
+        {0.18, 1.60, "0,34", "ab 20mm", "from 20mm"}, {0.22, 1.20, "0,34", "ab 20mm", "from 20mm"},
+        {0.24, 1.00, "0,34", "ab 20mm", "from 20mm"}, {0.20, 1.40, "0,34", "ab 20mm", "from 20mm"},
+        {0.17, 1.60, "0,33", "ab 30mm", "from 30mm"}, {0.15, 1.60, "0,31", "ab 30mm", "from 30mm"},
+        {0.14, 1.60, "0,30", "ab 40mm", "from 40mm"}, {0.10, 1.60, "0,26", "ab 40mm", "from 40mm"},
+        {0.09, 1.60, "0,25", "ab 50mm", "from 50mm"}, {0.08, 1.40, "0,22", "ab 50mm", "from 50mm"},
+        {0.06, 1.60, "0,22", "ab 50mm", "from 50mm"}, {0.05, 1.60, "0,21", "ab 60mm", "from 60mm"},
+    };
+    for (const Case &c : cases) {
+        TCetInput in;
+        in.C = c.C;
+        in.Mn = c.Mn;
+        const TPreheatTexts t = CetTexts(in, false);
+        EXPECT_EQ(t.equivalent.toStdString(), c.shown) << c.C << " " << c.Mn;
+        EXPECT_EQ(t.third.toStdString(), c.band) << c.C << " " << c.Mn;
+        EXPECT_EQ(CetTexts(in, true).third.toStdString(), c.bandEn) << c.C << " " << c.Mn;
+    }
+}
+
+TEST(PreheatCalc, CevOnEveryBandLimitGetsTheLimitsAdvice)
+{
+    struct Case
+    {
+        double C, Mn, Cr, t;
+        const char *shown, *preheat, *verdict;
+    };
+    const Case cases[] = {
+        {0.25, 1.20, 0, 10, "0,45", "150 °C ... 250 °C", "Bedingte Schweißeignung"},
+        {0.05, 1.50, 0.75, 10, "0,45", "150 °C ... 250 °C", "Bedingte Schweißeignung"},
+        {0.24, 1.20, 0, 10, "0,44", "keine Vorwärmung nötig", "Gute Schweißeignung"},
+        {0.24, 1.20, 0, 20, "0,44", "100 °C ... 150 °C", "Gute Schweißeignung"},
+        {0.15, 1.20, 1.25, 10, "0,60", "250 °C ... 370 °C", "Nicht gewährleistete Schweißeignung"},
+        {0.30, 1.50, 0.25, 10, "0,60", "250 °C ... 370 °C", "Nicht gewährleistete Schweißeignung"},
+        {0.14, 1.20, 1.25, 10, "0,59", "150 °C ... 250 °C", "Bedingte Schweißeignung"},
+    };
+    for (const Case &c : cases) {
+        TCevInput in;
+        in.C = c.C;
+        in.Mn = c.Mn;
+        in.Cr = c.Cr;
+        in.t = c.t;
+        const TPreheatTexts t = CevTexts(in, false);
+        EXPECT_EQ(t.equivalent.toStdString(), c.shown) << c.C << " " << c.Mn << " " << c.Cr;
+        EXPECT_EQ(t.preheat.toStdString(), c.preheat) << c.C << " " << c.Mn << " " << c.Cr;
+        EXPECT_EQ(t.third.toStdString(), c.verdict) << c.C << " " << c.Mn << " " << c.Cr;
+    }
+}
+
 TEST(PreheatCalc, CetBandsAndLimits)
 {
     struct Case

@@ -70,6 +70,62 @@ TEST_F(Preheat, ALetterMarksItsFieldAndEmptiesTheResultsOfItsPage)
     EXPECT_EQ(t("e_CEV_vorwaermtemp"), QStringLiteral("keine Vorwärmung nötig"));
 }
 
+// The window shows the advice of the limit for a value that shows as it.
+TEST_F(Preheat, ABandLimitTypedInGetsTheLimitsAdvice)
+{
+    open();
+    const char *const cetZero[] = {"e_CET_Cr", "e_CET_Mo", "e_CET_Ni", "e_CET_Cu", "e_CET_V", "e_CET_Si"};
+    for (const char *name : cetZero)
+        typeInto(c(name), QStringLiteral("0"));
+    struct CetCase
+    {
+        const char *C, *Mn, *shown, *band;
+    };
+    for (const CetCase &k : {CetCase{"0,18", "1,60", "0,34", "ab 20mm"}, CetCase{"0,17", "1,60", "0,33", "ab 30mm"},
+                             CetCase{"0,24", "1,60", "0,40", "ab 8mm"}, CetCase{"0,08", "1,40", "0,22", "ab 50mm"}}) {
+        typeInto(c("e_CET_C"), QLatin1String(k.C));
+        typeInto(c("e_CET_Mn"), QLatin1String(k.Mn));
+        EXPECT_EQ(t("e_CET").toStdString(), k.shown) << k.C << " " << k.Mn;
+        EXPECT_EQ(t("e_CET_dicke").toStdString(), k.band) << k.C << " " << k.Mn;
+    }
+    const char *const cevZero[] = {"e_CEV_Cr", "e_CEV_Mo", "e_CEV_V", "e_CEV_Ni", "e_CEV_Cu"};
+    for (const char *name : cevZero)
+        typeInto(c(name), QStringLiteral("0"));
+    typeInto(c("e_CEV_t"), QStringLiteral("10"));
+    typeInto(c("e_CEV_C"), QStringLiteral("0,25"));
+    typeInto(c("e_CEV_Mn"), QStringLiteral("1,20"));
+    EXPECT_EQ(t("e_CEV"), QStringLiteral("0,45"));
+    EXPECT_EQ(t("e_CEV_vorwaermtemp"), QStringLiteral("150 °C ... 250 °C"));
+    EXPECT_EQ(t("e_CEV_eignung"), QStringLiteral("Bedingte Schweißeignung"));
+    SetCurrentLanguage(9);
+    form->SetLanguage(9);
+    EXPECT_EQ(t("e_CEV_eignung"), QStringLiteral("Limited suitablity"));
+}
+
+// A content below 0 or above 100 per cent, a negative thickness or a number
+// that is not finite is marked like a letter and leaves its page's results
+// empty: no negative CET, no "Tp -900".
+TEST_F(Preheat, AnInputOutsideItsRangeIsMarkedAndEmptiesTheResults)
+{
+    open();
+    struct Case
+    {
+        const char *field, *text, *result;
+    };
+    const Case cases[] = {
+        {"e_CET_C", "-1,5", "e_CET"}, {"e_CET_Mn", "100,5", "e_CET"}, {"e_CET_Ni", "1e300", "e_CET"},
+        {"e_CET_Cu", "inf", "e_CET"}, {"e_CEV_C", "-0,01", "e_CEV"},  {"e_CEV_Cr", "101", "e_CEV"},
+        {"e_CEV_t", "-20", "e_CEV"},  {"e_CEV_Ni", "nan", "e_CEV"},
+    };
+    for (const Case &k : cases)
+        expectRefused(c(k.field), QLatin1String(k.text), c(k.result));
+    // The limits themselves are contents.
+    typeInto(c("e_CEV_Cr"), QStringLiteral("100"));
+    EXPECT_FALSE(red(c("e_CEV_Cr")));
+    typeInto(c("e_CET_C"), QStringLiteral("0"));
+    EXPECT_FALSE(red(c("e_CET_C")));
+}
+
 TEST_F(Preheat, InputsComeBackWithTheirStoredDigits)
 {
     WritePrgStateStr(kCet, QStringLiteral("C"), QStringLiteral("0,185"));

@@ -50,11 +50,11 @@ protected:
     }
 
     void welder(int id, const char *nr, const char *surname, const QVariant &given, const QVariant &status = {},
-                const QVariant &cost = {})
+                const QVariant &cost = {}, const QVariant &personal = {})
     {
         db.execute("INSERT INTO qs_persn (schweisser_id, schweisser_nr, nachname, vorname, schwr_status, kostenstelle, "
-                   "geburtsdatum, geburtsort) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                   {id, nr, QString::fromUtf8(surname), given, status, cost, QDate(1980, 5, 17), "Kassel"});
+                   "personal_nr, geburtsdatum, geburtsort) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {id, nr, QString::fromUtf8(surname), given, status, cost, personal, QDate(1980, 5, 17), "Kassel"});
     }
     // A certificate with one test piece (piece 2 added with `second`).
     void cert(int id, int welder, const char *type, const QDate &current, const QDate &maximum, const char *nr,

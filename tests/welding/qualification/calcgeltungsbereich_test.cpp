@@ -475,6 +475,52 @@ TEST_F(GeltungEntry, Ad2000FractureTestAndMaterialNote)
     q->Cancel();
 }
 
+// The AD 2000 note stands after the user's own remark and goes again with
+// the next calculation, under whatever standard: the remark is never replaced.
+TEST_F(GeltungEntry, TheCalculatedNoteNeverReplacesTheUsersRemark)
+{
+    struct Case
+    {
+        const char *remark;   // what the user (or the import) wrote
+        const char *group;    // the material group under AD 2000
+        const char *withNote; // the remark after the AD 2000 calculation
+    };
+    const Case cases[] = {
+        {"", "8.1", "AD HP schließt W-Gruppe 9.2 und 9.3 nur ein, wenn SZW der W-Gruppen 8 oder 10 genutzt werden."},
+        {"Siehe Beiblatt", "7.1", "Siehe Beiblatt AD HP schließt nicht die Werkstoffgruppen  4, 5, 6, 9.1  ein."},
+        // Cut to the column's 100 characters behind the remark.
+        {"Siehe Beiblatt", "8.1",
+         "Siehe Beiblatt AD HP schließt W-Gruppe 9.2 und 9.3 nur ein, wenn SZW der W-Gruppen 8 oder 10 genutzt"},
+        {"Prüfung wiederholt", "1.2", "Prüfung wiederholt"},
+    };
+    int id = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.remark);
+        QVariantMap h = plate287();
+        h["zeug_regelwerk"] = "AD 2000 HP 3";
+        h["werkstoff_gruppe"] = QString::fromUtf8(c.group);
+        h["bruchprf_jn"] = 1;
+        QVariantMap p = piece("P BW", 10, "PA");
+        if (*c.remark)
+            p["hinweis"] = QString::fromUtf8(c.remark);
+        addCertificate(id, h, {p});
+        QString field;
+        int page = -1;
+        calculate(id, field, page);
+        EXPECT_EQ(s(text(id, "hinweis")), c.withNote);
+        // Twice under AD 2000: the note is there once.
+        calculate(id, field, page);
+        EXPECT_EQ(s(text(id, "hinweis")), c.withNote);
+        db.execute("UPDATE qs_z_287 SET zeug_regelwerk = 'EN 287-1', werkstoff_gruppe = '1.2' WHERE zeugnis_id = ?",
+                   {id});
+        calculate(id, field, page);
+        EXPECT_EQ(s(text(id, "hinweis")), c.remark);
+        if (!*c.remark)
+            EXPECT_TRUE(stored(id, "hinweis").isNull());
+        ++id;
+    }
+}
+
 TEST_F(GeltungEntry, MessagesOfTheInputChecks)
 {
     struct Case
@@ -1034,6 +1080,19 @@ TEST_F(GeltungEntry287, CladdingAndTwoTestPieces)
     EXPECT_EQ(s(second->FieldByName("zeugnis_bez")->AsString()), "EN 287-1 135 P FW W01 S t06 PB ml");
     first->Post();
     second->Post();
+}
+
+// Cladding as the window stores it: the joint column's ten characters.
+TEST_F(GeltungEntry287, CladdingAsStoredIsCalculated)
+{
+    addCertificate(1, header287("EN 287-1", 1), {piece287("Pa = Panze", 4, "PA")});
+    QString errors, field;
+    int page = -1;
+    EXPECT_TRUE(run(1, errors, field, page)) << s(errors);
+    EXPECT_EQ(s(errors), "");
+    EXPECT_EQ(s(text(1, "gb_schwposition")), "PA, PB");
+    EXPECT_EQ(s(text(1, "gb_badsicherung")), "ss mb, ss nb, bs gg, bs ng");
+    EXPECT_TRUE(text(1, "gb_nahtart").isEmpty());
 }
 
 // --- EN ISO 9606-3, -4 and -5 ----------------------------------------------------------------------

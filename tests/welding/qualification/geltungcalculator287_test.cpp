@@ -129,7 +129,8 @@ TEST(Rules287Positions, TableByEdition)
         {"1997", "T", "FW", "PA", true, "PA"},
         {"1992", "T", "FW", "PA", false, ""},
         {"1992", "T", "FW", "PB", true, "PA, PB"},
-        // Cladding counts as a butt weld.
+        // Cladding counts as a butt weld, also as the joint column stores it.
+        {"1997", "P", "Pa = Panze", "PF", true, "PA, PB, PF"},
         {"1997", "P", "Pa = Panzerung", "PF", true, "PA, PB, PF"},
         {"1997", "P", "pa = panzerung", "PE", true, "PA, PB, PC, PD, PE, PF"},
         {"1997", "X", "BW", "PA", false, ""}, // neither plate nor pipe
@@ -142,6 +143,15 @@ TEST(Rules287Positions, TableByEdition)
         EXPECT_EQ(C::PositionRange(c.edition, c.form, c.joint, c.pos, range), c.known);
         EXPECT_EQ(s(range), c.range);
     }
+}
+
+// The joint column holds ten characters: cladding is stored as "Pa = Panze".
+TEST(Rules287Joints, CladdingIsKnownByItsStoredPrefix)
+{
+    for (const char *joint : {"Pa = Panzerung", "Pa = Panze", "Pa =", "Pa", " pa = panzerung"})
+        EXPECT_TRUE(C::IsCladding(QString::fromUtf8(joint))) << joint;
+    for (const char *joint : {"P BW", "BW", "FW", "Pb = x", "Panzer", "", "Pax"})
+        EXPECT_FALSE(C::IsCladding(QString::fromUtf8(joint))) << joint;
 }
 
 TEST(Rules287WeldDetails, AllowedOnPlatesAndPipes)

@@ -15,9 +15,9 @@ protected:
     void SetUp() override
     {
         CertReportFixture::SetUp();
-        welder(1, "S-01", "Albers", "Anna", QVariant(), "PN-1");
-        welder(2, "S-02", "Bode", "Bernd", QVariant(), "PN-2");
-        welder(3, "S-03", "Claus", "Carl", QVariant(), "PN-3");
+        welder(1, "S-01", "Albers", "Anna", QVariant(), "KST-1", "PN-1");
+        welder(2, "S-02", "Bode", "Bernd", QVariant(), "KST-2", "PN-2");
+        welder(3, "S-03", "Claus", "Carl", QVariant(), "KST-3", "PN-3");
         cert(10, 1, "CERT2004", kToday.addMonths(6), kToday.addYears(2), "P-10", "Anna 135 P BW", true);
         cert(11, 1, "MACHINE", kToday.addMonths(2), kToday.addYears(1), "P-11", "Anna 12 mech");
         cert(20, 2, "CERT2004", kToday.addMonths(1), kToday.addYears(3), "P-20", "Bernd 141 T BW");
@@ -66,6 +66,9 @@ TEST_F(CertificateListReport, WeldersOfTheTypeWithAllTheirPiecesInGermanAndEngli
     EXPECT_TRUE(has(de, QStringLiteral("Bernd 141 T BW")));
     EXPECT_FALSE(has(de, QStringLiteral("Claus")));
     EXPECT_EQ(letters(de).count(QStringLiteral("(Teil2)")), 1);
+    // The column "Personal-Nr." shows the welder's personnel number, not his cost centre.
+    EXPECT_TRUE(has(de, QStringLiteral("PN-2")));
+    EXPECT_FALSE(has(de, QStringLiteral("KST-1")));
     EXPECT_LT(de.indexOf(QStringLiteral("Albers")), de.indexOf(QStringLiteral("Bode")));
 
     SetCurrentLanguage(9);
@@ -108,6 +111,69 @@ TEST_F(CertificateListReport, SortOfTheSearchAndItsConditions)
     EXPECT_TRUE(has(one, QStringLiteral("Bode")));
     EXPECT_FALSE(has(one, QStringLiteral("Albers")));
     EXPECT_TRUE(has(one, QStringLiteral("Abgelaufene")));
+}
+
+// Every column of the list's two queries sorts, with its direction, whether
+// or not the search had conditions.
+TEST_F(CertificateListReport, EverySortColumnOfTheGridKeepsItsDirection)
+{
+    struct Case
+    {
+        const char *sort, *welderOrder, *certOrder;
+    };
+    const Case cases[] = {
+        {"", "Qs_persn.nachname", "Qs_z_287.gueltig_max ASC"},
+        {"Qs_persn.nachname, Qs_persn.vorname, Qs_z_287.gueltig_aktuell", "Qs_persn.nachname ASC",
+         "Qs_z_287.gueltig_max ASC"},
+        {"Qs_z_287.gueltig_max DESC", "Qs_persn.nachname", "Qs_z_287.gueltig_max DESC"},
+        {"gueltig_max", "Qs_persn.nachname", "Qs_z_287.gueltig_max ASC"},
+        {"Qs_z_287.zeugnis_nr DESC", "Qs_persn.nachname", "Qs_z_287.zeugnis_nr DESC"},
+        {"Qs_z_287.pruefdatum", "Qs_persn.nachname", "Qs_z_287.pruefdatum ASC"},
+        {"pruefdatum desc", "Qs_persn.nachname", "Qs_z_287.pruefdatum DESC"},
+        {"Qs_z_prf.zeugnis_bez DESC", "Qs_persn.nachname", "PRF.zeugnis_bez DESC"},
+        {"Qs_z_287.beleg_nr", "Qs_persn.nachname", "Qs_z_287.beleg_nr ASC"},
+        {"Qs_z_prf.zeugnis_teil_nr DESC", "Qs_persn.nachname", "PRF.zeugnis_teil_nr DESC"},
+        {"Qs_persn.personal_nr DESC", "Qs_persn.personal_nr DESC", "Qs_z_287.gueltig_max ASC"},
+        {"Qs_persn.schweisser_nr DESC, Qs_z_287.pruef_nr", "Qs_persn.schweisser_nr DESC", "Qs_z_287.gueltig_max ASC"},
+        {"Qs_persn.kostenstelle", "Qs_persn.kostenstelle ASC", "Qs_z_287.gueltig_max ASC"},
+        // Text that names no column of the list changes nothing.
+        {"Qs_z_prf.gb_prozess DESC", "Qs_persn.nachname", "Qs_z_287.gueltig_max ASC"},
+        {"gueltig_max; DROP TABLE qs_persn", "Qs_persn.nachname", "Qs_z_287.gueltig_max ASC"},
+        {"(SELECT 1) DESC", "Qs_persn.nachname", "Qs_z_287.gueltig_max ASC"},
+    };
+    for (const Case &c : cases) {
+        QString welderOrder = QStringLiteral("Qs_persn.nachname");
+        QString certOrder = QStringLiteral("Qs_z_287.gueltig_max ASC");
+        Tcert_en_list_Rep::SortOrders(QString::fromUtf8(c.sort), welderOrder, certOrder);
+        EXPECT_EQ(welderOrder.toStdString(), c.welderOrder) << c.sort;
+        EXPECT_EQ(certOrder.toStdString(), c.certOrder) << c.sort;
+    }
+    // Printed: the maximum validity descending puts Bernd's 141 (three years) first.
+    const QString byMaximum = all(list(QStringLiteral("list_max_desc"), QStringLiteral("CERT2004"), QString(),
+                                       QStringLiteral("Qs_z_287.gueltig_max DESC")));
+    EXPECT_LT(byMaximum.indexOf(QStringLiteral("Bernd 141")), byMaximum.indexOf(QStringLiteral("Bernd 111")))
+        << byMaximum.toStdString();
+    const QString byMaximumUp = all(list(QStringLiteral("list_max_asc"), QStringLiteral("CERT2004"), QString(),
+                                         QStringLiteral("Qs_z_287.gueltig_max ASC")));
+    EXPECT_LT(byMaximumUp.indexOf(QStringLiteral("Bernd 111")), byMaximumUp.indexOf(QStringLiteral("Bernd 141")));
+    // Without a condition too: current validity descending puts Bernd's 111 (nine months) first.
+    const QString byCurrent = all(list(QStringLiteral("list_current_desc"), QStringLiteral("CERT2004"), QString(),
+                                       QStringLiteral("Qs_z_287.gueltig_aktuell DESC")));
+    EXPECT_LT(byCurrent.indexOf(QStringLiteral("Bernd 111")), byCurrent.indexOf(QStringLiteral("Bernd 141")))
+        << byCurrent.toStdString();
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// A query that fails reaches the report's exception routine with the
+// database's text instead of printing an empty list.
+TEST_F(CertificateListReport, AFailedQueryIsReportedNotPrintedAsAnEmptyList)
+{
+    boxes.answer(mbOK);
+    const QStringList pages = list(QStringLiteral("list_failed"), QStringLiteral("CERT2004"),
+                                   QStringLiteral("(Qs_persn.no_such_column = 1) AND "));
+    EXPECT_TRUE(pages.isEmpty()) << pages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("no_such_column"))) << boxes.last().text.toStdString();
 }
 
 TEST_F(CertificateListReport, TheTypeIsAValueNeverSql)

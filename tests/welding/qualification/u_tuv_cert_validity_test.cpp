@@ -187,7 +187,44 @@ TEST(PqrValidityFilter, KindsAndTheLimit)
     EXPECT_EQ(s(e), "");
     EXPECT_TRUE(BuildPqrValidityFilter(1, e, 1, 0, 0, kToday));
     EXPECT_TRUE(e.contains(DateToStrDB(true, nullptr, QDateToDateTime(QDate(2027, 2, 28)))));
-    EXPECT_TRUE(e.contains("(qs_pqr.datum_gueltig>" + DateToStrDB(true, nullptr, QDateToDateTime(kToday)) + ")"));
+    EXPECT_TRUE(e.contains("(qs_pqr.datum_gueltig>=" + DateToStrDB(true, nullptr, QDateToDateTime(kToday)) + ")"));
+}
+
+// A PQR follows the certificates' rule for today: valid until today is still
+// valid (expiring, drawn blue), never listed as expired; expired ones are red.
+TEST_F(CertValidityOnFile, PqrListedAndColouredByOneRuleForToday)
+{
+    struct Pqr
+    {
+        int id;
+        QDate valid;
+    };
+    const Pqr records[] = {
+        {1, kToday.addDays(-1)}, {2, kToday}, {3, kToday.addDays(1)}, {4, ValidityLimit(kToday, 0, 4, 0)},
+        {5, kToday.addYears(1)},
+    };
+    for (const Pqr &r : records)
+        db.execute("INSERT INTO qs_pqr (pqr_id, pqr_nr, pqr_revision, datum_gueltig) VALUES (?, ?, 0, ?)",
+                   {r.id, QStringLiteral("P-%1").arg(r.id), r.valid});
+    auto listedPqr = [this](int kind) {
+        TADOQuery q;
+        q.SetConnection(dm->db_ADO);
+        QString condition;
+        BuildPqrValidityFilter(kind, condition, 0, 4, 0, kToday, &q);
+        q.SetSQLText("SELECT pqr_id FROM qs_pqr WHERE " + condition + "(1=1)");
+        q.Open();
+        QSet<int> ids;
+        for (; !q.Eof(); q.Next())
+            ids << q.FieldByName("pqr_id")->AsInteger();
+        return ids;
+    };
+    EXPECT_EQ(listedPqr(3), (QSet<int>{1}));
+    EXPECT_EQ(listedPqr(1), (QSet<int>{2, 3, 4}));
+    EXPECT_EQ(listedPqr(0), (QSet<int>{4, 5}));
+    for (const Pqr &r : records) {
+        const TColor colour = CertStatusColor(true, QVariant(r.valid), QString(), 0, 4, 0, kToday);
+        EXPECT_EQ(colour == clRed, listedPqr(3).contains(r.id)) << r.id;
+    }
 }
 
 } // namespace

@@ -219,6 +219,20 @@ TEST_F(CertPersonalWindow, CalculatedCertificateWritesItsRangesToItsOwnPiece)
     EXPECT_TRUE(stored("SELECT zeugnis_bez FROM qs_z_prf WHERE zeugnis_id = 10 AND zeugnis_teil_nr = 2").isNull());
 }
 
+// The joint list offers cladding; it is stored as the ten characters the
+// column holds and shown whole again.
+TEST_F(CertPersonalWindow, JointListOffersCladdingAsTheColumnHoldsIt)
+{
+    db.execute("UPDATE qs_z_prf SET zeugnis_nahtart = 'Pa = Panze' WHERE zeugnis_id = 10 AND zeugnis_teil_nr = 1");
+    showCerts(1);
+    ASSERT_TRUE(form->wqry_cert->Locate("zeugnis_teil_nr", 1));
+    auto *joint = c<QComboBox>("dbcb_c_zeugnis_nahtart");
+    const int cladding = joint->findText(QStringLiteral("Pa = Panzerung"));
+    ASSERT_GE(cladding, 0);
+    EXPECT_EQ(s(joint->itemData(cladding).toString()), "Pa = Panze");
+    EXPECT_EQ(s(joint->currentText()), "Pa = Panzerung");
+}
+
 TEST_F(CertPersonalWindow, FailedCalculationShowsTheReasonAndClearsEveryRangeField)
 {
     showCerts(1);
