@@ -41,6 +41,7 @@ cmake --build "$build" -j "${JOBS:-$(nproc)}" --target fuzzers
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/fuzz/lsan.supp}"
 run() {
   local t="$1"
   local corpus="$build/corpus/$t" out="$build/findings/$t" kept="$root/tests/fuzz/kept/$t"
@@ -54,8 +55,10 @@ run() {
     picture) seeds+=("$root/tests/platform/fuzz/tiff" "$root/tests/platform/fuzz/gif" "$root/tests/platform/fuzz/jpeg2000") ;;
   esac
   echo "== $t: $minutes min, rss $rss MB, $timeout s per input"
+  # One worker process that goes on after a finding, so the run lasts its minutes.
   TESSARO_FUZZ_SEEDS="$corpus" "$build/fuzz/fuzz_$t" -max_total_time=$((minutes * 60)) -rss_limit_mb="$rss" -malloc_limit_mb="$rss" \
-      -timeout="$timeout" -artifact_prefix="$out/" -print_final_stats=1 "${seeds[@]}" \
+      -timeout="$timeout" -max_len=65536 -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+      -artifact_prefix="$out/" -print_final_stats=1 "${seeds[@]}" \
       > "$build/findings/$t.log" 2>&1 || true
   local new=0
   for f in "$out"/crash-* "$out"/leak-* "$out"/timeout-* "$out"/oom-* "$out"/slow-unit-*; do
@@ -63,7 +66,7 @@ run() {
     cp -n "$f" "$kept/" && new=$((new + 1))
     rm -f "$f"
   done
-  echo "== $t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$build/findings/$t.log" || echo 'no stats'), $new new finding(s) (log: $build/findings/$t.log)"
+  echo "== $t: $(grep -E '^#[0-9]+: cov:' "$build/findings/$t.log" | tail -1 | awk '{print $1 " inputs, coverage " $3 ", " $10 " " $11 " in " $13}' || true); $new new finding(s) (log: $build/findings/$t.log)"
   return 0
 }
 # At most $parallel targets at once.

@@ -138,8 +138,8 @@ bool DesktopHasProgramFor(const QString &fileName)
 {
     QSet<QString> types;
     bool lists = false;
-    for (const QString &folder : xdgFolders("XDG_CONFIG_HOME", QStringLiteral("/.config"), "XDG_CONFIG_DIRS",
-                                            QStringLiteral("/etc/xdg")))
+    for (const QString &folder :
+         xdgFolders("XDG_CONFIG_HOME", QStringLiteral("/.config"), "XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg")))
         lists = readAssociations(folder + QStringLiteral("/mimeapps.list"), types) || lists;
     for (const QString &folder : xdgFolders("XDG_DATA_HOME", QStringLiteral("/.local/share"), "XDG_DATA_DIRS",
                                             QStringLiteral("/usr/local/share:/usr/share")))

@@ -124,7 +124,9 @@ TEST(Shell, KnowsWhetherTheDesktopHasAProgramForAFile)
     for (const QString &f : {pdf, log, odd}) {
         QFile out(f);
         out.open(QIODevice::WriteOnly);
-        out.write(f == pdf ? QByteArray("%PDF-1.4\n") : f == log ? QByteArray("text\n") : QByteArray("\x01\x02\x03", 3));
+        out.write(f == pdf   ? QByteArray("%PDF-1.4\n")
+                  : f == log ? QByteArray("text\n")
+                             : QByteArray("\x01\x02\x03", 3));
     }
     // Without any list of associations the desktop's opener decides.
     EXPECT_TRUE(DesktopHasProgramFor(odd));
