@@ -21,7 +21,7 @@ endif()
 # The layers, longest folder first so that "common/ww" wins over "common".
 set(_layers
   tests/platform tests/support tests/common2_core tests/common2_db tests/common2_adodb tests/common2_qr tests/comXML tests/common
-  tests/welding
+  tests/welding tests/fuzz
   comXML/utlOpenXML
   platform/vcl platform/win platform/jet platform/data platform/image platform/widgets platform/qr
   common2/core common2/db common2/adodb common2/qr common2/diagram
@@ -57,6 +57,8 @@ set(_below_tests/common2_qr ${_below_common2/qr} common2/qr)
 set(_below_tests/comXML ${_below_comXML} comXML)
 set(_below_tests/common ${_below_common/ww} common/ww)
 set(_below_tests/welding ${_below_welding} welding)
+# The fuzz targets read outside files through the readers up to the documents' viewer.
+set(_below_tests/fuzz ${_below_common} common)
 
 # The layer of a path from the tree ("" when it is in none).
 function(layer_of path out)

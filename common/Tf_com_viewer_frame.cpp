@@ -1,5 +1,6 @@
 #include "common/Tf_com_viewer_frame.h"
 
+#include "common2/core/utlLocalize.h"
 #include "platform/vcl/AnsiCodePage.h"
 
 #include "platform/image/DxfDrawing.h"
@@ -45,6 +46,7 @@
 #include <QTransform>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 // The DXF drawing, scaled to the widget and then by the zoom.
 class DxfView : public QWidget
@@ -55,6 +57,7 @@ public:
     {
         fileName = file;
         const bool ok = drawing.Load(file);
+        cut = false;
         update();
         return ok;
     }
@@ -65,11 +68,18 @@ public:
         const double s = scale;
         QRectF target(0, 0, width() * s, height() * s);
         target.moveCenter(QRectF(rect()).center());
-        drawing.Paint(p, target.adjusted(4, 4, -4, -4));
+        if (!drawing.Paint(p, target.adjusted(4, 4, -4, -4)) && !cut) {
+            cut = true; // the paint ran out of time: the status says the drawing shows in part
+            if (onCut)
+                QMetaObject::invokeMethod(this, onCut, Qt::QueuedConnection);
+        }
     }
+    bool partial() const { return cut || drawing.IsPartial(); }
     DxfDrawing drawing;
     QString fileName;
     double scale = 1;
+    bool cut = false;
+    std::function<void()> onCut;
 };
 
 namespace {
@@ -687,7 +697,8 @@ void Tf_com_viewer_frame::createSvgViewer()
 
 void Tf_com_viewer_frame::createDxfViewer()
 {
-    MakeViewer(m_dxf, ui->ViewArea, ui->ViewLayout, objectName() + QStringLiteral("__m_AvViewX1"));
+    if (MakeViewer(m_dxf, ui->ViewArea, ui->ViewLayout, objectName() + QStringLiteral("__m_AvViewX1")))
+        m_dxf->onCut = [this] { updateStatusText(); };
 }
 
 void Tf_com_viewer_frame::createRtfEditor()
@@ -853,6 +864,10 @@ void Tf_com_viewer_frame::updateStatusText()
     case kvdUnknownType: text = QStringLiteral("\"%1\" is unknown type").arg(shortName(m_requestedFile)); break;
     default: text = QLatin1Char('"') + shortName(m_loadedFile) + QLatin1Char('"'); break;
     }
+    // A drawing that expands to more than can be painted in time shows a part.
+    if (m_docType == kvdDXF && m_dxf && m_dxf->partial())
+        text += LangText(QStringLiteral(" (nur zum Teil gezeigt: zu viele Elemente)"),
+                         QStringLiteral(" (shown in part: too many elements)"));
     ui->Panel5->setText(text);
 }
 

@@ -186,15 +186,34 @@ int TkvcAssociatedIconsList::GetIconIndex(const QString &fileName)
 
 // --- opening documents ---------------------------------------------------------------------
 
-bool OpenDocumentFile(const QString &fileName)
+bool IsOpenableDocument(const QString &fileName)
 {
     const QString name = normalisedFileName(fileName);
-    const QFileInfo info(name);
-    if (name.isEmpty() || !info.exists())
+    // A folder, a pipe or a device is no document; a program renamed to a
+    // document's name is told by its first bytes.
+    QByteArray head;
+    return ReadRegularFileHead(name, head) && !IsRunnableFile(name) && !IsRunnableFile(name, &head);
+}
+
+bool OpenDocumentFile(const QString &fileName)
+{
+    if (!IsOpenableDocument(fileName))
         return false;
-    if (!info.isDir() && IsRunnableFile(name))
-        return false;
-    return ShellOpen(info.absoluteFilePath());
+    return OpenWithDesktop(QFileInfo(normalisedFileName(fileName)).absoluteFilePath());
+}
+
+bool OpenWithDesktop(const QString &fileName)
+{
+    if (ShellOpen(fileName))
+        return true;
+    const QFileInfo info(fileName);
+    MessageDlg(LangText(QStringLiteral("Auf diesem Rechner ist kein Programm eingerichtet, das die Datei \"%1\" "
+                                       "öffnen kann.\nSie liegt im Ordner \"%2\"."),
+                        QStringLiteral("No program on this computer is set up to open the file \"%1\".\n"
+                                       "It is in the folder \"%2\"."))
+                   .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath())),
+               mtInformation, TMsgDlgButtons(mbOK));
+    return false;
 }
 
 // --- the control ---------------------------------------------------------------------------

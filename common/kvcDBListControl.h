@@ -108,10 +108,19 @@ private:
 // need not exist).
 QIcon FileTypeIcon(const QString &fileName);
 
-// Opens a document with the desktop's handler for its type. Programs,
-// scripts and launchers are never started: False for them, for a missing
-// file and when the desktop has no handler.
+// Opens a document with the desktop's handler for its type. Only a regular
+// file (after following links) is a document; programs, scripts and
+// launchers are never started, judged by their first bytes as well as by
+// their names. False for them, for a missing file, and when the desktop has
+// no program for the document (the user is told so, see OpenWithDesktop).
 bool OpenDocumentFile(const QString &fileName);
+// True for what OpenDocumentFile hands to the desktop: a regular file that
+// is no program, script or launcher.
+bool IsOpenableDocument(const QString &fileName);
+// Opens a file the program wrote (a workbook, an exported document) with the
+// desktop's handler; when the desktop has no program for it the user is told
+// so, with the file's name and the folder it lies in, and False is answered.
+bool OpenWithDesktop(const QString &fileName);
 
 // The file-open dialog of the Insert command (multiple selection); tests
 // install a handler that answers the chosen files (empty: cancelled).

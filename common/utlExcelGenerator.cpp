@@ -1,6 +1,7 @@
 #include "common/utlExcelGenerator.h"
 
 #include "comXML/utlOpenXML.h"
+#include "common/kvcDBListControl.h"
 #include "common/utlExcelWizard.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlAbstractDBProcedures.h"
@@ -475,7 +476,7 @@ bool TutlSimplyGenerator::ExportToExcel(const QString &title)
     }
     WrittenFileName = target;
     if (!(m_options & egoSaveToFile))
-        ShellOpen(target);
+        OpenWithDesktop(target); // says where the workbook lies when no program opens it
     return true;
 }
 

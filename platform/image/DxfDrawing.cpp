@@ -1,5 +1,6 @@
 #include "platform/image/DxfDrawing.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QPainter>
@@ -418,20 +419,86 @@ private:
     QPolygonF m_loop;
 };
 
-// The shapes of a block placed by a transform, into the drawing; a block
-// that places itself (directly or not) ends at the depth limit.
+// What painting a shape costs, in lines: a text is shaped and drawn glyph
+// by glyph, an arc or a fill is flattened into many segments. A paint of the
+// whole budget stays well under a second, so the viewer keeps answering at
+// every repaint.
+constexpr qint64 kTextCost = 24;
+constexpr qint64 kArcCost = 8;
+constexpr qint64 kMaxPaintCost = 250'000;
+constexpr qint64 kMaxPaintMilliseconds = 700;
+
+qint64 cost(const QPolygonF &p)
+{
+    return std::max<qint64>(1, p.size());
+}
+
+qint64 cost(const DxfDrawing::Fill &f)
+{
+    return std::max<qint64>(1, f.path.elementCount());
+}
+
+// The cost of everything a block draws, its placed blocks counted as often
+// as they are placed, nested; counted once per block and depth, and no
+// further than the limit (so a hostile nesting is counted in little time).
+class ExpandedCost
+{
+public:
+    ExpandedCost(const QHash<QString, Shapes> &blocks, qint64 limit) : m_blocks(blocks), m_limit(limit) {}
+
+    qint64 of(const Shapes &shapes, int depth)
+    {
+        qint64 total = shapes.lines.size() + kArcCost * shapes.arcs.size() + kTextCost * shapes.texts.size();
+        for (const QPolygonF &p : shapes.polylines)
+            total += cost(p);
+        for (const DxfDrawing::Fill &f : shapes.fills)
+            total += cost(f);
+        if (depth >= kMaxInsertDepth)
+            return std::min(total, m_limit);
+        for (const Insert &i : shapes.inserts) {
+            if (total >= m_limit)
+                break;
+            const auto block = m_blocks.constFind(i.block);
+            if (block == m_blocks.constEnd())
+                continue;
+            const qint64 each = ofBlock(block.key(), *block, depth + 1) + 1; // the placing itself
+            const qint64 cells = qint64(i.cols) * i.rows;
+            total += cells > m_limit / each ? m_limit : each * cells;
+        }
+        return std::min(total, m_limit);
+    }
+
+private:
+    qint64 ofBlock(const QString &name, const Shapes &shapes, int depth)
+    {
+        const auto key = qMakePair(name, depth);
+        if (const auto known = m_known.constFind(key); known != m_known.constEnd())
+            return *known;
+        const qint64 total = of(shapes, depth);
+        m_known.insert(key, total);
+        return total;
+    }
+
+    const QHash<QString, Shapes> &m_blocks;
+    const qint64 m_limit;
+    QHash<QPair<QString, int>, qint64> m_known;
+};
+
+// The shapes of a block placed by a transform, into the drawing, as far as
+// the budget goes; a block that places itself (directly or not) ends at the
+// depth limit.
 void place(DxfDrawing &drawing, const QHash<QString, Shapes> &blocks, const Shapes &shapes, const QTransform &t,
            int depth, qint64 &budget)
 {
     const double scale = std::sqrt(std::abs(t.determinant()));
     for (const QLineF &l : shapes.lines)
-        if (--budget > 0)
+        if (--budget >= 0)
             drawing.m_lines << t.map(l);
     for (const QPolygonF &p : shapes.polylines)
-        if ((budget -= p.size()) > 0)
+        if ((budget -= cost(p)) >= 0)
             drawing.m_polylines << t.map(p);
     for (const DxfDrawing::Arc &a : shapes.arcs) {
-        if (--budget <= 0)
+        if ((budget -= kArcCost) < 0)
             break;
         if (depth == 0) {
             drawing.m_arcs << a;
@@ -443,7 +510,7 @@ void place(DxfDrawing &drawing, const QHash<QString, Shapes> &blocks, const Shap
         drawing.m_polylines << t.map(points);
     }
     for (DxfDrawing::Text text : shapes.texts) {
-        if (--budget <= 0)
+        if ((budget -= kTextCost) < 0)
             break;
         text.position = t.map(text.position);
         text.height *= depth == 0 ? 1 : scale;
@@ -453,7 +520,7 @@ void place(DxfDrawing &drawing, const QHash<QString, Shapes> &blocks, const Shap
         drawing.m_texts << text;
     }
     for (const DxfDrawing::Fill &f : shapes.fills)
-        if (--budget > 0)
+        if ((budget -= cost(f)) >= 0)
             drawing.m_fills << DxfDrawing::Fill{t.map(f.path), f.solid};
     if (depth >= kMaxInsertDepth)
         return;
@@ -463,7 +530,7 @@ void place(DxfDrawing &drawing, const QHash<QString, Shapes> &blocks, const Shap
             continue;
         for (int r = 0; r < i.rows; ++r)
             for (int c = 0; c < i.cols; ++c) {
-                if (budget <= 0)
+                if (--budget < 0) // a placing costs as a line, even of a block that draws nothing
                     return;
                 // Block units: moved to its base point, scaled, turned, placed;
                 // the cells of an array run along the turned axes.
@@ -495,19 +562,35 @@ struct Group
     QByteArray value;
 };
 
+// A line as the library will read it: up to its first NUL, without the line
+// ends it strips, and short enough for its line buffer (a longer line would
+// stop its reading without ever reaching the end). What is checked here is
+// what is handed on, so the library never sees an entity the checks missed.
+QByteArray asLibraryReads(QByteArray line)
+{
+    if (const qsizetype nul = line.indexOf('\0'); nul >= 0)
+        line.truncate(nul);
+    while (line.endsWith('\r'))
+        line.chop(1);
+    if (line.size() >= DL_DXF_MAXLINE) {
+        qsizetype cut = DL_DXF_MAXLINE - 1;
+        while (cut > 0 && (uchar(line.at(cut)) & 0xC0) == 0x80) // not inside a UTF-8 character
+            --cut;
+        line.truncate(cut);
+    }
+    return line;
+}
+
 QByteArray saneDxf(const QByteArray &data)
 {
     QList<QByteArray> lines = data.split('\n');
     QList<Group> groups;
     for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
         bool ok = false;
-        const int code = lines.at(i).trimmed().toInt(&ok);
+        const int code = asLibraryReads(lines.at(i)).trimmed().toInt(&ok);
         if (!ok || code < 0 || code > 1071)
             break;
-        QByteArray value = lines.at(i + 1);
-        if (value.endsWith('\r'))
-            value.chop(1);
-        groups.append({code, value});
+        groups.append({code, asLibraryReads(lines.at(i + 1))});
     }
     QByteArray out;
     out.reserve(data.size() + 64);
@@ -532,7 +615,7 @@ QByteArray saneDxf(const QByteArray &data)
         qsizetype end = i + 1;
         while (end < groups.size() && groups.at(end).code != 0)
             ++end;
-        const QByteArray type = groups.at(i).value.trimmed();
+        const QByteArray &type = groups.at(i).value; // compared exactly, as the library compares
         put(groups.at(i).code, groups.at(i).value);
         bool counted = false;
         for (const Count &c : counts) {
@@ -574,6 +657,7 @@ bool DxfDrawing::Load(const QString &fileName)
     m_arcs.clear();
     m_texts.clear();
     m_fills.clear();
+    m_partial = false;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDxfBytes)
         return false;
@@ -585,7 +669,10 @@ bool DxfDrawing::Load(const QString &fileName)
     DL_Dxf dxf;
     const bool ok = dxf.in(stream, &collector);
     collector.finishPending();
-    qint64 budget = kMaxShapes;
+    // Counted before anything is placed: a drawing that expands to more than
+    // can be painted in time shows what fits and says that it is partial.
+    m_partial = ExpandedCost(collector.blocks, kMaxPaintCost + 1).of(collector.top, 0) > kMaxPaintCost;
+    qint64 budget = kMaxPaintCost;
     place(*this, collector.blocks, collector.top, QTransform(), 0, budget);
     return ok;
 }
@@ -607,13 +694,22 @@ QRectF DxfDrawing::BoundingRect() const
     return r;
 }
 
-void DxfDrawing::Paint(QPainter &painter, const QRectF &target) const
+bool DxfDrawing::Paint(QPainter &painter, const QRectF &target) const
 {
     const QRectF box = BoundingRect();
     if (box.width() <= 0 && box.height() <= 0)
-        return;
+        return true;
     const double scale = std::min(box.width() > 0 ? target.width() / box.width() : 1e9,
                                   box.height() > 0 ? target.height() / box.height() : 1e9);
+    // What a shape costs to paint grows with its size on the screen (a text
+    // many hundred pixels high is drawn from its outlines), which no count
+    // foresees: a paint stops when its time is up, so the window keeps
+    // answering at every repaint.
+    QElapsedTimer clock;
+    clock.start();
+    int painted = 0;
+    const auto timeLeft = [&]() { return ++painted % 16 != 0 || clock.elapsed() < kMaxPaintMilliseconds; };
+    bool whole = true;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // Drawing units to the target: y grows upwards in a drawing.
@@ -623,6 +719,8 @@ void DxfDrawing::Paint(QPainter &painter, const QRectF &target) const
     QPen pen(Qt::black);
     pen.setCosmetic(true);
     for (const Fill &f : m_fills) {
+        if (!(whole = timeLeft()))
+            break;
         painter.setPen(Qt::NoPen);
         QBrush brush(QColor(160, 160, 160), f.solid ? Qt::SolidPattern : Qt::BDiagPattern);
         brush.setTransform(painter.worldTransform().inverted()); // the pattern in screen pixels
@@ -631,11 +729,16 @@ void DxfDrawing::Paint(QPainter &painter, const QRectF &target) const
     }
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    for (const QLineF &l : m_lines)
-        painter.drawLine(l);
-    for (const QPolygonF &p : m_polylines)
-        painter.drawPolyline(p);
-    for (const Arc &a : m_arcs) {
+    for (qsizetype i = 0; whole && i < m_lines.size(); ++i)
+        if ((whole = timeLeft()))
+            painter.drawLine(m_lines.at(i));
+    for (qsizetype i = 0; whole && i < m_polylines.size(); ++i)
+        if ((whole = timeLeft()))
+            painter.drawPolyline(m_polylines.at(i));
+    for (qsizetype i = 0; whole && i < m_arcs.size(); ++i) {
+        if (!(whole = timeLeft()))
+            break;
+        const Arc &a = m_arcs.at(i);
         const QRectF r(a.centre.x() - a.radius, a.centre.y() - a.radius, 2 * a.radius, 2 * a.radius);
         // The y axis is mirrored, so angles run clockwise on the painter.
         QPainterPath path;
@@ -643,7 +746,10 @@ void DxfDrawing::Paint(QPainter &painter, const QRectF &target) const
         path.arcTo(r, -a.startAngle, -a.spanAngle);
         painter.drawPath(path);
     }
-    for (const Text &t : m_texts) {
+    for (qsizetype i = 0; whole && i < m_texts.size(); ++i) {
+        if (!(whole = timeLeft()))
+            break;
+        const Text &t = m_texts.at(i);
         painter.save();
         painter.translate(t.position);
         painter.scale(1, -1);
@@ -656,4 +762,5 @@ void DxfDrawing::Paint(QPainter &painter, const QRectF &target) const
         painter.restore();
     }
     painter.restore();
+    return whole;
 }

@@ -42,13 +42,19 @@ public:
     {
         return m_lines.isEmpty() && m_polylines.isEmpty() && m_arcs.isEmpty() && m_texts.isEmpty() && m_fills.isEmpty();
     }
+    // True when the drawing expands (blocks placed many times, nested) to
+    // more than can be painted in time: then only the part that fits is held.
+    bool IsPartial() const { return m_partial; }
     QRectF BoundingRect() const;
     // Paints the drawing into the target rectangle, scaled to fit, y up.
-    void Paint(QPainter &painter, const QRectF &target) const;
+    // A paint ends when its time is up (well under a second): then False,
+    // and only a part of the drawing was painted.
+    bool Paint(QPainter &painter, const QRectF &target) const;
 
     QList<QLineF> m_lines;
     QList<QPolygonF> m_polylines; // also ellipses, splines, bulges and placed arcs, as points
     QList<Arc> m_arcs;
     QList<Text> m_texts;
     QList<Fill> m_fills;
+    bool m_partial = false;
 };

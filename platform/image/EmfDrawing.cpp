@@ -1066,7 +1066,8 @@ private:
         case EMR_ROUNDRECT:
             if (r.has(8, 24)) {
                 QPainterPath s;
-                s.addRoundedRect(r.rect32(8), qAbs(r.i32(24)) / 2.0, qAbs(r.i32(28)) / 2.0);
+                // The corner's size widened first: the absolute of INT_MIN has no 32-bit value.
+                s.addRoundedRect(r.rect32(8), std::abs(double(r.i32(24))) / 2.0, std::abs(double(r.i32(28))) / 2.0);
                 shape(s);
             }
             break;

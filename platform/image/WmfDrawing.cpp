@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtEndian>
 #include <QtMath>
 
 #include <cmath>
@@ -584,6 +585,7 @@ public:
             return;
         }
         m_data.detach();
+        limitLargestRecord(m_data);
         if (wmf_mem_open(m_api, reinterpret_cast<unsigned char *>(m_data.data()), long(m_data.size())) != wmf_E_None)
             return;
         m_opened = true;
@@ -641,6 +643,21 @@ public:
     }
 
 private:
+    // The player allocates for the largest record the header claims, before
+    // it reads any: no record is longer than the file itself.
+    static void limitLargestRecord(QByteArray &data)
+    {
+        auto *b = reinterpret_cast<uchar *>(data.data());
+        const qsizetype header =
+            data.size() >= 4 && b[0] == 0xD7 && b[1] == 0xCD && b[2] == 0xC6 && b[3] == 0x9A ? 22 : 0;
+        if (data.size() < header + 18)
+            return;
+        uchar *largest = b + header + 12;
+        const quint32 words = quint32(std::min<qsizetype>((data.size() - header) / 2, 0x7FFFFFFF));
+        if (qFromLittleEndian<quint32>(largest) > words)
+            qToLittleEndian<quint32>(words, largest);
+    }
+
     QByteArray m_data;
     wmfAPI *m_api = nullptr;
     wmfD_Rect m_bbox{};

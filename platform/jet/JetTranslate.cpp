@@ -516,6 +516,37 @@ JetTranslation TranslateJetSql(const QString &jetSql)
     }
 
     // SELECT [DISTINCT] TOP n ... -> SELECT [DISTINCT] ... LIMIT n
+    // A select's own clauses end at the ')' around it, or at a ';' or a set
+    // operator of its own level; a '(' left open runs to the end of the text.
+    // Where the clauses that start after each token end is found for all
+    // tokens in one pass from the right, so nested selects stay linear.
+    std::vector<int> clausesEnd(size_t(n), -1);
+    {
+        std::vector<bool> closesPair(size_t(n), false);
+        for (int k = 0; k < n; ++k)
+            if (match[size_t(k)] > k)
+                closesPair[size_t(match[size_t(k)])] = true;
+        std::vector<int> outer; // the end of each enclosing level
+        int end = -1;
+        for (int k = n - 1; k >= 0; --k) {
+            clausesEnd[size_t(k)] = end;
+            if (isPunct(t[k], ')')) {
+                if (closesPair[size_t(k)])
+                    outer.push_back(end);
+                end = k;
+            } else if (isPunct(t[k], '(')) {
+                if (match[size_t(k)] > k) {
+                    end = outer.back();
+                    outer.pop_back();
+                } else {
+                    end = -1;
+                }
+            } else if (isPunct(t[k], ';') || isWord(t[k], "union") || isWord(t[k], "except")
+                       || isWord(t[k], "intersect")) {
+                end = k;
+            }
+        }
+    }
     QString trailing;
     for (int i = 0; i < n; ++i) {
         if (!isWord(t[i], "select"))
@@ -533,24 +564,7 @@ JetTranslation TranslateJetSql(const QString &jetSql)
             t[k].out.clear();
         if (num + 1 < n && t[num + 1].kind == Kind::Space)
             t[num + 1].out.clear();
-        int depth = 0;
-        int end = -1;
-        for (int k = num + 1; k < n && end < 0; ++k) {
-            if (isPunct(t[k], '(') && match[size_t(k)] > k) {
-                k = match[size_t(k)]; // a sub-select's own clauses
-            } else if (isPunct(t[k], '(')) {
-                ++depth;
-            } else if (isPunct(t[k], ')')) {
-                if (depth == 0)
-                    end = k;
-                else
-                    --depth;
-            } else if (depth == 0
-                       && (isPunct(t[k], ';') || isWord(t[k], "union") || isWord(t[k], "except")
-                           || isWord(t[k], "intersect"))) {
-                end = k;
-            }
-        }
+        const int end = clausesEnd[size_t(num)];
         if (end < 0) {
             trailing += limit;
         } else {

@@ -7,6 +7,7 @@
 #include "common/kvcDBListControl.h"
 #include "common/utlStdDropTarget.h"
 #include "common2/adodb/mmStdADODB.h"
+#include "common2/core/utlLocalize.h"
 #include "common2/core/utlStdLib.h"
 #include "common2/db/utlAbstractBase.h"
 #include "common2/db/utlAbstractUserPerm.h"
@@ -17,11 +18,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -428,6 +431,84 @@ TEST_F(DBListControlTest, OpenUsesTheDesktopHandlerAndNeverRunsPrograms)
     EXPECT_FALSE(OpenDocumentFile(temp.file(QStringLiteral("fehlt.txt"))));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(doc));
+}
+
+// What reaches the desktop's opener is a regular file that is no program,
+// whatever its name says and wherever its links lead.
+TEST_F(DBListControlTest, OnlyRegularFilesThatAreNoProgramsReachTheOpener)
+{
+    QList<QUrl> opened;
+    SetShellOpenHandler([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    const QString doc = makeFile(QStringLiteral("bericht.pdf"), "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n");
+    const QString pipe = temp.file(QStringLiteral("quelle/pipe.pdf"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = temp.file(QStringLiteral("quelle/folder.pdf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // A program copied under a document's name, without its execute permission.
+    QFile program(QStringLiteral("/bin/true"));
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    const QString renamed = makeFile(QStringLiteral("e.pdf"), program.readAll());
+    QFile::setPermissions(renamed, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const auto link = [&](const QString &name, const QString &target) {
+        const QString at = temp.file(QStringLiteral("quelle/") + name);
+        EXPECT_TRUE(QFile::link(target, at));
+        return at;
+    };
+    struct Case
+    {
+        QString path;
+        bool opens;
+    };
+    const Case cases[] = {
+        {doc, true},
+        {link(QStringLiteral("link.pdf"), doc), true},
+        {pipe, false},
+        {QStringLiteral("/dev/zero"), false},
+        {link(QStringLiteral("zero.pdf"), QStringLiteral("/dev/zero")), false},
+        {folder, false},
+        {link(QStringLiteral("ordner.pdf"), folder), false},
+        {renamed, false},
+        {link(QStringLiteral("programm.pdf"), renamed), false},
+        {temp.file(QStringLiteral("quelle/fehlt.pdf")), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        opened.clear();
+        EXPECT_EQ(OpenDocumentFile(c.path), c.opens);
+        EXPECT_EQ(IsOpenableDocument(c.path), c.opens);
+        EXPECT_EQ(opened.size(), c.opens ? 1 : 0);
+    }
+    SetShellOpenHandler({});
+}
+
+// When the desktop has no program for a document or a written workbook, the
+// user is told so, with the file's name and its folder, in the program's language.
+TEST_F(DBListControlTest, SaysWhenTheDesktopHasNoProgramForAFile)
+{
+    SetShellOpenHandler([](const QUrl &) { return false; });
+    const QString doc = makeFile(QStringLiteral("zeichnung.xyz"), "data");
+    const QString folder = QDir::toNativeSeparators(QFileInfo(doc).absolutePath());
+    struct Case
+    {
+        quint16 language;
+        const char *says;
+    };
+    for (const Case &c : {Case{7, "kein Programm eingerichtet"}, Case{9, "No program on this computer"}}) {
+        SetCurrentLanguage(c.language);
+        ScriptedMessageBoxes boxes{mbOK, mbOK};
+        EXPECT_FALSE(OpenDocumentFile(doc));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.last().text.contains(QLatin1String(c.says))) << boxes.last().text.toStdString();
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("zeichnung.xyz")));
+        EXPECT_TRUE(boxes.last().text.contains(folder));
+        EXPECT_FALSE(OpenWithDesktop(doc));
+        EXPECT_EQ(boxes.count(), 2);
+    }
+    SetCurrentLanguage(7);
+    SetShellOpenHandler({});
 }
 
 TEST_F(DBListControlTest, IconIndexByFileType)

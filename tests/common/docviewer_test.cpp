@@ -1,5 +1,6 @@
 #include "common/Tf_com_viewer_frame.h"
 #include "common/utlEmlViewHandler.h"
+#include "common2/core/utlLocalize.h"
 #include "platform/image/ImageReaders.h"
 #include "platform/image/ImageWriters.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -14,6 +15,7 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -887,4 +889,17 @@ TEST_F(ViewerFixture, AJpegSavedAgainKeepsItsQualityOrItsBytes)
     ASSERT_TRUE(frame.SaveImageAs(turned, false));
     EXPECT_NEAR(JpegQuality(turned), 95, 1);
     EXPECT_EQ(ReadImageFile(turned).size(), QSize(80, 120));
+}
+
+TEST_F(ViewerFixture, ADrawingShownInPartSaysSo)
+{
+    QFile big(QStringLiteral(TESSARO_TESTS_DIR "/platform/fuzz/dxf/block-of-texts-placed-many-times.dxf"));
+    ASSERT_TRUE(big.open(QIODevice::ReadOnly));
+    const QString dxf = dir.file("blocks.dxf");
+    writeFile(dxf, big.readAll());
+    SetCurrentLanguage(9);
+    frame.LoadFile(dxf);
+    ASSERT_EQ(frame.DocType(), kvdDXF);
+    EXPECT_TRUE(frame.findChild<QLabel *>("Panel5")->text().contains(QStringLiteral("shown in part")));
+    SetCurrentLanguage(7);
 }

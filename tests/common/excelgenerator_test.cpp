@@ -331,3 +331,19 @@ TEST_F(ExcelGeneratorTest, HeadersAreTranslatedOnlyForTheExportsOwnFields)
     }
     utlTranslatorLngXMLRes_Initialize();
 }
+
+// The workbook is written whether or not a program opens it: when the desktop
+// has none for it, the user is told where it lies.
+TEST_F(ExcelGeneratorTest, SaysWhereTheWorkbookLiesWhenNoProgramOpensIt)
+{
+    SetShellOpenHandler([](const QUrl &) { return false; });
+    auto gen = generator();
+    selectAll(*gen);
+    ScriptedMessageBoxes boxes({mbOK});
+    ASSERT_TRUE(gen->Execute(QStringLiteral("Liste")));
+    ASSERT_EQ(boxes.count(), 1);
+    const QFileInfo written(gen->WrittenFileName);
+    ASSERT_TRUE(written.isFile());
+    EXPECT_TRUE(boxes.last().text.contains(written.fileName())) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(QDir::toNativeSeparators(written.absolutePath())));
+}

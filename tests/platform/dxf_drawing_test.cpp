@@ -105,3 +105,53 @@ TEST(DxfDrawing, BlocksThatPlaceThemselvesEndAndHugeArraysAreLeftOut)
     // Placed once, then twice on every level down to the eighth: 2^8 - 1 lines.
     EXPECT_EQ(d.m_lines.size(), 255);
 }
+
+// What the checks in front of the DXF library see is what it reads: a type
+// cut at a NUL byte, line ends it strips, and lines too long for its buffer.
+TEST(DxfDrawing, GroupsAreCheckedAsTheLibraryReadsThem)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray entity;
+        int polylines;
+    };
+    const Case cases[] = {
+        {"type cut at a NUL", QByteArray("LWPOLYLINE\0junk", 15), 1},
+        {"type followed by NULs", QByteArray("LWPOLYLINE") + QByteArray(65, '\0'), 1},
+        {"carriage returns", "LWPOLYLINE\r\r", 1},
+        {"spaces are kept, as the library keeps them", " LWPOLYLINE ", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Counts far beyond the vertices the entity holds.
+        const DxfDrawing d = load("0\nSECTION\n2\nENTITIES\n0\n" + c.entity
+                                  + "\n90\n1111111113\n70\n0\n10\n0\n20\n0\n10\n5\n20\n5\n0\nENDSEC\n0\nEOF\n");
+        ASSERT_EQ(d.m_polylines.size(), c.polylines);
+        if (c.polylines) {
+            EXPECT_EQ(d.m_polylines[0].size(), 2);
+        }
+    }
+}
+
+TEST(DxfDrawing, ALineTooLongForTheLibraryIsCutAndTheRestIsRead)
+{
+    const DxfDrawing d = load("0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\n" + QByteArray(5000, 'x')
+                              + "\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+    ASSERT_EQ(d.m_texts.size(), 1);
+    EXPECT_LT(d.m_texts[0].text.size(), 1024);
+    EXPECT_EQ(d.m_lines.size(), 1);
+}
+
+// A block of texts placed a million times: counted before it is placed, it
+// holds only what can be painted in time, and says that it is partial.
+TEST(DxfDrawing, ADrawingThatExpandsBeyondWhatCanBePaintedShowsAPart)
+{
+    QFile file(QStringLiteral(TESSARO_TESTS_DIR "/platform/fuzz/dxf/block-of-texts-placed-many-times.dxf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const DxfDrawing d = load(file.readAll());
+    EXPECT_TRUE(d.IsPartial());
+    EXPECT_GT(d.m_texts.size(), 1000);
+    EXPECT_LT(d.m_texts.size(), 20000);
+    EXPECT_FALSE(load(kDxf).IsPartial());
+}

@@ -61,6 +61,9 @@ const Case cases[] = {
     {"SELECT * FROM t WHERE id IN (SELECT TOP 3 id FROM u ORDER BY id DESC) ORDER BY id",
      "SELECT * FROM t WHERE id IN (SELECT id FROM u ORDER BY id DESC LIMIT 3) ORDER BY id"},
     {"SELECT TOP 2 a FROM t;", "SELECT a FROM t LIMIT 2;"},
+    {"SELECT TOP 1 a FROM t UNION SELECT TOP 2 b FROM u", "SELECT a FROM t LIMIT 1 UNION SELECT b FROM u LIMIT 2"},
+    {"SELECT TOP 1 f(x), (a) FROM t WHERE (b IN (SELECT TOP 4 c FROM u))",
+     "SELECT f(x), (a) FROM t WHERE (b IN (SELECT c FROM u LIMIT 4)) LIMIT 1"},
     // IIF, True/False
     {"SELECT IIF(a>1, 'x', IIF(b, 'y', 'z')) FROM t",
      "SELECT CASE WHEN a>1 THEN 'x' ELSE CASE WHEN b THEN 'y' ELSE 'z' END END FROM t"},
@@ -93,6 +96,21 @@ TEST(JetTranslateDetails, LongStatementsTranslateInLinearTime)
     ASSERT_EQ(tr.parameters.size(), 15000);
     EXPECT_EQ(tr.parameters.last(), "p14999");
     EXPECT_EQ(tr.sql, sql);
+}
+
+TEST(JetTranslateDetails, NestedTopSelectsTranslateInLinearTime)
+{
+    // Each nested SELECT TOP once searched the rest of the text for its end.
+    constexpr int depth = 80000;
+    const QString open = QStringLiteral("SELECT TOP 1 (").repeated(depth);
+    // Without their closing parentheses every select runs to the end of the text.
+    EXPECT_EQ(TranslateJetSql(open).sql,
+              QStringLiteral("SELECT (").repeated(depth) + QStringLiteral(" LIMIT 1").repeated(depth));
+    // Closed: the innermost select's own list is "(1)", each LIMIT closes its select.
+    const QString closed = open + QStringLiteral("1") + QString(depth, QLatin1Char(')'));
+    EXPECT_EQ(TranslateJetSql(closed).sql, QStringLiteral("SELECT (").repeated(depth) + QStringLiteral("1)")
+                                               + QStringLiteral(" LIMIT 1)").repeated(depth - 1)
+                                               + QStringLiteral(" LIMIT 1"));
 }
 
 TEST(JetTranslateDetails, ParametersInOrderOfFirstAppearance)

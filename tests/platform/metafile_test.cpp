@@ -362,6 +362,21 @@ TEST(EmfRecords, YAxisUpwardsInHundredthsOfAMillimetre)
     EXPECT_TRUE(pixelIs(image, 90, 300, kWhite));
 }
 
+TEST(EmfRecords, RoundedCornersRoundAsFarAsTheRectangleAllows)
+{
+    // Corners of any size, the most negative one too, at most make an ellipse.
+    for (const qint32 corner : {400, -400, qint32(0x80000000), 0x7FFFFFFF}) {
+        SCOPED_TRACE(corner);
+        Emf e;
+        e.nullPen().solidBrush(1, rgb(255, 0, 0)).select(1);
+        e.rec(44, {20, 20, 200, 200, corner, corner}); // RoundRect
+        const QImage image = render(e.bytes(QRect(0, 0, 10000, 10000)));
+        EXPECT_TRUE(pixelIs(image, 110, 110, kRed));
+        EXPECT_TRUE(pixelIs(image, 24, 24, kWhite)); // the corner cut away
+        EXPECT_TRUE(pixelIs(image, 110, 24, kRed));
+    }
+}
+
 TEST(EmfRecords, DamagedRecordsEndTheDrawingOrAreSkipped)
 {
     const Emf good = sampleEmfRecords();

@@ -105,3 +105,48 @@ TEST(Shell, OpensFilesAndLinksThroughTheDesktop)
     EXPECT_EQ(opened[1].scheme(), "https");
     EXPECT_EQ(opened[2].scheme(), "mailto");
 }
+
+// The desktop's associations decide whether a file's kind has a program: its
+// own MIME type, an alias or a type it derives from (a log file is a text).
+TEST(Shell, KnowsWhetherTheDesktopHasAProgramForAFile)
+{
+    TempFolder temp;
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME"), configDirs = qgetenv("XDG_CONFIG_DIRS");
+    const QByteArray data = qgetenv("XDG_DATA_HOME"), dataDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(temp.file("config")));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(temp.file("xdg")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(temp.file("data")));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(temp.file("share")));
+    // The MIME types themselves stay the machine's.
+    QDir().mkpath(temp.file("share"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share/mime"), temp.file("share/mime")));
+    const QString pdf = temp.file("a.pdf"), log = temp.file("b.log"), odd = temp.file("c.xyzq");
+    for (const QString &f : {pdf, log, odd}) {
+        QFile out(f);
+        out.open(QIODevice::WriteOnly);
+        out.write(f == pdf   ? QByteArray("%PDF-1.4\n")
+                  : f == log ? QByteArray("text\n")
+                             : QByteArray("\x01\x02\x03", 3));
+    }
+    // Without any list of associations the desktop's opener decides.
+    EXPECT_TRUE(DesktopHasProgramFor(odd));
+    const auto write = [&](const QString &name, const QByteArray &text) {
+        QDir().mkpath(QFileInfo(temp.file(name)).absolutePath());
+        QFile out(temp.file(name));
+        out.open(QIODevice::WriteOnly);
+        out.write(text);
+    };
+    write("share/applications/mimeinfo.cache", "[MIME Cache]\ntext/plain=editor.desktop;\nimage/png=;\n");
+    write("config/mimeapps.list", "[Removed Associations]\napplication/pdf=viewer.desktop;\n");
+    EXPECT_TRUE(DesktopHasProgramFor(log));
+    EXPECT_FALSE(DesktopHasProgramFor(pdf));
+    EXPECT_FALSE(DesktopHasProgramFor(odd));
+    write("config/mimeapps.list", "[Default Applications]\napplication/pdf=viewer.desktop\n");
+    EXPECT_TRUE(DesktopHasProgramFor(pdf));
+    // The opener is not asked for a file without a program.
+    EXPECT_FALSE(ShellOpen(odd));
+    qputenv("XDG_CONFIG_HOME", config);
+    qputenv("XDG_CONFIG_DIRS", configDirs);
+    qputenv("XDG_DATA_HOME", data);
+    qputenv("XDG_DATA_DIRS", dataDirs);
+}

@@ -1035,11 +1035,14 @@ void Tw_qs_pqr_form::OpenCurrentDocument()
                    mtWarning, TMsgDlgButtons(mbOK));
         return;
     }
-    if (!OpenDocumentFile(info.absoluteFilePath()))
+    // (When the desktop has no program for it, the opening says so itself.)
+    if (!IsOpenableDocument(info.absoluteFilePath()))
         MessageDlg(LangText(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden."),
                             QStringLiteral("The file \"%1\" cannot be opened."))
                        .arg(path),
                    mtWarning, TMsgDlgButtons(mbOK));
+    else
+        OpenDocumentFile(info.absoluteFilePath());
 }
 
 // --- the search mask ------------------------------------------------------------------------------

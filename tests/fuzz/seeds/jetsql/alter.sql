@@ -1,0 +1,1 @@
+ALTER TABLE kv.qs_config ALTER COLUMN config_key VARCHAR(250) NOT NULL

@@ -1,0 +1,1 @@
+SELECT DISTINCTROW TOP 5 a & 'x', IIF(b > 1, 'y', 'n') FROM [t] WHERE d = #6/5/2024# AND c IN (SELECT TOP 2 c FROM u WHERE e = :p) ORDER BY a
