@@ -1056,12 +1056,18 @@ void Tf_com_viewer_frame::Reload()
     LoadFile(file);
 }
 
-bool Tf_com_viewer_frame::writeImages(const QString &fileName, const QList<QImage> &pages)
+bool Tf_com_viewer_frame::writeImages(const QString &fileName, const QList<TTiffPage> &sourcePages)
 {
+    QList<QImage> pages;
+    for (const TTiffPage &p : sourcePages)
+        pages << p.image;
     try {
         const QString ext = QFileInfo(fileName).suffix().toLower();
         if (ext == QLatin1String("tif") || ext == QLatin1String("tiff")) {
-            WriteMultiPageTiff(pages, fileName);
+            // Pages read from a TIFF file keep how they are stored there: the
+            // untouched ones as they are, a changed one in its own depth,
+            // palette, colour space, compression and resolution.
+            WriteTiffFromSource(TiffPageCount(m_loadedFile) > 0 ? m_loadedFile : QString(), sourcePages, fileName);
         } else if (ext == QLatin1String("gif")) {
             WriteGifFrames(pages, fileName);
         } else {
@@ -1109,16 +1115,29 @@ bool Tf_com_viewer_frame::SaveChanges()
     if (m_pages.isEmpty() || m_loadedFile.isEmpty() || !m_savingAllowed)
         return false;
     if (m_docType == kvdMulti) {
-        QList<QImage> pages = m_pages;
-        pages[m_currentPage] = m_image;
+        const QList<TTiffPage> pages = documentPages();
         if (!writeImages(m_loadedFile, pages))
             return false;
-        m_pages = pages;
+        m_pages[m_currentPage] = m_image;
         if (QListWidgetItem *item = ui->ImageEnMView1->item(m_currentPage))
             item->setIcon(QIcon(QPixmap::fromImage(m_image.scaled(96, 96, Qt::KeepAspectRatio))));
         return true;
     }
-    return writeImages(m_loadedFile, {m_image});
+    return writeImages(m_loadedFile, {currentPage()});
+}
+
+TTiffPage Tf_com_viewer_frame::currentPage() const
+{
+    return TTiffPage{m_image, std::max(0, m_currentPage), m_modified};
+}
+
+QList<TTiffPage> Tf_com_viewer_frame::documentPages() const
+{
+    // The edited page is the current one; the strip keeps the others as read.
+    QList<TTiffPage> pages;
+    for (int i = 0; i < m_pages.size(); ++i)
+        pages << (i == m_currentPage ? currentPage() : TTiffPage{m_pages.at(i), i, false});
+    return pages;
 }
 
 bool Tf_com_viewer_frame::SaveImageAs(const QString &fileName, bool wholeDocument)
@@ -1134,12 +1153,8 @@ bool Tf_com_viewer_frame::SaveImageAs(const QString &fileName, bool wholeDocumen
     if (copyUnedited(fileName, wholeDocument))
         return true;
     if (!wholeDocument || m_docType != kvdMulti)
-        return writeImages(fileName, {m_image});
-    // The edited page goes into the new file; the strip keeps its page.
-    QList<QImage> pages = m_pages;
-    if (m_modified && m_currentPage >= 0 && m_currentPage < pages.size())
-        pages[m_currentPage] = m_image;
-    return writeImages(fileName, pages);
+        return writeImages(fileName, {currentPage()});
+    return writeImages(fileName, documentPages());
 }
 
 bool Tf_com_viewer_frame::SaveDocumentAs(bool multi)

@@ -6,6 +6,7 @@
 #include "common/utlDBCtrls.h"
 #include "common/utlDropFiles.h"
 #include "common/utlStdDropTarget.h"
+#include "platform/image/ImageWriters.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -264,7 +265,10 @@ private:
     void createRtfEditor();
     void buildMenu();
     void imageChanged();
-    bool writeImages(const QString &fileName, const QList<QImage> &pages);
+    bool writeImages(const QString &fileName, const QList<TTiffPage> &pages);
+    // The current page and the document's pages, each with where it came from.
+    TTiffPage currentPage() const;
+    QList<TTiffPage> documentPages() const;
     // An unedited document saved in its own kind: its bytes, as they are.
     bool copyUnedited(const QString &fileName, bool wholeDocument);
     void printImage(QPainter &painter, QPrinter &printer, const QImage &image);

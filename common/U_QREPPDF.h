@@ -1,9 +1,10 @@
 #pragma once
-// PDF through PostScript and Ghostscript: the report's pages are written as a
-// PostScript file (each page a picture at the device resolution), and
-// Ghostscript's pdfwrite device, found on the PATH as "gs", turns it into the
-// PDF. The conversion is waited for with a time limit and checked, so a
-// failure is reported instead of leaving a missing or broken file.
+// PDF through Ghostscript: the report's pages, drawn from their display list
+// as a vector document whose text stays text, are handed to Ghostscript's
+// pdfwrite device, found on the PATH as "gs", together with the document's
+// title in UTF-16. The conversion is waited for with a time limit and
+// checked, so a failure is reported instead of leaving a missing or broken
+// file.
 #include "platform/qr/QRPages.h"
 
 #include <QString>
@@ -21,11 +22,9 @@ bool GhostscriptPdfAvailable();
 // Tells the user that Ghostscript is missing and how to install it.
 void TellGhostscriptMissing();
 
-// Writes pages as a PostScript file (DSC-conforming, one picture per page at `dpi`).
-void WritePostScriptPages(const TQRPageList &pages, const QString &fileName, const QString &title, int dpi = 300);
 // The PDF path for a chosen name: absolute, its ending changed to ".pdf".
 QString GhostscriptPdfPath(const QString &fileName);
-// Writes the pages as a PDF through PostScript and Ghostscript into the file
+// Writes the pages as a PDF through Ghostscript into the file
 // (replaced only when the conversion succeeded). Throws EAppExec when
 // Ghostscript fails or is missing, EInOutError when a file cannot be written.
 void WritePdfThroughGhostscript(const TQRPageList &pages, const QString &pdfFile, const QString &title);

@@ -356,7 +356,7 @@ void TkvcGraph::paintYRuler(QPainter &p)
 
 void TkvcGraph::DrawLine(TColor color, int width, double x1, double y1, double x2, double y2)
 {
-    if (!m_painter)
+    if (!m_painter || !kvcFinite({x1, y1, x2, y2}))
         return;
     if (color != clNone)
         m_penColor = qc(color);
@@ -366,7 +366,7 @@ void TkvcGraph::DrawLine(TColor color, int width, double x1, double y1, double x
 
 void TkvcGraph::DrawDot(TColor color, double x, double y)
 {
-    if (!m_painter)
+    if (!m_painter || !kvcFinite({x, y}))
         return;
     if (color != clNone)
         m_penColor = qc(color);
@@ -382,7 +382,7 @@ void TkvcGraph::DrawDot(TColor color, double x, double y)
 void TkvcGraph::DrawText(const QString &text, TColor color, double x, double y, bool transparent, int angle,
                          quint8 flags)
 {
-    if (!m_painter || text.isEmpty())
+    if (!m_painter || text.isEmpty() || !kvcFinite({x, y}))
         return;
     QPainter &p = *m_painter;
     p.save();
@@ -428,7 +428,7 @@ void TkvcGraph::GetClipRange(double &x1, double &y1, double &x2, double &y2)
 
 void TkvcGraph::DrawRect(TColor color, quint8 flags, double x1, double y1, double x2, double y2)
 {
-    if (!m_painter)
+    if (!m_painter || !kvcFinite({x1, y1, x2, y2}))
         return;
     const QRect r = QRect(QPoint(XToPixel(x1), YToPixel(y1)), QPoint(XToPixel(x2), YToPixel(y2))).normalized();
     QPainter &p = *m_painter;

@@ -11,7 +11,9 @@
 #include <QFlags>
 #include <QFont>
 #include <QString>
+#include <cmath>
 #include <functional>
+#include <initializer_list>
 
 class QObject;
 
@@ -89,6 +91,16 @@ using TkvcFormatValueProc = std::function<void(QObject *sender, TFormatContext c
 // Rounding to the nearest integer, halves to the even neighbour; values
 // beyond a pixel's range are held at ±2^30 instead of overflowing.
 int kvcRound(double value);
+// True when every coordinate is a finite number. A primitive with a NaN or an
+// infinite coordinate has no place on the plot and is not drawn (mapped to a
+// pixel it would land on the edge and fill or cross the whole plot).
+inline bool kvcFinite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
 
 struct TkvcGridStep
 {

@@ -331,7 +331,7 @@ void TkvcQRGraph::printRulerValues()
 
 void TkvcQRGraph::DrawLine(TColor color, int width, double x1, double y1, double x2, double y2)
 {
-    if (!m_canvas)
+    if (!m_canvas || !kvcFinite({x1, y1, x2, y2}))
         return;
     if (!ClipLineToRange(x1, y1, x2, y2, m_clipX1, m_clipY1, m_clipX2, m_clipY2))
         return;
@@ -343,7 +343,7 @@ void TkvcQRGraph::DrawLine(TColor color, int width, double x1, double y1, double
 
 void TkvcQRGraph::DrawDot(TColor color, double x, double y)
 {
-    if (!m_canvas)
+    if (!m_canvas || !kvcFinite({x, y}))
         return;
     if (color != clNone)
         m_canvas->Pen.Color = color;
@@ -364,7 +364,7 @@ void TkvcQRGraph::DrawDot(TColor color, double x, double y)
 void TkvcQRGraph::DrawText(const QString &text, TColor color, double x, double y, bool transparent, int angle,
                            quint8 flags)
 {
-    if (!m_canvas || text.isEmpty())
+    if (!m_canvas || text.isEmpty() || !kvcFinite({x, y}))
         return;
     TQRCanvas *c = m_canvas;
     const QFont oldFont = c->Font;
@@ -412,7 +412,7 @@ void TkvcQRGraph::GetClipRange(double &x1, double &y1, double &x2, double &y2)
 
 void TkvcQRGraph::DrawRect(TColor color, quint8 flags, double x1, double y1, double x2, double y2)
 {
-    if (!m_canvas)
+    if (!m_canvas || !kvcFinite({x1, y1, x2, y2}))
         return;
     // Corners limited to the clip range; (x1, y1) is the upper left.
     x1 = std::max(x1, m_clipX1);

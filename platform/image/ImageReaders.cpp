@@ -31,6 +31,7 @@ struct GifContent
 {
     int count = 0;        // images in the file
     bool looping = false; // the first extension is the looping block
+    int loopCount = -1;   // the looping block's repeat count (0: for ever); -1 without one
     QList<QImage> frames; // composed as they are shown, when decoded
 };
 
@@ -80,13 +81,21 @@ GifContent readGif(const QString &fileName, bool decode, int maxFrames = 0)
                 break;
             if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
                 DGifExtensionToGCB(block[0], block + 1, &gcb);
-            if (code == APPLICATION_EXT_FUNC_CODE && block && block[0] >= 11 && firstExtension && content.count == 0
-                && (memcmp(block + 1, "NETSCAPE2.0", 11) == 0 || memcmp(block + 1, "ANIMEXTS1.0", 11) == 0))
+            const bool loopBlock =
+                code == APPLICATION_EXT_FUNC_CODE && block && block[0] >= 11 && content.count == 0
+                && (memcmp(block + 1, "NETSCAPE2.0", 11) == 0 || memcmp(block + 1, "ANIMEXTS1.0", 11) == 0);
+            if (loopBlock && firstExtension)
                 content.looping = true;
             firstExtension = false;
             bool ok = true;
-            while (block && ok)
+            bool firstSubBlock = true;
+            while (block && ok) {
                 ok = DGifGetExtensionNext(gif.get(), &block) != GIF_ERROR;
+                // The looping block's data: 1, then the repeat count (low byte first).
+                if (ok && block && loopBlock && firstSubBlock && block[0] >= 3 && block[1] == 1)
+                    content.loopCount = block[2] | (block[3] << 8);
+                firstSubBlock = false;
+            }
             if (!ok)
                 break;
             continue;
@@ -164,6 +173,7 @@ GifContent readGif(const QString &fileName, bool decode, int maxFrames = 0)
         }
         QImage frame = canvas.copy();
         frame.setText(QStringLiteral("GifDelay"), QString::number(frameGcb.DelayTime * 10));
+        frame.setText(QStringLiteral("GifLoop"), QString::number(content.loopCount));
         content.frames << frame;
         if (maxFrames > 0 && content.frames.size() >= maxFrames)
             break;

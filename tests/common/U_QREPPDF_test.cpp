@@ -1,5 +1,6 @@
-// The PostScript route to PDF: pages written as PostScript are turned into a
-// PDF of the same pages and sizes by Ghostscript; the program is started
+// The Ghostscript route to PDF: the pages, drawn as vectors with their text,
+// are turned into a PDF of the same pages, sizes, text and title by
+// Ghostscript; the program is started
 // with an argument list, waited for and checked; without Ghostscript on the
 // PATH the route is not offered and a request for it is answered with a
 // clear message and no file.
@@ -91,9 +92,24 @@ TEST_F(GhostscriptRoute, TwoPagesBecomeATwoPagePdfOfTheirSizes)
         for (int x = 0; x < rendered.width(); ++x)
             dark += qGray(rendered.pixel(x, y)) < 128;
     EXPECT_GT(dark, 100);
-    // The temporary PostScript and PDF files are gone.
+    // The temporary files are gone.
     EXPECT_TRUE(
         QDir(ProcessTempDir()).entryList({QStringLiteral("*.ps"), QStringLiteral("*.pdf")}, QDir::Files).isEmpty());
+}
+
+TEST_F(GhostscriptRoute, TheTextAndAGermanTitleReadBack)
+{
+    if (!GhostscriptPdfAvailable())
+        GTEST_SKIP() << "gs is not installed";
+    const QString pdf = temp.file(QStringLiteral("bericht.pdf"));
+    WritePdfThroughGhostscript({page(QSizeF(210, 297), QStringLiteral("Prüfbericht Schweißnaht Größe"))}, pdf,
+                               QStringLiteral("Prüfbericht Ä/ö (1)"));
+    QPdfDocument doc;
+    ASSERT_EQ(doc.load(pdf), QPdfDocument::Error::None);
+    // Text, not a picture of it: the reader finds the words, umlauts and all.
+    EXPECT_TRUE(doc.getAllText(0).text().simplified().contains(QStringLiteral("Prüfbericht Schweißnaht Größe")))
+        << doc.getAllText(0).text().toStdString();
+    EXPECT_EQ(doc.metaData(QPdfDocument::MetaDataField::Title).toString(), QStringLiteral("Prüfbericht Ä/ö (1)"));
 }
 
 TEST_F(GhostscriptRoute, PdfPathIsAbsoluteWithThePdfEnding)

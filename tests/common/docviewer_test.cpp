@@ -4,6 +4,7 @@
 #include "platform/image/ImageReaders.h"
 #include "platform/image/ImageWriters.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/StoredTiff.h"
 #include "support/TempFolder.h"
 
 #include "platform/widgets/Dialogs.h"
@@ -417,6 +418,30 @@ TEST_F(ViewerFixture, ImageCommandsAndSaving)
         EXPECT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.last().type, mtError);
     }
+}
+
+TEST_F(ViewerFixture, ATurnedPageIsSavedInItsOwnKindAndTheOthersAsTheyWere)
+{
+    // A document as a scanner program leaves it: a fax page, a 16-bit grey
+    // page and a palette page.
+    const QString name = dir.file("mixed.tif");
+    writeStoredFile(name, {{1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX3, 200, 200, RESUNIT_INCH, 1728, 40},
+                           {16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW},
+                           {8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS}});
+    const QByteArray fax = storedBytes(name, 0), palette = storedBytes(name, 2);
+    frame.LoadFile(name);
+    ASSERT_EQ(frame.DocType(), kvdMulti);
+    frame.SelectPage(1);
+    frame.RotateRight();
+    ASSERT_TRUE(frame.SaveChanges());
+    const QStringList info = tiffInfo(name);
+    ASSERT_EQ(info.size(), 3);
+    EXPECT_EQ(storedBytes(name, 0), fax);
+    EXPECT_EQ(storedBytes(name, 2), palette);
+    EXPECT_TRUE(info.at(0).contains(QStringLiteral("Resolution: 200, 200 pixels/inch"))) << info.at(0).toStdString();
+    EXPECT_TRUE(info.at(1).contains(QStringLiteral("Bits/Sample: 16"))) << info.at(1).toStdString();
+    EXPECT_TRUE(info.at(1).contains(QStringLiteral("Image Width: 24 Image Length: 40")));
+    EXPECT_TRUE(info.at(2).contains(QStringLiteral("palette color")));
 }
 
 TEST_F(ViewerFixture, ZoomBoxAndScaleKinds)

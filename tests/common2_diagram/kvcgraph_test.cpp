@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -225,6 +227,28 @@ TEST_F(KvcGraphTest, DotCoversItsSquare)
             const bool inside = x >= 98 && x <= 101 && y >= 48 && y <= 51;
             EXPECT_EQ(img.pixelColor(x, y) == QColor(Qt::red), inside) << x << "," << y;
         }
+}
+
+TEST_F(KvcGraphTest, PrimitivesWithANonFiniteCoordinateAreNotDrawn)
+{
+    schaefflerLike(300, 200);
+    const QImage before = render();
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const std::vector<std::function<void(IkvcCanvas &)>> cases = {
+        [=](IkvcCanvas &c) { c.DrawRect(clRed, 1, 5, 20, nan, 2); },
+        [=](IkvcCanvas &c) { c.DrawRect(clRed, 3, -inf, 20, 10, 2); },
+        [=](IkvcCanvas &c) { c.DrawLine(clRed, 3, 5, 5, nan, 25); },
+        [=](IkvcCanvas &c) { c.DrawLine(clRed, 3, 5, inf, 30, 25); },
+        [=](IkvcCanvas &c) { c.DrawDot(clRed, nan, 10); },
+        [=](IkvcCanvas &c) { c.DrawText(QStringLiteral("X"), clRed, 10, -inf, false, 0, 0); },
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        g.OnPaint = [&](QObject *, IkvcCanvas &c) { cases[i](c); };
+        EXPECT_EQ(render(), before) << "case " << i;
+    }
+    // The same rectangle with finite corners is drawn.
+    g.OnPaint = [](QObject *, IkvcCanvas &c) { c.DrawRect(clRed, 1, 5, 20, 10, 2); };
+    EXPECT_NE(render(), before);
 }
 
 TEST_F(KvcGraphTest, EmptyTextDrawsNothing)

@@ -166,6 +166,25 @@ TEST_F(KvcQRGraphTest, RectanglesAreLimitedToTheClipRange)
     EXPECT_NEAR(rects[0].rect.bottom(), br.y(), 0.01);
 }
 
+TEST_F(KvcQRGraphTest, PrimitivesWithANonFiniteCoordinateLeaveNoItem)
+{
+    const double nan = std::nan("");
+    const auto count = [this](TQRPageItem::Kind kind) { return items(kind).size(); };
+    graph->OnPaintGraph = nullptr;
+    const size_t rects = count(TQRPageItem::Rect), lines = count(TQRPageItem::Line),
+                 ellipses = count(TQRPageItem::Ellipse), texts = count(TQRPageItem::Text);
+    graph->OnPaintGraph = [=](QObject *, IkvcCanvas &c) {
+        c.DrawRect(clRed, 1, 5, 20, nan, 2);
+        c.DrawLine(clRed, 2, 1, 1, 10, nan);
+        c.DrawDot(clRed, nan, 3);
+        c.DrawText(QStringLiteral("X"), clRed, HUGE_VAL, 3, true, 0, 0);
+    };
+    EXPECT_EQ(count(TQRPageItem::Rect), rects);
+    EXPECT_EQ(count(TQRPageItem::Line), lines);
+    EXPECT_EQ(count(TQRPageItem::Ellipse), ellipses);
+    EXPECT_EQ(count(TQRPageItem::Text), texts);
+}
+
 TEST_F(KvcQRGraphTest, DotIsRoundAndNotClipped)
 {
     graph->OnPaint = [](QObject *, IkvcCanvas &c) { c.DrawDot(clGreen, 50, 50); };

@@ -2,15 +2,22 @@
 #include "platform/image/ImageReaders.h"
 #include "platform/image/ImageWriters.h"
 #include "platform/vcl/SysUtils.h"
+#include "support/StoredTiff.h"
 #include "support/TempFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QProcess>
+#include <QTransform>
 #include <QtEndian>
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -216,4 +223,139 @@ TEST(ImageWriters, GifKeepsEveryFrame)
         EXPECT_EQ(qAlpha(back[i].pixel((i + 2) % 3, 0)), 0); // each frame replaces the one before
         EXPECT_EQ(back[i].text(QStringLiteral("GifDelay")).toInt(), 200 + 100 * i);
     }
+}
+
+TEST(ImageWriters, ASavedTiffKeepsHowEachPageIsStored)
+{
+    TempFolder tmp;
+    const StoredPage colour{8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW, 150, 150};
+    const struct
+    {
+        const char *kind;
+        StoredPage page;
+        const char *expect; // what tiffinfo says of the turned page
+        int depth;          // of the page as the program reads it
+        int tolerance;      // in 8-bit levels: CMYK is turned back from RGB
+    } cases[] = {
+        {"16-bit grey", {16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW}, "Bits/Sample: 16", 16, 0},
+        {"16-bit colour", {16, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE}, "Bits/Sample: 16", 64, 0},
+        {"8-bit palette", {8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS}, "palette color", 32, 0},
+        {"4-bit palette", {4, 1, PHOTOMETRIC_PALETTE, COMPRESSION_NONE}, "Bits/Sample: 4", 32, 0},
+        {"CMYK", {8, 4, PHOTOMETRIC_SEPARATED, COMPRESSION_LZW}, "separated", 32, 1},
+        {"fax",
+         {1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX3, 200, 100, RESUNIT_INCH, 1728, 40},
+         "CCITT Group 3",
+         1,
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString source = tmp.file(QStringLiteral("%1.tif").arg(QString::fromLatin1(c.kind).replace(' ', '_')));
+        writeStoredFile(source, {c.page, colour});
+        const QList<QImage> pages = ReadImagePages(source);
+        ASSERT_EQ(pages.size(), 2);
+        const QImage turned = pages.at(0).transformed(QTransform().rotate(90));
+        const QString saved = tmp.file("saved.tif");
+        WriteTiffFromSource(source, {TTiffPage{turned, 0, true}, TTiffPage{pages.at(1), 1, false}}, saved);
+
+        const QStringList info = tiffInfo(saved);
+        ASSERT_EQ(info.size(), 2);
+        const QStringList before = tiffInfo(source);
+        ASSERT_EQ(before.size(), 2);
+        // The changed page: turned, in its own kind, compression and resolution.
+        EXPECT_TRUE(info.at(0).contains(c.expect)) << info.at(0).toStdString();
+        EXPECT_TRUE(info.at(0).contains(
+            QStringLiteral("Image Width: %1 Image Length: %2").arg(c.page.height).arg(c.page.width)))
+            << info.at(0).toStdString();
+        const QString sourceCompression =
+            before.at(0).section(QStringLiteral("Compression Scheme: "), 1).section(' ', 0, 1);
+        EXPECT_TRUE(info.at(0).contains(QStringLiteral("Compression Scheme: ") + sourceCompression))
+            << info.at(0).toStdString();
+        const QString resolution = QStringLiteral("Resolution: %1, %2 pixels/inch").arg(c.page.yres).arg(c.page.xres);
+        EXPECT_TRUE(info.at(0).contains(resolution)) << info.at(0).toStdString();
+        // The pixels read back are the turned ones, in full depth.
+        const QImage back = ReadTiffPage(saved, 0);
+        EXPECT_EQ(pages.at(0).depth(), c.depth);
+        EXPECT_EQ(back.depth(), c.depth);
+        const QImage a = back.convertToFormat(QImage::Format_RGBA64), b = turned.convertToFormat(QImage::Format_RGBA64);
+        ASSERT_EQ(a.size(), b.size());
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgba64 p = a.pixelColor(x, y).rgba64(), q = b.pixelColor(x, y).rgba64();
+                worst = std::max({worst, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                  std::abs(p.blue() - q.blue())});
+            }
+        EXPECT_LE(worst, c.tolerance * 257 + (c.tolerance ? 128 : 0));
+        // The untouched page is the source's, byte for byte.
+        EXPECT_EQ(storedBytes(saved, 1), storedBytes(source, 1));
+        EXPECT_TRUE(info.at(1).contains(QStringLiteral("Resolution: 150, 150 pixels/inch")));
+    }
+}
+
+TEST(ImageWriters, ANewPageOfWholeDpiKeepsItExactly)
+{
+    TempFolder tmp;
+    const QString name = tmp.file("fax.tif");
+    WriteMultiPageTiff({fax()}, name);
+    const QStringList info = tiffInfo(name);
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_TRUE(info.at(0).contains(QStringLiteral("Resolution: 200, 100 pixels/inch"))) << info.at(0).toStdString();
+}
+
+namespace {
+// The looping block of a GIF file as giflib reads it: -1 without one, else its count.
+int gifLoopOf(const QString &name)
+{
+    int error = 0;
+    GifFileType *gif = DGifOpenFileName(QFile::encodeName(name).constData(), &error);
+    if (!gif)
+        return -2;
+    int loop = -1;
+    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
+        const SavedImage &first = gif->SavedImages[0];
+        for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
+            const ExtensionBlock &b = first.ExtensionBlocks[i];
+            if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11
+                && memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0) {
+                const ExtensionBlock &data = first.ExtensionBlocks[i + 1];
+                if (data.ByteCount >= 3 && data.Bytes[0] == 1)
+                    loop = data.Bytes[1] | (data.Bytes[2] << 8);
+            }
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return loop;
+}
+} // namespace
+
+TEST(ImageWriters, AGifKeepsItsLoopingBlockAsItWas)
+{
+    TempFolder tmp;
+    const struct
+    {
+        const char *loop; // the source's "GifLoop": no block, a count, for ever
+        int expected;
+    } cases[] = {{"-1", -1}, {"3", 3}, {"0", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.loop);
+        const QString name = tmp.file(QStringLiteral("anim%1.gif").arg(c.expected + 1));
+        QList<QImage> frames{sample(0), sample(0)};
+        for (QImage &f : frames)
+            f.setText(QStringLiteral("GifLoop"), QString::fromLatin1(c.loop));
+        WriteGifFrames(frames, name);
+        ASSERT_EQ(gifLoopOf(name), c.expected);
+        // Read, a frame appended and a frame turned, saved again.
+        QList<QImage> read = ReadGifFrames(name);
+        ASSERT_EQ(read.size(), 2);
+        read[0] = read[0].transformed(QTransform().rotate(180));
+        read << sample(0);
+        WriteGifFrames(read, name);
+        EXPECT_EQ(gifLoopOf(name), c.expected);
+        EXPECT_EQ(ReadGifFrames(name).size(), 3);
+    }
+    // Frames of another origin become an animation that repeats for ever.
+    const QString fresh = tmp.file("fresh.gif");
+    WriteGifFrames({sample(0), sample(1)}, fresh);
+    EXPECT_EQ(gifLoopOf(fresh), 0);
 }
