@@ -1,8 +1,11 @@
 #include "platform/data/ADODB.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unordered_map>
 
 namespace {
 
@@ -60,6 +63,24 @@ bool parseStoredDate(QByteArrayView t, double &out)
     // Before the epoch the fraction counts away from zero, as the platform stores it.
     out = days >= 0 ? days + frac : days - frac;
     return true;
+}
+
+// When the write-ahead log of a file was last written, and how long it is
+// (0 without one): any commit of another connection changes it.
+qint64 walStamp(const QString &databasePath)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(databasePath + QStringLiteral("-wal")).constData(), &st) != 0)
+        return 0;
+    return (qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) ^ (qint64(st.st_size) << 20);
+}
+
+// The log's stamp when the connection's results still being read began
+// reading: they share one read snapshot of the file.
+std::unordered_map<const TADOConnection *, qint64> &snapshotStamps()
+{
+    static std::unordered_map<const TADOConnection *, qint64> stamps;
+    return stamps;
 }
 
 } // namespace
@@ -139,6 +160,7 @@ TADOConnection::TADOConnection(QObject *owner) : QObject(owner) {}
 
 TADOConnection::~TADOConnection()
 {
+    snapshotStamps().erase(this);
     // Results still read on demand stop where they are: the statements go with the file.
     if (m_db)
         m_db->setBeforeWrite(nullptr);
@@ -471,6 +493,17 @@ void TCustomADODataSet::InternalOpen()
 void TCustomADODataSet::OpenResult(JetStatement &&st)
 {
     SetRowCursor(nullptr);
+    // A result started while others of the connection are still being read
+    // shares their read snapshot: when another program wrote to the file
+    // since, those are read to their end first, so that this one sees the
+    // file as it is now.
+    if (m_connection) {
+        const QString file = Database().dataSource();
+        if (!m_connection->m_cursors.empty() && walStamp(file) != snapshotStamps()[m_connection])
+            m_connection->ReadOpenCursors();
+        if (m_connection->m_cursors.empty())
+            snapshotStamps()[m_connection] = walStamp(file);
+    }
     m_tables.clear();
     const int cols = st.columnCount();
     if (cols == 0) {

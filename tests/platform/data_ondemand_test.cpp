@@ -310,6 +310,25 @@ TEST_F(OnDemandFixture, AnotherConnectionWritingMeanwhileLeavesTheSnapshot)
     EXPECT_EQ(cds->FieldByName("wps_nr")->AsString(), "ANDERS");
 }
 
+TEST_F(OnDemandFixture, AResultOpenedAfterAnotherConnectionWroteSeesTheWrite)
+{
+    TClientDataSet *cds = client("SELECT * FROM qs_wps ORDER BY wps_id");
+    cds->Open();
+    ASSERT_TRUE(cds->HasMoreRows());
+    {
+        JetDatabase other;
+        other.open(path, QString(), false);
+        other.executeNative(QStringLiteral("INSERT INTO qs_wps VALUES (7000, 'W-7000', 1);"));
+    }
+    // A window opened now shows the file as it is; the first keeps its rows.
+    TADOQuery *q = query("SELECT * FROM qs_wps WHERE wps_id = 7000");
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 1);
+    EXPECT_FALSE(cds->HasMoreRows());
+    EXPECT_EQ(cds->RecordCount(), kRows);
+    EXPECT_FALSE(cds->Locate("wps_id", 7000));
+}
+
 TEST_F(OnDemandFixture, RefreshKeepsARecordReadLate)
 {
     TClientDataSet *cds = client("SELECT * FROM qs_wps ORDER BY wps_id");
