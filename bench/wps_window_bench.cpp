@@ -9,7 +9,11 @@
 // - read_ratio: the list read to its end (Last, with the grid there) against
 //   a bare loop of SQLite's C API over the same statement on the same
 //   connection handle (sqlite3_prepare_v2, sqlite3_step and every column
-//   read by its storage type); read_ms and bare_ms are those two times.
+//   read by its storage type), both from their first rows on (the list has
+//   read its first packet on opening, the bare loop its first row: the
+//   statement's sorting is behind both); read_ms and bare_ms are the times.
+// The list's statement sorts the whole table before its first row (an
+// ORDER BY no index serves), which open_ms includes.
 #include "BenchData.h"
 
 #include "welding/shell/dm_DataModule.h"
@@ -140,7 +144,9 @@ QString listStatement()
     return sql;
 }
 
-// The bare loop over the same statement on the same handle.
+// The bare loop over the same statement on the same handle, timed from its
+// first row on (as the window's list stands on its first rows when it is
+// read to the end, the statement's own sorting behind it): answers the ms.
 double bareReadToEnd()
 {
     sqlite3 *db = dataModule().db_ADO->Engine().handle();
@@ -150,7 +156,9 @@ double bareReadToEnd()
         return -1;
     const int cols = sqlite3_column_count(st);
     double sum = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    int rc = sqlite3_step(st);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
         for (int c = 0; c < cols; ++c) {
             switch (sqlite3_column_type(st, c)) {
             case SQLITE_INTEGER: sum += double(sqlite3_column_int64(st, c)); break;
@@ -168,7 +176,8 @@ double bareReadToEnd()
         }
     }
     sqlite3_finalize(st);
-    return sum;
+    benchmark::DoNotOptimize(sum);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 struct Figures
@@ -240,14 +249,12 @@ void BM_ReadToEndVsBare(benchmark::State &state)
     for (auto _ : state) {
         Tw_qs_wps_electric_form *f = openWindow();
         TwwDBGrid *grid = listGrid(f);
-        auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = std::chrono::steady_clock::now();
         f->wqry_wps->Last();
         grid->viewport()->repaint();
         read.push_back(msSince(t0));
         delete f;
-        t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(bareReadToEnd());
-        bare.push_back(msSince(t0));
+        bare.push_back(bareReadToEnd());
     }
     std::sort(read.begin(), read.end());
     std::sort(bare.begin(), bare.end());
