@@ -80,6 +80,23 @@ protected:
         return st.step() ? st.value(0) : QVariant();
     }
 
+    // Another program writing to the file meanwhile.
+    void writeFromAnotherConnection(const QString &sql)
+    {
+        JetDatabase other;
+        other.open(path, QString(), false);
+        other.executeNative(sql);
+    }
+
+    // A client dataset over the table in id order, opened with the rest unread.
+    TClientDataSet *openedClient()
+    {
+        TClientDataSet *cds = client("SELECT * FROM qs_wps ORDER BY wps_id");
+        cds->Open();
+        EXPECT_TRUE(cds->HasMoreRows());
+        return cds;
+    }
+
     // The ids of every record, walked from the first.
     static std::vector<int> walkIds(TDataSet *ds)
     {
@@ -276,17 +293,11 @@ TEST_F(OnDemandFixture, ARowInsertedWhileTheRestIsUnreadShowsOnce)
 
 TEST_F(OnDemandFixture, AnotherConnectionWritingMeanwhileLeavesTheSnapshot)
 {
-    TClientDataSet *cds = client("SELECT * FROM qs_wps ORDER BY wps_id");
-    cds->Open();
-    ASSERT_TRUE(cds->HasMoreRows());
-    {
-        // Another program on the same file changes rows not yet read.
-        JetDatabase other;
-        other.open(path, QString(), false);
-        other.executeNative(QStringLiteral("UPDATE qs_wps SET wps_nr = 'ANDERS' WHERE wps_id = 1500;"
-                                           "DELETE FROM qs_wps WHERE wps_id = 1800;"
-                                           "INSERT INTO qs_wps VALUES (7000, 'W-7000', 1);"));
-    }
+    TClientDataSet *cds = openedClient();
+    // Another program on the same file changes rows not yet read.
+    writeFromAnotherConnection(QStringLiteral("UPDATE qs_wps SET wps_nr = 'ANDERS' WHERE wps_id = 1500;"
+                                              "DELETE FROM qs_wps WHERE wps_id = 1800;"
+                                              "INSERT INTO qs_wps VALUES (7000, 'W-7000', 1);"));
     // The rows come from the state in which the reading began.
     EXPECT_TRUE(cds->Locate("wps_id", 1500));
     EXPECT_EQ(cds->FieldByName("wps_nr")->AsString(), "W-1500");
@@ -312,14 +323,8 @@ TEST_F(OnDemandFixture, AnotherConnectionWritingMeanwhileLeavesTheSnapshot)
 
 TEST_F(OnDemandFixture, AResultOpenedAfterAnotherConnectionWroteSeesTheWrite)
 {
-    TClientDataSet *cds = client("SELECT * FROM qs_wps ORDER BY wps_id");
-    cds->Open();
-    ASSERT_TRUE(cds->HasMoreRows());
-    {
-        JetDatabase other;
-        other.open(path, QString(), false);
-        other.executeNative(QStringLiteral("INSERT INTO qs_wps VALUES (7000, 'W-7000', 1);"));
-    }
+    TClientDataSet *cds = openedClient();
+    writeFromAnotherConnection(QStringLiteral("INSERT INTO qs_wps VALUES (7000, 'W-7000', 1);"));
     // A window opened now shows the file as it is; the first keeps its rows.
     TADOQuery *q = query("SELECT * FROM qs_wps WHERE wps_id = 7000");
     q->Open();
