@@ -1,8 +1,11 @@
 #include "platform/data/ADODB.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unordered_map>
 
 namespace {
 
@@ -60,6 +63,24 @@ bool parseStoredDate(QByteArrayView t, double &out)
     // Before the epoch the fraction counts away from zero, as the platform stores it.
     out = days >= 0 ? days + frac : days - frac;
     return true;
+}
+
+// When the write-ahead log of a file was last written, and how long it is
+// (0 without one): any commit of another connection changes it.
+qint64 walStamp(const QString &databasePath)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(databasePath + QStringLiteral("-wal")).constData(), &st) != 0)
+        return 0;
+    return (qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) ^ (qint64(st.st_size) << 20);
+}
+
+// The log's stamp when the connection's results still being read began
+// reading: they share one read snapshot of the file.
+std::unordered_map<const TADOConnection *, qint64> &snapshotStamps()
+{
+    static std::unordered_map<const TADOConnection *, qint64> stamps;
+    return stamps;
 }
 
 } // namespace
@@ -139,6 +160,13 @@ TADOConnection::TADOConnection(QObject *owner) : QObject(owner) {}
 
 TADOConnection::~TADOConnection()
 {
+    snapshotStamps().erase(this);
+    // Results still read on demand stop where they are: the statements go with the file.
+    if (m_db)
+        m_db->setBeforeWrite(nullptr);
+    const std::vector<TJetRowCursor *> cursors = m_cursors;
+    for (TJetRowCursor *c : cursors)
+        c->Abandon();
     for (TCustomADODataSet *ds : m_dataSets)
         ds->m_connection = nullptr;
     m_dataSets.clear();
@@ -214,6 +242,7 @@ void TADOConnection::Open()
         BeforeConnect(this);
     auto db = std::make_unique<JetDatabase>();
     db->openConnectionString(m_openString, false);
+    db->setBeforeWrite([this] { ReadOpenCursors(); });
     m_db = std::move(db);
     // Once connected, the password is kept for a reopen only: what is read back lacks it.
     m_connectionString = withoutPassword(m_openString);
@@ -228,6 +257,8 @@ void TADOConnection::Close()
         return;
     if (BeforeDisconnect)
         BeforeDisconnect(this);
+    // Datasets that stay open keep every row of their results.
+    ReadOpenCursors();
     const std::vector<TCustomADODataSet *> sets = m_dataSets;
     for (TCustomADODataSet *ds : sets)
         ds->Close();
@@ -239,10 +270,29 @@ void TADOConnection::Close()
         }
         m_transLevel = 0;
     }
+    for (TJetRowCursor *c : std::vector<TJetRowCursor *>(m_cursors))
+        c->Abandon();
+    m_db->setBeforeWrite(nullptr);
     m_db->close();
     m_db.reset();
     if (AfterDisconnect)
         AfterDisconnect(this);
+}
+
+void TADOConnection::ReadOpenCursors()
+{
+    // Reading one result to its end may end others (a handler of the dataset
+    // reading more): each is looked up again.
+    while (!m_cursors.empty()) {
+        TJetRowCursor *c = m_cursors.front();
+        if (TDataSet *owner = c->Owner())
+            owner->FetchAll();
+        else
+            c->Abandon();
+        // A cursor that could not be read to its end (an error) is let go.
+        if (!m_cursors.empty() && m_cursors.front() == c)
+            c->Abandon();
+    }
 }
 
 JetDatabase &TADOConnection::Engine()
@@ -326,7 +376,11 @@ void BindParams(JetStatement &st, const TParams &params)
 // =====================================================================================
 // TCustomADODataSet
 // =====================================================================================
-TCustomADODataSet::TCustomADODataSet(QObject *owner) : TDataSet(owner) {}
+TCustomADODataSet::TCustomADODataSet(QObject *owner) : TDataSet(owner)
+{
+    // A result is read as far as it is looked at: a packet on opening, more as needed.
+    SetPacketRecords(256);
+}
 
 TCustomADODataSet::~TCustomADODataSet()
 {
@@ -433,11 +487,23 @@ void TCustomADODataSet::InternalOpen()
     AssignMasterParams();
     JetStatement st = db.prepare(sql);
     BindParams(st, Parameters());
-    FetchAll(st);
+    OpenResult(std::move(st));
 }
 
-void TCustomADODataSet::FetchAll(JetStatement &st)
+void TCustomADODataSet::OpenResult(JetStatement &&st)
 {
+    SetRowCursor(nullptr);
+    // A result started while others of the connection are still being read
+    // shares their read snapshot: when another program wrote to the file
+    // since, those are read to their end first, so that this one sees the
+    // file as it is now.
+    if (m_connection) {
+        const QString file = Database().dataSource();
+        if (!m_connection->m_cursors.empty() && walStamp(file) != snapshotStamps()[m_connection])
+            m_connection->ReadOpenCursors();
+        if (m_connection->m_cursors.empty())
+            snapshotStamps()[m_connection] = walStamp(file);
+    }
     m_tables.clear();
     const int cols = st.columnCount();
     if (cols == 0) {
@@ -448,8 +514,7 @@ void TCustomADODataSet::FetchAll(JetStatement &st)
     std::vector<TFieldDef> &defs = FieldDefs();
     defs.clear();
     std::vector<TStoreKind> kinds;
-    enum Reader { RInt, RBool, RDouble, RDate, RText, RBlob };
-    std::vector<Reader> readers;
+    std::vector<TJetReader> readers;
     for (int c = 0; c < cols; ++c) {
         TFieldDef d;
         d.Name = st.columnName(c);
@@ -492,7 +557,7 @@ void TCustomADODataSet::FetchAll(JetStatement &st)
         }
         defs.push_back(d);
         kinds.push_back(StoreKindOf(d.DataType));
-        Reader r = RText;
+        TJetReader r = RText;
         if (d.DataType == ftBoolean)
             r = RBool;
         else if (IsDateFieldType(d.DataType))
@@ -506,96 +571,163 @@ void TCustomADODataSet::FetchAll(JetStatement &st)
             }
         readers.push_back(r);
     }
-    TRowStore &store = mutableStore();
-    store.setColumns(kinds);
+    mutableStore().setColumns(kinds);
     std::vector<int> &all = allRows();
-    // The hot loop reads each cell once through its value (one call into the
-    // library per cell) and grows the store in steps.
-    sqlite3_stmt *h = st.handle();
-    // The connection's lock is held across the loop, so that the library's
-    // own calls for each cell only count it up and down (it is recursive)
-    // instead of taking it every time.
-    struct HoldLock
-    {
-        sqlite3_mutex *m;
-        explicit HoldLock(sqlite3_mutex *mutex) : m(mutex) { sqlite3_mutex_enter(m); }
-        ~HoldLock() { sqlite3_mutex_leave(m); }
-    } hold(sqlite3_db_mutex(sqlite3_db_handle(h)));
-    int rows = 0, capacity = 0;
-    for (bool more = hasRow; more; more = st.step()) {
-        if (rows == capacity) {
-            capacity = capacity == 0 ? 1024 : capacity * 2;
-            store.reserveBytes(capacity);
-            store.resizeRows(capacity);
-        }
-        const int row = rows++;
-        for (int c = 0; c < cols; ++c) {
-            sqlite3_value *v = sqlite3_column_value(h, c);
-            const int jt = sqlite3_value_type(v);
-            if (jt == SQLITE_NULL)
-                continue;
-            switch (readers[size_t(c)]) {
-            case RInt:
-                if (jt == SQLITE_TEXT) {
-                    bool ok = false;
-                    const qint64 n =
-                        QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v))
-                            .trimmed()
-                            .toLongLong(&ok);
-                    if (ok)
-                        store.setInt(c, row, n);
-                } else {
-                    store.putInt(c, row, jt == SQLITE_FLOAT ? qint64(sqlite3_value_double(v)) : sqlite3_value_int64(v));
-                }
-                break;
-            case RBool:
-                if (jt == SQLITE_TEXT) {
-                    const QByteArrayView t =
-                        QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v))
-                            .trimmed();
-                    store.setInt(c, row, (t.compare("true", Qt::CaseInsensitive) == 0 || t.toLongLong() != 0) ? 1 : 0);
-                } else {
-                    store.setInt(c, row, sqlite3_value_double(v) != 0 ? 1 : 0);
-                }
-                break;
-            case RDouble: store.putDouble(c, row, sqlite3_value_double(v)); break;
-            case RDate:
-                if (jt == SQLITE_TEXT) {
-                    // As bytes: the text needs no terminator (which the library would copy it for).
-                    const QByteArrayView t(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
-                    double d = 0;
-                    if (parseStoredDate(t, d) || JetParseDateTime(QString::fromUtf8(t.data(), t.size()), d))
-                        store.putDouble(c, row, d);
-                } else {
-                    store.putDouble(c, row, sqlite3_value_double(v));
-                }
-                break;
-            case RText: {
-                // A text column's value is already UTF-8 (the file's encoding); a
-                // number in it is made text first.
-                const char *t = jt == SQLITE_TEXT ? static_cast<const char *>(sqlite3_value_blob(v))
-                                                  : reinterpret_cast<const char *>(sqlite3_value_text(v));
-                store.putBytes(c, row, t ? t : "", sqlite3_value_bytes(v));
-                break;
-            }
-            case RBlob:
-                if (jt == SQLITE_BLOB)
-                    store.setBytes(
-                        c, row,
-                        QByteArrayView(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
-                else
-                    store.setBytes(
-                        c, row,
-                        QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
-                break;
-            }
-        }
-    }
-    store.resizeRows(rows);
+    all.clear();
+    auto cursor = std::make_unique<TJetRowCursor>(std::move(st), std::move(readers), hasRow, m_connection);
+    // Inside a transaction of the program the rows are read at once: what it
+    // writes next must not change what the rest would read.
+    const bool onDemand = PacketRecords() > 0 && !Database().inTransaction();
+    const int rows = cursor->ReadRows(mutableStore(), onDemand ? PacketRecords() : std::numeric_limits<int>::max());
     all.resize(size_t(rows));
     for (int r = 0; r < rows; ++r)
         all[size_t(r)] = r;
+    if (!cursor->AtEnd())
+        SetRowCursor(std::move(cursor));
     m_rowsAffected = -1;
+}
+
+// =====================================================================================
+// TJetRowCursor: the rest of a result, read on demand
+// =====================================================================================
+TJetRowCursor::TJetRowCursor(JetStatement &&st, std::vector<TJetReader> readers, bool hasRow,
+                             TADOConnection *connection)
+    : m_st(std::move(st)), m_readers(std::move(readers)), m_pending(hasRow), m_connection(connection)
+{
+    if (!m_pending)
+        m_st = JetStatement();
+    else if (m_connection)
+        m_connection->m_cursors.push_back(this);
+}
+
+TJetRowCursor::~TJetRowCursor()
+{
+    Forget();
+}
+
+void TJetRowCursor::Forget()
+{
+    if (m_connection) {
+        auto &l = m_connection->m_cursors;
+        l.erase(std::remove(l.begin(), l.end(), this), l.end());
+        m_connection = nullptr;
+    }
+}
+
+void TJetRowCursor::Abandon()
+{
+    m_pending = false;
+    m_st = JetStatement();
+    Forget();
+}
+
+int TJetRowCursor::ReadRows(TRowStore &store, int maxRows)
+{
+    if (!m_pending || maxRows <= 0)
+        return 0;
+    const int cols = int(m_readers.size());
+    const int start = store.rowCount();
+    int rows = 0;
+    {
+        // The hot loop reads each cell once through its value (one call into the
+        // library per cell) and grows the store in steps.
+        sqlite3_stmt *h = m_st.handle();
+        // The connection's lock is held across the loop, so that the library's
+        // own calls for each cell only count it up and down (it is recursive)
+        // instead of taking it every time.
+        struct HoldLock
+        {
+            sqlite3_mutex *m;
+            explicit HoldLock(sqlite3_mutex *mutex) : m(mutex) { sqlite3_mutex_enter(m); }
+            ~HoldLock() { sqlite3_mutex_leave(m); }
+        } hold(sqlite3_db_mutex(sqlite3_db_handle(h)));
+        struct Trim
+        {
+            TRowStore &store;
+            const int &start, &rows;
+            ~Trim() { store.resizeRows(start + rows); }
+        } trim{store, start, rows};
+        int capacity = start;
+        while (m_pending && rows < maxRows) {
+            if (start + rows == capacity) {
+                const int chunk = std::min(maxRows - rows, std::max(1024, rows));
+                capacity = start + rows + chunk;
+                if (capacity > m_reserved) {
+                    m_reserved = std::max(capacity, int(std::min<qint64>(2 * qint64(m_reserved), 1 << 30)));
+                    store.reserve(m_reserved);
+                    store.reserveBytes(m_reserved);
+                }
+                store.resizeRows(capacity);
+            }
+            const int row = start + rows;
+            for (int c = 0; c < cols; ++c) {
+                sqlite3_value *v = sqlite3_column_value(h, c);
+                const int jt = sqlite3_value_type(v);
+                if (jt == SQLITE_NULL)
+                    continue;
+                switch (m_readers[size_t(c)]) {
+                case RInt:
+                    if (jt == SQLITE_TEXT) {
+                        bool ok = false;
+                        const qint64 n =
+                            QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v))
+                                .trimmed()
+                                .toLongLong(&ok);
+                        if (ok)
+                            store.setInt(c, row, n);
+                    } else {
+                        store.putInt(c, row, jt == SQLITE_FLOAT ? qint64(sqlite3_value_double(v)) : sqlite3_value_int64(v));
+                    }
+                    break;
+                case RBool:
+                    if (jt == SQLITE_TEXT) {
+                        const QByteArrayView t =
+                            QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v))
+                                .trimmed();
+                        store.setInt(c, row, (t.compare("true", Qt::CaseInsensitive) == 0 || t.toLongLong() != 0) ? 1 : 0);
+                    } else {
+                        store.setInt(c, row, sqlite3_value_double(v) != 0 ? 1 : 0);
+                    }
+                    break;
+                case RDouble: store.putDouble(c, row, sqlite3_value_double(v)); break;
+                case RDate:
+                    if (jt == SQLITE_TEXT) {
+                        // As bytes: the text needs no terminator (which the library would copy it for).
+                        const QByteArrayView t(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+                        double d = 0;
+                        if (parseStoredDate(t, d) || JetParseDateTime(QString::fromUtf8(t.data(), t.size()), d))
+                            store.putDouble(c, row, d);
+                    } else {
+                        store.putDouble(c, row, sqlite3_value_double(v));
+                    }
+                    break;
+                case RText: {
+                    // A text column's value is already UTF-8 (the file's encoding); a
+                    // number in it is made text first.
+                    const char *t = jt == SQLITE_TEXT ? static_cast<const char *>(sqlite3_value_blob(v))
+                                                      : reinterpret_cast<const char *>(sqlite3_value_text(v));
+                    store.putBytes(c, row, t ? t : "", sqlite3_value_bytes(v));
+                    break;
+                }
+                case RBlob:
+                    if (jt == SQLITE_BLOB)
+                        store.setBytes(
+                            c, row,
+                            QByteArrayView(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+                    else
+                        store.setBytes(
+                            c, row,
+                            QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+                    break;
+                }
+            }
+            ++rows;
+            m_pending = m_st.step();
+        }
+    }
+    if (!m_pending)
+        Abandon();
+    return rows;
 }
 
 const TCustomADODataSet::TableInfo &TCustomADODataSet::InfoOf(const QString &table)
@@ -901,21 +1033,16 @@ void TCustomADODataSet::InternalRefresh()
     JetStatement st = Database().prepare(SelectText());
     BindParams(st, Parameters());
     std::vector<TFieldDef> saved = defs;
-    FetchAll(st);
+    OpenResult(std::move(st));
     FieldDefs() = saved;
     int keep = -1;
-    if (!key.empty()) {
-        const TRowStore &s = store();
-        for (int r : allRows()) {
-            bool same = true;
-            for (size_t i = 0; i < keyCols.size() && same; ++i)
-                same = s.variantAt(keyCols[i], r) == key[i];
-            if (same) {
-                keep = r;
-                break;
-            }
-        }
-    }
+    if (!key.empty())
+        keep = FindLoadedRow([&](int r) {
+            for (size_t i = 0; i < keyCols.size(); ++i)
+                if (store().variantAt(keyCols[i], r) != key[i])
+                    return false;
+            return true;
+        });
     RebuildOrder(keep);
 }
 

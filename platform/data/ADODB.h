@@ -10,6 +10,7 @@
 #include <QPointer>
 
 class TCustomADODataSet;
+class TJetRowCursor;
 
 class TADOConnection : public QObject
 {
@@ -52,8 +53,13 @@ public:
 
     TNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
 
+    // Reads every result still read on demand on this connection to its end
+    // (before the connection writes or closes).
+    void ReadOpenCursors();
+
 private:
     friend class TCustomADODataSet;
+    friend class TJetRowCursor;
     void Attach(TCustomADODataSet *ds);
     void Detach(TCustomADODataSet *ds);
     QString m_connectionString;
@@ -62,6 +68,33 @@ private:
     int m_transLevel = 0;
     std::unique_ptr<JetDatabase> m_db;
     std::vector<TCustomADODataSet *> m_dataSets;
+    std::vector<TJetRowCursor *> m_cursors;
+};
+
+// How a column of a result is read into the store.
+enum TJetReader { RInt, RBool, RDouble, RDate, RText, RBlob };
+
+// The rest of a result on its statement, read on demand. The statement
+// stays open (and with it the read snapshot it started in) until the last
+// row is read; the connection has it read to its end before it writes.
+class TJetRowCursor final : public TRowCursor
+{
+public:
+    // `hasRow`: the statement stands on its first row, not yet read.
+    TJetRowCursor(JetStatement &&st, std::vector<TJetReader> readers, bool hasRow, TADOConnection *connection);
+    ~TJetRowCursor() override;
+    int ReadRows(TRowStore &store, int maxRows) override;
+    bool AtEnd() const override { return !m_pending; }
+    // Lets the statement go without reading on (the connection goes away).
+    void Abandon();
+
+private:
+    void Forget();
+    JetStatement m_st;
+    std::vector<TJetReader> m_readers;
+    bool m_pending = false;
+    TADOConnection *m_connection = nullptr;
+    int m_reserved = 0;
 };
 
 // Binds the parameters to a prepared statement by name (unknown names are skipped).
@@ -123,7 +156,9 @@ private:
         QStringList keyColumns;
     };
     const TableInfo &InfoOf(const QString &table);
-    void FetchAll(JetStatement &st);
+    // Describes the columns of the result and reads its first rows (all of
+    // them unless PacketRecords asks for fewer); the rest stays on a cursor.
+    void OpenResult(JetStatement &&st);
     void RereadRow(const QString &table, qint64 rowId, int row);
     void BindCell(JetStatement &st, int index, int column, const QVariant &value) const;
     QString KeyCondition(const QString &table, const std::vector<int> &columns, const std::vector<QVariant> &old,

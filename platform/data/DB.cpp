@@ -5,6 +5,7 @@
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -214,6 +215,7 @@ TDataSet::TDataSet(QObject *owner)
 
 TDataSet::~TDataSet()
 {
+    m_cursor.reset();
     // Closing quietly: the owner of the events may already be gone.
     if (m_state != dsInactive) {
         try {
@@ -347,6 +349,7 @@ void TDataSet::OpenCursor()
 
 void TDataSet::CloseCursor()
 {
+    m_cursor.reset();
     InternalClose();
     m_buffer.clear();
     m_changed.clear();
@@ -493,6 +496,8 @@ void TDataSet::RebuildOrder(int keepRow)
     for (int row : m_all)
         if (all || RowIsVisible(row))
             m_order.push_back(row);
+    // Without a visible row yet, read on to the first one (or the end).
+    EnsureRows(1);
     m_cur = -1;
     if (keepRow >= 0) {
         auto it = std::find(m_order.begin(), m_order.end(), keepRow);
@@ -503,6 +508,86 @@ void TDataSet::RebuildOrder(int keepRow)
         m_cur = 0;
     m_bof = m_cur <= 0;
     m_eof = m_order.empty();
+}
+
+// --- rows read on demand ------------------------------------------------------------------
+void TDataSet::SetRowCursor(std::unique_ptr<TRowCursor> cursor)
+{
+    if (m_cursor)
+        m_cursor->m_owner = nullptr;
+    m_cursor = std::move(cursor);
+    if (m_cursor)
+        m_cursor->m_owner = this;
+}
+
+std::unique_ptr<TRowCursor> TDataSet::TakeRowCursor()
+{
+    if (m_cursor)
+        m_cursor->m_owner = nullptr;
+    return std::move(m_cursor);
+}
+
+int TDataSet::ReadPacket(int rows)
+{
+    if (!m_cursor || rows <= 0)
+        return 0;
+    const int first = m_store.rowCount();
+    int got = 0;
+    try {
+        got = m_cursor->ReadRows(m_store, rows);
+    } catch (...) {
+        // What was read stays; the rest cannot be read any more.
+        m_cursor.reset();
+        throw;
+    }
+    if (m_cursor->AtEnd())
+        m_cursor.reset();
+    // The rows come after every row read before (a record appended by the
+    // program reads the whole result first, so nothing of its own is behind them).
+    const bool all = !m_filtered && !MasterSource();
+    for (int r = first; r < first + got; ++r) {
+        m_all.push_back(r);
+        if (all || RowIsVisible(r))
+            m_order.push_back(r);
+    }
+    return got;
+}
+
+void TDataSet::ReadOnUntil(int rows) const
+{
+    auto *self = const_cast<TDataSet *>(this);
+    const int packet = m_packetRecords > 0 ? m_packetRecords : 256;
+    while (self->m_cursor && int(m_order.size()) < rows)
+        self->ReadPacket(std::max(packet, rows - int(m_order.size())));
+}
+
+int TDataSet::FetchRows(int rows) const
+{
+    return const_cast<TDataSet *>(this)->ReadPacket(rows);
+}
+
+void TDataSet::FetchAll() const
+{
+    auto *self = const_cast<TDataSet *>(this);
+    while (self->m_cursor)
+        self->ReadPacket(std::numeric_limits<int>::max());
+}
+
+int TDataSet::FindLoadedRow(const std::function<bool(int row)> &match) const
+{
+    const int packet = m_packetRecords > 0 ? m_packetRecords : 256;
+    for (size_t i = 0;; ++i) {
+        if (i >= m_all.size() && (!m_cursor || FetchRows(packet) == 0))
+            return -1;
+        if (i < m_all.size() && match(m_all[i]))
+            return m_all[i];
+    }
+}
+
+bool TDataSet::IsEmpty() const
+{
+    EnsureRows(1);
+    return m_order.empty() && m_state != dsInsert;
 }
 
 void TDataSet::Resync()
@@ -648,6 +733,7 @@ void TDataSet::CalculateFields(int row, std::vector<QVariant> &values)
 
 QVariant TDataSet::valueAt(int row, int fieldIndex) const
 {
+    EnsureRows(row + 1);
     if (row < 0 || row >= int(m_order.size()))
         return QVariant();
     TField *f = m_fields->Fields(fieldIndex);
@@ -670,6 +756,7 @@ int TDataSet::insertRow() const
 
 QString TDataSet::displayTextAt(int row, int fieldIndex) const
 {
+    EnsureRows(row + 1);
     if (row < 0 || row >= int(m_order.size()))
         return QString();
     TField *f = m_fields->Fields(fieldIndex);
@@ -772,6 +859,7 @@ int TDataSet::RecNo() const
 void TDataSet::SetRecNo(int recNo)
 {
     CheckBrowseMode();
+    EnsureRows(recNo);
     if (recNo < 1 || recNo > int(m_order.size()) || recNo - 1 == m_cur)
         return;
     DoBeforeScroll();
@@ -786,6 +874,7 @@ int TDataSet::RecordCount() const
 {
     if (!Active())
         return 0;
+    FetchAll();
     return int(m_order.size());
 }
 
@@ -809,6 +898,7 @@ void TDataSet::First()
 void TDataSet::Last()
 {
     CheckBrowseMode();
+    FetchAll();
     DoBeforeScroll();
     const int old = m_cur;
     m_cur = int(m_order.size()) - 1;
@@ -823,6 +913,8 @@ int TDataSet::MoveBy(int distance)
     CheckBrowseMode();
     if (distance == 0 || (distance > 0 && m_eof) || (distance < 0 && m_bof))
         return 0;
+    if (distance > 0)
+        EnsureRows(int(std::min<qint64>(qint64(m_cur) + distance + 1, std::numeric_limits<int>::max())));
     DoBeforeScroll();
     const int old = m_cur;
     const int target = m_cur + distance;
@@ -926,10 +1018,14 @@ int TDataSet::FindRow(const QString &keyFields, const QVariant &keyValues, TLoca
         values << keyValues;
     else
         values = keyValues.toList();
-    for (size_t pos = 0; pos < m_order.size(); ++pos)
+    // Rows not read yet are read on until one matches.
+    for (size_t pos = 0;; ++pos) {
+        EnsureRows(int(pos) + 1);
+        if (pos >= m_order.size())
+            return -1;
         if (RecordMatches(m_order[pos], fields, values, options))
             return int(pos);
-    return -1;
+    }
 }
 
 bool TDataSet::Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options)
@@ -984,6 +1080,9 @@ void TDataSet::BeginInsertAppend(bool append)
     CheckBrowseMode();
     if (!CanModify())
         DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    // A record appended goes after the last one: the rest is read first.
+    if (append || m_cur < 0)
+        FetchAll();
     DoBeforeInsert();
     DoBeforeScroll();
     if (append || m_cur < 0) {

@@ -876,6 +876,25 @@ struct TFieldDef
     TProviderFlags ProviderFlags = pfInUpdate | pfInWhere;
 };
 
+// The part of a result not yet read: a dataset that reads its rows as they
+// are needed holds one and asks it for the next rows when it runs out.
+class TRowCursor
+{
+public:
+    virtual ~TRowCursor() = default;
+    // Appends up to maxRows rows of the result to the store (whose columns
+    // are the result's); answers how many.
+    virtual int ReadRows(TRowStore &store, int maxRows) = 0;
+    // True once the last row is read.
+    virtual bool AtEnd() const = 0;
+    // The dataset the rows go to.
+    TDataSet *Owner() const { return m_owner; }
+
+private:
+    friend class TDataSet;
+    TDataSet *m_owner = nullptr;
+};
+
 class TDataSet : public QObject
 {
     Q_OBJECT
@@ -924,8 +943,32 @@ public:
     // 1-based position of the current record; 0 without one (or while inserting).
     int RecNo() const;
     void SetRecNo(int recNo);
+    // All the records: the rest of the result is read first.
     int RecordCount() const;
-    bool IsEmpty() const { return RecordCount() == 0 && m_state != dsInsert; }
+    bool IsEmpty() const;
+
+    // --- rows read on demand ------------------------------------------------------------
+    // Rows a dataset reads on opening and each time it needs more; 0 or less
+    // reads the whole result on opening. Navigation, Locate, RecordCount and
+    // the rows' accessors read on as far as they need.
+    int PacketRecords() const { return m_packetRecords; }
+    void SetPacketRecords(int rows) { m_packetRecords = rows; }
+    // True while part of the result is still to be read.
+    bool HasMoreRows() const { return m_cursor != nullptr; }
+    // Reads up to `rows` more records of the result; answers how many came.
+    int FetchRows(int rows) const;
+    // Reads the rest of the result.
+    void FetchAll() const;
+    // Reads on until `rows` records are visible or the result is read.
+    void EnsureRows(int rows) const
+    {
+        if (m_cursor && int(m_order.size()) < rows)
+            ReadOnUntil(rows);
+    }
+    // The rest of the result, read on demand (nullptr: all of it is read): a
+    // provider hands it over with the rows read so far (TakeStore).
+    void SetRowCursor(std::unique_ptr<TRowCursor> cursor);
+    std::unique_ptr<TRowCursor> TakeRowCursor();
 
     // --- editing ----------------------------------------------------------------------
     void Edit();
@@ -981,8 +1024,15 @@ public:
     void Resync();
 
     // --- rows for grids ---------------------------------------------------------------
-    // Records in their present order, readable by position without moving.
-    int rowCount() const { return int(m_order.size()); }
+    // Records in their present order, readable by position without moving
+    // (these read on as far as the position asked for; rowCount() reads all).
+    int rowCount() const
+    {
+        FetchAll();
+        return int(m_order.size());
+    }
+    // The records read so far, without reading on (a grid's view grows with it).
+    int loadedRowCount() const { return int(m_order.size()); }
     QVariant valueAt(int row, int fieldIndex) const;
     QString displayTextAt(int row, int fieldIndex) const;
     // Position of the current record among the rows; -1 without one.
@@ -1004,7 +1054,11 @@ public:
     // The store row the fields read now (the current record, or the row a grid reads); -1 when none.
     int currentStoreRow() const;
     // The store row of a position among the rows.
-    int storeRowAt(int position) const { return m_order.at(size_t(position)); }
+    int storeRowAt(int position) const
+    {
+        EnsureRows(position + 1);
+        return m_order.at(size_t(position));
+    }
 
     // --- master ------------------------------------------------------------------------
     // The data source of the master a detail follows (queries: their DataSource).
@@ -1077,6 +1131,10 @@ protected:
     // Called while the dataset opens, before the persistent fields are bound.
     virtual void CreateFields();
 
+    // The first store row among all rows (in their order) that matches,
+    // reading on until one does; -1 when none.
+    int FindLoadedRow(const std::function<bool(int row)> &match) const;
+
     // Access for descendants.
     TRowStore &mutableStore() { return m_store; }
     std::vector<int> &allRows() { return m_all; }
@@ -1125,6 +1183,8 @@ private:
     QVariant FieldValueAt(const TField *field, int row) const;
     void SetFieldValue(TField *field, const QVariant &value);
     void NotifySources(TDataEvent event, qintptr info);
+    void ReadOnUntil(int rows) const;
+    int ReadPacket(int rows);
 
     std::unique_ptr<TFields> m_fields;
     std::vector<TFieldDef> m_fieldDefs;
@@ -1158,6 +1218,8 @@ private:
     std::shared_ptr<FilterExpr> m_filterExpr;
     std::unique_ptr<TMasterDataLink> m_masterLink;
     bool m_opening = false;
+    std::unique_ptr<TRowCursor> m_cursor;
+    int m_packetRecords = 0;
 };
 
 // The store-reading paths of the fields run once per field and row: kept

@@ -138,6 +138,7 @@ void TClientDataSet::InternalOpen()
 
 void TClientDataSet::LoadData(const std::vector<TFieldDef> &defs, TRowStore &&rows, const std::vector<int> &order)
 {
+    SetRowCursor(nullptr);
     bool identity = int(order.size()) == rows.rowCount();
     for (size_t i = 0; identity && i < order.size(); ++i)
         identity = order[i] == int(i);
@@ -156,6 +157,7 @@ void TClientDataSet::LoadData(const std::vector<TFieldDef> &defs, TRowStore &&ro
 
 void TClientDataSet::LoadData(const std::vector<TFieldDef> &defs, const TRowStore &rows, const std::vector<int> &order)
 {
+    SetRowCursor(nullptr);
     FieldDefs() = defs;
     TRowStore &store = mutableStore();
     std::vector<int> &all = allRows();
@@ -235,15 +237,12 @@ void TClientDataSet::InternalRefresh()
     InvalidateCalcCache();
     int keep = -1;
     if (!key.empty())
-        for (int r : allRows()) {
-            bool same = true;
-            for (size_t i = 0; i < keyCols.size() && same; ++i)
-                same = sameValue(store().variantAt(keyCols[i], r), key[i]);
-            if (same) {
-                keep = r;
-                break;
-            }
-        }
+        keep = FindLoadedRow([&](int r) {
+            for (size_t i = 0; i < keyCols.size(); ++i)
+                if (!sameValue(store().variantAt(keyCols[i], r), key[i]))
+                    return false;
+            return true;
+        });
     RebuildOrder(keep);
     if (keep < 0 && position >= 0)
         SetCurrentPosition(position);

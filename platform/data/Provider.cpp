@@ -81,15 +81,24 @@ void TDataSetProvider::GetRecords(TClientDataSet *client)
             d.Required = f->Required();
             d.ReadOnly = f->ReadOnly();
         }
+    // A query opened for the client hands over the rows it read and the rest
+    // of its result, which the client reads on demand; one that stays open
+    // for others (or shows only some of its rows) gives a copy of all its rows.
+    const bool handOver = !wasActive && !ds->Filtered();
+    const int rows = handOver ? ds->loadedRowCount() : ds->rowCount();
     std::vector<int> order;
-    order.reserve(size_t(ds->rowCount()));
-    for (int i = 0; i < ds->rowCount(); ++i)
+    order.reserve(size_t(rows));
+    for (int i = 0; i < rows; ++i)
         order.push_back(ds->storeRowAt(i));
-    if (wasActive) {
+    if (!handOver) {
         client->LoadData(defs, ds->store(), order);
+        if (!wasActive)
+            ds->Close();
     } else {
         // The query is closed right after: its rows move to the client.
+        std::unique_ptr<TRowCursor> rest = ds->TakeRowCursor();
         client->LoadData(defs, ds->TakeStore(), order);
+        client->SetRowCursor(std::move(rest));
         ds->Close();
     }
 }

@@ -510,6 +510,8 @@ bool JetStatement::step()
 {
     if (m_special) {
         if (!m_done) {
+            if (m_db)
+                m_db->aboutToWrite();
             m_special();
             m_done = true;
         }
@@ -521,6 +523,8 @@ bool JetStatement::step()
         throw EJetError(QStringLiteral("The database is closed"), SQLITE_MISUSE);
     if (m_done)
         return false;
+    if (m_db && m_db->m_beforeWrite && !sqlite3_stmt_busy(m_stmt) && !sqlite3_stmt_readonly(m_stmt))
+        m_db->aboutToWrite();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -546,6 +550,8 @@ int JetStatement::execute()
         if (m_done)
             return 0;
         m_done = true;
+        if (m_db)
+            m_db->aboutToWrite();
         return m_special();
     }
     // Rows changed by this statement itself; 0 for a query or a change of structure.
@@ -885,9 +891,24 @@ int JetDatabase::execute(const QString &jetSql, const QVariantList &params)
     return st.execute();
 }
 
+void JetDatabase::aboutToWrite()
+{
+    if (!m_beforeWrite || m_inBeforeWrite)
+        return;
+    m_inBeforeWrite = true;
+    try {
+        m_beforeWrite();
+    } catch (...) {
+        m_inBeforeWrite = false;
+        throw;
+    }
+    m_inBeforeWrite = false;
+}
+
 void JetDatabase::executeNative(const QString &sqliteSql)
 {
     requireOpen(*this);
+    aboutToWrite();
     char *err = nullptr;
     const QByteArray u = sqliteSql.toUtf8();
     const int rc = sqlite3_exec(m_db, u.constData(), nullptr, nullptr, &err);

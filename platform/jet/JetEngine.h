@@ -231,6 +231,13 @@ public:
     void rollback();
     bool inTransaction() const;
 
+    // Called once before each statement that may write (and before every
+    // statement run as text: transactions, savepoints), so that results still
+    // being read on demand can be read to their end first: their rows then
+    // come from the snapshot they started in, and the write does not fail on
+    // a read snapshot that another process has moved past.
+    void setBeforeWrite(std::function<void()> handler) { m_beforeWrite = std::move(handler); }
+
     qint64 lastInsertRowId() const;
     int changes() const;
     QString lastError() const; // text of the last failure, naming only the data source
@@ -250,7 +257,10 @@ private:
     [[noreturn]] void fail(int rc, const QString &what) const;
     void reindexForCollation();
     void setLastError(const QString &text) const { m_lastError = text; }
+    void aboutToWrite();
     sqlite3 *m_db = nullptr;
+    std::function<void()> m_beforeWrite;
+    bool m_inBeforeWrite = false;
     QString m_path;
     int m_busyTimeout = 10000;
     mutable QString m_lastError;

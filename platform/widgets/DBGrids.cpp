@@ -68,9 +68,18 @@ int TwwDBGridModel::DataSetRows() const
     return ds->rowCount() + (ds->insertRow() >= 0 ? 1 : 0);
 }
 
+int TwwDBGridModel::LoadedRows() const
+{
+    TDataSet *ds = m_grid->DataSet();
+    if (!ds || !ds->Active())
+        return 0;
+    // The rows read so far: the rest of the result is read as the view asks for more.
+    return ds->loadedRowCount() + (ds->insertRow() >= 0 ? 1 : 0);
+}
+
 int TwwDBGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : std::min(m_fetched, DataSetRows());
+    return parent.isValid() ? 0 : std::min(m_fetched, LoadedRows());
 }
 
 int TwwDBGridModel::columnCount(const QModelIndex &parent) const
@@ -80,14 +89,20 @@ int TwwDBGridModel::columnCount(const QModelIndex &parent) const
 
 bool TwwDBGridModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_fetched < DataSetRows();
+    if (parent.isValid())
+        return false;
+    TDataSet *ds = m_grid->DataSet();
+    return m_fetched < LoadedRows() || (ds && ds->Active() && ds->HasMoreRows());
 }
 
 void TwwDBGridModel::fetchMore(const QModelIndex &parent)
 {
     if (parent.isValid())
         return;
-    const int total = DataSetRows();
+    TDataSet *ds = m_grid->DataSet();
+    if (ds && ds->Active())
+        ds->EnsureRows(m_fetched + BatchSize);
+    const int total = LoadedRows();
     if (m_fetched >= total)
         return;
     const int more = std::min(BatchSize, total - m_fetched);
@@ -98,7 +113,10 @@ void TwwDBGridModel::fetchMore(const QModelIndex &parent)
 
 void TwwDBGridModel::FetchUpTo(int row)
 {
-    const int total = DataSetRows();
+    TDataSet *ds = m_grid->DataSet();
+    if (ds && ds->Active())
+        ds->EnsureRows(row + 1);
+    const int total = LoadedRows();
     if (row < m_fetched || m_fetched >= total)
         return;
     // Whole batches, so that scrolling on from there stays smooth.
@@ -112,7 +130,7 @@ void TwwDBGridModel::Reset()
 {
     beginResetModel();
     TDataSet *ds = m_grid->DataSet();
-    const int total = DataSetRows();
+    const int total = LoadedRows();
     int want = std::max(m_fetched, BatchSize);
     const int current = ds ? m_grid->CurrentViewRow() : -1;
     if (current >= want)
@@ -137,7 +155,7 @@ void TwwDBGridModel::HeaderChanged()
 QVariant TwwDBGridModel::data(const QModelIndex &index, int role) const
 {
     TDataSet *ds = m_grid->DataSet();
-    if (!index.isValid() || !ds || !ds->Active() || index.row() >= DataSetRows())
+    if (!index.isValid() || !ds || !ds->Active() || index.row() >= LoadedRows())
         return QVariant();
     TField *field = m_grid->ColumnField(index.column());
     if (!field)
@@ -608,7 +626,7 @@ void TwwDBGrid::SelectRecord()
 {
     TDataSet *ds = DataSet();
     const int row = DrawingRow();
-    if (ds && row >= 0 && row < ds->rowCount()) {
+    if (ds && row >= 0 && row < ds->loadedRowCount()) {
         m_selectedRows.insert(ds->storeRowAt(row));
         m_model->RowChanged(ViewRowOf(row));
     }
@@ -618,7 +636,7 @@ void TwwDBGrid::UnselectRecord()
 {
     TDataSet *ds = DataSet();
     const int row = DrawingRow();
-    if (ds && row >= 0 && row < ds->rowCount()) {
+    if (ds && row >= 0 && row < ds->loadedRowCount()) {
         m_selectedRows.erase(ds->storeRowAt(row));
         m_model->RowChanged(ViewRowOf(row));
     }
@@ -634,7 +652,7 @@ bool TwwDBGrid::IsSelectedRecord() const
 {
     TDataSet *ds = DataSet();
     const int row = DrawingRow();
-    return ds && row >= 0 && row < ds->rowCount() && m_selectedRows.count(ds->storeRowAt(row)) > 0;
+    return ds && row >= 0 && row < ds->loadedRowCount() && m_selectedRows.count(ds->storeRowAt(row)) > 0;
 }
 
 // --- following the dataset ----------------------------------------------------------------
@@ -701,9 +719,9 @@ void TwwDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &pr
             // Leaving the new record posts it (or drops it when untouched):
             // posted, it takes its place among the rows the view shows;
             // dropped, the rows below it move up by one.
-            const int rowsBefore = ds->rowCount();
+            const int rowsBefore = ds->loadedRowCount();
             ds->CheckBrowseMode();
-            if (ds->rowCount() == rowsBefore && target > inserted)
+            if (ds->loadedRowCount() == rowsBefore && target > inserted)
                 --target;
         }
         ds->MoveBy(target - ds->currentRow());

@@ -54,9 +54,12 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
-    // Rows handed to the view so far, and the rows of the dataset.
+    // Rows handed to the view so far, and the rows of the dataset (all of
+    // them: the rest of its result is read).
     int FetchedRows() const { return m_fetched; }
     int DataSetRows() const;
+    // The rows the dataset has read so far; the view never gets more.
+    int LoadedRows() const;
     // Hands rows to the view until the row is among them.
     void FetchUpTo(int row);
     // Rows handed to the view at a time.
