@@ -2,7 +2,7 @@
 // its pages generated from the database and written to a PDF file, against a
 // bare print doing the same work with the bare libraries: the WPS row and its
 // passes read with SQLite's C API and drawn with QPainter on a QPdfWriter, a
-// head of every WPS field and a table of every pass column, on as many pages
+// head of every WPS field and a table of the printed pass columns, on as many pages
 // as the report has. "ratio" is print time / bare time, measured in turn.
 // The report engine's own 100-page list shows what the engine costs per page.
 #include "BenchData.h"
@@ -170,7 +170,11 @@ int printBare(int pages)
         rows("SELECT W.*, N.*, A.* FROM qs_wps W, qs_naht N, qs_auftr A WHERE W.naht_id = N.naht_id"
              " AND N.auftrag_id = A.auftrag_id AND W.wps_id = ?");
     const std::vector<QStringList> passes =
-        rows("SELECT N.*, F.* FROM qs_wpsna N INNER JOIN qs_wpsfl F ON N.wps_nahtaufb_id = F.wps_nahtaufb_id"
+        rows("SELECT N.nahtaufbau, N.ordnungszahl, F.prozess, F.schwposition, F.durchmesser, F.strom_von,"
+             " F.strom_bis, F.spannung_von, F.spannung_bis, F.geschw_von, F.geschw_bis, F.drahtvorschub_v,"
+             " F.drahtvorschub_b, F.schutzgas, F.polaritaet, F.lagenanzahl, F.pendelbreite, F.szw_id,"
+             " F.tropfenuebergang, F.trocknung, F.ausfugen, F.badsicherung, F.formiergas, F.formiergasfl_v,"
+             " F.formiergasfl_b FROM qs_wpsna N INNER JOIN qs_wpsfl F ON N.wps_nahtaufb_id = F.wps_nahtaufb_id"
              " WHERE N.wps_id = ? ORDER BY N.ordnungszahl, F.wps_swfolge_id");
     QPdfWriter pdf(database().dir.filePath(QStringLiteral("bare.pdf")));
     pdf.setPageSize(QPageSize(QPageSize::A4));
@@ -188,7 +192,7 @@ int printBare(int pages)
         for (int i = 0; i < values.size(); ++i) {
             const QRect cell((i % 6) * width / 6, y + (i / 6) * line, width / 6, line);
             painter.drawRect(cell);
-            painter.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, values[i]);
+            painter.drawText(cell.left() + 4, cell.bottom() - 8, values[i]);
         }
         y += (int(values.size()) / 6 + 2) * line;
         // The passes: a row each, every column in a cell.
@@ -197,7 +201,7 @@ int printBare(int pages)
             for (int c = 0; c < columns; ++c) {
                 const QRect cell(c * width / columns, y, width / columns, line);
                 painter.drawRect(cell);
-                painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignCenter, pass[c]);
+                painter.drawText(cell.left() + 2, cell.bottom() - 8, pass[c]);
             }
             y += line;
         }

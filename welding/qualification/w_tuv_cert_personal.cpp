@@ -1004,11 +1004,14 @@ void Tw_tuv_cert_personal_form::loadEarliestValidity()
     m_earliest.clear();
     TmmADOQuery q;
     q.SetConnection(DataMod ? DataMod->db_ADO : nullptr);
-    // One row per welder, found by the database: MIN compares the column's
-    // dates as dates (its collation), and hands the earliest back as the
-    // engine's date text, which is read as a date here.
-    q.SetSQLText(QStringLiteral("SELECT schweisser_id, MIN(gueltig_aktuell) AS earliest FROM kv.qs_z_287 "
-                                "WHERE gueltig_aktuell IS NOT NULL GROUP BY schweisser_id"));
+    // One statement, one row per welder: MIN compares the column's dates as
+    // dates (its collation) and hands the earliest back as the engine's date
+    // text, which is read as a date here. Asked a welder at a time, the
+    // engine seeks each welder's smallest date in the index on (welder,
+    // validity) instead of reading every certificate as a GROUP BY over the
+    // table would; the certificates of no welder are never read.
+    q.SetSQLText(QStringLiteral("SELECT P.schweisser_id, (SELECT MIN(Z.gueltig_aktuell) FROM kv.qs_z_287 Z "
+                                "WHERE Z.schweisser_id = P.schweisser_id) AS earliest FROM kv.qs_persn P"));
     q.Open();
     TField *id = q.FieldByName(QStringLiteral("schweisser_id"));
     TField *earliest = q.FieldByName(QStringLiteral("earliest"));

@@ -373,7 +373,8 @@ TEST_F(DeliveredDb, TheWindowsListsAreOrderedThroughAnIndex)
         "SELECT * FROM qs_pqr ORDER BY pqr_nr, pqr_revision",
         "SELECT * FROM qs_persn ORDER BY nachname, vorname, schweisser_nr",
         "SELECT * FROM qs_auftr ORDER BY auftrags_nr",
-        "SELECT schweisser_id, MIN(gueltig_aktuell) FROM qs_z_287 GROUP BY schweisser_id",
+        "SELECT P.schweisser_id, (SELECT MIN(Z.gueltig_aktuell) FROM qs_z_287 Z"
+        " WHERE Z.schweisser_id = P.schweisser_id) FROM qs_persn P",
     };
     for (const char *sql : lists) {
         JetStatement plan = db.prepareNative(QStringLiteral("EXPLAIN QUERY PLAN ") + QLatin1String(sql));
