@@ -234,6 +234,7 @@ template <class Report> void printVsBare(benchmark::State &state, quint16 langua
 {
     dataModule();
     const int pages = printWps<Report>(language);
+    printBare(pages); // its connection opened (the key derived) outside the measure, as the data module's is
     const BenchTimesInTurn t = TimeInTurn(
         state, [pages] { return printBare(pages); }, [language] { return printWps<Report>(language); });
     state.counters["pages"] = benchmark::Counter(pages);
