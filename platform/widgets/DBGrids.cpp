@@ -355,8 +355,13 @@ void TwwDBGrid::ApplySelected()
     m_columns = std::move(cols);
     m_model->Reset();
     m_syncing = true;
-    for (int i = 0; i < int(m_columns.size()); ++i)
-        setColumnWidth(i, pixelsOfWidth(m_columns[size_t(i)].width));
+    // A column is never narrower than its title: a width in characters of
+    // the cells' font can fall short of the title's font, its margins and the
+    // sort picture, and a cut title no longer says what the column holds.
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        const int title = Options.testFlag(dgTitles) ? horizontalHeader()->sectionSizeHint(i) : 0;
+        setColumnWidth(i, std::max(pixelsOfWidth(m_columns[size_t(i)].width), title));
+    }
     m_syncing = false;
     verticalHeader()->setVisible(Options.testFlag(dgIndicator));
     horizontalHeader()->setVisible(Options.testFlag(dgTitles));

@@ -547,6 +547,18 @@ TEST_F(CategWindow, ALanguageSwitchRebuildsTheWindowAtTheSameCategory)
     EXPECT_TRUE(f->NE.IsSetUp());
 }
 
+TEST_F(CategWindow, TheCategoryListIsTitledInTheInterfaceLanguage)
+{
+    Tfrm_com_categories *f = open(QStringLiteral("K_POSITION"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->DBGrid_Categories->ColumnTitle(0), QStringLiteral("Kategorie"));
+    english();
+    f->SetLanguage(9);
+    EXPECT_EQ(f->DBGrid_Categories->ColumnTitle(0), QStringLiteral("Category"));
+    f->SetLanguage(7);
+    EXPECT_EQ(f->DBGrid_Categories->ColumnTitle(0), QStringLiteral("Kategorie"));
+}
+
 TEST_F(CategWindow, NoRightsOnTheMainWindowOpenNothing)
 {
     dbf->LimitAuthoritiesProc = [](QObject *, QObject *, TAuthorities &rights) { rights = TAuthorities(); };

@@ -112,6 +112,28 @@ TEST_F(GridTest, ClickingACellMovesTheDatasetAndTheSelectedListDescribesTheColum
     EXPECT_EQ(grid.Model()->index(3, 1).data().toString(), QStringLiteral("4"));
 }
 
+TEST_F(GridTest, AColumnIsNeverNarrowerThanItsTitle)
+{
+    open(5);
+    TwwDBGrid grid;
+    grid.resize(900, 300);
+    grid.SetDataSource(source);
+    grid.SetUseTFields(false);
+    // Widths in characters that match the titles' lengths, and one far too small.
+    grid.SetSelected({QStringLiteral("dicke\t21\tDrahtdurchmesser [mm]"), QStringLiteral("name\t13\tUmhüllungstyp"),
+                      QStringLiteral("id\t2\tbestätigt am")});
+    grid.show();
+    QApplication::processEvents();
+    for (int c = 0; c < grid.DataColumnCount(); ++c) {
+        const int needed = grid.horizontalHeader()->fontMetrics().horizontalAdvance(grid.ColumnTitle(c));
+        EXPECT_GE(grid.columnWidth(c), needed + 4) << grid.ColumnTitle(c).toStdString();
+        EXPECT_GE(grid.columnWidth(c), grid.horizontalHeader()->sectionSizeHint(c)) << grid.ColumnTitle(c).toStdString();
+    }
+    // The width given stays when it is already wider than the title.
+    grid.SetSelected({QStringLiteral("dicke\t60\tDicke")});
+    EXPECT_GT(grid.columnWidth(0), grid.horizontalHeader()->sectionSizeHint(0));
+}
+
 TEST_F(GridTest, TitleClicksReachTheTitleButtonEventOnlyWithTitleButtonsOn)
 {
     open(5);

@@ -95,7 +95,7 @@ const char *const kDokuSql =
     "revidiert_am, geprueft_durch, geprueft_am, pfad, bemerkung FROM kv.qs_persn_doku "
     "WHERE schweisser_id = :schweisser_id ORDER BY titel";
 
-const QStringList kProlongColumns = {QStringLiteral("bestaetig_am\t14\tbestätig am"),
+const QStringList kProlongColumns = {QStringLiteral("bestaetig_am\t14\tbestätigt am"),
                                      QStringLiteral("bestaetiger\t20\tBestätiger"),
                                      QStringLiteral("dienststellung\t20\tDienststellung")};
 

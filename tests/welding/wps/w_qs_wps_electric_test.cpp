@@ -3,6 +3,7 @@
 // the welding sequences and what a delete and a close do to the data.
 #include "support/DeliveredDatabase.h"
 #include "support/ExcelSandbox.h"
+#include "support/GermanTitles.h"
 #include "support/ModalWindows.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/Spreadsheet.h"
@@ -427,6 +428,26 @@ TEST_F(WpsWindow, ItsTextsComeInEnglishFromItsTranslationTable)
     EXPECT_EQ(f->findChild<TwwDBNavigator *>("DBNavigator")->ButtonByName("navb_CloseWindow")->toolTip(), QStringLiteral("Close window"));
     f->SetLanguage(7);
     EXPECT_EQ(child<QPushButton>(f, "btn_FilterApply")->text(), QStringLiteral("Filter anwenden"));
+}
+
+TEST_F(WpsWindow, InEnglishNoColumnTitleOrButtonStaysGerman)
+{
+    Tw_qs_wps_electric_form *f = open(kWpsStandard);
+    f->SetLanguage(9);
+    EXPECT_EQ(GermanTitlesLeft(f), QStringList());
+    auto *list = child<TwwDBGrid>(f, "wwDBGrid1");
+    QStringList titles;
+    for (int c = 0; c < list->DataColumnCount(); ++c)
+        titles << list->ColumnTitle(c);
+    for (const char *title : {"WPS no.", "Document no.", "Subject", "Material 1", "Diameter 1", "Wall thickness 1",
+                              "Plating 1", "Acceptance technical rule", "Range qual. thickness to", "Checked on"})
+        EXPECT_TRUE(titles.contains(QLatin1String(title))) << title << " in " << titles.join('|').toStdString();
+    auto *nav = f->findChild<TwwDBNavigator *>("DBNavigator");
+    EXPECT_EQ(nav->ButtonByName("navb_CalcSZW")->toolTip(), QStringLiteral("Calculator for filler materials"));
+    EXPECT_EQ(nav->ButtonByName("navb_PrintList")->toolTip(), QStringLiteral("Print preview WPS list"));
+    f->SetLanguage(7);
+    EXPECT_EQ(list->ColumnTitle(0), QStringLiteral("WPS-Nr."));
+    EXPECT_EQ(nav->ButtonByName("navb_CalcSZW")->toolTip(), QStringLiteral("Rechner für Zusatzwerkstoffe"));
 }
 
 TEST_F(WpsWindow, CopyingAWpsRowWithoutPassesLeavesTheCopyUnsaved)
