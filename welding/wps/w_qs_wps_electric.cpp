@@ -4,6 +4,7 @@
 
 #include "welding/calculators/w_qs_sntest.h"
 #include "welding/shell/dm_DataModule.h"
+#include "welding/shell/m_qs_main.h"
 #include "welding/wps/r_evt_wps_list.h"
 #include "welding/wps/r_tz_wps_iso15609_1.h"
 #include "welding/wps/r_tz_wps_kavlin.h"
@@ -93,6 +94,8 @@ const QString kSequenceSelect = QStringLiteral(
     " F.trocknung, F.ausfugen, F.badsicherung"
     " FROM kv.qs_wpsna N INNER JOIN kv.qs_wpsfl F ON N.wps_nahtaufb_id = F.wps_nahtaufb_id"
     " ORDER BY N.ordnungszahl, N.wps_nahtaufb_id, F.wps_swfolge_id");
+
+constexpr int kWpsFormImage = 1; // of the main window's WPS images
 
 const QStringList kWpsTables = {QStringLiteral("qs_naht,,naht_id"), QStringLiteral("qs_wps,,wps_id")};
 const QString kBuildUpLine = QStringLiteral("qs_wpsna,Kv_qs_wpsna,wps_nahtaufb_id");
@@ -729,6 +732,9 @@ void Tw_qs_wps_electric_form::FormCreate()
         return false;
     };
     InitEditController(TNEoptions({neoGridLayouts, neoAllDataSets, neoRightsFlag}), ActiveDataSource);
+    // All three kinds of WPS show the WPS picture of the main window.
+    if (MainForm && MainForm->WPSImagesList)
+        SetFormImage(MainForm->WPSImagesList, kWpsFormImage);
     // The export writes the WPS list, whichever page has the focus.
     disconnect(ui->mnu_Extras_Export_MSExcel, &QAction::triggered, this, nullptr);
     connect(ui->mnu_Extras_Export_MSExcel, &QAction::triggered, this,

@@ -24,6 +24,9 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/widgets/Messages.h"
 #include "support/TempFolder.h"
+#include "welding/shell/m_qs_images.h"
+#include <QIcon>
+#include <QImage>
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -356,6 +359,24 @@ TEST_F(MainWindow, StandardWpsOpensTheWpsWindowOnce)
     EXPECT_EQ(boxes.count(), 0);
     delete first->MDISubWindow();
     EXPECT_TRUE(w_qs_wps_standard_form.isNull());
+}
+
+TEST_F(MainWindow, TheProgramAndItsWpsWindowShowTheirPictures)
+{
+    ScriptedMessageBoxes boxes;
+    open();
+    const auto image = [](const QIcon &icon) { return icon.pixmap(32, 32).toImage(); };
+    ASSERT_FALSE(form->windowIcon().isNull());
+    EXPECT_EQ(image(form->windowIcon()), image(ApplicationIcon()));
+    EXPECT_EQ(image(QApplication::windowIcon()), image(ApplicationIcon()));
+    form->ModuleButton("lob_WpsStandard")->click();
+    ASSERT_FALSE(w_qs_wps_standard_form.isNull());
+    Tw_qs_wps_electric_form *wps = w_qs_wps_standard_form;
+    EXPECT_EQ(wps->MainImageList(), form->WPSImagesList);
+    EXPECT_EQ(wps->MainImageIndex(), 1);
+    EXPECT_EQ(image(wps->windowIcon()), image(form->WPSImagesList->Icon(1)));
+    EXPECT_NE(image(wps->windowIcon()), image(ApplicationIcon()));
+    delete wps->MDISubWindow();
 }
 
 TEST_F(MainWindow, Message2423OpensTheCategoryWindowAtItsCategory)
