@@ -1258,8 +1258,12 @@ void Tw_qs_wps_electric_form::RenumberSequences()
     QScopedValueRollback<bool> renumbering(m_renumbering, true);
     TField *key = field(wqry_folgen, "wps_nahtaufb_id");
     TField *order = field(wqry_folgen, "ordnungszahl");
-    // One number per build-up row, in the order of the numbers; of two rows
-    // with one number the row just posted goes first.
+    // One number per build-up row, in the order of the numbers. Of two rows
+    // with one number the row just posted goes first, as the user put it at
+    // that number, unless it is a copy: a copy takes the number of the pass
+    // it was copied from and follows it.
+    const bool postedCopy = m_postedBuildUp != 0 && m_postedBuildUp == m_copiedBuildUp;
+    m_copiedBuildUp = 0;
     struct Row
     {
         int key;
@@ -1274,6 +1278,8 @@ void Tw_qs_wps_electric_form::RenumberSequences()
     std::stable_sort(rows.begin(), rows.end(), [this](const Row &a, const Row &b) {
         if (a.order != b.order)
             return a.order < b.order;
+        if (postedCopy)
+            return b.key == m_postedBuildUp && a.key != m_postedBuildUp;
         return a.key == m_postedBuildUp && b.key != m_postedBuildUp;
     });
     GetDBComponents(wqry_folgen)->RunInWriteTransaction([&] {
@@ -1328,6 +1334,8 @@ void Tw_qs_wps_electric_form::CopySequenceRow()
             values.emplace_back(n, f->AsVariant());
     }
     wqry_folgen->Append();
+    // A copy that starts a build-up row of its own stands after its source.
+    m_copiedBuildUp = m_altSource == 0 ? field(wqry_folgen, "wps_nahtaufb_id")->AsInteger() : 0;
     QScopedValueRollback<bool> renumbering(m_renumbering, m_altSource != 0);
     for (const auto &[n, v] : values)
         wqry_folgen->FieldByName(n)->SetAsVariant(v);

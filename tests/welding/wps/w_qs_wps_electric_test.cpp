@@ -563,6 +563,28 @@ TEST_F(WpsSequences, ACopiedPassStartsALayerOfItsOwnAndAnAlternativeCopyStaysInI
               2);
 }
 
+TEST_F(WpsSequences, APassCopiedToStartTheNextLayerFollowsThePassItWasCopiedFrom)
+{
+    addPass(QStringLiteral("Wurzel"));
+    const auto copyAs = [this](const QString &from, const QString &layer) {
+        ASSERT_TRUE(f->wqry_folgen->Locate(QStringLiteral("nahtaufbau"), from));
+        f->CopySequenceRow();
+        ASSERT_EQ(f->wqry_folgen->State(), dsInsert);
+        f->wqry_folgen->FieldByName(QStringLiteral("nahtaufbau"))->SetAsString(layer);
+        f->wqry_folgen->Post();
+    };
+    copyAs(QStringLiteral("Wurzel"), QStringLiteral("Füll"));
+    EXPECT_EQ(layers(), QStringLiteral("Wurzel=10,Füll=20"));
+    copyAs(QStringLiteral("Füll"), QStringLiteral("Deck"));
+    EXPECT_EQ(layers(), QStringLiteral("Wurzel=10,Füll=20,Deck=30"));
+    // A copy of the root stands right after the root.
+    copyAs(QStringLiteral("Wurzel"), QStringLiteral("Wurzel 2"));
+    EXPECT_EQ(layers(), QStringLiteral("Wurzel=10,Wurzel 2=20,Füll=30,Deck=40"));
+    // A number typed by hand still puts the layer before the one that had it.
+    addPass(QStringLiteral("Zwischen"), 20);
+    EXPECT_EQ(layers(), QStringLiteral("Wurzel=10,Zwischen=20,Wurzel 2=30,Füll=40,Deck=50"));
+}
+
 TEST_F(WpsSequences, TheRowsOfTheCurrentLayerStandOut)
 {
     addPass(QStringLiteral("Wurzel"));
