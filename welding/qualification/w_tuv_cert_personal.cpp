@@ -9,6 +9,7 @@
 #include "welding/qualification/u_tuv_cert_validity.h"
 #include "welding/shell/dm_DataModule.h"
 
+#include "common/kvcDBFilenameEdit.h"
 #include "common/kvcDBListControl.h"
 #include "common/utlExcelGenerator.h"
 #include "common/utlNavButtons.h"
@@ -588,6 +589,12 @@ void Tw_tuv_cert_personal_form::bindControls()
         m_activeOnFocus.insert(w, source->DataSet());
         w->installEventFilter(this);
     }
+    // The document's file is chosen in the file dialog from the edit's button,
+    // or typed.
+    ui->fne_d_pfad->SetDataSource(wds_doku);
+    ui->fne_d_pfad->SetDataField(QStringLiteral("pfad"));
+    m_activeOnFocus.insert(ui->fne_d_pfad, qry_doku);
+    ui->fne_d_pfad->installEventFilter(this);
     // The category of each category box (material group and backing switch on entry).
     const std::pair<QWidget *, const char *> categories[] = {
         {ui->lcat_legitimationart, "K_LEGITIMATIONSART"},

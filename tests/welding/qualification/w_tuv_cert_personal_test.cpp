@@ -12,6 +12,7 @@
 #include "welding/qualification/w_tuv_cert_personal.h"
 #include "welding/shell/dm_DataModule.h"
 
+#include "common/kvcDBFilenameEdit.h"
 #include "common/kvcDBListControl.h"
 #include "common/utlExcelGenerator.h"
 #include "common/utlNEdit.h"
@@ -27,6 +28,7 @@
 #include "platform/widgets/DBNavigator.h"
 #include "platform/win/Shell.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -650,6 +652,35 @@ TEST_F(CertPersonalWindow, DocumentsOpenOnlyExistingFiles)
     form->qry_doku->FieldByName("titel")->SetAsString("Neu");
     form->qry_doku->Post();
     EXPECT_EQ(stored("SELECT schweisser_id FROM qs_persn_doku WHERE titel = 'Neu'").toInt(), 1);
+}
+
+// The document's file is chosen in the file dialog from the path's button.
+TEST_F(CertPersonalWindow, ADocumentsFileIsChosenFromTheButtonOfItsPath)
+{
+    db.execute("INSERT INTO qs_persn_doku (persn_doku_id, schweisser_id, titel, pfad) VALUES (1, 1, 'A', '')");
+    form->wqry_qs_persn->Locate("schweisser_id", 1);
+    c<QTabWidget>("pc_personal")->setCurrentWidget(c<QWidget>("TabSheet_Doku"));
+    ASSERT_TRUE(form->qry_doku->Locate("persn_doku_id", 1));
+    auto *path = c<TkvcDBFilenameEdit>("fne_d_pfad");
+    ASSERT_NE(path, nullptr);
+    // The button stands in the edit, as in the order documents window.
+    ASSERT_FALSE(path->actions().isEmpty());
+    EXPECT_TRUE(path->actions().first()->isVisible());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Zeugnis.pdf");
+    int asked = 0;
+    TkvcDBFilenameEdit::SetDialogHandler([&](const TkvcDBFilenameEdit &, QString &name) {
+        ++asked;
+        name = file;
+        return true;
+    });
+    auto restore = qScopeGuard([] { TkvcDBFilenameEdit::SetDialogHandler(nullptr); });
+    path->actions().first()->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(form->qry_doku->FieldByName("pfad")->AsString(), file);
+    if (form->qry_doku->State() != dsBrowse)
+        form->qry_doku->Post();
+    EXPECT_EQ(stored("SELECT pfad FROM qs_persn_doku WHERE persn_doku_id = 1").toString(), file);
 }
 
 // The order chosen by a column title comes back when the window is opened again.
