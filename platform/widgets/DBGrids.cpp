@@ -309,6 +309,24 @@ void TwwDBGrid::SetUseTFields(bool v)
     ApplySelected();
 }
 
+void LabelFieldByCaption(TField *field, const QString &caption)
+{
+    static const char *const kLabelFromCaption = "labelFromCaption";
+    if (!field || (field->HasDisplayLabel() && !field->property(kLabelFromCaption).toBool()))
+        return;
+    QString label = caption;
+    label.replace(QLatin1Char('~'), QLatin1Char(' '));
+    label.remove(QLatin1Char('&'));
+    label = label.simplified();
+    if (label.endsWith(QLatin1Char(':')))
+        label.chop(1);
+    label = label.trimmed();
+    if (label.isEmpty() || label == field->FieldName())
+        return;
+    field->SetDisplayLabel(label);
+    field->setProperty(kLabelFromCaption, true);
+}
+
 int TwwDBGrid::pixelsOfWidth(int chars) const
 {
     return std::max(20, chars * fontMetrics().averageCharWidth() + 8);
@@ -351,6 +369,7 @@ void TwwDBGrid::ApplySelected()
             c.title = c.field->DisplayLabel();
         if (c.title.isEmpty())
             c.title = c.fieldName;
+        LabelFieldByCaption(c.field, c.title);
     }
     m_columns = std::move(cols);
     m_model->Reset();

@@ -40,6 +40,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -829,7 +830,10 @@ void Tw_tuv_cert_personal_form::FormCreate()
     if (auto *excel = findChild<TMenuItem *>(QStringLiteral("mnu_Extras_Export_MSExcel"))) {
         disconnect(excel, &QAction::triggered, this, nullptr);
         connect(excel, &QAction::triggered, this,
-                GuardedSlot(kUnit, [this, excel] { ExportDataSetByMenu(this, wqry_qs_persn, excel, 0); }));
+                GuardedSlot(kUnit, [this, excel] {
+                    labelWelderFields();
+                    ExportDataSetByMenu(this, wqry_qs_persn, excel, 0);
+                }));
     }
     // Every way of deleting a welder runs this check before the controller's own
     // reference check and confirmation.
@@ -991,6 +995,15 @@ void Tw_tuv_cert_personal_form::PrintWelderCard()
     PrintAusweis2004(this, wqry_qs_persn->FieldByName(QStringLiteral("schweisser_id"))->AsInteger(),
                      QStringList{QStringLiteral("CERT2004"), QStringLiteral("CERT"), QStringLiteral("DGR"),
                                  QStringLiteral("DGR2004")});
+}
+
+// The welder's fields outside the list are named as their labels on the
+// welder page name them ("lbl_" and the field), in the window's language.
+void Tw_tuv_cert_personal_form::labelWelderFields()
+{
+    for (TField *f : *wqry_qs_persn->Fields())
+        if (auto *label = findChild<QLabel *>(QStringLiteral("lbl_") + f->FieldName()))
+            LabelFieldByCaption(f, label->text());
 }
 
 void Tw_tuv_cert_personal_form::SetLanguage(quint16 language)

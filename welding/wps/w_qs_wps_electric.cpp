@@ -1275,7 +1275,7 @@ void Tw_qs_wps_electric_form::RenumberSequences()
         if (std::none_of(rows.begin(), rows.end(), [k](const Row &x) { return x.key == k; }))
             rows.push_back({k, wqry_folgen->valueAt(r, order->Index()).toInt()});
     }
-    std::stable_sort(rows.begin(), rows.end(), [this](const Row &a, const Row &b) {
+    std::stable_sort(rows.begin(), rows.end(), [this, postedCopy](const Row &a, const Row &b) {
         if (a.order != b.order)
             return a.order < b.order;
         if (postedCopy)

@@ -789,6 +789,44 @@ TEST_F(CertPersonalWindow, ExcelExportWritesTheWelderList)
     EXPECT_FALSE(cells.contains("Z-10")) << s(cells); // no certificate rows
 }
 
+// The wizard and the workbook name the welder's fields as the window does,
+// in its language, never by their database names.
+TEST_F(CertPersonalWindow, TheExportNamesTheFieldsAsTheWindowDoes)
+{
+    struct Case
+    {
+        quint16 language;
+        QStringList shown, hidden;
+    } cases[] = {
+        {7, {"Schweißerstatus", "Nachname", "Legitimationsart", "Straße"}, {"schwr_status", "legitimationart", "strasse"}},
+        {9, {"Welder status", "Surname"}, {"schwr_status", "Schweißerstatus", "legitimationart"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        ExcelSandbox sandbox;
+        form->SetLanguage(c.language);
+        QStringList wizard;
+        WhenModalShown(QStringLiteral("w_wiz_select_excel_field"), [&wizard](QWidget *w) {
+            for (auto *tree : w->findChildren<QTreeWidget *>())
+                for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                    wizard << tree->topLevelItem(i)->text(0) << tree->topLevelItem(i)->text(1);
+            w->findChild<QPushButton *>(QStringLiteral("b_finish"))->click();
+        });
+        form->findChild<QAction *>("mnu_Extras_Export_MSExcel")->trigger();
+        ASSERT_EQ(sandbox.Opened.size(), 1);
+        const QStringList header = ReadFirstSheetCells(sandbox.Opened.front()).split('|');
+        for (const QString &text : c.shown) {
+            EXPECT_TRUE(wizard.contains(text)) << s(text) << " in " << s(wizard.join(','));
+            EXPECT_TRUE(header.contains(text)) << s(text) << " in " << s(header.join(','));
+        }
+        for (const QString &text : c.hidden) {
+            EXPECT_FALSE(wizard.contains(text)) << s(text);
+            EXPECT_FALSE(header.contains(text)) << s(text);
+        }
+    }
+    form->SetLanguage(7);
+}
+
 } // namespace
 
 namespace {
