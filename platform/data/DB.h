@@ -173,8 +173,6 @@ public:
     QString FieldName() const { return m_fieldName; }
     void SetFieldName(const QString &name) { m_fieldName = name; }
     QString DisplayLabel() const { return m_displayLabel.isEmpty() ? m_fieldName : m_displayLabel; }
-    // Whether a label was given (else the label is the field's name).
-    bool HasDisplayLabel() const { return !m_displayLabel.isEmpty(); }
     void SetDisplayLabel(const QString &text) { m_displayLabel = text; }
     QString DisplayName() const { return DisplayLabel(); }
     int DisplayWidth() const;

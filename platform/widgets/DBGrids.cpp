@@ -312,9 +312,12 @@ void TwwDBGrid::SetUseTFields(bool v)
 void LabelFieldByCaption(TField *field, const QString &caption)
 {
     static const char *const kLabelFromCaption = "labelFromCaption";
-    if (!field || (field->HasDisplayLabel() && !field->property(kLabelFromCaption).toBool()))
+    // A field whose label is its name has no label of its own.
+    if (!field || (field->DisplayLabel() != field->FieldName() && !field->property(kLabelFromCaption).toBool()))
         return;
     QString label = caption;
+    // A title broken after a hyphen joins again there.
+    label.replace(QStringLiteral("-~"), QStringLiteral("-"));
     label.replace(QLatin1Char('~'), QLatin1Char(' '));
     label.remove(QLatin1Char('&'));
     label = label.simplified();

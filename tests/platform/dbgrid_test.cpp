@@ -134,6 +134,29 @@ TEST_F(GridTest, AColumnIsNeverNarrowerThanItsTitle)
     EXPECT_GT(grid.columnWidth(0), grid.horizontalHeader()->sectionSizeHint(0));
 }
 
+TEST_F(GridTest, AFieldWithoutALabelOfItsOwnIsNamedByItsColumnTitle)
+{
+    open(5);
+    query->FieldByName(QStringLiteral("dicke"))->SetDisplayLabel(QStringLiteral("Wanddicke"));
+    TwwDBGrid grid;
+    grid.SetDataSource(source);
+    grid.SetUseTFields(false);
+    grid.SetSelected({QStringLiteral("name\t20\tNaht-~Bezeichnung~[kurz]"), QStringLiteral("dicke\t8\tDicke")});
+    EXPECT_EQ(query->FieldByName(QStringLiteral("name"))->DisplayLabel(), QStringLiteral("Naht-Bezeichnung [kurz]"));
+    // A label of the field's own stays.
+    EXPECT_EQ(query->FieldByName(QStringLiteral("dicke"))->DisplayLabel(), QStringLiteral("Wanddicke"));
+    // The label follows the title into the other language.
+    grid.SetSelected({QStringLiteral("name\t20\tSeam"), QStringLiteral("dicke\t8\tThickness")});
+    EXPECT_EQ(query->FieldByName(QStringLiteral("name"))->DisplayLabel(), QStringLiteral("Seam"));
+    EXPECT_EQ(query->FieldByName(QStringLiteral("dicke"))->DisplayLabel(), QStringLiteral("Wanddicke"));
+    // A field no column shows keeps its name.
+    EXPECT_EQ(query->FieldByName(QStringLiteral("id"))->DisplayLabel(), QStringLiteral("id"));
+    // A caption of a label loses its accelerator and closing colon.
+    TField *id = query->FieldByName(QStringLiteral("id"));
+    LabelFieldByCaption(id, QStringLiteral("&Nummer:"));
+    EXPECT_EQ(id->DisplayLabel(), QStringLiteral("Nummer"));
+}
+
 TEST_F(GridTest, TitleClicksReachTheTitleButtonEventOnlyWithTitleButtonsOn)
 {
     open(5);
