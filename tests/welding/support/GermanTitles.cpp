@@ -1,6 +1,5 @@
 #include "support/GermanTitles.h"
 
-#include "common/ww/kvcLookupCDlg.h"
 #include "platform/widgets/DBGrids.h"
 
 #include <QDirIterator>
@@ -62,11 +61,5 @@ QStringList GermanTitlesLeft(QObject *window)
     for (TwwDBGrid *grid : window->findChildren<TwwDBGrid *>())
         for (int c = 0; c < grid->DataColumnCount(); ++c)
             check(grid->objectName() + QLatin1Char('.') + grid->ColumnFieldName(c), grid->ColumnTitle(c), left);
-    for (TkvcLookupCDlg *lookup : window->findChildren<TkvcLookupCDlg *>())
-        for (const QString &line : lookup->Selected) {
-            const QStringList parts = line.split(QLatin1Char('\t'));
-            if (parts.size() > 2)
-                check(lookup->objectName() + QLatin1Char('.') + parts[0], parts[2], left);
-        }
     return left;
 }

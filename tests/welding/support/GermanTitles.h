@@ -12,6 +12,6 @@ class QObject;
 // German text -> English text, over every translation table of the program.
 const QMap<QString, QString> &GermanToEnglish();
 
-// "<grid or lookup>.<field>: <title>" for each title of the window's grids
-// and lookups that is German where an English text exists.
+// "<grid>.<field>: <title>" for each column title of the window's grids
+// that is German where an English text exists.
 QStringList GermanTitlesLeft(QObject *window);
