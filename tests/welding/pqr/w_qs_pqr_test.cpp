@@ -431,7 +431,7 @@ TEST_F(PqrWindow, InEnglishNoColumnTitleStaysGerman)
 {
     open();
     form->SetLanguage(9);
-    EXPECT_EQ(GermanTitlesLeft(form), QStringList());
+    EXPECT_EQ(GermanTitlesLeft(form).join(QLatin1Char('\n')).toStdString(), "");
     auto title = [&](const char *grid, const char *field) {
         auto *g = child<TwwDBGrid>(form, grid);
         for (int c = 0; c < g->DataColumnCount(); ++c)

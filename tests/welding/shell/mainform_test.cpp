@@ -23,6 +23,7 @@
 #include "platform/jet/JetEngine.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/widgets/Messages.h"
+#include "support/GermanTitles.h"
 #include "support/TempFolder.h"
 #include "welding/shell/m_qs_images.h"
 #include <QIcon>
@@ -377,6 +378,24 @@ TEST_F(MainWindow, TheProgramAndItsWpsWindowShowTheirPictures)
     EXPECT_EQ(image(wps->windowIcon()), image(form->WPSImagesList->Icon(1)));
     EXPECT_NE(image(wps->windowIcon()), image(ApplicationIcon()));
     delete wps->MDISubWindow();
+}
+
+TEST_F(MainWindow, InEnglishNoWindowKeepsAGermanColumnTitle)
+{
+    ScriptedMessageBoxes boxes;
+    open();
+    SetCurrentUserName(kAdministratorName);
+    for (const char *name : {"lob_ManKategorien", "lob_WpsStandard", "lob_WpsCustomer", "lob_CertPersonal",
+                             "lob_SchwAufgaben", "lob_Pqr", "lob_ManSkizze", "lob_ManWerkstoff", "lob_ManGas",
+                             "lob_ManPulver", "lob_ManSZW", "lob_ManNormblatt", "lob_ManFirma", "lob_ManLogo",
+                             "lob_rechner_szw", "lob_mag_schweissen", "lob_worwaermtemp", "lob_schwzeit_masseber",
+                             "lob_schaeffler", "lob_delong"})
+        form->ModuleButton(QLatin1String(name))->click();
+    form->Action("mnu_english")->trigger();
+    ASSERT_GE(form->MDIClient->subWindowList().size(), 15);
+    for (QMdiSubWindow *w : form->MDIClient->subWindowList())
+        EXPECT_EQ(GermanTitlesLeft(w->widget()).join(QLatin1Char('\n')).toStdString(), "") << w->widget()->objectName().toStdString();
+    form->Action("pmnu_german")->trigger();
 }
 
 TEST_F(MainWindow, Message2423OpensTheCategoryWindowAtItsCategory)

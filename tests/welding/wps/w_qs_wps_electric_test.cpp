@@ -434,7 +434,7 @@ TEST_F(WpsWindow, InEnglishNoColumnTitleOrButtonStaysGerman)
 {
     Tw_qs_wps_electric_form *f = open(kWpsStandard);
     f->SetLanguage(9);
-    EXPECT_EQ(GermanTitlesLeft(f), QStringList());
+    EXPECT_EQ(GermanTitlesLeft(f).join(QLatin1Char('\n')).toStdString(), "");
     auto *list = child<TwwDBGrid>(f, "wwDBGrid1");
     QStringList titles;
     for (int c = 0; c < list->DataColumnCount(); ++c)
