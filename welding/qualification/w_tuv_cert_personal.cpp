@@ -8,6 +8,7 @@
 #include "welding/qualification/r_tuv_cert_schweisser.h"
 #include "welding/qualification/u_tuv_cert_validity.h"
 #include "welding/shell/dm_DataModule.h"
+#include "welding/shell/m_qs_main.h"
 
 #include "common/kvcDBFilenameEdit.h"
 #include "common/kvcDBListControl.h"
@@ -56,6 +57,8 @@ void ShowCertPersonalForm()
 }
 
 namespace {
+
+constexpr int kWelderFormImage = 3; // of the main window's certificate images
 
 const QString kUnit = QStringLiteral("w_tuv_cert_personal");
 const QString kManualTypes = QStringLiteral("('CERT2004','CERT','DGR','DGR2004')");
@@ -808,6 +811,8 @@ void Tw_tuv_cert_personal_form::DeriveMachineFields(TField *field)
 
 void Tw_tuv_cert_personal_form::FormCreate()
 {
+    if (MainForm && MainForm->CertImagesList)
+        SetFormImage(MainForm->CertImagesList, kWelderFormImage);
     ui->pc_personal->setCurrentWidget(ui->ts_details);
     if (DataMod && DataMod->wqry_man_firma && !DataMod->wqry_man_firma->Active())
         OpenDataSet(DataMod->wqry_man_firma);

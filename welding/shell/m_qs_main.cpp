@@ -234,7 +234,7 @@ const struct
     {"lob_WpsStandard", isWps, 0},
     {"lob_WpsCustomer", isWps, 1},
     {"lob_SchwAufgaben", isCert, 0},
-    {"lob_CertPersonal", isCert, 1},
+    {"lob_CertPersonal", isCert, 3},
     {"lob_Pqr", isPqr, 0},
     {"lob_WpsForPqr", isWps, 2},
     {"lob_ManKategorien", isMaster, kCategoriesImage},

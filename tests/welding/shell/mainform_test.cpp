@@ -26,6 +26,10 @@
 #include "support/GermanTitles.h"
 #include "support/TempFolder.h"
 #include "welding/shell/m_qs_images.h"
+#include "welding/wps/w_qs_wps_auftrag.h"
+#include "welding/qualification/w_tuv_schwaufgaben.h"
+#include "welding/qualification/w_tuv_cert_personal.h"
+#include "welding/pqr/w_qs_pqr.h"
 #include <QIcon>
 #include <QImage>
 #include <QAction>
@@ -43,6 +47,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -362,7 +367,7 @@ TEST_F(MainWindow, StandardWpsOpensTheWpsWindowOnce)
     EXPECT_TRUE(w_qs_wps_standard_form.isNull());
 }
 
-TEST_F(MainWindow, TheProgramAndItsWpsWindowShowTheirPictures)
+TEST_F(MainWindow, TheProgramAndItsDocumentWindowsShowTheirPictures)
 {
     ScriptedMessageBoxes boxes;
     open();
@@ -370,14 +375,31 @@ TEST_F(MainWindow, TheProgramAndItsWpsWindowShowTheirPictures)
     ASSERT_FALSE(form->windowIcon().isNull());
     EXPECT_EQ(image(form->windowIcon()), image(ApplicationIcon()));
     EXPECT_EQ(image(QApplication::windowIcon()), image(ApplicationIcon()));
-    form->ModuleButton("lob_WpsStandard")->click();
-    ASSERT_FALSE(w_qs_wps_standard_form.isNull());
-    Tw_qs_wps_electric_form *wps = w_qs_wps_standard_form;
-    EXPECT_EQ(wps->MainImageList(), form->WPSImagesList);
-    EXPECT_EQ(wps->MainImageIndex(), 1);
-    EXPECT_EQ(image(wps->windowIcon()), image(form->WPSImagesList->Icon(1)));
-    EXPECT_NE(image(wps->windowIcon()), image(ApplicationIcon()));
-    delete wps->MDISubWindow();
+    // Each window's picture of the main window's image lists.
+    const struct
+    {
+        const char *button;
+        std::function<TkvcForm *()> window;
+        TImageList *list;
+        int index;
+    } cases[] = {
+        {"lob_WpsStandard", [] { return w_qs_wps_standard_form.data(); }, form->WPSImagesList, 1},
+        {"lob_WpsCustomer", [] { return w_qs_wps_auftrag_form.data(); }, form->WPSImagesList, 4},
+        {"lob_CertPersonal", [] { return w_tuv_cert_personal_form.data(); }, form->CertImagesList, 3},
+        {"lob_SchwAufgaben", [] { return w_tuv_schwaufgaben_form.data(); }, form->CertImagesList, 0},
+        {"lob_Pqr", [] { return w_qs_pqr_form.data(); }, form->PQRImagesList, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        form->ModuleButton(QLatin1String(c.button))->click();
+        TkvcForm *w = c.window();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->MainImageList(), c.list);
+        EXPECT_EQ(w->MainImageIndex(), c.index);
+        ASSERT_FALSE(c.list->Icon(c.index).isNull());
+        EXPECT_EQ(image(w->windowIcon()), image(c.list->Icon(c.index)));
+        EXPECT_NE(image(w->windowIcon()), image(ApplicationIcon()));
+    }
 }
 
 TEST_F(MainWindow, InEnglishNoWindowKeepsAGermanColumnTitle)
