@@ -140,10 +140,13 @@ TKvcLoginDlg *TKvcLoginDlg::CreateEx(QWidget *owner, const QString &appTitle, co
         const QRect area = screen->geometry();
         dlg->move((area.width() - dlg->width()) / 2, area.height() / 2 + 164 - dlg->height());
     }
-    if (QApplication::windowIcon().isNull())
-        QApplication::setWindowIcon(dlg->style()->standardIcon(QStyle::SP_DesktopIcon));
+    // The program's icon; a program without one gets the style's desktop
+    // picture here only, its own icon stays as it is.
+    QIcon icon = QApplication::windowIcon();
+    if (icon.isNull())
+        icon = dlg->style()->standardIcon(QStyle::SP_DesktopIcon);
     const int iconSize = dlg->AppIcon->minimumWidth();
-    dlg->AppIcon->setPixmap(QApplication::windowIcon().pixmap(iconSize, iconSize));
+    dlg->AppIcon->setPixmap(icon.pixmap(iconSize, iconSize));
     return dlg.release();
 }
 

@@ -118,6 +118,12 @@ void TkvcForm::SetFormImage(TImageList *imageList, int index)
 {
     m_mainImageList = imageList;
     m_mainImageIndex = index;
+    // Set after creation, the picture still becomes the window's icon.
+    if (imageList) {
+        const QIcon icon = imageList->Icon(index);
+        if (!icon.isNull())
+            setWindowIcon(icon);
+    }
 }
 
 void TkvcForm::DefineImages()

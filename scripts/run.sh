@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the program and starts it on its embedded database.
+# Builds the program and what it delivers (not the tests: scripts/test.sh
+# builds everything) and starts it on its embedded database.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/build.sh"
+BUILD_TARGETS=program "$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"
 if [ ! -x "$build/bin/Tessaro" ]; then
   echo "The main window is not built yet: there is no program to start."

@@ -1,4 +1,6 @@
 #include "common/ww/w_com_categories_ado_deen.h"
+
+#include <algorithm>
 #include "common2/core/utlUpdateLock.h"
 #include "ui_w_com_categories_ado_deen.h"
 
@@ -489,6 +491,15 @@ int lookupSize(int termLength)
         AbstractDBProcedures.CategoryLookupFieldSize > 0 ? AbstractDBProcedures.CategoryLookupFieldSize : 50;
     return termLength < size ? size : 50;
 }
+
+// The term fields hold what the category table's column holds, more than a
+// category allows: a term too long for its category is refused with a
+// message when it is saved, not cut by the field while it is typed.
+constexpr int kTermColumnSize = 100;
+int termFieldSize(int termLength)
+{
+    return std::max(termLength, kTermColumnSize);
+}
 } // namespace
 
 void Tfrm_com_categories::MakeTermFields(TDataSet *ds)
@@ -497,7 +508,7 @@ void Tfrm_com_categories::MakeTermFields(TDataSet *ds)
     ClearFields(ds);
     AddFieldOfType(ds, ftString, QStringLiteral("kategorie"), 50);
     AddFieldOfType(ds, ftString, QStringLiteral("sprache"), 5);
-    TField *begriff = AddFieldOfType(ds, ftString, QStringLiteral("begriff"), m_termLength);
+    TField *begriff = AddFieldOfType(ds, ftString, QStringLiteral("begriff"), termFieldSize(m_termLength));
     begriff->SetDisplayLabel(LangText(QStringLiteral("Begriff"), QStringLiteral("Term")));
     if (m_decimal) {
         begriff->OnValidate = [](TField *field) {
@@ -527,7 +538,7 @@ void Tfrm_com_categories::MakeTranslationFields()
     AddFieldOfType(ds, ftString, QStringLiteral("sprache_CCAT"), 20,
                    LangText(QStringLiteral("Sprache"), QStringLiteral("Language")))
         ->SetFieldKind(fkCalculated);
-    AddFieldOfType(ds, ftString, QStringLiteral("begriff"), m_termLength);
+    AddFieldOfType(ds, ftString, QStringLiteral("begriff"), termFieldSize(m_termLength));
     TField *u = AddFieldOfType(ds, ftString, QStringLiteral("uebersetzung"), lookupSize(m_termLength));
     u->SetDisplayLabel(LangText(QStringLiteral("Übersetzung"), QStringLiteral("Translation")));
     AddFieldOfType(ds, ftInteger, QStringLiteral("sort_nr"));
@@ -586,7 +597,7 @@ void Tfrm_com_categories::SelectCategory()
         m_termLength = LengthFromList();
         for (TDataSet *ds : std::initializer_list<TDataSet *>{qry_items, wqry_items})
             if (TField *f = ds->FindField(QStringLiteral("begriff")))
-                f->SetSize(m_termLength);
+                f->SetSize(termFieldSize(m_termLength));
         QStringList lines = DBGrid_Items->Selected();
         if (!lines.isEmpty()) {
             lines[0] = QStringLiteral("begriff\t%1\t%2")
@@ -596,7 +607,7 @@ void Tfrm_com_categories::SelectCategory()
         }
         if (m_translationsShown)
             if (TField *f = wqry_translation->FindField(QStringLiteral("begriff")))
-                f->SetSize(m_termLength);
+                f->SetSize(termFieldSize(m_termLength));
     }
     ApplyReadOnly();
     SetKeyParam();
@@ -724,6 +735,19 @@ void Tfrm_com_categories::TermBeforePost(TDataSet *ds)
         uebersetzung->SetAsString(uebersetzung->AsString().trimmed());
     if (CheckRequiredField(begriff))
         Abort();
+    // The columns that store the category's terms are this long: a longer
+    // term would be stored cut and then match none of the category's rows.
+    if (m_termLength > 0 && begriff->AsString().size() > m_termLength) {
+        MessageDlg(LangText(QStringLiteral("Der Begriff \"%1\" ist %2 Zeichen lang; die Kategorie erlaubt höchstens %3 "
+                                           "Zeichen.\r\nBitte kürzen Sie ihn."),
+                            QStringLiteral("The term \"%1\" is %2 characters long; the category allows at most %3 "
+                                           "characters.\r\nPlease shorten it."))
+                       .arg(begriff->AsString())
+                       .arg(begriff->AsString().size())
+                       .arg(m_termLength),
+                   mtError, mbOK);
+        Abort();
+    }
     const QString language = ItemLanguage();
 
     if (m_decimal) {

@@ -2,6 +2,11 @@
 
 #include "platform/win/WinUser.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 #include <memory>
 #include <vector>
 
@@ -11,6 +16,34 @@ quint16 g_currentLanguage = LANG_GERMAN;
 std::vector<TLanguageChangeProc> g_languageChangeProcs;
 TTranslatorClass g_translatorClass;
 std::unique_ptr<TkvcInterfacedObject> g_translator;
+
+// Qt's own texts (file dialogs, standard buttons, context menus of edits)
+// follow the interface language: Qt speaks English by itself and German
+// through its translation catalogue of the system's Qt.
+void followWithQtTexts(quint16 language)
+{
+    static QPointer<QCoreApplication> app;
+    static QPointer<QTranslator> catalogue;
+    static quint16 loaded = 0;
+    QCoreApplication *current = QCoreApplication::instance();
+    if (!current || (current == app && language == loaded))
+        return;
+    if (catalogue) {
+        QCoreApplication::removeTranslator(catalogue);
+        delete catalogue;
+    }
+    app = current;
+    loaded = language;
+    if (language != LANG_GERMAN)
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        catalogue = translator.release();
+        catalogue->setParent(current);
+        QCoreApplication::installTranslator(catalogue);
+    }
+}
 
 } // namespace
 
@@ -23,12 +56,13 @@ quint16 SetCurrentLanguage(quint16 id)
 {
     if (id != 0) {
         g_currentLanguage = PrimaryLanguage(id);
-        return g_currentLanguage;
+    } else {
+        const quint16 user = PrimaryLanguage(UserDefaultLangID());
+        LangidArray supported;
+        GetSupportedLanguages(supported);
+        g_currentLanguage = supported.contains(user) ? user : supported.first();
     }
-    const quint16 user = PrimaryLanguage(UserDefaultLangID());
-    LangidArray supported;
-    GetSupportedLanguages(supported);
-    g_currentLanguage = supported.contains(user) ? user : supported.first();
+    followWithQtTexts(g_currentLanguage);
     return g_currentLanguage;
 }
 

@@ -327,6 +327,27 @@ void TwwDBGrid::SetUseTFields(bool v)
     ApplySelected();
 }
 
+void LabelFieldByCaption(TField *field, const QString &caption)
+{
+    static const char *const kLabelFromCaption = "labelFromCaption";
+    // A field whose label is its name has no label of its own.
+    if (!field || (field->DisplayLabel() != field->FieldName() && !field->property(kLabelFromCaption).toBool()))
+        return;
+    QString label = caption;
+    // A title broken after a hyphen joins again there.
+    label.replace(QStringLiteral("-~"), QStringLiteral("-"));
+    label.replace(QLatin1Char('~'), QLatin1Char(' '));
+    label.remove(QLatin1Char('&'));
+    label = label.simplified();
+    if (label.endsWith(QLatin1Char(':')))
+        label.chop(1);
+    label = label.trimmed();
+    if (label.isEmpty() || label == field->FieldName())
+        return;
+    field->SetDisplayLabel(label);
+    field->setProperty(kLabelFromCaption, true);
+}
+
 int TwwDBGrid::pixelsOfWidth(int chars) const
 {
     return std::max(20, chars * fontMetrics().averageCharWidth() + 8);
@@ -369,12 +390,18 @@ void TwwDBGrid::ApplySelected()
             c.title = c.field->DisplayLabel();
         if (c.title.isEmpty())
             c.title = c.fieldName;
+        LabelFieldByCaption(c.field, c.title);
     }
     m_columns = std::move(cols);
     m_model->Reset();
     m_syncing = true;
-    for (int i = 0; i < int(m_columns.size()); ++i)
-        setColumnWidth(i, pixelsOfWidth(m_columns[size_t(i)].width));
+    // A column is never narrower than its title: a width in characters of
+    // the cells' font can fall short of the title's font, its margins and the
+    // sort picture, and a cut title no longer says what the column holds.
+    for (int i = 0; i < int(m_columns.size()); ++i) {
+        const int title = Options.testFlag(dgTitles) ? horizontalHeader()->sectionSizeHint(i) : 0;
+        setColumnWidth(i, std::max(pixelsOfWidth(m_columns[size_t(i)].width), title));
+    }
     m_syncing = false;
     verticalHeader()->setVisible(Options.testFlag(dgIndicator));
     horizontalHeader()->setVisible(Options.testFlag(dgTitles));

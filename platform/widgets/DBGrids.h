@@ -223,3 +223,10 @@ public:
     // Set while the grid reads one cell's colours; -1 otherwise.
     void SetDrawingRow(int row) const { m_drawingRow = row; }
 };
+
+// Gives a field without a label of its own the caption the window shows for
+// it (a column title, a label's text; "~", "&" and a closing ":" dropped),
+// and follows that caption when it changes, as with the language: the
+// export's column wizard, its workbook and the field messages then name the
+// field as the user sees it, not by its database name.
+void LabelFieldByCaption(TField *field, const QString &caption);

@@ -547,6 +547,18 @@ TEST_F(CategWindow, ALanguageSwitchRebuildsTheWindowAtTheSameCategory)
     EXPECT_TRUE(f->NE.IsSetUp());
 }
 
+TEST_F(CategWindow, TheCategoryListIsTitledInTheInterfaceLanguage)
+{
+    Tfrm_com_categories *f = open(QStringLiteral("K_POSITION"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->DBGrid_Categories->ColumnTitle(0), QStringLiteral("Kategorie"));
+    english();
+    f->SetLanguage(9);
+    EXPECT_EQ(f->DBGrid_Categories->ColumnTitle(0), QStringLiteral("Category"));
+    f->SetLanguage(7);
+    EXPECT_EQ(f->DBGrid_Categories->ColumnTitle(0), QStringLiteral("Kategorie"));
+}
+
 TEST_F(CategWindow, NoRightsOnTheMainWindowOpenNothing)
 {
     dbf->LimitAuthoritiesProc = [](QObject *, QObject *, TAuthorities &rights) { rights = TAuthorities(); };
@@ -633,6 +645,32 @@ TEST_F(CategWindow, ATermLongerThanTheCategoryAllowsShowsRed)
     EXPECT_NE(colour(0), QColor(Qt::red)); // exactly 30
     EXPECT_EQ(cell(f->DBGrid_Items, 1, 0).size(), 31);
     EXPECT_EQ(colour(1), QColor(Qt::red)); // 31
+}
+
+TEST_F(CategWindow, ATermLongerThanTheCategoryAllowsIsRefusedWithAMessageNotCut)
+{
+    Tfrm_com_categories *f = open(QStringLiteral("K_NAHT")); // 30 characters
+    ASSERT_TRUE(f);
+    TDataSet *ds = items(f);
+    const QString tooLong = QStringLiteral("Eine sehr lange Naht mit Namen!");
+    ASSERT_EQ(tooLong.size(), 31);
+    ds->Append();
+    field(ds, "begriff")->SetAsString(tooLong);
+    EXPECT_EQ(field(ds, "begriff")->AsString(), tooLong); // nothing cut while typing
+    ScriptedMessageBoxes boxes({mbOK});
+    EXPECT_THROW(ds->Post(), EAbort);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("30"))) << boxes.last().text.toStdString();
+    EXPECT_EQ(ds->State(), dsInsert);
+    EXPECT_EQ(field(ds, "begriff")->AsString(), tooLong);
+    EXPECT_EQ(rowsOf(QStringLiteral("K_NAHT"), tooLong), QString());
+    EXPECT_EQ(rowsOf(QStringLiteral("K_NAHT"), tooLong.left(30)), QString());
+    // Thirty characters are taken.
+    field(ds, "begriff")->SetAsString(tooLong.left(30));
+    field(ds, "uebersetzung")->SetAsString(tooLong.left(30));
+    ds->Post();
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(rowsOf(QStringLiteral("K_NAHT"), tooLong.left(30)).startsWith(QStringLiteral("DE=")));
 }
 
 TEST_F(CategWindow, ACategoryInATableOfItsOwnIsReadAndWrittenThere)

@@ -174,7 +174,7 @@ TEST_F(LoginDialog, TheDialogIsTranslatedLikeEveryWindow)
         QStringList texts; // user, password, confirmation, cancel
     } cases[] = {
         {7, {"Benutzer", "Kennwort", "Bestätigen", "Abbrechen"}},
-        {9, {"User", "Password", "Confirm", "Cancel"}},
+        {9, {"User name", "Password", "Confirm", "Cancel"}},
     };
     for (const Case &c : cases) {
         SetCurrentLanguage(c.language);

@@ -781,7 +781,8 @@ TEST_F(LookupTest, TheSearchByLabelNamesTheSortFieldNextToTheSearchField)
         },
         false);
     EXPECT_TRUE(initial.visible);
-    EXPECT_EQ(initial.text, LookupSearchByText() + QStringLiteral(" name"));
+    // A field without a label of its own is named as its column calls it.
+    EXPECT_EQ(initial.text, LookupSearchByText() + QStringLiteral(" Name"));
     EXPECT_EQ(initial.at, initial.expected);
     EXPECT_EQ(clicked.text, LookupSearchByText() + QStringLiteral(" Blechdicke"));
     EXPECT_EQ(clicked.at, clicked.expected);

@@ -4,6 +4,7 @@
 #include "common2/core/utlTranslLangs.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace {
@@ -183,6 +184,21 @@ public:
 };
 int NotATranslator::freed = 0;
 } // namespace
+
+TEST_F(Language, QtsOwnTextsFollowTheInterfaceLanguage)
+{
+    // The texts of Qt's standard buttons and file dialogs.
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    const auto fileName = [] { return QCoreApplication::translate("QFileDialog", "File &name:"); };
+    SetCurrentLanguage(LANG_GERMAN);
+    EXPECT_EQ(cancel(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(fileName(), QStringLiteral("Datei&name:"));
+    SetCurrentLanguage(LANG_ENGLISH);
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    EXPECT_EQ(fileName(), QStringLiteral("File &name:"));
+    SetCurrentLanguage(LANG_GERMAN);
+    EXPECT_EQ(cancel(), QStringLiteral("Abbrechen"));
+}
 
 TEST_F(Language, TranslatorIsMadeOnceAndKept)
 {

@@ -112,6 +112,51 @@ TEST_F(GridTest, ClickingACellMovesTheDatasetAndTheSelectedListDescribesTheColum
     EXPECT_EQ(grid.Model()->index(3, 1).data().toString(), QStringLiteral("4"));
 }
 
+TEST_F(GridTest, AColumnIsNeverNarrowerThanItsTitle)
+{
+    open(5);
+    TwwDBGrid grid;
+    grid.resize(900, 300);
+    grid.SetDataSource(source);
+    grid.SetUseTFields(false);
+    // Widths in characters that match the titles' lengths, and one far too small.
+    grid.SetSelected({QStringLiteral("dicke\t21\tDrahtdurchmesser [mm]"), QStringLiteral("name\t13\tUmhüllungstyp"),
+                      QStringLiteral("id\t2\tbestätigt am")});
+    grid.show();
+    QApplication::processEvents();
+    for (int c = 0; c < grid.DataColumnCount(); ++c) {
+        const int needed = grid.horizontalHeader()->fontMetrics().horizontalAdvance(grid.ColumnTitle(c));
+        EXPECT_GE(grid.columnWidth(c), needed + 4) << grid.ColumnTitle(c).toStdString();
+        EXPECT_GE(grid.columnWidth(c), grid.horizontalHeader()->sectionSizeHint(c)) << grid.ColumnTitle(c).toStdString();
+    }
+    // The width given stays when it is already wider than the title.
+    grid.SetSelected({QStringLiteral("dicke\t60\tDicke")});
+    EXPECT_GT(grid.columnWidth(0), grid.horizontalHeader()->sectionSizeHint(0));
+}
+
+TEST_F(GridTest, AFieldWithoutALabelOfItsOwnIsNamedByItsColumnTitle)
+{
+    open(5);
+    query->FieldByName(QStringLiteral("dicke"))->SetDisplayLabel(QStringLiteral("Wanddicke"));
+    TwwDBGrid grid;
+    grid.SetDataSource(source);
+    grid.SetUseTFields(false);
+    grid.SetSelected({QStringLiteral("name\t20\tNaht-~Bezeichnung~[kurz]"), QStringLiteral("dicke\t8\tDicke")});
+    EXPECT_EQ(query->FieldByName(QStringLiteral("name"))->DisplayLabel(), QStringLiteral("Naht-Bezeichnung [kurz]"));
+    // A label of the field's own stays.
+    EXPECT_EQ(query->FieldByName(QStringLiteral("dicke"))->DisplayLabel(), QStringLiteral("Wanddicke"));
+    // The label follows the title into the other language.
+    grid.SetSelected({QStringLiteral("name\t20\tSeam"), QStringLiteral("dicke\t8\tThickness")});
+    EXPECT_EQ(query->FieldByName(QStringLiteral("name"))->DisplayLabel(), QStringLiteral("Seam"));
+    EXPECT_EQ(query->FieldByName(QStringLiteral("dicke"))->DisplayLabel(), QStringLiteral("Wanddicke"));
+    // A field no column shows keeps its name.
+    EXPECT_EQ(query->FieldByName(QStringLiteral("id"))->DisplayLabel(), QStringLiteral("id"));
+    // A caption of a label loses its accelerator and closing colon.
+    TField *id = query->FieldByName(QStringLiteral("id"));
+    LabelFieldByCaption(id, QStringLiteral("&Nummer:"));
+    EXPECT_EQ(id->DisplayLabel(), QStringLiteral("Nummer"));
+}
+
 TEST_F(GridTest, TitleClicksReachTheTitleButtonEventOnlyWithTitleButtonsOn)
 {
     open(5);

@@ -16,7 +16,7 @@ const TMasterWindowDef kWindow = {"wqry_qs_blatt",
                                   "normblatt_id",
                                   "SELECT normblatt_id, normblatt_name, ausgabedatum, revision, status, bemerkung, "
                                   "norm, nummer, teil, gruppe, titel, datum FROM kv.qs_blatt ORDER BY normblatt_name",
-                                  11,
+                                  6,
                                   true};
 
 const TMasterFieldDef kFields[] = {

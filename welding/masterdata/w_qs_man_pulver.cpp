@@ -16,7 +16,7 @@ const TMasterWindowDef kWindow = {"wqry_qs_pulvr",
                                   "schwpulver_id",
                                   "SELECT schwpulver_id, herstellerbez, hersteller, en_norm, tuev_kennblatt, bemerkung "
                                   "FROM kv.qs_pulvr ORDER BY herstellerbez",
-                                  8,
+                                  9,
                                   true};
 
 const TMasterFieldDef kFields[] = {

@@ -18,7 +18,7 @@ const TMasterWindowDef kWindow = {
     "SELECT szw_id, werkstoff_nr, herstellerbez, din_bezeichnung, prozess, umhuellungstyp, szw_art, durchmesser, "
     "laenge, sfa_nr, f_nr, aws_nr, a_nr, normblatt_id, hersteller, druckbez_1, druckbez_2, ruecktrocknung, bemerkung, "
     "tuev_kennblatt, polung, umhuellung FROM kv.qs_szw ORDER BY herstellerbez",
-    9,
+    8,
     true};
 
 const TMasterFieldDef kFields[] = {

@@ -20,7 +20,7 @@ const TMasterWindowDef kWindow = {"wqry_qs_stoff",
                                   "werkstoff_id",
                                   "SELECT werkstoff_id, werkstoff_nr, bezeichnung, normblatt_id, bemerkung, "
                                   "gruppe_en2004 FROM kv.qs_stoff ORDER BY bezeichnung",
-                                  1,
+                                  5,
                                   false};
 
 const TMasterFieldDef kFields[] = {

@@ -16,7 +16,7 @@ const TMasterWindowDef kWindow = {
     "qs_firma",
     "firma_id",
     "SELECT firma_id, name, ort, land, plz, strasse, telefon, telefax, bemerkung, email FROM kv.qs_firma",
-    2,
+    12,
     false,
     true};
 

@@ -197,6 +197,11 @@ Tcert_ausweis2004_Rep::Tcert_ausweis2004_Rep()
     rg_ausweis->DefaultFont = arial(8);
     rg_ausweis->HeaderFont = arial(8);
     rg_ausweis->SetDataSet(cert_QE);
+    // A welder without a currently valid certificate still gets his card,
+    // which says so where the certificates would stand.
+    qrl_no_cert = AddReportLabel(band, QStringLiteral("qrl_no_cert"), QString::fromUtf8("Keine gültige Prüfbescheinigung"),
+                                 kGridLeft + 4, kGridTop + kHeaderHeight + 6, kCellWidth - 8, 16, 10, true);
+    qrl_no_cert->Enabled = false;
     rg_ausweis->PrintGridLineFunction = [this](TQRCanvas *, int x, int y, int, TkvcQRGrid *grid) {
         printCell(x, y, grid);
     };
@@ -316,7 +321,8 @@ void Tcert_ausweis2004_Rep::preparePages()
 {
     const int rows = cert_QE->Active() ? cert_QE->RecordCount() : 0;
     const int perPage = rg_ausweis->MaxRows() > 0 ? rg_ausweis->MaxRows() : kRowsPerPage;
-    m_cardPages = (rows + perPage - 1) / perPage;
+    m_cardPages = std::max(1, (rows + perPage - 1) / perPage);
+    qrl_no_cert->Enabled = rows == 0;
     mt_pages->Close();
     mt_pages->CreateDataSet();
     for (int i = 1; i <= m_cardPages; ++i) {

@@ -43,6 +43,7 @@ public:
     TQRLabel *qrl_geburtsort = nullptr;
     TQRLabel *qrl_schweisser_nr = nullptr;
     TQRLabel *qrl_page = nullptr;
+    TQRLabel *qrl_no_cert = nullptr;
 
 private:
     void preparePages();

@@ -8,7 +8,9 @@
 #include "welding/qualification/r_tuv_cert_schweisser.h"
 #include "welding/qualification/u_tuv_cert_validity.h"
 #include "welding/shell/dm_DataModule.h"
+#include "welding/shell/m_qs_main.h"
 
+#include "common/kvcDBFilenameEdit.h"
 #include "common/kvcDBListControl.h"
 #include "common/utlExcelGenerator.h"
 #include "common/utlNavButtons.h"
@@ -39,6 +41,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -54,6 +57,8 @@ void ShowCertPersonalForm()
 }
 
 namespace {
+
+constexpr int kWelderFormImage = 3; // of the main window's certificate images
 
 const QString kUnit = QStringLiteral("w_tuv_cert_personal");
 const QString kManualTypes = QStringLiteral("('CERT2004','CERT','DGR','DGR2004')");
@@ -95,7 +100,7 @@ const char *const kDokuSql =
     "revidiert_am, geprueft_durch, geprueft_am, pfad, bemerkung FROM kv.qs_persn_doku "
     "WHERE schweisser_id = :schweisser_id ORDER BY titel";
 
-const QStringList kProlongColumns = {QStringLiteral("bestaetig_am\t14\tbestätig am"),
+const QStringList kProlongColumns = {QStringLiteral("bestaetig_am\t14\tbestätigt am"),
                                      QStringLiteral("bestaetiger\t20\tBestätiger"),
                                      QStringLiteral("dienststellung\t20\tDienststellung")};
 
@@ -588,6 +593,12 @@ void Tw_tuv_cert_personal_form::bindControls()
         m_activeOnFocus.insert(w, source->DataSet());
         w->installEventFilter(this);
     }
+    // The document's file is chosen in the file dialog from the edit's button,
+    // or typed.
+    ui->fne_d_pfad->SetDataSource(wds_doku);
+    ui->fne_d_pfad->SetDataField(QStringLiteral("pfad"));
+    m_activeOnFocus.insert(ui->fne_d_pfad, qry_doku);
+    ui->fne_d_pfad->installEventFilter(this);
     // The category of each category box (material group and backing switch on entry).
     const std::pair<QWidget *, const char *> categories[] = {
         {ui->lcat_legitimationart, "K_LEGITIMATIONSART"},
@@ -801,6 +812,8 @@ void Tw_tuv_cert_personal_form::DeriveMachineFields(TField *field)
 
 void Tw_tuv_cert_personal_form::FormCreate()
 {
+    if (MainForm && MainForm->CertImagesList)
+        SetFormImage(MainForm->CertImagesList, kWelderFormImage);
     ui->pc_personal->setCurrentWidget(ui->ts_details);
     if (DataMod && DataMod->wqry_man_firma && !DataMod->wqry_man_firma->Active())
         OpenDataSet(DataMod->wqry_man_firma);
@@ -823,7 +836,10 @@ void Tw_tuv_cert_personal_form::FormCreate()
     if (auto *excel = findChild<TMenuItem *>(QStringLiteral("mnu_Extras_Export_MSExcel"))) {
         disconnect(excel, &QAction::triggered, this, nullptr);
         connect(excel, &QAction::triggered, this,
-                GuardedSlot(kUnit, [this, excel] { ExportDataSetByMenu(this, wqry_qs_persn, excel, 0); }));
+                GuardedSlot(kUnit, [this, excel] {
+                    labelWelderFields();
+                    ExportDataSetByMenu(this, wqry_qs_persn, excel, 0);
+                }));
     }
     // Every way of deleting a welder runs this check before the controller's own
     // reference check and confirmation.
@@ -985,6 +1001,15 @@ void Tw_tuv_cert_personal_form::PrintWelderCard()
     PrintAusweis2004(this, wqry_qs_persn->FieldByName(QStringLiteral("schweisser_id"))->AsInteger(),
                      QStringList{QStringLiteral("CERT2004"), QStringLiteral("CERT"), QStringLiteral("DGR"),
                                  QStringLiteral("DGR2004")});
+}
+
+// The welder's fields outside the list are named as their labels on the
+// welder page name them ("lbl_" and the field), in the window's language.
+void Tw_tuv_cert_personal_form::labelWelderFields()
+{
+    for (TField *f : *wqry_qs_persn->Fields())
+        if (auto *label = findChild<QLabel *>(QStringLiteral("lbl_") + f->FieldName()))
+            LabelFieldByCaption(f, label->text());
 }
 
 void Tw_tuv_cert_personal_form::SetLanguage(quint16 language)

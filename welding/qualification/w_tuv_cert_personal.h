@@ -108,6 +108,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void labelWelderFields();
     void openWelders();
     static int countRows(const QString &sql, const QVariant &key);
     void loadEarliestValidity();

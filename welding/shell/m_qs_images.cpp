@@ -56,3 +56,15 @@ int LoadImageSet(TImageList *list, const QString &set, int size)
     }
     return loaded;
 }
+
+QIcon ApplicationIcon()
+{
+    initImageResources();
+    // Drawn at the sizes title bars, task bars and dialogs ask for.
+    QIcon icon;
+    QSvgRenderer svg(QStringLiteral(":/images/app/tessaro.svg"));
+    if (svg.isValid())
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            icon.addPixmap(render(svg, size));
+    return icon;
+}

@@ -7,8 +7,12 @@
 // their places.
 #include <QString>
 
+class QIcon;
 class TImageList;
 
 // Fills `list` with the set's images at `size` pixels (16 small, 32 large).
 // Answers the number of pictures loaded.
 int LoadImageSet(TImageList *list, const QString &set, int size);
+
+// The program's own icon (the main window's, and the one the desktop shows).
+QIcon ApplicationIcon();

@@ -234,19 +234,19 @@ const struct
     {"lob_WpsStandard", isWps, 0},
     {"lob_WpsCustomer", isWps, 1},
     {"lob_SchwAufgaben", isCert, 0},
-    {"lob_CertPersonal", isCert, 1},
+    {"lob_CertPersonal", isCert, 3},
     {"lob_Pqr", isPqr, 0},
     {"lob_WpsForPqr", isWps, 2},
     {"lob_ManKategorien", isMaster, kCategoriesImage},
-    {"lob_ManSkizze", isMaster, 5},
-    {"lob_ManWerkstoff", isMaster, 1},
+    {"lob_ManSkizze", isMaster, 4},
+    {"lob_ManWerkstoff", isMaster, 5},
     {"lob_ManLogo", isMaster, 3},
     {"lob_ManGas", isMaster, 7},
-    {"lob_ManPulver", isMaster, 8},
-    {"lob_ManSZW", isMaster, 9},
-    {"lob_ManNormblatt", isMaster, 11},
-    {"lob_ManFirma", isMaster, 2},
-    {"lob_ManEinheiten", isMaster, 12},
+    {"lob_ManPulver", isMaster, 9},
+    {"lob_ManSZW", isMaster, 8},
+    {"lob_ManNormblatt", isMaster, 6},
+    {"lob_ManFirma", isMaster, 12},
+    {"lob_ManEinheiten", isMaster, 14},
     {"lob_rechner_szw", isMaster, 13},
     {"lob_schaeffler", isMaster, 16},
     {"lob_mag_schweissen", isMaster, 18},
@@ -323,6 +323,11 @@ void TMainForm::LoadResource()
     ui = std::make_unique<Ui::TMainForm>();
     ui->setupUi(this);
     SetCaption(QStringLiteral("Tessaro"));
+    // The program's icon; document windows without a picture of their own and
+    // the dialogs show it too.
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(ApplicationIcon());
+    setWindowIcon(ApplicationIcon());
     pnl_Title = ui->pnl_Title;
     btnLookOutIcon = ui->btnLookOutIcon;
     llLookOutIconName = ui->llLookOutIconName;

@@ -5,6 +5,7 @@
 #include "welding/shell/Intro.h"
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/kvcWeldingUnits.h"
+#include "welding/shell/m_qs_images.h"
 #include "welding/shell/m_qs_main.h"
 
 #include "common/utlStdForm.h"
@@ -51,6 +52,7 @@ private:
 int main(int argc, char *argv[])
 {
     TApplication app(argc, argv);
+    QApplication::setWindowIcon(ApplicationIcon());
     weldingInitialise();
 
     int result = 0;

@@ -201,7 +201,7 @@ const TkvcCategoryResEx CategoryDefs[CategoryDefCount] = {
      [] { return LangText(QStringLiteral("Ersteller (WPS)"), QStringLiteral("Created by (WPS)")); }, kcfNoMultiLang,
      c38, 1},
     {"K_WPS_HERSTELLER", nullptr,
-     [] { return LangText(QStringLiteral("Hersteller (WPS)"), QStringLiteral("Hersteller (WPS)")); }, 0, c39, 1},
+     [] { return LangText(QStringLiteral("Hersteller (WPS)"), QStringLiteral("Manufacturer (WPS)")); }, 0, c39, 1},
     {"K_WPS_LAGE", nullptr, [] { return LangText(QStringLiteral("Schweißfolgenlage"), QStringLiteral("Layer")); }, 0,
      c40, 2},
     {"K_WPS_LICHTBOGENTYP", nullptr,

@@ -4,6 +4,7 @@
 
 #include "welding/calculators/w_qs_sntest.h"
 #include "welding/shell/dm_DataModule.h"
+#include "welding/shell/m_qs_main.h"
 #include "welding/wps/r_evt_wps_list.h"
 #include "welding/wps/r_tz_wps_iso15609_1.h"
 #include "welding/wps/r_tz_wps_kavlin.h"
@@ -93,6 +94,8 @@ const QString kSequenceSelect = QStringLiteral(
     " F.trocknung, F.ausfugen, F.badsicherung"
     " FROM kv.qs_wpsna N INNER JOIN kv.qs_wpsfl F ON N.wps_nahtaufb_id = F.wps_nahtaufb_id"
     " ORDER BY N.ordnungszahl, N.wps_nahtaufb_id, F.wps_swfolge_id");
+
+constexpr int kWpsFormImage = 1; // of the main window's WPS images
 
 const QStringList kWpsTables = {QStringLiteral("qs_naht,,naht_id"), QStringLiteral("qs_wps,,wps_id")};
 const QString kBuildUpLine = QStringLiteral("qs_wpsna,Kv_qs_wpsna,wps_nahtaufb_id");
@@ -729,6 +732,9 @@ void Tw_qs_wps_electric_form::FormCreate()
         return false;
     };
     InitEditController(TNEoptions({neoGridLayouts, neoAllDataSets, neoRightsFlag}), ActiveDataSource);
+    // All three kinds of WPS show the WPS picture of the main window.
+    if (MainForm && MainForm->WPSImagesList)
+        SetFormImage(MainForm->WPSImagesList, kWpsFormImage);
     // The export writes the WPS list, whichever page has the focus.
     disconnect(ui->mnu_Extras_Export_MSExcel, &QAction::triggered, this, nullptr);
     connect(ui->mnu_Extras_Export_MSExcel, &QAction::triggered, this,
@@ -1252,8 +1258,12 @@ void Tw_qs_wps_electric_form::RenumberSequences()
     QScopedValueRollback<bool> renumbering(m_renumbering, true);
     TField *key = field(wqry_folgen, "wps_nahtaufb_id");
     TField *order = field(wqry_folgen, "ordnungszahl");
-    // One number per build-up row, in the order of the numbers; of two rows
-    // with one number the row just posted goes first.
+    // One number per build-up row, in the order of the numbers. Of two rows
+    // with one number the row just posted goes first, as the user put it at
+    // that number, unless it is a copy: a copy takes the number of the pass
+    // it was copied from and follows it.
+    const bool postedCopy = m_postedBuildUp != 0 && m_postedBuildUp == m_copiedBuildUp;
+    m_copiedBuildUp = 0;
     struct Row
     {
         int key;
@@ -1265,9 +1275,11 @@ void Tw_qs_wps_electric_form::RenumberSequences()
         if (std::none_of(rows.begin(), rows.end(), [k](const Row &x) { return x.key == k; }))
             rows.push_back({k, wqry_folgen->valueAt(r, order->Index()).toInt()});
     }
-    std::stable_sort(rows.begin(), rows.end(), [this](const Row &a, const Row &b) {
+    std::stable_sort(rows.begin(), rows.end(), [this, postedCopy](const Row &a, const Row &b) {
         if (a.order != b.order)
             return a.order < b.order;
+        if (postedCopy)
+            return b.key == m_postedBuildUp && a.key != m_postedBuildUp;
         return a.key == m_postedBuildUp && b.key != m_postedBuildUp;
     });
     GetDBComponents(wqry_folgen)->RunInWriteTransaction([&] {
@@ -1322,6 +1334,8 @@ void Tw_qs_wps_electric_form::CopySequenceRow()
             values.emplace_back(n, f->AsVariant());
     }
     wqry_folgen->Append();
+    // A copy that starts a build-up row of its own stands after its source.
+    m_copiedBuildUp = m_altSource == 0 ? field(wqry_folgen, "wps_nahtaufb_id")->AsInteger() : 0;
     QScopedValueRollback<bool> renumbering(m_renumbering, m_altSource != 0);
     for (const auto &[n, v] : values)
         wqry_folgen->FieldByName(n)->SetAsVariant(v);

@@ -158,6 +158,7 @@ private:
     bool m_orderChanged = false;
     bool m_renumbering = false;
     int m_postedBuildUp = 0;
+    int m_copiedBuildUp = 0; // the build-up row a pass copy starts, until it is numbered
     QPointer<QMenu> m_altMenu;
     QPointer<QMenu> m_isoMenu;
     // The navigator's print button offers the own layout in both languages.

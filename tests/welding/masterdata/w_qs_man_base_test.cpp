@@ -7,6 +7,10 @@
 // the close refused while a report of the window is open.
 #include "MasterFixture.h"
 
+#include <QImage>
+#include <QToolButton>
+#include <map>
+
 #include "support/ModalWindows.h"
 
 #include "common/utlStdGrid.h"
@@ -51,8 +55,15 @@ TEST_F(MasterWindows, OpenOnceFromTheMasterDataPageWithTheirPicture)
         EXPECT_TRUE(w->Query()->Active());
         EXPECT_NE(w->MDISubWindow(), nullptr);
         EXPECT_EQ(w->MainImageList(), form->ImageList_Stammdaten_LargeImages);
-        // The window bar shows the picture of the button that opened it.
-        EXPECT_EQ(w->MainImageIndex(), w->Def().ImageIndex);
+        // Each window's own picture of the master-data images, which the
+        // button that opens it shows too.
+        const std::map<std::string, int> pictures = {{"materials", 5},     {"gases", 7},     {"fluxes", 9},
+                                                     {"filler metals", 8}, {"standards", 6}, {"employers", 12}};
+        EXPECT_EQ(w->MainImageIndex(), pictures.at(c.Name));
+        EXPECT_FALSE(w->windowIcon().isNull());
+        const QImage shown = form->ModuleButton(QLatin1String(c.Button))->icon().pixmap(32, 32).toImage();
+        EXPECT_EQ(shown, w->MainImageList()->Icon(pictures.at(c.Name)).pixmap(32, 32).toImage());
+        EXPECT_EQ(w->windowIcon().pixmap(32, 32).toImage(), shown);
         const int windows = form->MDIClient->subWindowList().size();
         form->ModuleButton(QLatin1String(c.Button))->click();
         EXPECT_EQ(c.Window(), w);

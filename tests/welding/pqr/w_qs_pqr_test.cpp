@@ -3,6 +3,7 @@
 // links, the search condition, the WPS that name a record, dropped files as
 // documents and what opening a document does.
 #include "support/DeliveredDatabase.h"
+#include "support/GermanTitles.h"
 #include "support/ModalWindows.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempFolder.h"
@@ -425,6 +426,24 @@ TEST_F(PqrWindow, TheGridsTakeTheirEnglishTitlesWithTheLanguage)
 } // namespace
 
 namespace {
+
+TEST_F(PqrWindow, InEnglishNoColumnTitleStaysGerman)
+{
+    open();
+    form->SetLanguage(9);
+    EXPECT_EQ(GermanTitlesLeft(form).join(QLatin1Char('\n')).toStdString(), "");
+    auto title = [&](const char *grid, const char *field) {
+        auto *g = child<TwwDBGrid>(form, grid);
+        for (int c = 0; c < g->DataColumnCount(); ++c)
+            if (g->ColumnFieldName(c) == QLatin1String(field))
+                return g->ColumnTitle(c);
+        return QString();
+    };
+    EXPECT_EQ(title("wgr_pqr", "tamass_von"), QStringLiteral("t/a dimension from"));
+    EXPECT_EQ(title("wgr_pqr", "gb_tamass_bis"), QStringLiteral("Range qual. t/a to"));
+    EXPECT_EQ(title("wgr_wps", "wps_nr"), QStringLiteral("WPS no."));
+    EXPECT_EQ(title("wgr_wps", "dokument_nr"), QStringLiteral("Document no."));
+}
 
 TEST_F(PqrWindow, ATitleClickSortsTheListByThatColumn)
 {

@@ -58,9 +58,6 @@ protected:
         // The product forms (also for the older rules' category) and the processes are delivered.
         db.execute("INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung) VALUES "
                    "('K_PROZESS', 'EN287', 'MAG-Schweißen + WIG-Schweißen', '135/141')");
-        // The delivered term of manual metal arc welding is longer than the process column.
-        db.execute("INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung) VALUES "
-                   "('K_PROZESS', 'EN287', 'E-Handschweißen', '111')");
         db.execute("INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung) VALUES "
                    "('K_PROZESS', 'EN287', 'MAG + WIG', '135/141')");
         dm = std::make_unique<TDataMod>(nullptr, QStringList{"Tessaro", "-cs", delivered.connectionString()},

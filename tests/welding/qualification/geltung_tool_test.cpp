@@ -19,9 +19,6 @@ protected:
         ASSERT_TRUE(QFileInfo(tool).isExecutable()) << "build the geltung tool: " << qPrintable(tool);
         JetDatabase db;
         db.open(delivered.fileName(), delivered.key(), false);
-        // The delivered term of manual metal arc welding is longer than the process column.
-        db.execute("INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung) VALUES "
-                   "('K_PROZESS', 'EN287', 'E-Handschweißen', '111')");
         db.execute("INSERT INTO qs_stoff (werkstoff_id, werkstoff_nr, bezeichnung, gruppe_en287) VALUES "
                    "(12, '1.0425', 'P265GH', 'W01')");
         db.execute("INSERT INTO qs_szw (szw_id, umhuellungstyp) VALUES (4, 'B')");

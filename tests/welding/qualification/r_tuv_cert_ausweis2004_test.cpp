@@ -108,15 +108,34 @@ TEST_F(WelderCardReport, ListsWhatIsValidTodayOfTheManualTypes)
     EXPECT_FALSE(has(page, QStringLiteral("Dahl,")));
 }
 
-TEST_F(WelderCardReport, WelderWithoutValidCertificateGetsNoCardPage)
+TEST_F(WelderCardReport, AWelderWithoutValidCertificateGetsACardThatSaysSo)
 {
     cert(301, 3, "CERT2004", kToday.addDays(-10), kToday.addYears(1), "P-301", "Expired 135 P BW");
-    const QStringList pages = printCard(3, QStringLiteral("card_none"));
-    ASSERT_EQ(previews, 1);
-    for (const QString &page : pages) {
-        EXPECT_FALSE(has(page, QString::fromUtf8("Schweißer - Ausweis")));
-        EXPECT_FALSE(has(page, QStringLiteral("Expired")));
+    struct Case
+    {
+        quint16 language;
+        const char *says, *title;
+    } cases[] = {{7, "Keine gültige Prüfbescheinigung", "Schweißer - Ausweis"},
+                 {9, "No valid certificate", "Welder certificate"}};
+    for (const Case &c : cases) {
+        SetCurrentLanguage(c.language);
+        const QStringList pages = printCard(3, QStringLiteral("card_none_%1").arg(c.language));
+        ASSERT_EQ(pages.size(), 1) << c.language;
+        EXPECT_TRUE(has(pages[0], QString::fromUtf8(c.says))) << pages[0].toStdString();
+        EXPECT_TRUE(has(pages[0], QString::fromUtf8(c.title)));
+        EXPECT_TRUE(has(pages[0], QStringLiteral("Ernst, Emil")));
+        EXPECT_FALSE(has(pages[0], QStringLiteral("Expired")));
+        EXPECT_FALSE(has(pages[0], QStringLiteral("Seite 1")));
     }
+    SetCurrentLanguage(7);
+}
+
+TEST_F(WelderCardReport, ACardWithCertificatesDoesNotSayThereIsNone)
+{
+    validPieces(1);
+    const QStringList pages = printCard(1, QStringLiteral("card_one"));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_FALSE(has(pages[0], QStringLiteral("Keine"))) << pages[0].toStdString();
 }
 
 TEST_F(WelderCardReport, EnglishCard)

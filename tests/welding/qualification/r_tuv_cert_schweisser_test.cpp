@@ -20,11 +20,8 @@ protected:
         welder(3, "S-03", "Claus", QVariant(), "aktiv", "K-300");
         db.execute("UPDATE qs_persn SET legitimationart = 'Personalausweis', legitimation_nr = 'L-4711' "
                    "WHERE schweisser_id = 1");
-        for (const char *row :
-             {"('K_SCHWEISSERSTATUS', 'DE', 'aktiv', 'aktiv')", "('K_SCHWEISSERSTATUS', 'EN', 'aktiv', 'active')",
-              "('K_SCHWEISSERSTATUS', 'EN', 'archiviert', 'archived')",
-              "('K_LEGITIMATIONSART', 'DE', 'Personalausweis', 'Personalausweis')",
-              "('K_LEGITIMATIONSART', 'EN', 'Personalausweis', 'Identity card')"})
+        // "aktiv" and "Personalausweis" are delivered with their English texts.
+        for (const char *row : {"('K_SCHWEISSERSTATUS', 'EN', 'archiviert', 'archived')"})
             db.execute(QStringLiteral("INSERT INTO qs_kateg (kategorie, sprache, begriff, uebersetzung) VALUES ")
                        + QLatin1String(row));
         cert(10, 1, "CERT2004", kToday.addYears(1), kToday.addYears(2), "P-10", "135 P BW 1.2 S t10 PA ss nb");

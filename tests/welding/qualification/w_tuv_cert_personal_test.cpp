@@ -12,6 +12,7 @@
 #include "welding/qualification/w_tuv_cert_personal.h"
 #include "welding/shell/dm_DataModule.h"
 
+#include "common/kvcDBFilenameEdit.h"
 #include "common/kvcDBListControl.h"
 #include "common/utlExcelGenerator.h"
 #include "common/utlNEdit.h"
@@ -27,6 +28,7 @@
 #include "platform/widgets/DBNavigator.h"
 #include "platform/win/Shell.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -666,6 +668,35 @@ TEST_F(CertPersonalWindow, DocumentsOpenOnlyExistingFiles)
     EXPECT_EQ(stored("SELECT schweisser_id FROM qs_persn_doku WHERE titel = 'Neu'").toInt(), 1);
 }
 
+// The document's file is chosen in the file dialog from the path's button.
+TEST_F(CertPersonalWindow, ADocumentsFileIsChosenFromTheButtonOfItsPath)
+{
+    db.execute("INSERT INTO qs_persn_doku (persn_doku_id, schweisser_id, titel, pfad) VALUES (1, 1, 'A', '')");
+    form->wqry_qs_persn->Locate("schweisser_id", 1);
+    c<QTabWidget>("pc_personal")->setCurrentWidget(c<QWidget>("TabSheet_Doku"));
+    ASSERT_TRUE(form->qry_doku->Locate("persn_doku_id", 1));
+    auto *path = c<TkvcDBFilenameEdit>("fne_d_pfad");
+    ASSERT_NE(path, nullptr);
+    // The button stands in the edit, as in the order documents window.
+    ASSERT_FALSE(path->actions().isEmpty());
+    EXPECT_TRUE(path->actions().first()->isVisible());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Zeugnis.pdf");
+    int asked = 0;
+    TkvcDBFilenameEdit::SetDialogHandler([&](const TkvcDBFilenameEdit &, QString &name) {
+        ++asked;
+        name = file;
+        return true;
+    });
+    auto restore = qScopeGuard([] { TkvcDBFilenameEdit::SetDialogHandler(nullptr); });
+    path->actions().first()->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(form->qry_doku->FieldByName("pfad")->AsString(), file);
+    if (form->qry_doku->State() != dsBrowse)
+        form->qry_doku->Post();
+    EXPECT_EQ(stored("SELECT pfad FROM qs_persn_doku WHERE persn_doku_id = 1").toString(), file);
+}
+
 // The order chosen by a column title comes back when the window is opened again.
 TEST_F(CertPersonalWindow, TitleClickOrderComesBackOnReopening)
 {
@@ -770,6 +801,44 @@ TEST_F(CertPersonalWindow, ExcelExportWritesTheWelderList)
     EXPECT_TRUE(cells.contains("Dahl")) << s(cells);
     EXPECT_FALSE(cells.contains("Claus")) << s(cells);
     EXPECT_FALSE(cells.contains("Z-10")) << s(cells); // no certificate rows
+}
+
+// The wizard and the workbook name the welder's fields as the window does,
+// in its language, never by their database names.
+TEST_F(CertPersonalWindow, TheExportNamesTheFieldsAsTheWindowDoes)
+{
+    struct Case
+    {
+        quint16 language;
+        QStringList shown, hidden;
+    } cases[] = {
+        {7, {"Schweißerstatus", "Nachname", "Legitimationsart", "Straße"}, {"schwr_status", "legitimationart", "strasse"}},
+        {9, {"Welder status", "Surname"}, {"schwr_status", "Schweißerstatus", "legitimationart"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        ExcelSandbox sandbox;
+        form->SetLanguage(c.language);
+        QStringList wizard;
+        WhenModalShown(QStringLiteral("w_wiz_select_excel_field"), [&wizard](QWidget *w) {
+            for (auto *tree : w->findChildren<QTreeWidget *>())
+                for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                    wizard << tree->topLevelItem(i)->text(0) << tree->topLevelItem(i)->text(1);
+            w->findChild<QPushButton *>(QStringLiteral("b_finish"))->click();
+        });
+        form->findChild<QAction *>("mnu_Extras_Export_MSExcel")->trigger();
+        ASSERT_EQ(sandbox.Opened.size(), 1);
+        const QStringList header = ReadFirstSheetCells(sandbox.Opened.front()).split('|');
+        for (const QString &text : c.shown) {
+            EXPECT_TRUE(wizard.contains(text)) << s(text) << " in " << s(wizard.join(','));
+            EXPECT_TRUE(header.contains(text)) << s(text) << " in " << s(header.join(','));
+        }
+        for (const QString &text : c.hidden) {
+            EXPECT_FALSE(wizard.contains(text)) << s(text);
+            EXPECT_FALSE(header.contains(text)) << s(text);
+        }
+    }
+    form->SetLanguage(7);
 }
 
 } // namespace

@@ -406,8 +406,8 @@ TEST_F(TaskSearchWindow, ProcessIsMatchedByItsCodeAsAnItem)
         const char *term;
         std::set<int> certificates, wps;
     } cases[] = {
-        {"MAG-Schweißen", {10, 12}, {101}}, {"MAG-Schweißen mit Fülldraht", {12}, {}},
-        {"WIG-Schweißen", {11}, {}},        {"Lichtbogenhandschweißen", {11}, {}},
+        {"MAG-Schweißen", {10, 12}, {101}}, {"MAG mit Fülldraht", {12}, {}},
+        {"WIG-Schweißen", {11}, {}},        {"E-Handschweißen", {11}, {}},
         {"Gasschweißen", {}, {}},
     };
     for (const auto &c : cases) {

@@ -4,10 +4,13 @@
 #include "support/DeliveredDatabase.h"
 
 #include "welding/shell/TableCatalogue.h"
+#include "welding/shell/u_qs_categ.h"
 
 #include "platform/jet/JetEngine.h"
 
+#include <QHash>
 #include <QSet>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -202,7 +205,7 @@ TEST_F(DeliveredDb, DeliversThePickListsTheProgramReliesOn)
         {"K_CERT_NAHTAUSF_BW", "DE", "ss nb", "ss nb"},
         {"K_CERT_NAHTAUSF_FW", "DE", "ml", "ml"},
         {"K_SCHWEISSPOSITION", "DE", "H-L045", "H-L045"},
-        {"K_PROZESS", "EN287", "MIG-Schweißen mit Fülldraht", "137"},
+        {"K_PROZESS", "EN287", "MIG mit Fülldraht", "137"},
         {"K_WST_GRUPPE_STAHL", "DE", "9.1", "9.1"},
         {"K_WST_GRUPPE_ALU", "DE", "22.4", "22.4"},
         {"K_WST_GRUPPE_EN2004", "DE", "11.2", "11.2"},
@@ -231,6 +234,85 @@ TEST_F(DeliveredDb, DeliversThePickListsTheProgramReliesOn)
               0);
     EXPECT_EQ(term("K_CERT_HALBZEUG", "EN287", "P"), QStringLiteral("P"));
     EXPECT_EQ(term("K_CERT_HALBZEUG", "EN287", "T"), QStringLiteral("T"));
+}
+
+TEST_F(DeliveredDb, EveryDeliveredTermFitsTheColumnsThatStoreIt)
+{
+    // The narrowest column of each category that stores its terms.
+    QHash<QString, int> narrowest;
+    for (const TkvcCategoryResEx &def : CategoryDefs)
+        for (int i = 0; i < def.columnCount; ++i)
+            if (def.columns[i].length > 0) {
+                const QString key = QLatin1String(def.key);
+                narrowest[key] = narrowest.contains(key) ? std::min(narrowest[key], def.columns[i].length)
+                                                         : def.columns[i].length;
+            }
+    QStringList tooLong;
+    JetStatement st = db.prepare(QStringLiteral("SELECT kategorie, sprache, begriff, uebersetzung FROM qs_kateg"));
+    int rows = 0;
+    while (st.step()) {
+        ++rows;
+        const QString category = st.text(0), language = st.text(1), term = st.text(2), text = st.text(3);
+        if (narrowest.contains(category) && term.size() > narrowest[category])
+            tooLong << QStringLiteral("%1 %2 (%3 > %4)").arg(category, term).arg(term.size()).arg(narrowest[category]);
+        // The lists show the texts in fields of 50 characters.
+        if (text.size() > 50)
+            tooLong << QStringLiteral("%1 %2 text %3 (%4 > 50)").arg(category, language, text).arg(text.size());
+    }
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(tooLong, QStringList());
+}
+
+TEST_F(DeliveredDb, TheProgramsOwnDefaultsAndTheStandardsOfItsRulesAreInTheirLists)
+{
+    auto listed = [this](const char *category, const char *term) {
+        JetStatement st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM qs_kateg WHERE kategorie = '%1' AND "
+                                                    "sprache = 'DE' AND begriff = '%2'")
+                                         .arg(QLatin1String(category), QString::fromUtf8(term)));
+        return st.step() && st.int64(0) == 1;
+    };
+    const struct
+    {
+        const char *category, *term;
+    } cases[] = {
+        // What a new certificate fills in itself.
+        {"K_CERT_PRFGRUNDL_2004", "EN 287-1"},
+        {"K_CERT_PRFGRUNDL_EN1418", "EN 1418"},
+        // The standards the range-of-qualification calculators tell apart.
+        {"K_CERT_PRFGRUNDL_2004", "EN ISO 9606-2"},
+        {"K_CERT_PRFGRUNDL_2004", "EN ISO 9606-3"},
+        {"K_CERT_PRFGRUNDL_2004", "EN ISO 9606-4"},
+        {"K_CERT_PRFGRUNDL_2004", "EN ISO 9606-5"},
+        {"K_CERT_PRFGRUNDL_2004", "EN 287-2"},
+        {"K_CERT_PRFGRUNDL_2004", "AD-HP 3"},
+        {"K_CERT_PRFGRUNDL_2004", "VdTÜV 1156"},
+        // Weld details, joints and product forms as the rules name them.
+        {"K_CERT_NAHTAUSF_BW", "bs gg"},
+        {"K_CERT_NAHTAUSF_BW", "bs ng"},
+        {"K_CERT_NAHTAUSF_BW", "ss gb"},
+        {"K_WPS_NAHTART", "Stumpfnaht"},
+        {"K_WPS_NAHTART", "Kehlnaht"},
+        {"K_PQR_NAHTART", "Stumpfnaht"},
+        {"K_TEIL_HALBZEUG", "Blech"},
+        {"K_TEIL_HALBZEUG", "Rohr"},
+        // The layers of a build-up.
+        {"K_WPS_LAGE", "Wurzellage"},
+        {"K_WPS_LAGE", "Fülllage"},
+        {"K_WPS_LAGE", "Decklage"},
+        // Lists a WPS needs from the first day.
+        {"K_WPS_POLARITAET", "DC (+)"},
+        {"K_WPS_TROPFENUEBERGANG", "Sprühlichtbogen"},
+        {"K_WPS_STATUS", "freigegeben"},
+        {"K_PQR_STATUS", "freigegeben"},
+        {"K_SCHWEISSERSTATUS", "aktiv"},
+        {"K_WPS_ABNAHMEVORSCHRIFT", "EN ISO 15614-1"},
+        {"K_PQR_REGELWERK", "EN ISO 15614-1"},
+        // Every process under a name that fits the process columns.
+        {"K_PROZESS", "E-Handschweißen"},
+        {"K_PROZESS", "MAG mit Fülldraht"},
+    };
+    for (const auto &c : cases)
+        EXPECT_TRUE(listed(c.category, c.term)) << c.category << " " << c.term;
 }
 
 TEST_F(DeliveredDb, TextColumnsKeepTheirLengthsAndCompareWithoutCase)

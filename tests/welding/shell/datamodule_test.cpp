@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
@@ -387,6 +388,18 @@ TEST_F(DataModule, MachineWideInstallConnects)
         program.write("#!/bin/sh\n");
     }
     ASSERT_TRUE(QFile::copy(tool, delivered.folder() + "/prgstate"));
+    // The desktop entry and the icons the build puts beside the program.
+    const auto write = [](const QString &file, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(file).path());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
+        f.write(bytes);
+    };
+    QFile entry(SourceFile("welding/shell/tessaro.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    write(delivered.folder() + "/tessaro.desktop", entry.readAll());
+    for (const char *icon : {"16x16/apps/tessaro.png", "48x48/apps/tessaro.png", "scalable/apps/tessaro.svg"})
+        write(delivered.folder() + "/icons/hicolor/" + icon, icon);
     TempFolder root;
     QProcess gid;
     gid.start("id", {"-gn"});
@@ -396,7 +409,7 @@ TEST_F(DataModule, MachineWideInstallConnects)
     install.setProcessChannelMode(QProcess::MergedChannels);
     install.start("bash", {SourceFile("scripts/install-machine-wide.sh"), "--from", delivered.folder(), "--prefix",
                            root.file("opt/tessaro"), "--data", root.file("var/lib/tessaro"), "--etc",
-                           root.file("etc/xdg/Tessaro"), "--group", group});
+                           root.file("etc/xdg/Tessaro"), "--share", root.file("usr/share"), "--group", group});
     ASSERT_TRUE(install.waitForFinished(30000));
     const QString output = QString::fromUtf8(install.readAll());
     ASSERT_EQ(install.exitCode(), 0) << output.toStdString();
@@ -416,6 +429,14 @@ TEST_F(DataModule, MachineWideInstallConnects)
     const QByteArray json = setting.readAll();
     EXPECT_TRUE(json.contains("ConnectionString")) << json.toStdString();
     EXPECT_FALSE(json.contains(delivered.key().toUtf8()));
+    // The desktop starts the installed program with its icon.
+    QFile desktop(root.file("usr/share/applications/tessaro.desktop"));
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(desktop.readAll());
+    EXPECT_TRUE(lines.contains("\nExec=" + root.file("opt/tessaro/Tessaro") + "\n")) << lines.toStdString();
+    EXPECT_TRUE(lines.contains("\nIcon=tessaro\n"));
+    for (const char *icon : {"16x16/apps/tessaro.png", "48x48/apps/tessaro.png", "scalable/apps/tessaro.svg"})
+        EXPECT_TRUE(QFileInfo::exists(root.file(QStringLiteral("usr/share/icons/hicolor/") + icon))) << icon;
     ASSERT_TRUE(QFile::remove(delivered.fileName())); // only the installed database is left
 
     KeyStoreFolders folders(root.file("home/.config/Tessaro"), root.file("etc/xdg/Tessaro"));

@@ -23,7 +23,15 @@
 #include "platform/jet/JetEngine.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/widgets/Messages.h"
+#include "support/GermanTitles.h"
 #include "support/TempFolder.h"
+#include "welding/shell/m_qs_images.h"
+#include "welding/wps/w_qs_wps_auftrag.h"
+#include "welding/qualification/w_tuv_schwaufgaben.h"
+#include "welding/qualification/w_tuv_cert_personal.h"
+#include "welding/pqr/w_qs_pqr.h"
+#include <QIcon>
+#include <QImage>
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -39,6 +47,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -356,6 +365,59 @@ TEST_F(MainWindow, StandardWpsOpensTheWpsWindowOnce)
     EXPECT_EQ(boxes.count(), 0);
     delete first->MDISubWindow();
     EXPECT_TRUE(w_qs_wps_standard_form.isNull());
+}
+
+TEST_F(MainWindow, TheProgramAndItsDocumentWindowsShowTheirPictures)
+{
+    ScriptedMessageBoxes boxes;
+    open();
+    const auto image = [](const QIcon &icon) { return icon.pixmap(32, 32).toImage(); };
+    ASSERT_FALSE(form->windowIcon().isNull());
+    EXPECT_EQ(image(form->windowIcon()), image(ApplicationIcon()));
+    EXPECT_EQ(image(QApplication::windowIcon()), image(ApplicationIcon()));
+    // Each window's picture of the main window's image lists.
+    const struct
+    {
+        const char *button;
+        std::function<TkvcForm *()> window;
+        TImageList *list;
+        int index;
+    } cases[] = {
+        {"lob_WpsStandard", [] { return w_qs_wps_standard_form.data(); }, form->WPSImagesList, 1},
+        {"lob_WpsCustomer", [] { return w_qs_wps_auftrag_form.data(); }, form->WPSImagesList, 4},
+        {"lob_CertPersonal", [] { return w_tuv_cert_personal_form.data(); }, form->CertImagesList, 3},
+        {"lob_SchwAufgaben", [] { return w_tuv_schwaufgaben_form.data(); }, form->CertImagesList, 0},
+        {"lob_Pqr", [] { return w_qs_pqr_form.data(); }, form->PQRImagesList, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        form->ModuleButton(QLatin1String(c.button))->click();
+        TkvcForm *w = c.window();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->MainImageList(), c.list);
+        EXPECT_EQ(w->MainImageIndex(), c.index);
+        ASSERT_FALSE(c.list->Icon(c.index).isNull());
+        EXPECT_EQ(image(w->windowIcon()), image(c.list->Icon(c.index)));
+        EXPECT_NE(image(w->windowIcon()), image(ApplicationIcon()));
+    }
+}
+
+TEST_F(MainWindow, InEnglishNoWindowKeepsAGermanColumnTitle)
+{
+    ScriptedMessageBoxes boxes;
+    open();
+    SetCurrentUserName(kAdministratorName);
+    for (const char *name : {"lob_ManKategorien", "lob_WpsStandard", "lob_WpsCustomer", "lob_CertPersonal",
+                             "lob_SchwAufgaben", "lob_Pqr", "lob_ManSkizze", "lob_ManWerkstoff", "lob_ManGas",
+                             "lob_ManPulver", "lob_ManSZW", "lob_ManNormblatt", "lob_ManFirma", "lob_ManLogo",
+                             "lob_rechner_szw", "lob_mag_schweissen", "lob_worwaermtemp", "lob_schwzeit_masseber",
+                             "lob_schaeffler", "lob_delong"})
+        form->ModuleButton(QLatin1String(name))->click();
+    form->Action("mnu_english")->trigger();
+    ASSERT_GE(form->MDIClient->subWindowList().size(), 15);
+    for (QMdiSubWindow *w : form->MDIClient->subWindowList())
+        EXPECT_EQ(GermanTitlesLeft(w->widget()).join(QLatin1Char('\n')).toStdString(), "") << w->widget()->objectName().toStdString();
+    form->Action("pmnu_german")->trigger();
 }
 
 TEST_F(MainWindow, Message2423OpensTheCategoryWindowAtItsCategory)

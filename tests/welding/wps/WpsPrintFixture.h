@@ -46,14 +46,14 @@ protected:
                  "INSERT INTO kv.qs_szw (szw_id, herstellerbez) VALUES (9001, 'Union K 52')",
                  "INSERT INTO kv.qs_pulvr (schwpulver_id, herstellerbez) VALUES (9001, 'UV 421 TT')",
                  "INSERT INTO kv.qs_pqr (pqr_id, pqr_nr, pqr_revision) VALUES (9001, 'PQR-0815', 2)",
-                 "INSERT INTO kv.qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) "
-                 "VALUES ('K_WPS_LAGE', 'EN', 'Wurzellage', 'root pass', 1)",
-                 "INSERT INTO kv.qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) "
-                 "VALUES ('K_WPS_LAGE', 'EN', 'Decklage', 'capping pass', 2)",
-                 "INSERT INTO kv.qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) "
-                 "VALUES ('K_WPS_TROPFENUEBERGANG', 'EN', 'Sprühlichtbogen', 'spray arc', 1)",
-                 "INSERT INTO kv.qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) "
-                 "VALUES ('K_WPS_NAHTART', 'EN', 'Stumpfnaht', 'butt weld', 1)",
+                 "UPDATE kv.qs_kateg SET uebersetzung = 'root pass' WHERE kategorie = 'K_WPS_LAGE' AND sprache = 'EN' "
+                 "AND begriff = 'Wurzellage'",
+                 "UPDATE kv.qs_kateg SET uebersetzung = 'capping pass' WHERE kategorie = 'K_WPS_LAGE' AND sprache = 'EN' "
+                 "AND begriff = 'Decklage'",
+                 "UPDATE kv.qs_kateg SET uebersetzung = 'spray arc' WHERE kategorie = 'K_WPS_TROPFENUEBERGANG' AND sprache = 'EN' "
+                 "AND begriff = 'Sprühlichtbogen'",
+                 "UPDATE kv.qs_kateg SET uebersetzung = 'butt weld' WHERE kategorie = 'K_WPS_NAHTART' AND sprache = 'EN' "
+                 "AND begriff = 'Stumpfnaht'",
                  "INSERT INTO kv.qs_kateg (kategorie, sprache, begriff, uebersetzung, sort_nr) "
                  "VALUES ('K_SCHWEISSPOSITION', 'EN', 'PA', 'flat', 1)",
                  // The standard WPS: a tube of S355J2 with a stainless side 2.

@@ -3,6 +3,7 @@
 // the welding sequences and what a delete and a close do to the data.
 #include "support/DeliveredDatabase.h"
 #include "support/ExcelSandbox.h"
+#include "support/GermanTitles.h"
 #include "support/ModalWindows.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/Spreadsheet.h"
@@ -429,6 +430,26 @@ TEST_F(WpsWindow, ItsTextsComeInEnglishFromItsTranslationTable)
     EXPECT_EQ(child<QPushButton>(f, "btn_FilterApply")->text(), QStringLiteral("Filter anwenden"));
 }
 
+TEST_F(WpsWindow, InEnglishNoColumnTitleOrButtonStaysGerman)
+{
+    Tw_qs_wps_electric_form *f = open(kWpsStandard);
+    f->SetLanguage(9);
+    EXPECT_EQ(GermanTitlesLeft(f).join(QLatin1Char('\n')).toStdString(), "");
+    auto *list = child<TwwDBGrid>(f, "wwDBGrid1");
+    QStringList titles;
+    for (int c = 0; c < list->DataColumnCount(); ++c)
+        titles << list->ColumnTitle(c);
+    for (const char *title : {"WPS no.", "Document no.", "Subject", "Material 1", "Diameter 1", "Wall thickness 1",
+                              "Plating 1", "Acceptance technical rule", "Range qual. thickness to", "Checked on"})
+        EXPECT_TRUE(titles.contains(QLatin1String(title))) << title << " in " << titles.join('|').toStdString();
+    auto *nav = f->findChild<TwwDBNavigator *>("DBNavigator");
+    EXPECT_EQ(nav->ButtonByName("navb_CalcSZW")->toolTip(), QStringLiteral("Calculator for filler materials"));
+    EXPECT_EQ(nav->ButtonByName("navb_PrintList")->toolTip(), QStringLiteral("Print preview WPS list"));
+    f->SetLanguage(7);
+    EXPECT_EQ(list->ColumnTitle(0), QStringLiteral("WPS-Nr."));
+    EXPECT_EQ(nav->ButtonByName("navb_CalcSZW")->toolTip(), QStringLiteral("Rechner für Zusatzwerkstoffe"));
+}
+
 TEST_F(WpsWindow, CopyingAWpsRowWithoutPassesLeavesTheCopyUnsaved)
 {
     Tw_qs_wps_electric_form *f = open(kWpsStandard);
@@ -540,6 +561,28 @@ TEST_F(WpsSequences, ACopiedPassStartsALayerOfItsOwnAndAnAlternativeCopyStaysInI
                                     " F.wps_nahtaufb_id WHERE N.wps_id = %1 AND N.nahtaufbau = 'Wurzel'")
                          .arg(wps)),
               2);
+}
+
+TEST_F(WpsSequences, APassCopiedToStartTheNextLayerFollowsThePassItWasCopiedFrom)
+{
+    addPass(QStringLiteral("Wurzel"));
+    const auto copyAs = [this](const QString &from, const QString &layer) {
+        ASSERT_TRUE(f->wqry_folgen->Locate(QStringLiteral("nahtaufbau"), from));
+        f->CopySequenceRow();
+        ASSERT_EQ(f->wqry_folgen->State(), dsInsert);
+        f->wqry_folgen->FieldByName(QStringLiteral("nahtaufbau"))->SetAsString(layer);
+        f->wqry_folgen->Post();
+    };
+    copyAs(QStringLiteral("Wurzel"), QStringLiteral("Füll"));
+    EXPECT_EQ(layers(), QStringLiteral("Wurzel=10,Füll=20"));
+    copyAs(QStringLiteral("Füll"), QStringLiteral("Deck"));
+    EXPECT_EQ(layers(), QStringLiteral("Wurzel=10,Füll=20,Deck=30"));
+    // A copy of the root stands right after the root.
+    copyAs(QStringLiteral("Wurzel"), QStringLiteral("Wurzel 2"));
+    EXPECT_EQ(layers(), QStringLiteral("Wurzel=10,Wurzel 2=20,Füll=30,Deck=40"));
+    // A number typed by hand still puts the layer before the one that had it.
+    addPass(QStringLiteral("Zwischen"), 20);
+    EXPECT_EQ(layers(), QStringLiteral("Wurzel=10,Zwischen=20,Wurzel 2=30,Füll=40,Deck=50"));
 }
 
 TEST_F(WpsSequences, TheRowsOfTheCurrentLayerStandOut)
