@@ -66,11 +66,11 @@ void InitImportActions(TCardXMLImport &root)
         for (TCardWelder &w : c.welders) {
             // An ambiguous welder waits for the user's choice, and so do his certificates.
             const bool ambiguous = w.state & cstAmbiguous;
-            w.action = ambiguous ? cacNothing : defaultBelow(root.options, c, w.state);
+            w.action = ambiguous ? quint8(cacNothing) : defaultBelow(root.options, c, w.state);
             for (TCardCertificate &z : w.certificates) {
                 if (!root.requestedType.isEmpty() && root.requestedType.compare(z.certType, Qt::CaseInsensitive) != 0)
                     z.state |= cstOtherType;
-                z.action = ambiguous ? cacNothing : defaultBelow(root.options, c, z.state);
+                z.action = ambiguous ? quint8(cacNothing) : defaultBelow(root.options, c, z.state);
             }
         }
     }

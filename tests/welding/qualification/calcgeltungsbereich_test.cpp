@@ -512,8 +512,9 @@ TEST_F(GeltungEntry, TheCalculatedNoteNeverReplacesTheUsersRemark)
                    {id});
         calculate(id, field, page);
         EXPECT_EQ(s(text(id, "hinweis")), c.remark);
-        if (!*c.remark)
+        if (!*c.remark) {
             EXPECT_TRUE(stored(id, "hinweis").isNull());
+        }
         ++id;
     }
 }
