@@ -15,8 +15,10 @@
 #include "common/utlStdForm.h"
 
 #include "common/w_com_perm_ado.h"
+#include "common2/adodb/mmADOQuery.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlLocalize.h"
+#include "common2/db/utlStdDB.h"
 #include "platform/data/ADODB.h"
 #include "platform/jet/JetEngine.h"
 
@@ -232,6 +234,26 @@ TEST_F(Takeover, OldRowsReplaceTheCurrentOnesAfterADatedBackup)
     EXPECT_EQ(boxes.count(), 2) << boxes.last().text.toStdString();
     EXPECT_EQ(backups(),
               (QStringList{QStringLiteral("Tessaro%1.mdb").arg(today), QStringLiteral("Tessaro%1_2.mdb").arg(today)}));
+}
+
+TEST_F(Takeover, TheSharedLookupsOfferTheRowsTakenOver)
+{
+    TDataSet *materials = dm->wqry_man_werkstoff;
+    RefreshDataSet(materials);
+    ASSERT_TRUE(materials->Locate(QStringLiteral("werkstoff_id"), 99));
+    OpenDataSet(dm->wqry_man_skizze);
+    ScriptedMessageBoxes boxes{mbYes};
+    auto dlg = connected();
+    dlg->b_okClick();
+    ASSERT_TRUE(dlg->Finished());
+    // The replaced material is gone from the list, the two taken over are in it.
+    EXPECT_TRUE(materials->Active());
+    EXPECT_FALSE(materials->Locate(QStringLiteral("werkstoff_id"), 99));
+    EXPECT_TRUE(materials->Locate(QStringLiteral("werkstoff_id"), 7));
+    EXPECT_TRUE(materials->Locate(QStringLiteral("werkstoff_id"), 8));
+    EXPECT_EQ(materials->RecordCount(), 2);
+    // A list opened on demand is read again when it is next needed.
+    EXPECT_FALSE(dm->wqry_man_skizze->Active());
 }
 
 TEST_F(Takeover, NoLeavesEverythingAndTheDialogReady)

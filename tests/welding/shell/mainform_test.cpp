@@ -358,6 +358,26 @@ TEST_F(MainWindow, StandardWpsOpensTheWpsWindowOnce)
     EXPECT_TRUE(w_qs_wps_standard_form.isNull());
 }
 
+TEST_F(MainWindow, ItsDocumentWindowsGoWhileItIsStillWhole)
+{
+    ScriptedMessageBoxes boxes;
+    open();
+    form->ModuleButton("lob_WpsStandard")->click();
+    ASSERT_FALSE(w_qs_wps_standard_form.isNull());
+    QObject *main = form.get();
+    bool gone = false, mainWhole = false;
+    QObject::connect(w_qs_wps_standard_form.data(), &QObject::destroyed, [&] {
+        gone = true;
+        // Asked while the main window is being destroyed: still the main window, not a bare widget.
+        mainWhole = qobject_cast<TMainForm *>(main) != nullptr;
+    });
+    form->SetAskOnClose(false);
+    form.reset();
+    EXPECT_TRUE(gone);
+    EXPECT_TRUE(mainWhole);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 TEST_F(MainWindow, Message2423OpensTheCategoryWindowAtItsCategory)
 {
     ScriptedMessageBoxes boxes;
