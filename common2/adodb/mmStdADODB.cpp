@@ -200,7 +200,8 @@ bool TADODBComponents::Connect(QObject *connection, TkvcOpenOptions options, Tkv
             throw;
         // Only the data source is ever shown, never the rest of the connection string.
         const QString dataSource = conn->DataSourceName();
-        QString text = CannotWriteDatabase(e, dataSource) ? WriteAccessErrorText(dataSource) : ConnectionErrorText(dataSource);
+        QString text =
+            CannotWriteDatabase(e, dataSource) ? WriteAccessErrorText(dataSource) : ConnectionErrorText(dataSource);
         if (GetDebugOptions() & doEnable)
             text += QStringLiteral("\r\n") + dataSource + QStringLiteral("\r\n") + e.Message();
         MessageDlg(text, mtError, mbOK);
@@ -596,7 +597,8 @@ QString SaveFailureReason(const Exception &error)
     const auto *engine = dynamic_cast<const EJetError *>(&error);
     if ((engine && (engine->ResultCode() & 0xff) == kSqliteFull)
         || error.Message().contains(QLatin1String("database or disk is full")))
-        return LangText(QStringLiteral("Kein Platz mehr auf dem Datenträger"), QStringLiteral("No space left on the disk"));
+        return LangText(QStringLiteral("Kein Platz mehr auf dem Datenträger"),
+                        QStringLiteral("No space left on the disk"));
     if (engine) {
         // The engine's own words, without the step and the file they came
         // from and without the statement the writer added after them.
@@ -614,9 +616,9 @@ QString SaveFailureReason(const Exception &error)
 
 QString SaveFailureText(const Exception &error)
 {
-    return LangText(QStringLiteral("Fehler"), QStringLiteral("Error")) + QStringLiteral("\r\n")
-           + LangText(QStringLiteral("Das Sichern der Änderungen schlug fehl!"),
-                      QStringLiteral("The changes could not be saved!"))
+    // The box's caption says "Fehler" already.
+    return LangText(QStringLiteral("Das Sichern der Änderungen schlug fehl!"),
+                    QStringLiteral("The changes could not be saved!"))
            + QStringLiteral("\r\n") + SaveFailureReason(error);
 }
 

@@ -565,15 +565,8 @@ bool TClientDataSet::ResumeFailedPost()
     const bool inserted = it->second.status == usInserted;
     const std::vector<QVariant> original = it->second.original;
     ForgetEntry(row);
-    for (auto other = m_logOrder.rbegin(); other != m_logOrder.rend(); ++other) {
-        auto e = m_log.find(*other);
-        if (e != m_log.end())
-            UndoEntry(*other, e->second);
-    }
-    m_log.clear();
-    m_logOrder.clear();
-    InvalidateCalcCache();
-    RebuildOrder(row);
+    // The record stays where it is; every other change goes.
+    CancelUpdates();
     const std::vector<QVariant> typed = store().rowValues(row);
     std::vector<bool> changed(typed.size(), false);
     for (size_t c = 0; c < typed.size(); ++c)

@@ -70,8 +70,8 @@ TEST_F(ExcelGeneratorTest, WritesHeaderNumbersDatesAndFormulaTextsAsASpreadsheet
     // The user is told where the workbook went; nothing was cut.
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().type, mtInformation);
-    EXPECT_EQ(boxes.last().text, QStringLiteral("Die Excel-Datei wurde geschrieben:\n")
-                                     + QDir::toNativeSeparators(gen->WrittenFileName));
+    EXPECT_EQ(boxes.last().text,
+              QStringLiteral("Die Excel-Datei wurde geschrieben:\n") + QDir::toNativeSeparators(gen->WrittenFileName));
 
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.front(), gen->WrittenFileName);
@@ -146,11 +146,15 @@ TEST_F(ExcelGeneratorTest, WhatASheetCannotHoldIsToldWithItsCountAndFirstExample
         int rowsWritten;      // data rows in the workbook
     };
     const Case cases[] = {
-        {"cut cells only", 0, LANG_GERMAN,
+        {"cut cells only",
+         0,
+         LANG_GERMAN,
          {"2 Zellen sind nach 32.767 Zeichen abgeschnitten (mehr fasst eine Zelle nicht), zuerst in Spalte "
           "\"bemerkung\", Zeile 3."},
          5},
-        {"a full sheet too", 4, LANG_ENGLISH,
+        {"a full sheet too",
+         4,
+         LANG_ENGLISH,
          {"2 records are missing: a worksheet holds at most 4 rows. The first one missing is record 4.",
           "2 cells are cut after 32,767 characters (a cell holds no more), the first in column \"bemerkung\", "
           "row 3."},

@@ -148,7 +148,7 @@ TEST_F(AdoServices, FailedApplyReportsFailureAndKeepsTheFileWhole)
     EXPECT_FALSE(services->ExecTransaction({client.get()}, 2));
     ASSERT_EQ(boxes.count(), 1);
     // The box gives the engine's reason under the heading.
-    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Fehler\r\nDas Sichern der Änderungen schlug fehl!\r\n")))
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Das Sichern der Änderungen schlug fehl!\r\n")))
         << boxes.last().text.toStdString();
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("UNIQUE"))) << boxes.last().text.toStdString();
     EXPECT_TRUE(ownHandlerCalled);

@@ -210,9 +210,9 @@ void TMasterDataForm::AddExtrasItems(QMenu *extras)
     QMenu *exportMenu = extras->addMenu(QStringLiteral("aktuelle Liste ausgeben in"));
     exportMenu->setObjectName(QStringLiteral("mnu_Extras_Export"));
     exportMenu->menuAction()->setObjectName(QStringLiteral("mnu_Extras_Export"));
-    for (const auto &[name, caption] : {std::pair{"mnu_Extras_Export_MSExcel", "MS Excel"},
-                                        std::pair{"mnu_Extras_Export_MSWord", "MS Word"},
-                                        std::pair{"mnu_Extras_Export_MSAccess", "MS Access"}})
+    for (const auto &[name, caption] :
+         {std::pair{"mnu_Extras_Export_MSExcel", "MS Excel"}, std::pair{"mnu_Extras_Export_MSWord", "MS Word"},
+          std::pair{"mnu_Extras_Export_MSAccess", "MS Access"}})
         exportMenu->addAction(QLatin1String(caption))->setObjectName(QLatin1String(name));
 }
 
@@ -250,9 +250,8 @@ void TMasterDataForm::FormCreate()
     if (OffersWordExport())
         if (auto *word = findChild<QAction *>(QStringLiteral("mnu_Extras_Export_MSWord"))) {
             word->setVisible(true);
-            connect(word, &QAction::triggered, this, GuardedSlot(objectName(), [this, word] {
-                        ExportDataSetByMenu(this, m_query, word, 0);
-                    }));
+            connect(word, &QAction::triggered, this,
+                    GuardedSlot(objectName(), [this, word] { ExportDataSetByMenu(this, m_query, word, 0); }));
         }
     NESetButtonImage(NE, m_navigator->ButtonByName(QStringLiteral("navb_CloseWindow")), kpicClose, false);
     if (MainForm && MainForm->ImageList_Stammdaten_LargeImages)

@@ -20,10 +20,10 @@
 #include "platform/win/MessageBoxService.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 TDataMod *DataMod = nullptr;
 
@@ -440,8 +440,9 @@ void TDataMod::dm_QuistoCreate(const QStringList &arguments, const QString &prog
 
 std::vector<TDataSet *> TDataMod::sharedDataSets() const
 {
-    return {wtbl_blob_skizze, wtbl_blob_sklage, wtbl_blob_logo, wqry_man_schweisser, wqry_man_szw, wqry_man_werkstoff,
-            wqry_man_gas,     wqry_man_pulver,  wqry_man_normblatt, wqry_man_firma, wqry_pqr};
+    return {wtbl_blob_skizze,   wtbl_blob_sklage,   wtbl_blob_logo, wqry_man_schweisser,
+            wqry_man_szw,       wqry_man_werkstoff, wqry_man_gas,   wqry_man_pulver,
+            wqry_man_normblatt, wqry_man_firma,     wqry_pqr};
 }
 
 void TDataMod::ReloadSharedData()

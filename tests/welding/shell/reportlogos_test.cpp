@@ -238,7 +238,8 @@ TEST_F(ReportLogos, ALogoThatCannotBeLoadedIsLoggedOnceWithTheReason)
             EXPECT_FALSE(form->kvcFramework1SetReportLogoFunction(&picture, "qrpt_WPS", 1));
         }
         ASSERT_EQ(logged.size(), 1) << logged.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(logged.front().contains(QStringLiteral("report logo %1 ").arg(c.id))) << logged.front().toStdString();
+        EXPECT_TRUE(logged.front().contains(QStringLiteral("report logo %1 ").arg(c.id)))
+            << logged.front().toStdString();
         EXPECT_TRUE(logged.front().endsWith(QLatin1String(c.reason))) << logged.front().toStdString();
     }
     FrameworkGlobals.WriteLogProc = nullptr;

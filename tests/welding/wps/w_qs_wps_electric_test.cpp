@@ -271,8 +271,9 @@ TEST_F(WpsWindow, AFailedSaveSaysWhyAndKeepsTheRecordAsTyped)
     TDataSet *ds = f->wqry_wps;
     addWps(f, QStringLiteral("W-1"));
     JetDatabase &engine = dm->db_ADO->Engine();
-    ASSERT_EQ(sqlite3_create_function(engine.handle(), "disk_full", 0, SQLITE_UTF8, nullptr, diskFull, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_create_function(engine.handle(), "disk_full", 0, SQLITE_UTF8, nullptr, diskFull, nullptr, nullptr),
+        SQLITE_OK);
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,7 +292,8 @@ TEST_F(WpsWindow, AFailedSaveSaysWhyAndKeepsTheRecordAsTyped)
             break;
         case fullDisk:
             engine.executeNative(
-                QStringLiteral("CREATE TEMP TRIGGER fault BEFORE %1 ON qs_wps BEGIN SELECT disk_full(); END").arg(event));
+                QStringLiteral("CREATE TEMP TRIGGER fault BEFORE %1 ON qs_wps BEGIN SELECT disk_full(); END")
+                    .arg(event));
             break;
         case raisingTrigger:
             native(QStringLiteral("CREATE TRIGGER fault BEFORE %1 ON qs_wps BEGIN "
