@@ -178,7 +178,8 @@ bool TXMLWithChildrenClass::ApplyCSS(const QString &text)
     for (TXMLNodeClass *c : Children())
         if (auto *page = dynamic_cast<TXMLPageClass *>(c))
             page->ApplyCSS(text);
-    return true;
+    // No colour was taken over: the caller must not count the style sheet as applied.
+    return false;
 }
 
 void TXMLWithChildrenClass::BeginPage(QString &text, const QString &title, const QString &prefix)

@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -120,6 +122,7 @@ bool isStringType(TFieldType t)
 
 // One cell holds at most this many characters.
 constexpr int kMaxCellText = 32767;
+lxw_row_t g_rowLimit = LXW_ROW_MAX;
 // Widths of fitted columns, in characters.
 constexpr double kMinWidth = 4, kMaxWidth = 80;
 } // namespace
@@ -130,6 +133,11 @@ void SetExcelWizardFolders(const QString &programFolder, const QString &userFold
 {
     g_programFolder = programFolder;
     g_userFolder = userFolder;
+}
+
+void SetExcelRowLimit(int rows)
+{
+    g_rowLimit = rows > 0 && rows < int(LXW_ROW_MAX) ? lxw_row_t(rows) : LXW_ROW_MAX;
 }
 
 void SetExcelExportFolder(const QString &folder)
@@ -468,20 +476,48 @@ bool TutlSimplyGenerator::ExportToExcel(const QString &title)
     } else if (QFileInfo(target).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) {
         target += QStringLiteral(".xlsx");
     }
-    if (!writeWorkbook(target, sheetName)) {
+    TExcelCuts cuts;
+    if (!writeWorkbook(target, sheetName, cuts)) {
         MessageDlg(tr2("Die Excel-Datei konnte nicht geschrieben werden:\n", "The Excel file could not be written:\n")
                        + QDir::toNativeSeparators(target),
                    mtError, TMsgDlgButtons(mbOK));
         return false;
     }
     WrittenFileName = target;
+    // Where the workbook is, and what of the list the sheet could not hold.
+    const bool cut = cuts.missingRows > 0 || cuts.cutCells > 0;
+    MessageDlg(ExcelWrittenText(target, cuts), cut ? mtWarning : mtInformation, TMsgDlgButtons(mbOK));
     if (!(m_options & egoSaveToFile))
         OpenWithDesktop(target); // says where the workbook lies when no program opens it
     return true;
 }
 
-bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &sheetName)
+QString ExcelWrittenText(const QString &fileName, const TExcelCuts &cuts)
 {
+    const QLocale locale = GetCurrentLanguage() == LANG_ENGLISH ? QLocale(QLocale::English) : QLocale(QLocale::German);
+    QString text = tr2("Die Excel-Datei wurde geschrieben:\n", "The Excel file was written:\n")
+                   + QDir::toNativeSeparators(fileName);
+    if (cuts.missingRows > 0)
+        text += QStringLiteral("\n\n")
+                + tr2("%1 Datensätze fehlen: ein Tabellenblatt hat höchstens %2 Zeilen. Der erste fehlende ist "
+                      "Datensatz %3.",
+                      "%1 records are missing: a worksheet holds at most %2 rows. The first one missing is record %3.")
+                      .arg(locale.toString(cuts.missingRows), locale.toString(qint64(g_rowLimit)),
+                           locale.toString(cuts.firstMissingRecord));
+    if (cuts.cutCells > 0)
+        text += QStringLiteral("\n\n")
+                + tr2("%1 Zellen sind nach %2 Zeichen abgeschnitten (mehr fasst eine Zelle nicht), zuerst in Spalte "
+                      "\"%3\", Zeile %4.",
+                      "%1 cells are cut after %2 characters (a cell holds no more), the first in column \"%3\", "
+                      "row %4.")
+                      .arg(locale.toString(cuts.cutCells), locale.toString(kMaxCellText), cuts.firstCutColumn,
+                           locale.toString(cuts.firstCutRow));
+    return text;
+}
+
+bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &sheetName, TExcelCuts &cuts)
+{
+    cuts = TExcelCuts();
     QTemporaryDir dir;
     if (!dir.isValid() || !m_dataSet)
         return false;
@@ -538,6 +574,12 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
 
     if (!m_dataSet->Active())
         m_dataSet->Open();
+    // The walk leaves the window on the record it was on.
+    const TBookmark current = m_dataSet->GetBookmark();
+    const auto backToCurrent = qScopeGuard([&] {
+        if (!current.isEmpty() && m_dataSet->BookmarkValid(current))
+            m_dataSet->GotoBookmark(current);
+    });
     const int count = m_dataSet->RecordCount();
     std::unique_ptr<IKvcProgress> progress;
     CreateProgress(progress, count);
@@ -548,7 +590,8 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
     QString text;
     QByteArray utf8;
     m_dataSet->First();
-    while (!m_dataSet->Eof() && row < LXW_ROW_MAX) {
+    bool cancelled = false;
+    while (!m_dataSet->Eof() && row < g_rowLimit) {
         for (size_t i = 0; i < columns.size(); ++i) {
             Column &c = columns[i];
             TField *f = c.field;
@@ -585,8 +628,13 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
                 }
             } else if (isStringType(c.type) || isFloatType(c.type) || isIntegerType(c.type) || c.type == ftBoolean) {
                 GetFieldText(f, text);
-                if (text.size() > kMaxCellText)
+                if (text.size() > kMaxCellText) {
                     text.truncate(kMaxCellText);
+                    if (cuts.cutCells++ == 0) {
+                        cuts.firstCutColumn = Header(f);
+                        cuts.firstCutRow = int(row) + 1;
+                    }
+                }
                 utf8 = text.toUtf8();
                 // Written as a string in a text-formatted cell, a text that
                 // begins with "=" stays a text: never a formula, also when edited.
@@ -603,10 +651,17 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
         if (progressText) {
             progressText->SetText(ExcelProgressText(done, count));
             // Stopped by the user: the rows copied so far make the workbook.
-            if (progressText->Cancelled())
+            if (progressText->Cancelled()) {
+                cancelled = true;
                 break;
+            }
         }
         m_dataSet->Next();
+    }
+    if (!cancelled && !m_dataSet->Eof()) {
+        // The sheet is full: the records after it are not in the workbook.
+        cuts.firstMissingRecord = done + 1;
+        cuts.missingRows = std::max(count - done, 1);
     }
     for (size_t i = 0; i < columns.size(); ++i)
         worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), std::clamp(columns[i].width, kMinWidth, kMaxWidth),

@@ -56,6 +56,19 @@ constexpr quint8 egkExcel = 0;
 constexpr quint8 egkWord = 1;
 constexpr quint8 egkAccess = 2;
 
+// What of a list a workbook could not hold: the records after a full sheet,
+// and the texts cut to a cell's length (row numbers as the sheet counts them).
+struct TExcelCuts
+{
+    int missingRows = 0;
+    int firstMissingRecord = 0;
+    int cutCells = 0;
+    int firstCutRow = 0;
+    QString firstCutColumn;
+};
+// The message after an export: where the workbook was written, and what did not fit.
+QString ExcelWrittenText(const QString &fileName, const TExcelCuts &cuts);
+
 class TutlSimplyGenerator;
 using TExcelNumberFormatEvent = std::function<QString(TutlSimplyGenerator *gen, TField *field)>;
 using TExcelAfterExportEvent = std::function<void(TutlSimplyGenerator *gen, TDataSet *dataSet, int nextRow)>;
@@ -110,7 +123,7 @@ public:
     QString YesText, NoText;
 
 private:
-    bool writeWorkbook(const QString &fileName, const QString &sheetName);
+    bool writeWorkbook(const QString &fileName, const QString &sheetName, TExcelCuts &cuts);
 
     QWidget *m_form = nullptr;
     TDataSet *m_dataSet = nullptr;
@@ -145,6 +158,8 @@ QString GetExcelWizardFileName(bool forWriting);
 void SetExcelWizardFolders(const QString &programFolder, const QString &userFolder);
 // Where workbooks without a save file name are written (empty: the temp folder).
 void SetExcelExportFolder(const QString &folder);
+// Tests: the rows a sheet holds, header included (0: the format's 1,048,576).
+void SetExcelRowLimit(int rows);
 
 // What a progress display shows after a record: "50% kopiert (2 / 4)".
 QString ExcelProgressText(int done, int count);

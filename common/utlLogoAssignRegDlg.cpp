@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTreeWidget>
 
 static void initLogoAssignResources()
@@ -38,6 +39,19 @@ const char *identOf(int which)
 QString keyOf(const QString &reportName)
 {
     return QStringLiteral("LOGOS\\") + reportName;
+}
+
+// A logo that cannot be printed is logged with the reason, once per logo and
+// run: a report prints without it, and every page would say the same again.
+void logFailedLogo(int logoId, const QString &blobTableName, const QString &reason)
+{
+    static QSet<QString> logged;
+    const QString key = blobTableName + QLatin1Char('/') + QString::number(logoId);
+    if (logged.contains(key))
+        return;
+    logged.insert(key);
+    WriteLog(QStringLiteral("The report logo %1 (%2) cannot be loaded: %3").arg(logoId).arg(blobTableName, reason),
+             lcException);
 }
 
 } // namespace
@@ -73,21 +87,25 @@ bool LoadLogoPicture(int logoId, const QString &blobTableName, TPicture &picture
 {
     if (logoId <= 0 || blobTableName.isEmpty())
         return false;
+    const auto failed = [&](const QString &reason) {
+        logFailedLogo(logoId, blobTableName, reason);
+        return false;
+    };
     try {
         TDataSet *q = nullptr;
         // The id is a number and enters the statement as one.
         if (!OpenNewQuery(q, nullptr,
                           QStringLiteral("SELECT logo FROM ") + blobTableName + QStringLiteral(" WHERE logo_id=")
                               + QString::number(logoId),
-                          nullptr, kooSilent))
-            return false;
+                          nullptr, kooReraise))
+            return failed(QStringLiteral("no picture is stored for it"));
         std::unique_ptr<TDataSet> owned(q);
         TField *blob = q->FindField(QStringLiteral("logo"));
         if (!blob || blob->IsNull())
-            return false;
+            return failed(QStringLiteral("the logo holds no picture"));
         std::unique_ptr<QIODevice> stream = q->CreateBlobStream(blob, bmRead);
         if (!stream)
-            return false;
+            return failed(QStringLiteral("the picture cannot be read"));
         if (!stream->isOpen())
             stream->open(QIODevice::ReadOnly);
         TPicture loaded;
@@ -96,16 +114,16 @@ bool LoadLogoPicture(int logoId, const QString &blobTableName, TPicture &picture
             stream->seek(0);
             const QImage image = QImage::fromData(stream->readAll());
             if (image.isNull())
-                return false;
+                return failed(QStringLiteral("the picture is in no known format"));
             loaded.Assign(image);
         }
         if (loaded.IsEmpty())
-            return false;
+            return failed(QStringLiteral("the picture is empty"));
         picture = loaded;
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // A report prints without its logo rather than fail.
-        return false;
+        return failed(QString::fromUtf8(e.what()));
     }
 }
 

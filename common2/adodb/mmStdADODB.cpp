@@ -2,6 +2,7 @@
 
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
+#include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
 #include "common2/db/utlAbstractUserPerm.h"
 #include "common2/db/utlKvcDataSetInterfaces.h"
@@ -9,10 +10,15 @@
 #include "common2/db/utlStdDB.h"
 #include "platform/data/ADODB.h"
 #include "platform/data/DBClient.h"
+#include "platform/jet/JetEngine.h"
 #include "platform/win/MessageBoxService.h"
 #include <QScopeGuard>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
+
+#include <unistd.h>
 
 #include <optional>
 
@@ -96,6 +102,35 @@ QString ConnectionErrorText(const QString &dataSourceName)
         .arg(dataSourceName);
 }
 
+QString WriteAccessErrorText(const QString &fileName)
+{
+    const QString folder = QFileInfo(fileName).absolutePath();
+    return LangText(QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden: die Datei oder ihr Ordner '%2' "
+                                   "kann nicht beschrieben werden.\r\n"
+                                   "Das Programm braucht Schreibrecht auf die Datei und auf den Ordner, in dem es "
+                                   "neben der Datei sein Journal ('%1-wal') anlegt."),
+                    QStringLiteral("The database '%1' cannot be opened: the file or its folder '%2' cannot be "
+                                   "written.\r\n"
+                                   "The program needs the right to write the file and its folder, where it keeps "
+                                   "its journal ('%1-wal') beside the file."))
+        .arg(fileName, folder);
+}
+
+bool CannotWriteDatabase(const Exception &error, const QString &fileName)
+{
+    constexpr int kSqliteReadOnly = 8, kSqliteCantOpen = 14; // the engine's primary result codes
+    const QFileInfo file(fileName);
+    if (fileName.isEmpty() || !file.isFile())
+        return false;
+    const QByteArray path = QFile::encodeName(file.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(file.absolutePath());
+    if (::access(path.constData(), W_OK) != 0 || ::access(folder.constData(), W_OK | X_OK) != 0)
+        return true;
+    const auto *engine = dynamic_cast<const EJetError *>(&error);
+    const int code = engine ? engine->ResultCode() & 0xff : 0;
+    return code == kSqliteReadOnly || code == kSqliteCantOpen;
+}
+
 // --- kinds ------------------------------------------------------------------------------------
 
 bool TADODBComponents::IsDataSetKind(TDataSet *dataSet, quint8 kinds)
@@ -165,7 +200,8 @@ bool TADODBComponents::Connect(QObject *connection, TkvcOpenOptions options, Tkv
             throw;
         // Only the data source is ever shown, never the rest of the connection string.
         const QString dataSource = conn->DataSourceName();
-        QString text = ConnectionErrorText(dataSource);
+        QString text =
+            CannotWriteDatabase(e, dataSource) ? WriteAccessErrorText(dataSource) : ConnectionErrorText(dataSource);
         if (GetDebugOptions() & doEnable)
             text += QStringLiteral("\r\n") + dataSource + QStringLiteral("\r\n") + e.Message();
         MessageDlg(text, mtError, mbOK);
@@ -555,6 +591,37 @@ bool TADODBComponents::GetUsedTables(TDataSet *dataSet, QStringList &list)
 
 // --- applying the changes of client datasets ---------------------------------------------------------
 
+QString SaveFailureReason(const Exception &error)
+{
+    constexpr int kSqliteFull = 13; // the engine's primary result code of a full disk
+    const auto *engine = dynamic_cast<const EJetError *>(&error);
+    if ((engine && (engine->ResultCode() & 0xff) == kSqliteFull)
+        || error.Message().contains(QLatin1String("database or disk is full")))
+        return LangText(QStringLiteral("Kein Platz mehr auf dem Datenträger"),
+                        QStringLiteral("No space left on the disk"));
+    if (engine) {
+        // The engine's own words, without the step and the file they came
+        // from and without the statement the writer added after them.
+        QString message = error.Message();
+        const qsizetype cut = message.indexOf(QLatin1String("\"): "));
+        if (cut >= 0 && message.left(cut).contains(QLatin1String(" (database \"")))
+            message = message.mid(cut + 4);
+        const qsizetype lineEnd = message.indexOf(QLatin1Char('\n'));
+        if (lineEnd > 0)
+            message = message.left(lineEnd).trimmed();
+        return message;
+    }
+    return error.Message();
+}
+
+QString SaveFailureText(const Exception &error)
+{
+    // The box's caption says "Fehler" already.
+    return LangText(QStringLiteral("Das Sichern der Änderungen schlug fehl!"),
+                    QStringLiteral("The changes could not be saved!"))
+           + QStringLiteral("\r\n") + SaveFailureReason(error);
+}
+
 bool TADODBComponents::ExecTransaction(const QList<TDataSet *> &dataSets, quint8 options)
 {
     enum TExTransStatus { etNone, etOk, etErr };
@@ -583,7 +650,9 @@ bool TADODBComponents::ExecTransaction(const QList<TDataSet *> &dataSets, quint8
                 if (saved)
                     saved(ds, error, kind, action);
             };
-            entry.status = etOk;
+            // Failed until the apply has come back without a failure, also
+            // when the apply throws.
+            entry.status = etErr;
             int failed = 0;
             {
                 const auto restore = qScopeGuard([&] { entry.dataSet->OnReconcileError = saved; });
@@ -591,13 +660,13 @@ bool TADODBComponents::ExecTransaction(const QList<TDataSet *> &dataSets, quint8
                 failed = entry.dataSet->ApplyUpdates(0);
             }
             if (recorded || failed > 0) {
-                entry.status = etErr;
                 // A change that did not reach the database is a failure, not a success.
                 throw recorded ? *recorded
                                : EReconcileError(QStringLiteral("%1 change(s) of %2 could not be applied")
                                                      .arg(failed)
                                                      .arg(entry.dataSet->objectName()));
             }
+            entry.status = etOk;
         }
         return true;
     } catch (const Exception &e) {
@@ -612,10 +681,13 @@ bool TADODBComponents::ExecTransaction(const QList<TDataSet *> &dataSets, quint8
         } else {
             if (GetDebugOptions() & doWriteLog)
                 WriteLog(e.Message(), lcException);
-            MessageDlg(QStringLiteral("Fehler\r\nDas Sichern der Änderungen schlug fehl!"), mtError, mbOK);
+            MessageDlg(SaveFailureText(e), mtError, mbOK);
         }
+        // Nothing of a failed dataset reached the file: the record being
+        // posted goes back to its insert or edit state with what was typed,
+        // so that the view shows only what is stored and nothing is lost.
         for (Entry &entry : entries)
-            if (entry.status == etErr)
+            if (entry.status == etErr && !entry.dataSet->ResumeFailedPost())
                 RefreshDataSet(entry.dataSet, 0);
         return false;
     }

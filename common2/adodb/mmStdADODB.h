@@ -12,6 +12,13 @@
 
 class TADOConnection;
 class TCustomADODataSet;
+class Exception;
+
+// Why a save failed, in the user's words: a full disk as such, every other
+// failure with its own text.
+QString SaveFailureReason(const Exception &error);
+// The message box text of a failed save, with the reason.
+QString SaveFailureText(const Exception &error);
 
 class TADODBComponents : public TAbstractDBComponets
 {
@@ -56,6 +63,11 @@ private:
 
 // The text of the connection error box for a data source (German only).
 QString ConnectionErrorText(const QString &dataSourceName);
+// The message for a database whose file or folder cannot be written, naming both.
+QString WriteAccessErrorText(const QString &fileName);
+// Whether opening the existing database file failed because it, or the place
+// beside it where the journal goes, cannot be written.
+bool CannotWriteDatabase(const Exception &error, const QString &fileName);
 
 // Unit start: registers TADODBComponents as the class of the services object.
 void mmStdADODBInitialise();

@@ -51,7 +51,7 @@ void TkvcClientDataSet::masterChanged()
         // An open detail is read again for the new master record; an edit is
         // posted first, and changes not yet applied are never thrown away.
         CheckBrowseMode();
-        if (ChangeCount() == 0) {
+        if (ChangeCount() == 0 && !IsEditing()) {
             Close();
             Open();
             return;

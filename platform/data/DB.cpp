@@ -1175,6 +1175,37 @@ void TDataSet::DoInternalPost()
 
 void TDataSet::InternalPost(int, bool, const std::vector<QVariant> &, const std::vector<bool> &) {}
 
+void TDataSet::ResumeEditing(bool inserted, const std::vector<QVariant> &oldValues, const std::vector<bool> &changed)
+{
+    const int row = currentStoreRow();
+    if (row < 0 || IsEditing())
+        return;
+    std::vector<QVariant> values = m_store.rowValues(row);
+    if (inserted) {
+        auto it = std::find(m_all.begin(), m_all.end(), row);
+        m_insertPos = it == m_all.end() ? int(m_all.size()) : int(it - m_all.begin());
+        RemoveCurrentFromOrder();
+        m_editRow = -1;
+        m_oldValues.clear();
+    } else {
+        m_editRow = row;
+        m_oldValues = oldValues;
+        m_store.setRowValues(row, oldValues);
+    }
+    m_calcCache.erase(row);
+    m_buffer = std::move(values);
+    m_changed = changed;
+    m_changed.resize(m_buffer.size(), false);
+    m_calcBuffer.assign(size_t(m_calcCount), QVariant());
+    m_modified = true;
+    SetState(inserted ? dsInsert : dsEdit);
+    if (m_calcCount > 0) {
+        std::vector<QVariant> dummy;
+        CalculateFields(-1, dummy);
+    }
+    DataEvent(deDataSetChange);
+}
+
 void TDataSet::Post()
 {
     CheckActive();
@@ -1271,10 +1302,15 @@ void TDataSet::CheckBrowseMode()
     DataEvent(deCheckBrowseMode);
     if (IsEditing()) {
         UpdateRecord();
-        if (m_modified)
+        if (m_modified) {
             Post();
-        else
+            // A record that could not be written stays in its edit state (the
+            // failure has been shown): nothing may move away from it.
+            if (IsEditing())
+                Abort();
+        } else {
             Cancel();
+        }
     }
 }
 

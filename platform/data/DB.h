@@ -1162,6 +1162,11 @@ protected:
     void CheckInactive() const;
     [[noreturn]] void DatabaseError(const QString &message) const;
     void DoInternalPost();
+    // Takes the current record back into the state it was posted from, when
+    // writing it failed afterwards: a new record leaves the rows and is being
+    // inserted again at its place, a changed one is edited again against its
+    // old values (the store gets them back). Its values stay what was typed.
+    void ResumeEditing(bool inserted, const std::vector<QVariant> &oldValues, const std::vector<bool> &changed);
 
     TFormatSettings m_formatSettings;
 

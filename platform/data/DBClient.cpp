@@ -553,6 +553,27 @@ void TClientDataSet::CancelUpdates()
     }
 }
 
+bool TClientDataSet::ResumeFailedPost()
+{
+    if (!Active() || IsEditing())
+        return false;
+    const int row = currentStoreRow();
+    auto it = m_log.find(row);
+    if (it == m_log.end() || (it->second.status != usInserted && it->second.status != usModified))
+        return false;
+    const bool inserted = it->second.status == usInserted;
+    const std::vector<QVariant> original = it->second.original;
+    ForgetEntry(row);
+    // The record stays where it is; every other change goes.
+    CancelUpdates();
+    const std::vector<QVariant> typed = store().rowValues(row);
+    std::vector<bool> changed(typed.size(), false);
+    for (size_t c = 0; c < typed.size(); ++c)
+        changed[c] = inserted ? !isNullVariant(typed[c]) : c >= original.size() || !sameValue(original[c], typed[c]);
+    ResumeEditing(inserted, original, changed);
+    return true;
+}
+
 void TClientDataSet::RevertRecord()
 {
     if (IsEditing())

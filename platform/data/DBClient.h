@@ -118,6 +118,11 @@ public:
     void CancelUpdates();
     // Undoes the changes of the current record.
     void RevertRecord();
+    // After the changes could not be applied: the current record, when it is
+    // a pending insert or change, leaves the change log and goes back into
+    // the insert or edit state it was posted from, with its values; every
+    // other pending change is undone. False (nothing done) otherwise.
+    bool ResumeFailedPost();
     // The changes as a provider receives them.
     TDelta Delta() const;
 

@@ -249,5 +249,6 @@ TEST(XMLDocClass, ApplyDTDReadsTheFieldListBack)
     // A field the dataset lacks, or no element of the node: False.
     EXPECT_FALSE(t.cert->ApplyDTD(QStringLiteral("<!ELEMENT cert (gueltig_bis,fehlt)>\r\n")));
     EXPECT_FALSE(t.cert->ApplyDTD(QStringLiteral("<!ELEMENT other (x)>\r\n")));
-    EXPECT_TRUE(t.cert->ApplyCSS(QStringLiteral("td.cert-val {color=\"#ff0000\"}")));
+    // A style sheet changes no colour of the nodes, and says so.
+    EXPECT_FALSE(t.cert->ApplyCSS(QStringLiteral("td.cert-val {color=\"#ff0000\"}")));
 }

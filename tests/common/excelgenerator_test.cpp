@@ -65,7 +65,13 @@ TEST_F(ExcelGeneratorTest, WritesHeaderNumbersDatesAndFormulaTextsAsASpreadsheet
     ASSERT_EQ(fieldsOf(gen->SelectedFields), QStringLiteral("id,name,dicke,datum,bemerkung"));
     gen->SetHeader(query->FieldByName(QStringLiteral("dicke")), QStringLiteral("Dicke [mm]"));
     const QString title = QStringLiteral("Werkstoffe der Schweißaufsicht und des Labors"); // 45 characters
+    ScriptedMessageBoxes boxes({mbOK});
     ASSERT_TRUE(gen->Execute(title));
+    // The user is told where the workbook went; nothing was cut.
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().type, mtInformation);
+    EXPECT_EQ(boxes.last().text,
+              QStringLiteral("Die Excel-Datei wurde geschrieben:\n") + QDir::toNativeSeparators(gen->WrittenFileName));
 
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.front(), gen->WrittenFileName);
@@ -118,10 +124,78 @@ TEST_F(ExcelGeneratorTest, AnEmptyDatasetGivesOnlyTheHeaderRow)
 {
     auto gen = generator();
     selectAll(*gen);
+    ScriptedMessageBoxes boxes({mbOK});
     ASSERT_TRUE(gen->Execute(QString()));
     const QJsonObject book = readWorkbook(gen->WrittenFileName);
     EXPECT_EQ(book.value(QStringLiteral("max_row")).toInt(), 1);
     EXPECT_EQ(cell(book, 0, 1).value(QStringLiteral("value")).toString(), QStringLiteral("name"));
+}
+
+TEST_F(ExcelGeneratorTest, WhatASheetCannotHoldIsToldWithItsCountAndFirstExample)
+{
+    const QString longText(40000, QLatin1Char('x'));
+    insertRows({QStringLiteral("1, 'A', 1, NULL, NULL"), QStringLiteral("2, 'B', 2, NULL, '%1'").arg(longText),
+                QStringLiteral("3, 'C', 3, NULL, '%1'").arg(longText), QStringLiteral("4, 'D', 4, NULL, NULL"),
+                QStringLiteral("5, 'E', 5, NULL, NULL")});
+    struct Case
+    {
+        const char *name;
+        int rowLimit; // rows of the sheet, the header's included; 0: the format's own
+        quint16 language;
+        QStringList expected; // lines after the file's name
+        int rowsWritten;      // data rows in the workbook
+    };
+    const Case cases[] = {
+        {"cut cells only",
+         0,
+         LANG_GERMAN,
+         {"2 Zellen sind nach 32.767 Zeichen abgeschnitten (mehr fasst eine Zelle nicht), zuerst in Spalte "
+          "\"bemerkung\", Zeile 3."},
+         5},
+        {"a full sheet too",
+         4,
+         LANG_ENGLISH,
+         {"2 records are missing: a worksheet holds at most 4 rows. The first one missing is record 4.",
+          "2 cells are cut after 32,767 characters (a cell holds no more), the first in column \"bemerkung\", "
+          "row 3."},
+         3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCurrentLanguage(c.language);
+        SetExcelRowLimit(c.rowLimit);
+        auto gen = generator();
+        selectAll(*gen);
+        ScriptedMessageBoxes boxes({mbOK});
+        const bool ok = gen->Execute(QStringLiteral("Liste"));
+        SetExcelRowLimit(0);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().type, mtWarning);
+        const QStringList parts = boxes.last().text.split(QStringLiteral("\n\n"));
+        ASSERT_EQ(parts.size(), c.expected.size() + 1) << boxes.last().text.toStdString();
+        EXPECT_TRUE(parts.front().endsWith(QDir::toNativeSeparators(gen->WrittenFileName)));
+        for (int i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(parts[i + 1], c.expected[i]);
+        const QJsonObject book = readWorkbook(gen->WrittenFileName);
+        EXPECT_EQ(book.value(QStringLiteral("max_row")).toInt(), c.rowsWritten + 1);
+        EXPECT_EQ(cell(book, 2, 4).value(QStringLiteral("value")).toString().size(), 32767);
+    }
+    SetCurrentLanguage(LANG_GERMAN);
+}
+
+TEST_F(ExcelGeneratorTest, TheWindowStaysOnItsRecord)
+{
+    insertRows({QStringLiteral("1, 'A', 1, NULL, NULL"), QStringLiteral("2, 'B', 2, NULL, NULL"),
+                QStringLiteral("3, 'C', 3, NULL, NULL")});
+    query->Open();
+    ASSERT_TRUE(query->Locate(QStringLiteral("id"), 2));
+    auto gen = generator();
+    selectAll(*gen);
+    ScriptedMessageBoxes boxes({mbOK});
+    ASSERT_TRUE(gen->Execute(QString()));
+    EXPECT_EQ(query->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("B"));
+    EXPECT_EQ(readWorkbook(gen->WrittenFileName).value(QStringLiteral("max_row")).toInt(), 4);
 }
 
 TEST_F(ExcelGeneratorTest, SheetNamesLoseWhatASheetCannotCarry)
@@ -166,7 +240,9 @@ TEST_F(ExcelGeneratorTest, SavingToAFileReplacesItWholeAndOpensNothing)
     auto gen = generator(egoSaveToFile);
     selectAll(*gen);
     gen->SaveFileName = target;
+    ScriptedMessageBoxes boxes({mbOK});
     ASSERT_TRUE(gen->Execute(QStringLiteral("Liste")));
+    EXPECT_TRUE(boxes.last().text.endsWith(QDir::toNativeSeparators(target)));
     EXPECT_TRUE(opened.empty());
     const QJsonObject book = readWorkbook(target);
     EXPECT_EQ(cell(book, 1, 1).value(QStringLiteral("value")).toString(), QStringLiteral("S235JR"));
@@ -295,6 +371,7 @@ TEST_F(ExcelGeneratorTest, TheProgressShowsWhatIsCopiedAndAStopKeepsTheRowsSoFar
     ProgressClass = []() -> TkvcInterfacedObject * { return new ShownProgress; };
     auto gen = generator();
     selectAll(*gen);
+    ScriptedMessageBoxes boxes({mbOK});
     const bool ok = gen->Execute(QString());
     ProgressClass = nullptr;
     ASSERT_TRUE(ok);

@@ -4,6 +4,7 @@
 #include "common2/db/kvcOrQuery.h"
 #include "platform/widgets/Dialogs.h"
 #include "support/ModalWindows.h"
+#include "support/ScriptedMessageBoxes.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -179,7 +180,10 @@ TEST_F(ExcelWizardTest, TheMenuExportRunsTheWizardStoresTheChoiceAndOpensTheWork
         wiz->RemoveCurrent();
         w->findChild<QPushButton *>(QStringLiteral("b_finish"))->click();
     });
-    ASSERT_TRUE(ExportDataSetByMenu(form.get(), query, &item));
+    {
+        ScriptedMessageBoxes boxes({mbOK});
+        ASSERT_TRUE(ExportDataSetByMenu(form.get(), query, &item));
+    }
     ASSERT_EQ(opened.size(), 1u);
     const QJsonObject book = readWorkbook(opened.front());
     EXPECT_EQ(cell(book, 0, 0).value(QStringLiteral("value")).toString(), QStringLiteral("name"));

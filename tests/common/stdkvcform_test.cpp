@@ -6,6 +6,7 @@
 #include "common/utlExcelWizard.h"
 #include "common/utlStdKvcForm.h"
 #include "support/ModalWindows.h"
+#include "support/ScriptedMessageBoxes.h"
 #include "ui_nedit_sample.h"
 
 #include <QPushButton>
@@ -69,7 +70,10 @@ TEST_F(StdKvcFormExportTest, TheExcelItemExportsTheMainDatasetAndTheOthersAreHid
     EXPECT_FALSE(window->access->isVisible());
     WhenModalShown(QStringLiteral("w_wiz_select_excel_field"),
                    [](QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("b_finish"))->click(); });
-    window->excel->trigger();
+    {
+        ScriptedMessageBoxes boxes({mbOK});
+        window->excel->trigger();
+    }
     ASSERT_EQ(opened.size(), 1u);
     const QJsonObject book = readWorkbook(opened.front());
     EXPECT_EQ(book.value(QStringLiteral("max_row")).toInt(), 3);

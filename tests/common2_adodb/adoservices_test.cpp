@@ -147,14 +147,23 @@ TEST_F(AdoServices, FailedApplyReportsFailureAndKeepsTheFileWhole)
     ScriptedMessageBoxes boxes({mbOK});
     EXPECT_FALSE(services->ExecTransaction({client.get()}, 2));
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().text, QStringLiteral("Fehler\r\nDas Sichern der Änderungen schlug fehl!"));
+    // The box gives the engine's reason under the heading.
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Das Sichern der Änderungen schlug fehl!\r\n")))
+        << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("UNIQUE"))) << boxes.last().text.toStdString();
     EXPECT_TRUE(ownHandlerCalled);
     EXPECT_TRUE(bool(client->OnReconcileError)); // the dataset's own handler is back
     EXPECT_EQ(rows(QStringLiteral("wps_nr = 'first'")), 0);
     EXPECT_EQ(rows(), 3);
-    // The failed dataset was reloaded from the file.
+    // The record being posted is being edited again with what was typed; the
+    // other change, not stored either, is undone.
     EXPECT_TRUE(client->Active());
     EXPECT_EQ(client->ChangeCount(), 0);
+    EXPECT_EQ(client->State(), dsEdit);
+    EXPECT_EQ(client->FieldByName(QStringLiteral("wps_id"))->AsInteger(), 1);
+    client->Cancel();
+    client->First();
+    EXPECT_NE(client->FieldByName(QStringLiteral("wps_nr"))->AsString(), QStringLiteral("first"));
 
     // Swallowed with option 8: no box, True; raised again with 16.
     client->First();

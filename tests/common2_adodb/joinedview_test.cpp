@@ -234,7 +234,7 @@ TEST_F(JoinedView, RecordInsertedAndAppliedLaterIsWrittenAsInsert)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM qs_naht")), 3);
 }
 
-TEST_F(JoinedView, FailureOnTheSecondTableLeavesBothUnchangedAndTheChangePending)
+TEST_F(JoinedView, FailureOnTheSecondTableLeavesBothUnchangedAndTheRecordBeingEdited)
 {
     ScriptedMessageBoxes boxes{mbOK};
     view.Open();
@@ -246,7 +246,7 @@ TEST_F(JoinedView, FailureOnTheSecondTableLeavesBothUnchangedAndTheChangePending
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("Das Sichern der Änderungen schlug fehl")));
     EXPECT_EQ(text(QStringLiteral("SELECT naht_nr FROM qs_naht WHERE naht_id = 1")), QStringLiteral("N-1"));
     EXPECT_EQ(text(QStringLiteral("SELECT wps_nr FROM qs_wps WHERE wps_id = 1")), QStringLiteral("W-1"));
-    EXPECT_EQ(view.ChangeCount(), 1);
+    EXPECT_EQ(view.State(), dsEdit);
     EXPECT_EQ(f("naht_nr")->AsString(), QStringLiteral("N-1x"));
     EXPECT_FALSE(updateObject.IsApplying());
     EXPECT_EQ(view.GetOperationState(), 0u);
@@ -292,7 +292,11 @@ TEST_F(JoinedView, ChangeThatMissesItsRowIsRolledBack)
     view.Post();
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_EQ(text(QStringLiteral("SELECT naht_nr FROM qs_naht WHERE naht_id = 1")), QStringLiteral("N-1"));
-    EXPECT_EQ(view.ChangeCount(), 1);
+    // Nothing was stored: the record is still being edited with what was typed.
+    EXPECT_EQ(view.State(), dsEdit);
+    EXPECT_EQ(f("naht_nr")->AsString(), QStringLiteral("N-1y"));
+    view.Cancel();
+    EXPECT_EQ(view.ChangeCount(), 0);
 }
 
 TEST_F(JoinedView, KeyWithoutFieldOrValueIsRefusedBeforeAnythingRuns)

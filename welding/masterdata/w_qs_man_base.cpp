@@ -3,6 +3,7 @@
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/m_qs_main.h"
 
+#include "common/utlExcelGenerator.h"
 #include "common/utlNavButtons.h"
 #include "common/utlOleBlob.h"
 #include "common/utlStdDataSets.h"
@@ -204,6 +205,15 @@ void TMasterDataForm::AddExtrasItems(QMenu *extras)
     QAction *print = extras->addAction(QStringLiteral("Druckvorschau der aktuellen &Liste..."));
     print->setObjectName(QStringLiteral("mnu_Extras_PrintList"));
     connect(print, &QAction::triggered, this, GuardedSlot(objectName(), [this] { PrintList(); }));
+    extras->addSeparator();
+    // The edit controller wires the spreadsheet item and hides the other two.
+    QMenu *exportMenu = extras->addMenu(QStringLiteral("aktuelle Liste ausgeben in"));
+    exportMenu->setObjectName(QStringLiteral("mnu_Extras_Export"));
+    exportMenu->menuAction()->setObjectName(QStringLiteral("mnu_Extras_Export"));
+    for (const auto &[name, caption] :
+         {std::pair{"mnu_Extras_Export_MSExcel", "MS Excel"}, std::pair{"mnu_Extras_Export_MSWord", "MS Word"},
+          std::pair{"mnu_Extras_Export_MSAccess", "MS Access"}})
+        exportMenu->addAction(QLatin1String(caption))->setObjectName(QLatin1String(name));
 }
 
 void TMasterDataForm::SetUpLookup(TkvcLookupCDlg *lookup, const QString &field, TDataSet *table,
@@ -237,6 +247,12 @@ void TMasterDataForm::FormCreate()
             SetMenuImages(bar, framework->defaultImageList());
     }
     InitEditController(ControllerOptions(), ControllerSource());
+    if (OffersWordExport())
+        if (auto *word = findChild<QAction *>(QStringLiteral("mnu_Extras_Export_MSWord"))) {
+            word->setVisible(true);
+            connect(word, &QAction::triggered, this,
+                    GuardedSlot(objectName(), [this, word] { ExportDataSetByMenu(this, m_query, word, 0); }));
+        }
     NESetButtonImage(NE, m_navigator->ButtonByName(QStringLiteral("navb_CloseWindow")), kpicClose, false);
     if (MainForm && MainForm->ImageList_Stammdaten_LargeImages)
         SetFormImage(MainForm->ImageList_Stammdaten_LargeImages, m_def.ImageIndex);

@@ -115,6 +115,8 @@ protected:
     // The items of the window's "Extras" menu: the list print unless the
     // window has items of its own.
     virtual void AddExtrasItems(QMenu *extras);
+    // Whether the export submenu keeps its "MS Word" item.
+    virtual bool OffersWordExport() const { return false; }
     // After the new row has got its key.
     virtual void NewRecord(TDataSet *) {}
     // The employers window lets the controller open and restore the grid.

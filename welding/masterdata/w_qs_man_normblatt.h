@@ -26,6 +26,7 @@ public:
 protected:
     void LoadResource() override;
     void PrintListReport() override;
+    bool OffersWordExport() const override { return true; }
 };
 
 // The open window, if any; cleared when the window is destroyed.

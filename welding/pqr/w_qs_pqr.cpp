@@ -1031,7 +1031,7 @@ void Tw_qs_pqr_form::CopyPqr()
                 QStringLiteral("kv.qs_pqr WHERE pqr_nr=") + SQLStr(number, true, this), highest, this);
     field(wqry_qs_pqr, "pqr_revision")->SetAsInteger(highest + 1);
     wqry_qs_pqr->Post();
-    if (wqry_qs_pqr->ChangeCount() > 0) {
+    if (wqry_qs_pqr->IsEditing() || wqry_qs_pqr->ChangeCount() > 0) {
         // The apply failed and has said why: nothing of the copy stays.
         wqry_qs_pqr->CancelUpdates();
         return;

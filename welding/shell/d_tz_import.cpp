@@ -218,6 +218,10 @@ void Td_tz_import_dlg::runTakeover()
         m_dm->CopyTable(table);
     m_target->CommitTrans();
     committed = true;
+    // The shared lookups still hold the replaced rows: a stale one picked
+    // would store a key that no longer exists.
+    if (DataMod && DataMod->db_ADO == m_target)
+        DataMod->ReloadSharedData();
 }
 
 void ShowImportDlg(QWidget *owner, TADOConnection *target)

@@ -6,6 +6,7 @@
 #include "common/utlStdDataSets.h"
 
 #include "common2/adodb/mmADOQuery.h"
+#include "common2/adodb/mmStdADODB.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
 #include "common2/core/utlAbstractDBProcedures.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 TDataMod *DataMod = nullptr;
 
@@ -199,6 +201,10 @@ TDataMod::TDataMod(QObject *owner, const QStringList &arguments, const QString &
 
 TDataMod::~TDataMod()
 {
+    // Closing the last connection writes the journal into the file and
+    // removes it: the database file alone then holds everything saved.
+    if (db_ADO)
+        db_ADO->Close();
     if (DataMod == this)
         DataMod = nullptr;
 }
@@ -432,24 +438,44 @@ void TDataMod::dm_QuistoCreate(const QStringList &arguments, const QString &prog
                 lcException);
         }
         createMissingIndexes(db_ADO->Engine());
-        for (TDataSet *ds : {static_cast<TDataSet *>(wtbl_blob_skizze), static_cast<TDataSet *>(wtbl_blob_sklage),
-                             static_cast<TDataSet *>(wtbl_blob_logo)})
-            OpenDataSet(ds);
-        pumpMessages();
-        for (TDataSet *ds : {wqry_man_schweisser, wqry_man_szw, wqry_man_werkstoff})
-            OpenDataSet(ds);
-        pumpMessages();
-        for (TDataSet *ds : {wqry_man_gas, wqry_man_pulver, wqry_man_normblatt, wqry_man_firma, wqry_pqr})
-            OpenDataSet(ds);
-        pumpMessages();
+        // In groups, the window kept alive between them.
+        const std::vector<TDataSet *> shared = sharedDataSets();
+        for (size_t i = 0; i < shared.size(); ++i) {
+            OpenDataSet(shared[i]);
+            if (i == 2 || i == 5 || i + 1 == shared.size())
+                pumpMessages();
+        }
     } catch (const Exception &e) {
-        QString text = QStringLiteral("Fehler bei der Erstellung der Verbindung zur Datenbank.\r\n"
-                                      "Kontrollieren Sie die ADO-Konfiguration für '%1'.")
-                           .arg(ExtractDataSource(db_ADO->ConnectionString()));
+        const QString dataSource = ExtractDataSource(db_ADO->ConnectionString());
+        QString text = CannotWriteDatabase(e, dataSource)
+                           ? WriteAccessErrorText(dataSource)
+                           : QStringLiteral("Fehler bei der Erstellung der Verbindung zur Datenbank.\r\n"
+                                            "Kontrollieren Sie die ADO-Konfiguration für '%1'.")
+                                 .arg(dataSource);
         if (GetDebugOptions() & doEnable)
             text += QStringLiteral("\r\n\r\n") + e.Message();
         MessageDlg(text, mtError, mbOK);
         db_ADO->Close();
+    }
+}
+
+std::vector<TDataSet *> TDataMod::sharedDataSets() const
+{
+    return {wtbl_blob_skizze,   wtbl_blob_sklage,   wtbl_blob_logo, wqry_man_schweisser,
+            wqry_man_szw,       wqry_man_werkstoff, wqry_man_gas,   wqry_man_pulver,
+            wqry_man_normblatt, wqry_man_firma,     wqry_pqr};
+}
+
+void TDataMod::ReloadSharedData()
+{
+    const std::vector<TDataSet *> shared = sharedDataSets();
+    for (TDataSet *ds : findChildren<TDataSet *>(Qt::FindDirectChildrenOnly)) {
+        if (!ds->Active())
+            continue;
+        if (std::find(shared.begin(), shared.end(), ds) != shared.end())
+            RefreshDataSet(ds);
+        else
+            ds->Close();
     }
 }
 

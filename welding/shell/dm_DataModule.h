@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class TADOConnection;
 class TADOQuery;
 class TADOTable;
@@ -67,6 +69,11 @@ public:
     // The built connection string, without the connection string given or read.
     static QString BuildConnectionString(const QString &programFile, const QString &key);
 
+    // After the rows of the database were replaced as a whole (the old-data
+    // takeover): the shared lookups read the file again, the other lists of
+    // the module are closed until they are needed again.
+    void ReloadSharedData();
+
     // Raises the key table's counters to the highest keys in use.
     void CheckKeySvTable();
 
@@ -94,6 +101,8 @@ public:
 
 private:
     void createComponents();
+    // The lookups every window shares, opened at the start in this order.
+    std::vector<TDataSet *> sharedDataSets() const;
     void dm_QuistoCreate(const QStringList &arguments, const QString &programFile);
     bool describeWpsRow(const QString &table, TDataSet *ds, TDataPosition &position);
 };

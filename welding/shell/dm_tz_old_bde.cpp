@@ -186,7 +186,7 @@ QStringList TakeoverCopyOrder()
 }
 
 Tdm_tz_old_bde_datamod::Tdm_tz_old_bde_datamod(TADOConnection *target, QObject *owner)
-    : QObject(owner), m_odbc(std::make_unique<Odbc>()), m_target(target)
+    : QObject(owner), m_odbc(std::make_unique<Odbc>()), m_target(target), m_dataSourceName(OldDataSourceName())
 {
     setObjectName(QStringLiteral("dm_tz_old_bde_datamod"));
 }
@@ -210,13 +210,13 @@ void Tdm_tz_old_bde_datamod::Connect()
     SQLSetConnectAttr(o.dbc.h, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
     // The data source by name only: user and password, where the source needs
     // them, stay in its own configuration.
-    const QByteArray dsn = OldDataSourceName().toUtf8();
+    const QByteArray dsn = m_dataSourceName.toUtf8();
     const SQLRETURN rc = SQLConnectA(o.dbc.h, reinterpret_cast<SQLCHAR *>(const_cast<char *>(dsn.constData())), SQL_NTS,
                                      nullptr, 0, nullptr, 0);
     if (!ok(rc))
         o.fail(LangText(QStringLiteral("Keine Verbindung zur ODBC-Datenquelle \"%1\""),
                         QStringLiteral("Cannot connect to the ODBC data source \"%1\""))
-                   .arg(OldDataSourceName()),
+                   .arg(m_dataSourceName),
                SQL_HANDLE_DBC, o.dbc.h, false);
     o.connected = true;
     SQLSetConnectAttr(o.dbc.h, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);

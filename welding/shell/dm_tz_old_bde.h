@@ -21,6 +21,10 @@ public:
     explicit Tdm_tz_old_bde_datamod(TADOConnection *target, QObject *owner = nullptr);
     ~Tdm_tz_old_bde_datamod() override;
 
+    // The ODBC data source connected to: OldDataSourceName() unless set otherwise.
+    QString DataSourceName() const { return m_dataSourceName; }
+    void SetDataSourceName(const QString &name) { m_dataSourceName = name; }
+
     // Connects the old database; throws with a text that names only the data source.
     void Connect();
     bool Connected() const;
@@ -41,6 +45,7 @@ private:
     struct Odbc;
     std::unique_ptr<Odbc> m_odbc;
     TADOConnection *m_target;
+    QString m_dataSourceName;
 };
 
 // The tables in the order they are emptied and in the order they are filled.

@@ -290,6 +290,20 @@ TMainForm::~TMainForm()
     // The children go before this object stops receiving signals: no menu
     // update may reach them while they are being destroyed.
     unhookApplication();
+    // The document windows go while this window is still whole: what they
+    // do on going may call the framework's procedures, which call back here.
+    // After them no procedure may reach this window any more.
+    if (MDIClient)
+        for (QMdiSubWindow *window : MDIClient->subWindowList())
+            delete window;
+    if (kvcFramework1) {
+        kvcFramework1->OnMapHelpProc = nullptr;
+        kvcFramework1->DefineNavigatorImagesProcedure = nullptr;
+        kvcFramework1->DefineImageProcedure = nullptr;
+        kvcFramework1->TranslateFormProc = nullptr;
+        kvcFramework1->SetReportLogoFunction = nullptr;
+        kvcFramework1->DeclareLogosProcedure = nullptr;
+    }
     if (MainForm == this)
         MainForm = nullptr;
     if (Application::MainForm() == this)

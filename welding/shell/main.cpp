@@ -78,8 +78,11 @@ int main(int argc, char *argv[])
         intro.reset();
         if (connected)
             result = app.exec();
-        dataMod.reset();
+        // The windows go first, while the data they show is still there; the
+        // data module then closes the database, so that its journal is
+        // written into the file and removed.
         mainForm.reset();
+        dataMod.reset();
     }
     weldingFinalise();
     return result;

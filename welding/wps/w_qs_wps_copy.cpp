@@ -131,6 +131,42 @@ void showStored(TDataSet *ds)
     RefreshDataSet(ds);
 }
 
+// The state and the values of a row before a copy into it, so that a copy
+// that fails gives the row back as the user left it, unsaved or not.
+struct RowBefore
+{
+    TDataSetState state = dsBrowse;
+    // By name: reading the file again may make the fields anew.
+    std::vector<std::pair<QString, QVariant>> values;
+};
+
+RowBefore rowBefore(TDataSet *ds)
+{
+    RowBefore before;
+    before.state = ds->State();
+    if (ds->IsEditing())
+        for (TField *f : *ds->Fields())
+            if (f->IsDataField() && !f->ReadOnly())
+                before.values.emplace_back(f->FieldName(), f->AsVariant());
+    return before;
+}
+
+void giveBack(TDataSet *ds, const RowBefore &before)
+{
+    // The copy may have stored the row before it failed, and its rollback
+    // took the row back out of the file: the list shows the file first.
+    showStored(ds);
+    if (before.state != dsInsert && before.state != dsEdit)
+        return;
+    if (before.state == dsInsert)
+        ds->Insert();
+    else
+        ds->Edit();
+    for (const auto &[name, value] : before.values)
+        if (TField *field = ds->FindField(name))
+            field->SetAsVariant(value);
+}
+
 // Runs a copy in one write transaction; a failure rolls all of it back and
 // is shown (a silent abort has been shown already). True when done.
 bool inOneTransaction(TDataSet *context, const std::function<void()> &work)
@@ -165,6 +201,7 @@ bool CopyWps(TDataSet *source, TDataSet *target, int mode, Tw_qs_wps_electric_fo
     // The window's own changes of number and revision need no question.
     bool unused = false;
     QScopedValueRollback<bool> suppress(form ? form->RevisionCheckSuppressed() : unused, true);
+    const RowBefore before = mode == wcmCurrentRow ? rowBefore(target) : RowBefore();
     const bool done = inOneTransaction(target, [&] {
         if (mode == wcmNewRow)
             target->Append();
@@ -200,7 +237,7 @@ bool CopyWps(TDataSet *source, TDataSet *target, int mode, Tw_qs_wps_electric_fo
         }
     });
     if (!done) {
-        showStored(target);
+        giveBack(target, before);
         if (form && form->wqry_folgen->Active())
             RefreshDataSet(form->wqry_folgen);
         return false;

@@ -960,7 +960,8 @@ void Tw_qs_wps_electric_form::checkUniqueInTransaction(TDataSet *ds)
                          + QStringLiteral(" AND revision=") + QString::number(field(ds, "revision")->AsInteger())
                          + QStringLiteral(" AND wps_id<>") + QString::number(field(ds, "wps_id")->AsInteger());
     if (CountRecords(from, TkvcCountOptions(cnoReraise), QString(), this) > 0)
-        throw EDatabaseError(QStringLiteral("WPS-Nr. %1 mit Revision %2 ist bereits vergeben.")
+        throw EDatabaseError(LangText(QStringLiteral("WPS-Nr. %1 mit Revision %2 ist bereits vergeben."),
+                                      QStringLiteral("WPS no. %1 with revision %2 already exists."))
                                  .arg(field(ds, "wps_nr")->AsString())
                                  .arg(field(ds, "revision")->AsInteger()));
 }
@@ -1013,9 +1014,9 @@ void Tw_qs_wps_electric_form::SetMarkedFlag(bool set)
             wqry_wps->Edit();
             field(wqry_wps, "markiert_jn")->SetAsInteger(set ? 1 : 0);
             wqry_wps->Post();
-            // The apply has shown its error: the row goes back to what the
-            // database holds and the walk ends there.
-            if (wqry_wps->ChangeCount() > 0) {
+            // The apply has shown its error and left the row being edited:
+            // it goes back to what the database holds and the walk ends there.
+            if (wqry_wps->IsEditing() || wqry_wps->ChangeCount() > 0) {
                 wqry_wps->CancelUpdates();
                 break;
             }

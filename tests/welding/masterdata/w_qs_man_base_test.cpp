@@ -7,11 +7,9 @@
 // the close refused while a report of the window is open.
 #include "MasterFixture.h"
 
-#include <QImage>
-#include <QToolButton>
-#include <map>
-
+#include "support/ExcelSandbox.h"
 #include "support/ModalWindows.h"
+#include "support/Spreadsheet.h"
 
 #include "common/utlStdGrid.h"
 #include "common/utlStdReport.h"
@@ -22,10 +20,15 @@
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/DBNavigator.h"
 
+#include <QImage>
+#include <QToolButton>
+#include <map>
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -300,6 +303,44 @@ TEST_F(MasterWindows, TitleClickOrderComesBackOnReopening)
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(MasterWindows, TheirListGoesToASpreadsheetAndOnlyTheStandardsKeepWord)
+{
+    ExcelSandbox sandbox;
+    for (const MasterCase &c : MasterCases()) {
+        SCOPED_TRACE(c.Name);
+        TMasterDataForm *w = open(c);
+        ASSERT_NE(w, nullptr);
+        auto *menu = w->findChild<QAction *>(QStringLiteral("mnu_Extras_Export"));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->text(), QStringLiteral("aktuelle Liste ausgeben in"));
+        auto *excel = w->findChild<QAction *>(QStringLiteral("mnu_Extras_Export_MSExcel"));
+        ASSERT_NE(excel, nullptr);
+        EXPECT_TRUE(excel->isEnabled());
+        EXPECT_TRUE(excel->isVisible());
+        const bool standards = QLatin1String(c.Table) == QLatin1String("qs_blatt");
+        EXPECT_EQ(w->findChild<QAction *>(QStringLiteral("mnu_Extras_Export_MSWord"))->isVisible(), standards);
+        EXPECT_FALSE(w->findChild<QAction *>(QStringLiteral("mnu_Extras_Export_MSAccess"))->isVisible());
+        // A row of the window's own, found in the workbook.
+        TDataSet *q = w->Query();
+        q->Append();
+        q->FieldByName(QLatin1String(c.Text))->SetAsString(QStringLiteral("XLS-%1").arg(QLatin1String(c.Table)));
+        q->Post();
+        const qsizetype before = sandbox.Opened.size();
+        WhenModalShown(QStringLiteral("w_wiz_select_excel_field"),
+                       [](QWidget *wiz) { wiz->findChild<QPushButton *>(QStringLiteral("b_finish"))->click(); });
+        {
+            ScriptedMessageBoxes boxes({mbOK});
+            excel->trigger();
+            EXPECT_EQ(boxes.count(), 1);
+        }
+        ASSERT_EQ(sandbox.Opened.size(), before + 1);
+        QString error;
+        const QString cells = ReadFirstSheetCells(sandbox.Opened.back(), &error);
+        EXPECT_TRUE(cells.contains(QStringLiteral("XLS-%1").arg(QLatin1String(c.Table))))
+            << cells.toStdString() << error.toStdString();
+    }
 }
 
 TEST_F(MasterWindows, TextsFollowTheInterfaceLanguage)

@@ -793,7 +793,11 @@ TEST_F(CertPersonalWindow, ExcelExportWritesTheWelderList)
     c<QPushButton>("btn_ApplyFilter")->click(); // Albers and Dahl; the certificates page is shown
     WhenModalShown(QStringLiteral("w_wiz_select_excel_field"),
                    [](QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("b_finish"))->click(); });
-    excel->trigger();
+    {
+        ScriptedMessageBoxes boxes({mbOK});
+        excel->trigger();
+        ASSERT_EQ(boxes.count(), 1);
+    }
     ASSERT_EQ(opened.size(), 1);
     QString error;
     const QString cells = ReadFirstSheetCells(opened.front(), &error);

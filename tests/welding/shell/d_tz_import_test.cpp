@@ -15,8 +15,10 @@
 #include "common/utlStdForm.h"
 
 #include "common/w_com_perm_ado.h"
+#include "common2/adodb/mmADOQuery.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlLocalize.h"
+#include "common2/db/utlStdDB.h"
 #include "platform/data/ADODB.h"
 #include "platform/jet/JetEngine.h"
 
@@ -80,35 +82,54 @@ protected:
         // The target's own rows, which the takeover replaces.
         target().execute("INSERT INTO qs_stoff (werkstoff_id, bezeichnung) VALUES (99, 'Neu')");
         makeOldDatabase();
-        writeOdbcConfig(QStringLiteral("Database=%1").arg(oldFile()));
         SetCurrentUserName(kAdministratorName);
     }
     void TearDown() override
     {
         SetCurrentUserName(QString());
         dm.reset();
-        qunsetenv("ODBCSYSINI");
-        qunsetenv("ODBCINI");
     }
     JetDatabase &target() { return dm->db_ADO->Engine(); }
-    QString oldFile() const { return odbc.file(QStringLiteral("alt.db")); }
-    void writeOdbcConfig(const QString &sourceLines, const QString &driver = QLatin1String(kDriver))
+    // The driver manager reads its configuration once and keeps the drivers
+    // it has loaded for the life of the process: the data sources of every
+    // test stand in one configuration, written before the first connection.
+    // The program's data source reaches the old database, a second one names
+    // a driver that is not there (with credentials that must never show).
+    static TempFolder &odbc()
     {
-        QFile inst(odbc.file(QStringLiteral("odbcinst.ini")));
+        static TempFolder folder;
+        return folder;
+    }
+    static QString oldFile() { return odbc().file(QStringLiteral("alt.db")); }
+    static inline const QString kMissingSource = QStringLiteral("Kavlin Tessaro ohne Treiber");
+    static void SetUpTestSuite()
+    {
+        QFile inst(odbc().file(QStringLiteral("odbcinst.ini")));
         ASSERT_TRUE(inst.open(QIODevice::WriteOnly));
-        inst.write(QStringLiteral("[SQLite3]\nDriver=%1\n").arg(driver).toUtf8());
+        inst.write(QStringLiteral("[SQLite3]\nDriver=%1\n[SQLite3 fehlt]\nDriver=%2\n")
+                       .arg(QLatin1String(kDriver), odbc().file(QStringLiteral("no-such-driver.so")))
+                       .toUtf8());
         inst.close();
-        QFile ini(odbc.file(QStringLiteral("odbc.ini")));
+        QFile ini(odbc().file(QStringLiteral("odbc.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Kavlin Tessaro]\nDriver=SQLite3\n%1\n").arg(sourceLines).toUtf8());
+        ini.write(QStringLiteral("[%1]\nDriver=SQLite3\nDatabase=%2\n[%3]\nDriver=SQLite3 fehlt\nDatabase=%2\n"
+                                 "UID=altuser\nPWD=geheim123\n")
+                      .arg(OldDataSourceName(), oldFile(), kMissingSource)
+                      .toUtf8());
         ini.close();
-        qputenv("ODBCSYSINI", odbc.path().toLocal8Bit());
-        qputenv("ODBCINI", odbc.file(QStringLiteral("odbc.ini")).toLocal8Bit());
+        qputenv("ODBCSYSINI", odbc().path().toLocal8Bit());
+        qputenv("ODBCINI", odbc().file(QStringLiteral("odbc.ini")).toLocal8Bit());
+    }
+    static void TearDownTestSuite()
+    {
+        qunsetenv("ODBCSYSINI");
+        qunsetenv("ODBCINI");
     }
     // Every table of the takeover in the old layout, a few with rows; the
     // materials carry a column the new table no longer has.
     void makeOldDatabase()
     {
+        QFile::remove(oldFile());
         JetDatabase old;
         old.open(oldFile(), QString(), true);
         for (const QString &table : TakeoverCopyOrder()) {
@@ -136,17 +157,17 @@ protected:
     {
         return QDir(delivered.folder()).entryList({QStringLiteral("Tessaro2*.mdb")}, QDir::Files, QDir::Name);
     }
-    std::unique_ptr<Td_tz_import_dlg> connected()
+    std::unique_ptr<Td_tz_import_dlg> connected(const QString &source = OldDataSourceName())
     {
         auto dlg = std::make_unique<Td_tz_import_dlg>(dm->db_ADO);
         dlg->initialise();
+        dlg->DataModule()->SetDataSourceName(source);
         dlg->ConnectOldDatabase();
         return dlg;
     }
 
     WeldingUnits units;
     DeliveredDatabase delivered;
-    TempFolder odbc;
     std::unique_ptr<TDataMod> dm;
 };
 
@@ -234,6 +255,26 @@ TEST_F(Takeover, OldRowsReplaceTheCurrentOnesAfterADatedBackup)
               (QStringList{QStringLiteral("Tessaro%1.mdb").arg(today), QStringLiteral("Tessaro%1_2.mdb").arg(today)}));
 }
 
+TEST_F(Takeover, TheSharedLookupsOfferTheRowsTakenOver)
+{
+    TDataSet *materials = dm->wqry_man_werkstoff;
+    RefreshDataSet(materials);
+    ASSERT_TRUE(materials->Locate(QStringLiteral("werkstoff_id"), 99));
+    OpenDataSet(dm->wqry_man_skizze);
+    ScriptedMessageBoxes boxes{mbYes};
+    auto dlg = connected();
+    dlg->b_okClick();
+    ASSERT_TRUE(dlg->Finished());
+    // The replaced material is gone from the list, the two taken over are in it.
+    EXPECT_TRUE(materials->Active());
+    EXPECT_FALSE(materials->Locate(QStringLiteral("werkstoff_id"), 99));
+    EXPECT_TRUE(materials->Locate(QStringLiteral("werkstoff_id"), 7));
+    EXPECT_TRUE(materials->Locate(QStringLiteral("werkstoff_id"), 8));
+    EXPECT_EQ(materials->RecordCount(), 2);
+    // A list opened on demand is read again when it is next needed.
+    EXPECT_FALSE(dm->wqry_man_skizze->Active());
+}
+
 TEST_F(Takeover, NoLeavesEverythingAndTheDialogReady)
 {
     ScriptedMessageBoxes boxes{mbNo};
@@ -291,10 +332,8 @@ TEST_F(Takeover, WhenEveryBackupNameIsTakenNothingIsDeletedAndTheUserIsTold)
 
 TEST_F(Takeover, AMissingSourceIsLoggedWithoutItsCredentials)
 {
-    writeOdbcConfig(QStringLiteral("Database=%1\nUID=altuser\nPWD=geheim123").arg(oldFile()),
-                    odbc.file(QStringLiteral("no-such-driver.so")));
     ScriptedMessageBoxes boxes;
-    auto dlg = connected();
+    auto dlg = connected(kMissingSource);
     EXPECT_TRUE(dlg->Finished());
     EXPECT_TRUE(dlg->LogText().contains(QStringLiteral("Sybase-Datenbank ist nicht verbunden")));
     EXPECT_TRUE(dlg->LogText().contains(QStringLiteral("Kavlin Tessaro")));

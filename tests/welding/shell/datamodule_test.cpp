@@ -18,8 +18,8 @@
 #include "platform/jet/JetEngine.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
@@ -233,6 +233,54 @@ TEST_F(DataModule, AnOlderFileOpenedReadOnlyOpensWithoutTheIndexes)
     }
     EXPECT_TRUE(secondaryIndexes(delivered.fileName(), delivered.key()).isEmpty());
     EXPECT_TRUE(logged.filter("indexes").isEmpty()) << logged.join("\n").toStdString();
+}
+
+TEST_F(DataModule, ADatabaseThatCannotBeWrittenBesideItSaysSoAndNamesTheFile)
+{
+    delivered.writeKeyFile();
+    // A folder stands where the journal goes beside the file.
+    ASSERT_TRUE(QDir().mkpath(delivered.fileName() + "-wal"));
+    const QString folder = QFileInfo(delivered.fileName()).absolutePath();
+    for (const quint16 language : {LANG_GERMAN, LANG_ENGLISH}) {
+        SetCurrentLanguage(language);
+        ScriptedMessageBoxes boxes({mbOK});
+        TDataMod dm(nullptr, {"Tessaro"}, delivered.programFile());
+        EXPECT_FALSE(dm.Connected());
+        ASSERT_EQ(boxes.count(), 1);
+        const QString text = boxes.last().text;
+        EXPECT_TRUE(text.contains(language == LANG_GERMAN ? QStringLiteral("kann nicht beschrieben werden")
+                                                          : QStringLiteral("cannot be written")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("'" + delivered.fileName() + "'")) << text.toStdString();
+        EXPECT_TRUE(text.contains("'" + folder + "'")) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("ADO"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(delivered.key()));
+    }
+    SetCurrentLanguage(LANG_GERMAN);
+}
+
+TEST_F(DataModule, ClosingLeavesTheDatabaseFileAloneAndComplete)
+{
+    delivered.writeKeyFile();
+    {
+        ScriptedMessageBoxes boxes;
+        TDataMod dm(nullptr, {"Tessaro"}, delivered.programFile());
+        ASSERT_TRUE(dm.Connected());
+        ExecSQLEx(QStringLiteral("INSERT INTO qs_stoff (werkstoff_id, werkstoff_nr, bezeichnung) "
+                                 "VALUES (7, '1.0037', 'S235JR')"),
+                  sqlRawExec, kooReraise);
+        EXPECT_TRUE(QFileInfo::exists(delivered.fileName() + "-wal"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(delivered.fileName() + "-wal"));
+    EXPECT_FALSE(QFileInfo::exists(delivered.fileName() + "-shm"));
+    // The file alone, as a backup copies it, holds what was saved.
+    const QString copy = delivered.folder() + "/backup.mdb";
+    ASSERT_TRUE(QFile::copy(delivered.fileName(), copy));
+    JetDatabase db;
+    db.open(copy, delivered.key(), false);
+    JetStatement st = db.prepareNative(QStringLiteral("SELECT bezeichnung FROM qs_stoff WHERE werkstoff_id = 7"));
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.text(0), QStringLiteral("S235JR"));
 }
 
 TEST_F(DataModule, CommandLineConnectionStringReplacesTheBuiltOne)

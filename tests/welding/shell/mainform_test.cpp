@@ -25,15 +25,15 @@
 #include "platform/widgets/Messages.h"
 #include "support/GermanTitles.h"
 #include "support/TempFolder.h"
+#include "welding/pqr/w_qs_pqr.h"
+#include "welding/qualification/w_tuv_cert_personal.h"
+#include "welding/qualification/w_tuv_schwaufgaben.h"
 #include "welding/shell/m_qs_images.h"
 #include "welding/wps/w_qs_wps_auftrag.h"
-#include "welding/qualification/w_tuv_schwaufgaben.h"
-#include "welding/qualification/w_tuv_cert_personal.h"
-#include "welding/pqr/w_qs_pqr.h"
-#include <QIcon>
-#include <QImage>
 #include <QAction>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -46,8 +46,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -407,17 +407,40 @@ TEST_F(MainWindow, InEnglishNoWindowKeepsAGermanColumnTitle)
     ScriptedMessageBoxes boxes;
     open();
     SetCurrentUserName(kAdministratorName);
-    for (const char *name : {"lob_ManKategorien", "lob_WpsStandard", "lob_WpsCustomer", "lob_CertPersonal",
-                             "lob_SchwAufgaben", "lob_Pqr", "lob_ManSkizze", "lob_ManWerkstoff", "lob_ManGas",
-                             "lob_ManPulver", "lob_ManSZW", "lob_ManNormblatt", "lob_ManFirma", "lob_ManLogo",
-                             "lob_rechner_szw", "lob_mag_schweissen", "lob_worwaermtemp", "lob_schwzeit_masseber",
-                             "lob_schaeffler", "lob_delong"})
+    for (const char *name : {"lob_ManKategorien",  "lob_WpsStandard",  "lob_WpsCustomer",
+                             "lob_CertPersonal",   "lob_SchwAufgaben", "lob_Pqr",
+                             "lob_ManSkizze",      "lob_ManWerkstoff", "lob_ManGas",
+                             "lob_ManPulver",      "lob_ManSZW",       "lob_ManNormblatt",
+                             "lob_ManFirma",       "lob_ManLogo",      "lob_rechner_szw",
+                             "lob_mag_schweissen", "lob_worwaermtemp", "lob_schwzeit_masseber",
+                             "lob_schaeffler",     "lob_delong"})
         form->ModuleButton(QLatin1String(name))->click();
     form->Action("mnu_english")->trigger();
     ASSERT_GE(form->MDIClient->subWindowList().size(), 15);
     for (QMdiSubWindow *w : form->MDIClient->subWindowList())
-        EXPECT_EQ(GermanTitlesLeft(w->widget()).join(QLatin1Char('\n')).toStdString(), "") << w->widget()->objectName().toStdString();
+        EXPECT_EQ(GermanTitlesLeft(w->widget()).join(QLatin1Char('\n')).toStdString(), "")
+            << w->widget()->objectName().toStdString();
     form->Action("pmnu_german")->trigger();
+}
+
+TEST_F(MainWindow, ItsDocumentWindowsGoWhileItIsStillWhole)
+{
+    ScriptedMessageBoxes boxes;
+    open();
+    form->ModuleButton("lob_WpsStandard")->click();
+    ASSERT_FALSE(w_qs_wps_standard_form.isNull());
+    QObject *main = form.get();
+    bool gone = false, mainWhole = false;
+    QObject::connect(w_qs_wps_standard_form.data(), &QObject::destroyed, [&] {
+        gone = true;
+        // Asked while the main window is being destroyed: still the main window, not a bare widget.
+        mainWhole = qobject_cast<TMainForm *>(main) != nullptr;
+    });
+    form->SetAskOnClose(false);
+    form.reset();
+    EXPECT_TRUE(gone);
+    EXPECT_TRUE(mainWhole);
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_F(MainWindow, Message2423OpensTheCategoryWindowAtItsCategory)

@@ -207,6 +207,44 @@ TEST_F(ReportLogos, MainWindowLoadsTheAssignedLogoFromTheBlobTable)
     }
 }
 
+TEST_F(ReportLogos, ALogoThatCannotBeLoadedIsLoggedOnceWithTheReason)
+{
+    {
+        JetDatabase db;
+        db.open(delivered.fileName(), delivered.key(), false);
+        db.executeNative(QStringLiteral("INSERT INTO qs_logo (logo_id, bezeichnung) VALUES (31, 'Leer');"
+                                        "INSERT INTO qs_logo (logo_id, bezeichnung) VALUES (32, 'Kaputt');"
+                                        "INSERT INTO qs_loblb (logo_id, logo) VALUES (32, x'0102030405060708');"));
+    }
+    struct Case
+    {
+        int id;
+        const char *reason;
+    };
+    const Case cases[] = {{31, "no picture is stored for it"},
+                          {32, "the picture is in no known format"},
+                          {4712, "no picture is stored for it"}};
+    QStringList logged;
+    FrameworkGlobals.WriteLogProc = [&](const QString &text, TDebugOptions, int) {
+        logged << text;
+        return true;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        logged.clear();
+        WriteReportLogoId("qrpt_WPS", 1, c.id);
+        for (int print = 0; print < 2; ++print) {
+            TPicture picture;
+            EXPECT_FALSE(form->kvcFramework1SetReportLogoFunction(&picture, "qrpt_WPS", 1));
+        }
+        ASSERT_EQ(logged.size(), 1) << logged.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(logged.front().contains(QStringLiteral("report logo %1 ").arg(c.id)))
+            << logged.front().toStdString();
+        EXPECT_TRUE(logged.front().endsWith(QLatin1String(c.reason))) << logged.front().toStdString();
+    }
+    FrameworkGlobals.WriteLogProc = nullptr;
+}
+
 TEST_F(ReportLogos, AReportPrintsItsAssignedLogoAndNoneWithout)
 {
     EXPECT_EQ(printedRed(), 0);

@@ -204,6 +204,51 @@ TEST_F(WpsCopies, ACopyThatFailsInTheMiddleLeavesTheFileAsItWas)
     EXPECT_EQ(listed(f->wqry_wps), shown);
 }
 
+TEST_F(WpsCopies, AFailedCopyIntoTheCurrentRowGivesTheRowBackAsTyped)
+{
+    struct Case
+    {
+        const char *name;
+        bool newRow; // the current row is a new, unsaved one; otherwise a stored one being edited
+    };
+    for (const Case c : {Case{"new row", true}, Case{"edited row", false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.newRow) {
+            seed();
+            failPassesOfProcess(QStringLiteral("141"));
+        }
+        Tw_qs_wps_electric_form *f = standardWindow();
+        TDataSet *ds = f->wqry_wps;
+        ASSERT_TRUE(ds->Locate(QStringLiteral("wps_id"), 802));
+        if (c.newRow) {
+            ds->Append();
+            ds->FieldByName(QStringLiteral("wps_nr"))->SetAsString(QStringLiteral("Z-NEU"));
+        } else {
+            ds->Edit();
+        }
+        ds->FieldByName(QStringLiteral("verwendung"))->SetAsString(QStringLiteral("getippt"));
+        const QString nr = ds->FieldByName(QStringLiteral("wps_nr"))->AsString();
+        // What is stored (giving a new row back draws new keys: the key table moves on).
+        const auto stored = [this] {
+            return rows(QStringLiteral("SELECT (SELECT count(*) FROM qs_wps) || '/' || (SELECT count(*) FROM qs_naht)"
+                                       " || '/' || (SELECT count(*) FROM qs_wpsna) || '/' || (SELECT count(*) FROM "
+                                       "qs_wpsfl) || '/' || (SELECT group_concat(verwendung) FROM qs_wps)"));
+        };
+        const QStringList before = stored();
+        auto d = dialog(f);
+        ASSERT_TRUE(d->wqry_wps->Locate(QStringLiteral("wps_id"), 801));
+        ScriptedMessageBoxes boxes{mbOK, mbOK, mbOK, mbOK};
+        d->CopyInto(wcmCurrentRow);
+        EXPECT_GE(boxes.count(), 1);
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(ds->State(), c.newRow ? dsInsert : dsEdit);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("wps_nr"))->AsString(), nr);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("verwendung"))->AsString(), QStringLiteral("getippt"));
+        ds->Cancel();
+        EXPECT_EQ(number("SELECT count(*) FROM qs_wps WHERE wps_nr='Z-NEU'"), 0);
+    }
+}
+
 TEST_F(WpsCopies, ACopyIntoANewOrderStoresTheOrderFirstAndAFailureKeepsIt)
 {
     seed();

@@ -15,6 +15,7 @@
 #include "common/utlStdGrid.h"
 #include "common/ww/kvcImageLookupCDlg.h"
 #include "common2/adodb/mmADOQuery.h"
+#include "common2/core/utlLocalize.h"
 #include "common2/core/utlPrgState.h"
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "common2/db/utlStdDB.h"
@@ -40,6 +41,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -239,6 +241,111 @@ TEST_F(WpsWindow, APairStoredByAnotherUserMeanwhileIsRefusedInsideThePost)
     ScriptedMessageBoxes boxes{mbNo, mbOK};
     EXPECT_THROW(f->wqry_wps->Post(), EAbort);
     f->wqry_wps->Cancel();
+}
+
+// The engine's answer to a write on a full disk, given by a function a trigger calls.
+void diskFull(sqlite3_context *context, int, sqlite3_value **)
+{
+    sqlite3_result_error_code(context, SQLITE_FULL);
+}
+
+TEST_F(WpsWindow, AFailedSaveSaysWhyAndKeepsTheRecordAsTyped)
+{
+    enum Fault { takenPair, fullDisk, raisingTrigger };
+    struct Case
+    {
+        const char *name;
+        Fault fault;
+        bool insert; // a new WPS, otherwise a change of a stored one
+        quint16 language;
+        const char *reason; // %1: the number typed
+    };
+    const Case cases[] = {
+        {"taken pair, German", takenPair, true, LANG_GERMAN, "WPS-Nr. %1 mit Revision 0 ist bereits vergeben."},
+        {"taken pair, English", takenPair, true, LANG_ENGLISH, "WPS no. %1 with revision 0 already exists."},
+        {"full disk, new", fullDisk, true, LANG_GERMAN, "Kein Platz mehr auf dem Datenträger"},
+        {"full disk, change", fullDisk, false, LANG_ENGLISH, "No space left on the disk"},
+        {"trigger, new", raisingTrigger, true, LANG_GERMAN, "Gesperrt von der Qualitätssicherung"},
+        {"trigger, change", raisingTrigger, false, LANG_ENGLISH, "Gesperrt von der Qualitätssicherung"},
+    };
+    Tw_qs_wps_electric_form *f = open(kWpsStandard);
+    TDataSet *ds = f->wqry_wps;
+    addWps(f, QStringLiteral("W-1"));
+    JetDatabase &engine = dm->db_ADO->Engine();
+    ASSERT_EQ(
+        sqlite3_create_function(engine.handle(), "disk_full", 0, SQLITE_UTF8, nullptr, diskFull, nullptr, nullptr),
+        SQLITE_OK);
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCurrentLanguage(c.language);
+        const QString nr = QStringLiteral("F-%1").arg(++n);
+        const QString event = c.insert ? QStringLiteral("INSERT") : QStringLiteral("UPDATE");
+        switch (c.fault) {
+        case takenPair:
+            // Another program stores the pair after the window's own check, while the post runs.
+            f->wqry_wps->BeforeApplyUpdates = [&](TObject *, QVariant &) {
+                native(QStringLiteral("INSERT INTO qs_naht (naht_id) VALUES (%1);"
+                                      "INSERT INTO qs_wps (wps_id, naht_id, wps_nr, revision) VALUES (%1, %1, '%2', 0)")
+                           .arg(900 + n)
+                           .arg(nr));
+            };
+            break;
+        case fullDisk:
+            engine.executeNative(
+                QStringLiteral("CREATE TEMP TRIGGER fault BEFORE %1 ON qs_wps BEGIN SELECT disk_full(); END")
+                    .arg(event));
+            break;
+        case raisingTrigger:
+            native(QStringLiteral("CREATE TRIGGER fault BEFORE %1 ON qs_wps BEGIN "
+                                  "SELECT RAISE(ABORT, 'Gesperrt von der Qualitätssicherung'); END")
+                       .arg(event));
+            break;
+        }
+        const QStringList stored = numbers(f);
+        if (c.insert) {
+            ds->Append();
+            ds->FieldByName(QStringLiteral("wps_nr"))->SetAsString(nr);
+        } else {
+            ASSERT_TRUE(ds->Locate(QStringLiteral("wps_nr"), QStringLiteral("W-1")));
+            ds->Edit();
+        }
+        ds->FieldByName(QStringLiteral("verwendung"))->SetAsString(QStringLiteral("getippt %1").arg(n));
+        {
+            ScriptedMessageBoxes boxes{mbOK};
+            ds->Post();
+            ASSERT_EQ(boxes.count(), 1);
+            EXPECT_TRUE(boxes.last().text.endsWith(QLatin1String("\r\n")
+                                                   + QString::fromUtf8(c.reason).replace(QLatin1String("%1"), nr)))
+                << boxes.last().text.toStdString();
+            EXPECT_TRUE(boxes.last().text.contains(c.language == LANG_GERMAN
+                                                       ? QStringLiteral("Das Sichern der Änderungen schlug fehl!")
+                                                       : QStringLiteral("The changes could not be saved!")));
+        }
+        // Nothing was stored, the list shows what is, and the record is still
+        // being inserted or edited with what was typed.
+        EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM qs_wps WHERE verwendung = 'getippt %1'").arg(n)), 0);
+        EXPECT_EQ(numbers(f), stored);
+        EXPECT_EQ(ds->State(), c.insert ? dsInsert : dsEdit);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("verwendung"))->AsString(), QStringLiteral("getippt %1").arg(n));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("wps_nr"))->AsString(), c.insert ? nr : QStringLiteral("W-1"));
+        f->wqry_wps->BeforeApplyUpdates = nullptr;
+        if (c.fault == takenPair) {
+            ds->Cancel();
+            continue;
+        }
+        // Without the fault the same record is saved as typed.
+        if (c.fault == fullDisk)
+            engine.executeNative(QStringLiteral("DROP TRIGGER temp.fault"));
+        else
+            native(QStringLiteral("DROP TRIGGER fault"));
+        ScriptedMessageBoxes none;
+        ds->Post();
+        EXPECT_EQ(none.count(), 0);
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM qs_wps WHERE verwendung = 'getippt %1'").arg(n)), 1);
+    }
+    SetCurrentLanguage(LANG_GERMAN);
 }
 
 TEST_F(WpsWindow, AWindowWithoutAnOrderRefusesNewRows)
@@ -510,6 +617,31 @@ TEST_F(WpsSequences, PassesAreNumbered10_20_30AndRenumberedAfterAnInsert)
               4);
 }
 
+TEST_F(WpsSequences, AFailedPassInsertSaysWhyOnceAndStaysUnsaved)
+{
+    native(QStringLiteral("CREATE TRIGGER fault BEFORE INSERT ON qs_wpsfl BEGIN "
+                          "SELECT RAISE(ABORT, 'Gesperrt von der Qualitätssicherung'); END"));
+    {
+        ScriptedMessageBoxes boxes{mbOK, mbOK};
+        addPass(QStringLiteral("Lage 1"));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.last().text.endsWith(QStringLiteral("\r\nGesperrt von der Qualitätssicherung")))
+            << boxes.last().text.toStdString();
+    }
+    // The pass is still being inserted, not shown as stored.
+    EXPECT_EQ(f->wqry_folgen->State(), dsInsert);
+    EXPECT_EQ(f->wqry_folgen->FieldByName(QStringLiteral("nahtaufbau"))->AsString(), QStringLiteral("Lage 1"));
+    EXPECT_EQ(f->wqry_folgen->RecordCount(), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM qs_wpsna WHERE wps_id = %1").arg(wps)), 0);
+    f->wqry_folgen->Cancel();
+    native(QStringLiteral("DROP TRIGGER fault"));
+    // The next pass stored writes only itself.
+    ScriptedMessageBoxes none;
+    addPass(QStringLiteral("Lage 2"));
+    EXPECT_EQ(none.count(), 0);
+    EXPECT_EQ(layers(), QStringLiteral("Lage 2=10"));
+}
+
 TEST_F(WpsSequences, AnAlternativePassSharesItsLayerAndDeletingTheLastPassTakesTheLayer)
 {
     addPass(QStringLiteral("Wurzel"));
@@ -754,7 +886,11 @@ TEST_F(WpsWindow, ExcelExportWritesTheWpsList)
     pages->setCurrentIndex(pages->count() - 1);
     WhenModalShown(QStringLiteral("w_wiz_select_excel_field"),
                    [](QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("b_finish"))->click(); });
-    excel->trigger();
+    {
+        ScriptedMessageBoxes boxes({mbOK});
+        excel->trigger();
+        ASSERT_EQ(boxes.count(), 1);
+    }
     ASSERT_EQ(opened.size(), 1);
     QString error;
     const QString cells = ReadFirstSheetCells(opened.front(), &error);
