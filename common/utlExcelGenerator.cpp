@@ -1,7 +1,6 @@
 #include "common/utlExcelGenerator.h"
 
 #include "comXML/utlOpenXML.h"
-#include "common/kvcDBListControl.h"
 #include "common/utlExcelWizard.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlAbstractDBProcedures.h"
@@ -484,11 +483,15 @@ bool TutlSimplyGenerator::ExportToExcel(const QString &title)
         return false;
     }
     WrittenFileName = target;
-    // Where the workbook is, and what of the list the sheet could not hold.
+    // One box: where the workbook is, what of the list the sheet could not
+    // hold, and whether a program could be found to open it.
     const bool cut = cuts.missingRows > 0 || cuts.cutCells > 0;
-    MessageDlg(ExcelWrittenText(target, cuts), cut ? mtWarning : mtInformation, TMsgDlgButtons(mbOK));
-    if (!(m_options & egoSaveToFile))
-        OpenWithDesktop(target); // says where the workbook lies when no program opens it
+    QString text = ExcelWrittenText(target, cuts);
+    if (!(m_options & egoSaveToFile) && !ShellOpen(target))
+        text += QStringLiteral("\n\n")
+                + tr2("Auf diesem Rechner ist kein Programm eingerichtet, das die Datei öffnen kann.",
+                      "No program on this computer is set up to open the file.");
+    MessageDlg(text, cut ? mtWarning : mtInformation, TMsgDlgButtons(mbOK));
     return true;
 }
 

@@ -423,4 +423,5 @@ TEST_F(ExcelGeneratorTest, SaysWhereTheWorkbookLiesWhenNoProgramOpensIt)
     ASSERT_TRUE(written.isFile());
     EXPECT_TRUE(boxes.last().text.contains(written.fileName())) << boxes.last().text.toStdString();
     EXPECT_TRUE(boxes.last().text.contains(QDir::toNativeSeparators(written.absolutePath())));
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("kein Programm"))) << boxes.last().text.toStdString();
 }

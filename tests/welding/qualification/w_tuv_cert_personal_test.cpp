@@ -822,6 +822,7 @@ TEST_F(CertPersonalWindow, TheExportNamesTheFieldsAsTheWindowDoes)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.language);
         ExcelSandbox sandbox;
+        ScriptedMessageBoxes boxes({mbOK}); // where the workbook was written
         form->SetLanguage(c.language);
         QStringList wizard;
         WhenModalShown(QStringLiteral("w_wiz_select_excel_field"), [&wizard](QWidget *w) {
