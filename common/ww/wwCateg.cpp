@@ -1548,6 +1548,13 @@ void TwwCateg::keyPressEvent(QKeyEvent *event)
         QComboBox::keyPressEvent(event);
         return;
     }
+    if ((key == Qt::Key_Down || key == Qt::Key_Up) && event->modifiers().testFlag(Qt::AltModifier)) {
+        // Alt with an arrow drops the list, as in every combo box; the plain
+        // arrows step through the terms.
+        showPopup();
+        event->accept();
+        return;
+    }
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

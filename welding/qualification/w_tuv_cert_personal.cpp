@@ -609,6 +609,8 @@ void Tw_tuv_cert_personal_form::bindControls()
     };
     for (const auto &[box, category] : categories)
         static_cast<TwwCateg *>(box)->SetCatergory(QLatin1String(category));
+    // The material groups in their standard's order (1.1, 1.2, 2, ... 10, 11), not as text.
+    ui->lcat_c_werkstoff_gruppe->SetSort(cssSortNr);
     ui->dbcb_c_zeugnis_nahtart->SetItemList(
         {QStringLiteral("P BW"), QStringLiteral("P FW"), QStringLiteral("T BW"), QStringLiteral("T FW")});
     ui->dbcb_c_stromart->SetItemList({QStringLiteral("AC"), QStringLiteral("DC")});
@@ -701,10 +703,20 @@ void Tw_tuv_cert_personal_form::switchCategoryOnEntry(QObject *watched)
             loadCriterionTerms(ui->se_badsicherung, category);
             ui->se_badsicherung->setProperty("category", category);
         }
-    } else if (watched == ui->lcat_c_werkstoff_gruppe)
-        ui->lcat_c_werkstoff_gruppe->SetCatergory(MaterialGroupCategory(value("zeug_regelwerk")));
-    else if (watched == ui->lcat_c_badsicherung)
-        ui->lcat_c_badsicherung->SetCatergory(BackingCategory(value("zeugnis_nahtart")));
+    } else if (watched == ui->lcat_c_werkstoff_gruppe) {
+        switchCategory(ui->lcat_c_werkstoff_gruppe, MaterialGroupCategory(value("zeug_regelwerk")));
+    } else if (watched == ui->lcat_c_badsicherung) {
+        switchCategory(ui->lcat_c_badsicherung, BackingCategory(value("zeugnis_nahtart")));
+    }
+}
+
+void Tw_tuv_cert_personal_form::switchCategory(TwwCateg *box, const QString &category)
+{
+    // Only a change of the category reads the list again: the box also gets
+    // the focus back when its list closes, and a reload then would show the
+    // stored value again in place of the row just picked.
+    if (box->Catergory() != category)
+        box->SetCatergory(category);
 }
 
 void Tw_tuv_cert_personal_form::setActive(TDataSet *dataSet)

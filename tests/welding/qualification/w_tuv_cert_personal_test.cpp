@@ -27,6 +27,7 @@
 #include "platform/widgets/DBNavigator.h"
 #include "platform/win/Shell.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -40,6 +41,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QVariantMap>
@@ -728,6 +730,35 @@ TEST_F(CertPersonalWindow, CategoriesSwitchOnEntry)
     criterion->setEditText("ml");
     c<QPushButton>("btn_ApplyFilter")->click();
     EXPECT_TRUE(welders().isEmpty());
+}
+
+// A group picked from the box's list is taken, although the box gets the
+// focus back (and is asked for its category) while the list closes; the
+// list stands in the groups' order.
+TEST_F(CertPersonalWindow, MaterialGroupPickedFromTheListIsTaken)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    showCerts(1);
+    ASSERT_TRUE(form->wqry_cert->Locate("zeugnis_teil_nr", 1));
+    auto *group = c<TwwCateg>("lcat_c_werkstoff_gruppe");
+    group->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(s(group->Catergory()), "K_WST_GRUPPE_STAHL");
+    group->showPopup();
+    QAbstractItemView *list = group->view();
+    ASSERT_TRUE(list->isVisible());
+    QStringList terms;
+    for (int i = 0; i < group->count(); ++i)
+        terms << group->itemText(i);
+    ASSERT_GE(terms.indexOf("10"), 0);
+    EXPECT_LT(terms.indexOf("2"), terms.indexOf("10"));
+    EXPECT_LT(terms.indexOf("1.4"), terms.indexOf("2"));
+    list->setCurrentIndex(list->model()->index(int(terms.indexOf("2.1")), group->modelColumn()));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(s(group->currentText()), "2.1");
+    EXPECT_EQ(s(form->wqry_cert->FieldByName("werkstoff_gruppe")->AsString()), "2.1");
 }
 
 } // namespace
