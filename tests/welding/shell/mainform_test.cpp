@@ -320,7 +320,10 @@ TEST_F(MainWindow, EveryWindowFitsAScreenOf1366x768)
     // The main window maximised on that screen: its title bar and the
     // desktop's panel take about 40 pixels.
     form->setWindowState(Qt::WindowNoState);
-    form->resize(screen.width(), screen.height() - 40);
+    const QSize mainSize(screen.width(), screen.height() - 40);
+    form->resize(mainSize);
+    // A window manager applies the size when it gets round to it.
+    QTest::qWaitFor([&] { return form->size() == mainSize; }, 3000);
     QApplication::processEvents();
     const QString shots = qEnvironmentVariable("TESSARO_SCREENSHOT_DIR");
     const char *windows[] = {"lob_WpsStandard",  "lob_WpsCustomer",   "lob_SchwAufgaben",   "lob_CertPersonal",
