@@ -22,6 +22,23 @@ bool isTimeFormat(TFormat f)
 {
     return f == foTime || f == foMTime;
 }
+// How a date format writes its text, and so how its text is read back: month
+// first for both; the short one with the locale's separator of its mask, the
+// full one with the hyphens its mask holds as literals. The date view reads
+// the text in this order, not in the locale's, so a shown date reads back as
+// itself whatever the locale's own order is.
+TFormatSettings dateTextSettings(TFormat f, const TFormatSettings &fs)
+{
+    TFormatSettings own = fs;
+    if (f == foFullDate) {
+        own.ShortDateFormat = QStringLiteral("mm/dd/yyyy");
+        own.DateSeparator = QLatin1Char('-');
+    } else {
+        own.ShortDateFormat = QStringLiteral("mm/dd/yy");
+    }
+    return own;
+}
+
 bool isNumericFormat(TFormat f)
 {
     return f >= foReal && f <= foPctNS;
@@ -372,13 +389,12 @@ void TkvSuperEdit::stripNumberText()
 
 void TkvSuperEdit::setDateTimeText()
 {
-    QString format;
-    switch (m_format) {
-    case foDate: format = QStringLiteral("mm/dd/yy"); break;
-    case foFullDate: format = QStringLiteral("mm/dd/yyyy"); break;
-    default: format = QStringLiteral("hh:nn"); break;
+    if (isDateFormat(m_format)) {
+        const TFormatSettings own = dateTextSettings(m_format, FormatSettings);
+        setTextQuiet(FormatDateTime(own.ShortDateFormat, m_value, own));
+    } else {
+        setTextQuiet(FormatDateTime(QStringLiteral("hh:nn"), m_value, FormatSettings));
     }
-    setTextQuiet(FormatDateTime(format, m_value, FormatSettings));
 }
 
 void TkvSuperEdit::ApplyEditText()
@@ -446,7 +462,7 @@ void TkvSuperEdit::UpdateTypedViews()
         m_single = float(v);
     if (std::fabs(v) < 1.7e308)
         m_double = v;
-    m_date = TextToDate(text(), 0, FormatSettings);
+    m_date = TextToDate(text(), 0, isDateFormat(m_format) ? dateTextSettings(m_format, FormatSettings) : FormatSettings);
     if (m_epoch > 0 && m_date != 0) {
         int y = 0, m = 0, d = 0;
         DecodeDate(m_date, y, m, d);

@@ -768,6 +768,8 @@ void NEUpdateState(TNEresources &res, bool quiet)
 
     if (!quiet && res.OnChange)
         res.OnChange(&res, 2);
+    if (QWidget *mainForm = Application::MainForm())
+        PostMessage(mainForm, WM_KVC_NESTATESCHANGED, 0, 0);
 }
 
 bool NECheckState(TNEresources &res, bool quiet)

@@ -61,6 +61,10 @@ enum TkvcCommand : int {
 };
 // The notice that a data window switched its active dataset (also the language message).
 constexpr int WM_KVC_ACTIVEDATASET = 2440;
+// The notice (posted to the main window) that a controller worked its states
+// out anew: the main window's record and edit items, and with them their
+// shortcuts, follow the active window's states.
+constexpr int WM_KVC_NESTATESCHANGED = 2441;
 
 // Elements of the controller's option set.
 enum TNEoption : int {

@@ -344,6 +344,10 @@ TkvcQRStandardPreview::TkvcQRStandardPreview(QWidget *owner, TQRPrinter *printer
     layout->addWidget(m_status);
 
     // 1. What the report asks of its preview.
+    // The window opens maximised and centred; a single report's preview size
+    // is the size it takes when the user restores it.
+    SetPosition(poScreenCenter);
+    SetWindowState(wsMaximized);
     QString title;
     if (rep) {
         resize(rep->PreviewWidth, rep->PreviewHeight);
@@ -355,7 +359,6 @@ TkvcQRStandardPreview::TkvcQRStandardPreview(QWidget *owner, TQRPrinter *printer
         m_landscape = rep->Page.Orientation == poLandscape;
         m_preview->ZoomToWidth();
     } else {
-        SetWindowState(wsMaximized);
         m_showThumbs = m_showSearch = true;
         if (m_report)
             title = m_report->property("ReportTitle").toString();

@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -330,13 +329,27 @@ bool TranslateControl(QObject *component, const TTranslatorPropertyProc &callbac
 {
     if (!component)
         return false;
-    // The retranslation runs last, also when a rule above raised.
-    const auto retranslate = [component] {
-        if (auto *t = dynamic_cast<IKvcTranslatable *>(component))
-            t->Retranslate();
-    };
-    const auto last = qScopeGuard(retranslate);
-    return translateComponent(component, callback);
+    // The retranslation runs last, also when a rule above raised. It runs as
+    // plain code, not from a destructor: a component's own reload may throw
+    // (a failing read of its list), and that must reach the caller's handler
+    // like any other error of this component instead of ending the program.
+    auto *translatable = dynamic_cast<IKvcTranslatable *>(component);
+    bool done = false;
+    try {
+        done = translateComponent(component, callback);
+    } catch (...) {
+        if (translatable) {
+            // The first error is the one reported; one of the reload is dropped.
+            try {
+                translatable->Retranslate();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    if (translatable)
+        translatable->Retranslate();
+    return done;
 }
 
 void RegisterTranslatorPlugin(qint32 kind, TTranslatorPluginProc handler)

@@ -873,13 +873,16 @@ int TwwCateg::IncrementalSearch(const QString &text)
         m_searchRow = -1;
         return -1;
     }
+    // A reload shows the stored value: the typed text stays in the edit, with
+    // the cursor where the typing left it (taken before the first load, which
+    // empties an empty box's edit and would put the cursor before the typed
+    // character).
+    QLineEdit *edit = lineEdit();
+    const int cursor = edit->text() == text ? edit->cursorPosition() : int(text.size());
     if (!m_loaded)
         LoadLookup(false, false, view()->isVisible());
     const bool byCode =
         m_options.testFlag(coUseNumbers) && digitsOnly(text) && m_lookup && m_lookup->FindField(QStringLiteral("code"));
-    // A reload shows the stored value: the typed text stays in the edit.
-    QLineEdit *edit = lineEdit();
-    const int cursor = edit->cursorPosition();
     const int row = PositionLookup(byCode ? QStringLiteral("code") : m_displayColumn, text, true);
     if (edit->text() != text) {
         const bool oldFilling = m_filling;
@@ -1543,6 +1546,13 @@ void TwwCateg::keyPressEvent(QKeyEvent *event)
     }
     if (listOpen) {
         QComboBox::keyPressEvent(event);
+        return;
+    }
+    if ((key == Qt::Key_Down || key == Qt::Key_Up) && event->modifiers().testFlag(Qt::AltModifier)) {
+        // Alt with an arrow drops the list, as in every combo box; the plain
+        // arrows step through the terms.
+        showPopup();
+        event->accept();
         return;
     }
     switch (key) {

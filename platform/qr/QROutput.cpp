@@ -270,13 +270,24 @@ void TQRPreview::relayout()
     const QSizeF mm = page ? page->SizeMM() : QSizeF(210, 297);
     const double pxPerMM = logicalDpiX() / 25.4;
     const int margin = 2 * PageWidget::Margin;
-    const QSize view = viewport()->size();
-    if (m_state == qrZoomToWidth)
-        m_zoom = std::max(5, int((view.width() - margin) / (mm.width() * pxPerMM) * 100));
-    else if (m_state == qrZoomToFit)
-        m_zoom = std::max(5, int(std::min((view.width() - margin) / (mm.width() * pxPerMM),
-                                          (view.height() - margin) / (mm.height() * pxPerMM))
+    // The fit is worked out from the room the area has without scroll bars,
+    // never from the viewport: the viewport shrinks and grows as the bars come
+    // and go, and a zoom taken from it would flip them back and forth for good.
+    const QSize room = maximumViewportSize();
+    const auto zoomForWidth = [&](int width) {
+        return std::max(5, int((width - margin) / (mm.width() * pxPerMM) * 100));
+    };
+    if (m_state == qrZoomToWidth) {
+        m_zoom = zoomForWidth(room.width());
+        // A page taller than the room needs the vertical bar: its width is
+        // kept free from the start, so the horizontal bar never appears.
+        if (mm.height() * pxPerMM * m_zoom / 100.0 + margin > room.height())
+            m_zoom = zoomForWidth(room.width() - verticalScrollBar()->sizeHint().width());
+    } else if (m_state == qrZoomToFit) {
+        m_zoom = std::max(5, int(std::min((room.width() - margin) / (mm.width() * pxPerMM),
+                                          (room.height() - margin) / (mm.height() * pxPerMM))
                                  * 100));
+    }
     const double f = pxPerMM * m_zoom / 100.0;
     m_widget->resize(int(mm.width() * f) + margin, int(mm.height() * f) + margin);
     m_widget->update();

@@ -250,6 +250,53 @@ TEST_F(SuperEditTest, DateFormatShowsTheValueAndFillsTheDateView)
     EXPECT_DOUBLE_EQ(edit->AsTime(), 0);
 }
 
+TEST_F(SuperEditTest, EveryDateFormatReadsBackTheDateItShows)
+{
+    struct Locale
+    {
+        char separator;
+        const char *shortDateFormat;
+    };
+    const Locale locales[] = {{'.', "dd.mm.yyyy"}, {'/', "m/d/yyyy"}, {'-', "yyyy-mm-dd"}};
+    const struct
+    {
+        TFormat format;
+        int year, month, day;
+        const char *shown; // with the separator '#' standing for the locale's
+    } cases[] = {
+        {foDate, 2024, 6, 5, "06#05#24"},       {foDate, 2024, 12, 31, "12#31#24"},
+        {foDate, 2001, 1, 13, "01#13#01"},      {foFullDate, 2024, 6, 5, "06-05-2024"},
+        {foFullDate, 1999, 11, 2, "11-02-1999"}, {foFullDate, 2024, 2, 29, "02-29-2024"},
+    };
+    for (const Locale &l : locales) {
+        edit->FormatSettings.DateSeparator = QLatin1Char(l.separator);
+        edit->FormatSettings.ShortDateFormat = QLatin1String(l.shortDateFormat);
+        for (const auto &c : cases) {
+            const QString trace = QStringLiteral("%1 %2-%3-%4 in %5")
+                                      .arg(int(c.format))
+                                      .arg(c.year)
+                                      .arg(c.month)
+                                      .arg(c.day)
+                                      .arg(QLatin1String(l.shortDateFormat));
+            SCOPED_TRACE(trace.toStdString());
+            edit->SetFormat(c.format);
+            const TDateTime date = EncodeDate(c.year, c.month, c.day);
+            edit->SetValue(date);
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown).replace(QLatin1Char('#'), QLatin1Char(l.separator)));
+            EXPECT_DOUBLE_EQ(edit->AsDate(), date);
+            // The digits typed by the user into the mask read as the same date.
+            edit->SetValue(0);
+            edit->setFocus();
+            QApplication::processEvents();
+            edit->home(false);
+            QTest::keyClicks(edit, QString::fromLatin1(c.shown).remove(QLatin1Char('#')).remove(QLatin1Char('-')));
+            other->setFocus();
+            QApplication::processEvents();
+            EXPECT_DOUBLE_EQ(edit->AsDate(), date) << edit->text().toStdString();
+        }
+    }
+}
+
 TEST_F(SuperEditTest, FocusColourFromTheFormTagAndGreyWhileReadOnly)
 {
     form->setProperty("Tag", 40000);

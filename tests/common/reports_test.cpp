@@ -773,6 +773,17 @@ TEST_F(PreviewTest, PagesThumbnailsKeysAndSearch)
     EXPECT_EQ(ReportPreviewForm(), nullptr);
 }
 
+TEST_F(PreviewTest, OpensMaximisedWithTheReportsSizeAsItsRestoredSize)
+{
+    form->rep->PreviewWidth = 640;
+    form->rep->PreviewHeight = 480;
+    auto p = open();
+    QApplication::processEvents();
+    EXPECT_TRUE(p->windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(p->WindowState(), wsMaximized);
+    EXPECT_EQ(p->normalGeometry().size(), QSize(640, 480));
+}
+
 TEST_F(PreviewTest, PrintWithoutAPrinterShowsTheErrorAndThePreviewGoesOn)
 {
     // Through the runner: the report is begun, previewed and ended by its caller.

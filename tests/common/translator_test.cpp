@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace {
 // A dialog with one control of each kind the tables name.
@@ -245,6 +246,54 @@ TEST_F(TranslatorTest, EveryEncodingOfATableGivesTheSameEnglishWindow)
         EXPECT_EQ(g.emptyEn, "Nur deutsch");
         EXPECT_EQ(form->Language(), 7);
     }
+}
+
+namespace {
+// A control whose own reload fails at every language switch (as a category
+// box whose read of the database fails), placed before the other controls.
+class ThrowingRetranslate : public QWidget, public IKvcTranslatable
+{
+public:
+    using QWidget::QWidget;
+    int calls = 0;
+    void Retranslate() override
+    {
+        ++calls;
+        throw std::runtime_error("the list could not be read");
+    }
+    void SetLanguage(quint16) override {}
+};
+
+class TFormWithFailingControl : public TTestForm
+{
+public:
+    using TTestForm::TTestForm;
+    ThrowingRetranslate *failing = nullptr;
+
+protected:
+    void LoadResource() override
+    {
+        failing = new ThrowingRetranslate(this);
+        failing->setObjectName(QStringLiteral("cbFailing"));
+        TTestForm::LoadResource();
+    }
+};
+}
+
+TEST_F(TranslatorTest, AControlWhoseRetranslateThrowsIsPassedOverAndTheWalkGoesOn)
+{
+    SetCurrentLanguage(7);
+    std::unique_ptr<TFormWithFailingControl> form(
+        CreateForm<TFormWithFailingControl>(QStringLiteral("TTestFormU8")));
+    const int before = form->failing->calls;
+    form->SetLanguage(9);
+    EXPECT_GT(form->failing->calls, before);
+    const Shown s = shownTexts(*form);
+    EXPECT_EQ(s.caption, "Test window");
+    EXPECT_EQ(s.label, "Description");
+    EXPECT_EQ(s.memo, "Line 1\nLine 2");
+    EXPECT_EQ(s.field, "Name (en)");
+    EXPECT_EQ(form->Language(), 9);
 }
 
 TEST_F(TranslatorTest, WindowWithoutTableStaysGermanAndWritesNoCaptureFile)

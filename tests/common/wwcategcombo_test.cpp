@@ -1010,6 +1010,25 @@ TEST_F(CategCombo, TypingSearchesTheCodeOrTheShownColumn)
     EXPECT_EQ(naht->AsInteger(), 1); // searching stores nothing
 }
 
+// The first keystroke into an empty box whose list is not read yet reads it;
+// the keystrokes after it still land behind the first.
+TEST_F(CategCombo, TypingIntoAnEmptyBoxKeepsTheKeystrokesInOrder)
+{
+    for (const TCatOptions options : {TCatOptions(coNoShowMultilang), TCatOptions(coShowUebersetzung)}) {
+        SCOPED_TRACE(int(options));
+        data->Close();
+        openWith(QString(), 1);
+        TwwCateg *box = positionCombo(options, QStringLiteral("DE"));
+        box->Loaded();
+        box->setFocus();
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("Wurzel"));
+        EXPECT_EQ(box->currentText(), QStringLiteral("Wurzel"));
+        EXPECT_EQ(box->lineEdit()->cursorPosition(), 6);
+        delete box;
+    }
+}
+
 TEST_F(CategCombo, ErrMissingIsEmptiedWhenTheControlIsLoaded)
 {
     openWith(QStringLiteral("MAG"), 1);

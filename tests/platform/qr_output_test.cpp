@@ -11,7 +11,11 @@
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QEvent>
+#include <QEventLoop>
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,6 +152,64 @@ TEST_F(OutputTest, PreviewControlPagesAndZooms)
     EXPECT_EQ(preview.ZoomState(), TQRPreview::qrZoomToWidth);
     const QImage shown = preview.RenderedPage();
     EXPECT_FALSE(shown.isNull());
+}
+
+// Counts the resizes of a widget while the event loop runs for a while.
+class ResizeCounter : public QObject
+{
+public:
+    explicit ResizeCounter(QWidget *w) { w->installEventFilter(this); }
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize)
+            ++count;
+        return false;
+    }
+};
+
+void runEventLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+TEST_F(OutputTest, PreviewSettlesAfterAResizeAroundTheScrollBarFlip)
+{
+    rep.Prepare();
+    TQRPreview preview;
+    preview.SetPrinter(rep.QRPrinter());
+    preview.resize(600, 600);
+    preview.show();
+    const QSizeF mm = preview.CurrentPage()->SizeMM();
+    const double pxPerMM = preview.logicalDpiX() / 25.4;
+    const int frame = 2 * preview.frameWidth();
+    const int bar = preview.verticalScrollBar()->sizeHint().width();
+    for (const auto state : {TQRPreview::qrZoomToWidth, TQRPreview::qrZoomToFit}) {
+        for (int width : {500, 733, 1100}) {
+            // The height at which the page, zoomed to the room's width, just
+            // fills the room: with the vertical bar it fits, without it it does not.
+            const int flip = int((width - frame - 20) / (mm.width() * pxPerMM) * mm.height() * pxPerMM) + 20 + frame;
+            for (int height = flip - bar - 4; height <= flip + 4; height += 2) {
+                if (state == TQRPreview::qrZoomToWidth)
+                    preview.ZoomToWidth();
+                else
+                    preview.ZoomToFit();
+                preview.resize(width, height);
+                runEventLoopFor(30);
+                ResizeCounter counter(preview.viewport());
+                runEventLoopFor(60);
+                EXPECT_EQ(counter.count, 0) << "zoom mode " << state << " at " << width << "x" << height;
+                EXPECT_LE(preview.widget()->width(), preview.viewport()->width());
+                if (state == TQRPreview::qrZoomToFit) {
+                    EXPECT_LE(preview.widget()->height(), preview.viewport()->height());
+                    EXPECT_FALSE(preview.verticalScrollBar()->isVisible());
+                }
+                EXPECT_FALSE(preview.horizontalScrollBar()->isVisible()) << width << "x" << height;
+            }
+        }
+    }
 }
 
 TEST_F(OutputTest, PreviewGoesToTheRegisteredHandler)

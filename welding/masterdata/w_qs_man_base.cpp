@@ -10,6 +10,7 @@
 #include "common/utlStdGrid.h"
 #include "common/utlStdReport.h"
 #include "common/ww/kvcLookupCDlg.h"
+#include "common/ww/wwCateg.h"
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/utlGuardedSlot.h"
@@ -238,6 +239,10 @@ void TMasterDataForm::FormCreate()
         OpenDataSet(m_query);
         RestoreGridLayout(m_grid);
     }
+    // The category boxes of the panel make their lists now that the form is
+    // built: without that step a box drops no list and takes no typed term.
+    for (auto *box : findChildren<TwwCateg *>())
+        box->Loaded();
     // The navigator and the menu show the framework's pictures, which the
     // edit controller sets by their numbers.
     TkvcFramework *framework = nullptr;

@@ -60,6 +60,8 @@ void Tw_qs_man_werkstoff_form::LoadResource()
     ui->setupUi(this);
     SetCaption(QStringLiteral("Werkstoffe"));
     ui->lcat_gruppe_en2004->SetCatergory(QStringLiteral("K_WST_GRUPPE_EN2004"));
+    // The groups in their standard's order (1.1, 1.2, 2, ... 10, 11), not as text.
+    ui->lcat_gruppe_en2004->SetSort(cssSortNr);
     SetUpMaster(ui->wwDBNavigator1, ui->werkstoffgrid, kFields, kColumns);
     // The grid shows the standard's name that the row's key points to.
     TDataSet *standards = DataMod ? DataMod->wqry_man_normblatt : nullptr;

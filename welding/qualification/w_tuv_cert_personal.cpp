@@ -14,11 +14,11 @@
 #include "common/kvcDBListControl.h"
 #include "common/utlExcelGenerator.h"
 #include "common/utlNavButtons.h"
+#include "common/utlStdDataSets.h"
 #include "common/utlStdGrid.h"
 #include "common/utlStdReport.h"
 #include "common/ww/kvcLookupCDlg.h"
 #include "common/ww/wwCateg.h"
-#include "common/utlStdDataSets.h"
 #include "common2/adodb/mmADOQuery.h"
 #include "common2/core/kvcCommonComp.h"
 #include "common2/core/kvcDBFramework.h"
@@ -27,8 +27,8 @@
 #include "common2/core/utlStdKvcProperties.h"
 #include "common2/db/kvcStdDBClientDataSet.h"
 #include "common2/db/utlCopy.h"
-#include "common2/db/utlStdDBText.h"
 #include "common2/db/utlStdDB.h"
+#include "common2/db/utlStdDBText.h"
 #include "platform/data/Provider.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/DBGrids.h"
@@ -36,8 +36,8 @@
 
 #include "platform/win/MessageBoxService.h"
 
-#include <QCloseEvent>
 #include <QAbstractSpinBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
@@ -203,9 +203,9 @@ void Tw_tuv_cert_personal_form::LoadResource()
     // window base wires the items by their names).
     QMenu *exportMenu = extras->addMenu(QStringLiteral("aktuelle Liste ausgeben in"));
     exportMenu->menuAction()->setObjectName(QStringLiteral("mnu_Extras_Export"));
-    for (const auto &[name, text] : {std::pair{"mnu_Extras_Export_MSExcel", "MS Excel"},
-                                     std::pair{"mnu_Extras_Export_MSWord", "MS Word"},
-                                     std::pair{"mnu_Extras_Export_MSAccess", "MS Access"}}) {
+    for (const auto &[name, text] :
+         {std::pair{"mnu_Extras_Export_MSExcel", "MS Excel"}, std::pair{"mnu_Extras_Export_MSWord", "MS Word"},
+          std::pair{"mnu_Extras_Export_MSAccess", "MS Access"}}) {
         auto *item = new TMenuItem(QLatin1String(text), this);
         item->setObjectName(QLatin1String(name));
         exportMenu->addAction(item);
@@ -243,7 +243,8 @@ void Tw_tuv_cert_personal_form::LoadResource()
     wqry_mach->SetProvider(dsp_mach);
     wqry_mach->SetkvcOptions(kgoExecTransaction);
     ruo_mach = MakeNamed<TkvcStdDBUpdateObject>(this, QStringLiteral("ruo_mach"));
-    ruo_mach->SetkvcUsedTables({QStringLiteral("kv.qs_z_287,Z,zeugnis_id"), QStringLiteral("kv.qs_z_mch,M,zeugnis_id")});
+    ruo_mach->SetkvcUsedTables(
+        {QStringLiteral("kv.qs_z_287,Z,zeugnis_id"), QStringLiteral("kv.qs_z_mch,M,zeugnis_id")});
     ruo_mach->SetkvcOptions(uoBuildWhenNeeded | uoNoInsertNulls | uoNoModifyNoModified | uoEnableSecurity);
     wqry_mach->SetUpdateObject(ruo_mach);
     wqry_mach->SetCommandText(machSql());
@@ -437,8 +438,8 @@ void Tw_tuv_cert_personal_form::LoadResource()
         newCertificateKeys(ds);
         ds->FieldByName(QStringLiteral("cert_type"))->SetAsString(QStringLiteral("MACHINE"));
         ds->FieldByName(QStringLiteral("zeug_regelwerk"))->SetAsString(QStringLiteral("EN 1418"));
-        for (const char *name : {"nahtsensor_jn", "verfahrenprf_jn", "fertigungprf_jn", "stichprobprf_jn",
-                                 "funktionsprf_jn"})
+        for (const char *name :
+             {"nahtsensor_jn", "verfahrenprf_jn", "fertigungprf_jn", "stichprobprf_jn", "funktionsprf_jn"})
             ds->FieldByName(QLatin1String(name))->SetAsInteger(0);
     };
     wds_mach->OnDataChange = [this](TObject *, TField *field) { DeriveMachineFields(field); };
@@ -460,7 +461,8 @@ void Tw_tuv_cert_personal_form::LoadResource()
     confirmation(wqry_prolong_6m, wqry_cert);
     confirmation(qry_mach_prolong, wqry_mach);
     qry_doku->OnNewRecord = [this](TDataSet *ds) {
-        ds->FieldByName(QStringLiteral("persn_doku_id"))->SetAsInteger(GetPrimaryKey(QStringLiteral("qs_persn_doku"), ds));
+        ds->FieldByName(QStringLiteral("persn_doku_id"))
+            ->SetAsInteger(GetPrimaryKey(QStringLiteral("qs_persn_doku"), ds));
         ds->FieldByName(QStringLiteral("schweisser_id"))
             ->SetValue(wqry_qs_persn->FieldByName(QStringLiteral("schweisser_id"))->Value());
     };
@@ -620,6 +622,8 @@ void Tw_tuv_cert_personal_form::bindControls()
     };
     for (const auto &[box, category] : categories)
         static_cast<TwwCateg *>(box)->SetCatergory(QLatin1String(category));
+    // The material groups in their standard's order (1.1, 1.2, 2, ... 10, 11), not as text.
+    ui->lcat_c_werkstoff_gruppe->SetSort(cssSortNr);
     // Cladding is shown whole and stored as the joint column holds it.
     ui->dbcb_c_zeugnis_nahtart->SetItemList({QStringLiteral("P BW"), QStringLiteral("P FW"), QStringLiteral("T BW"),
                                              QStringLiteral("T FW"), QStringLiteral("Pa = Panzerung\tPa = Panze")});
@@ -628,9 +632,9 @@ void Tw_tuv_cert_personal_form::bindControls()
     // never gets a shorter limit than its column, as it would cut a stored
     // value when showing it (the test number holds 50 on both pages).
     const std::pair<QLineEdit *, int> lengths[] = {
-        {ui->dbe_schweisser_nr, 10}, {ui->dbe_geburtsort, 40},  {ui->dbe_wohnort, 40},
-        {ui->dbe_plz, 10},           {ui->dbe_strasse, 40},     {ui->dbe_beschaeftigt, 100},
-        {ui->dbe_personal_nr, 10},   {ui->dbe_kostenstelle, 10}, {ui->dbe_bemerkung, 100},
+        {ui->dbe_schweisser_nr, 10}, {ui->dbe_geburtsort, 40},    {ui->dbe_wohnort, 40},
+        {ui->dbe_plz, 10},           {ui->dbe_strasse, 40},       {ui->dbe_beschaeftigt, 100},
+        {ui->dbe_personal_nr, 10},   {ui->dbe_kostenstelle, 10},  {ui->dbe_bemerkung, 100},
         {ui->dbe_c_pruef_nr, 50},    {ui->dbe_c_zeugnis_bez, 60}, {ui->dbe_m_pruef_nr, 50},
     };
     for (const auto &[edit, length] : lengths)
@@ -713,10 +717,20 @@ void Tw_tuv_cert_personal_form::switchCategoryOnEntry(QObject *watched)
             loadCriterionTerms(ui->se_badsicherung, category);
             ui->se_badsicherung->setProperty("category", category);
         }
-    } else if (watched == ui->lcat_c_werkstoff_gruppe)
-        ui->lcat_c_werkstoff_gruppe->SetCatergory(MaterialGroupCategory(value("zeug_regelwerk")));
-    else if (watched == ui->lcat_c_badsicherung)
-        ui->lcat_c_badsicherung->SetCatergory(BackingCategory(value("zeugnis_nahtart")));
+    } else if (watched == ui->lcat_c_werkstoff_gruppe) {
+        switchCategory(ui->lcat_c_werkstoff_gruppe, MaterialGroupCategory(value("zeug_regelwerk")));
+    } else if (watched == ui->lcat_c_badsicherung) {
+        switchCategory(ui->lcat_c_badsicherung, BackingCategory(value("zeugnis_nahtart")));
+    }
+}
+
+void Tw_tuv_cert_personal_form::switchCategory(TwwCateg *box, const QString &category)
+{
+    // Only a change of the category reads the list again: the box also gets
+    // the focus back when its list closes, and a reload then would show the
+    // stored value again in place of the row just picked.
+    if (box->Catergory() != category)
+        box->SetCatergory(category);
 }
 
 void Tw_tuv_cert_personal_form::setActive(TDataSet *dataSet)
@@ -728,8 +742,9 @@ void Tw_tuv_cert_personal_form::setActive(TDataSet *dataSet)
 bool Tw_tuv_cert_personal_form::checkRequiredWelderFields()
 {
     // In this order; the first empty one gets the focus.
-    const std::pair<const char *, QWidget *> required[] = {
-        {"nachname", ui->dbe_nachname}, {"vorname", ui->dbe_vorname}, {"schweisser_nr", ui->dbe_schweisser_nr}};
+    const std::pair<const char *, QWidget *> required[] = {{"nachname", ui->dbe_nachname},
+                                                           {"vorname", ui->dbe_vorname},
+                                                           {"schweisser_nr", ui->dbe_schweisser_nr}};
     for (const auto &[name, control] : required) {
         TField *f = wqry_qs_persn->FindField(QLatin1String(name));
         QLabel *label = findChild<QLabel *>(QStringLiteral("lbl_") + QLatin1String(name));
@@ -835,8 +850,7 @@ void Tw_tuv_cert_personal_form::FormCreate()
     // page's dataset the controller has active.
     if (auto *excel = findChild<TMenuItem *>(QStringLiteral("mnu_Extras_Export_MSExcel"))) {
         disconnect(excel, &QAction::triggered, this, nullptr);
-        connect(excel, &QAction::triggered, this,
-                GuardedSlot(kUnit, [this, excel] {
+        connect(excel, &QAction::triggered, this, GuardedSlot(kUnit, [this, excel] {
                     labelWelderFields();
                     ExportDataSetByMenu(this, wqry_qs_persn, excel, 0);
                 }));
@@ -904,7 +918,6 @@ void Tw_tuv_cert_personal_form::saveLayouts()
         if (grid == ui->wdgr_persn || (grid->DataSet() && grid->DataSet()->Active()))
             SaveGridLayout(grid);
 }
-
 
 void Tw_tuv_cert_personal_form::updateEditCommands()
 {
@@ -1019,10 +1032,9 @@ void Tw_tuv_cert_personal_form::SetLanguage(quint16 language)
         return;
     const bool english = language == 9;
     ui->dbe_c_gb_szw_1->setDataField(english ? QStringLiteral("gb_szw_1_en") : QStringLiteral("gb_szw_1"));
-    ui->lc_test_doc->setHeaderLabels(english ? QStringList{QStringLiteral("Title"), QStringLiteral("Revision"),
-                                                           QStringLiteral("Path")}
-                                             : QStringList{QStringLiteral("Titel"), QStringLiteral("Revision"),
-                                                           QStringLiteral("Pfad")});
+    ui->lc_test_doc->setHeaderLabels(
+        english ? QStringList{QStringLiteral("Title"), QStringLiteral("Revision"), QStringLiteral("Path")}
+                : QStringList{QStringLiteral("Titel"), QStringLiteral("Revision"), QStringLiteral("Pfad")});
 }
 
 void Tw_tuv_cert_personal_form::loadEarliestValidity()
@@ -1246,11 +1258,11 @@ void Tw_tuv_cert_personal_form::BuildSearchFilter()
         if (from != 0 && to != 0 && from > to)
             std::swap(from, to);
         if (from != 0)
-            header += QStringLiteral("(%1 >= %2) AND ")
-                          .arg(QLatin1String(d.column), DateToStrDB(true, wqry_qs_persn, from));
+            header +=
+                QStringLiteral("(%1 >= %2) AND ").arg(QLatin1String(d.column), DateToStrDB(true, wqry_qs_persn, from));
         if (to != 0)
-            header += QStringLiteral("(%1 <= %2) AND ")
-                          .arg(QLatin1String(d.column), DateToStrDB(true, wqry_qs_persn, to));
+            header +=
+                QStringLiteral("(%1 <= %2) AND ").arg(QLatin1String(d.column), DateToStrDB(true, wqry_qs_persn, to));
     }
 
     // The list holds the processes' stored base terms.
@@ -1282,16 +1294,16 @@ void Tw_tuv_cert_personal_form::BuildSearchFilter()
         exists = QStringLiteral("EXISTS (SELECT 1 FROM kv.qs_z_287 Z WHERE Z.schweisser_id = P.schweisser_id AND ")
                  + header + QLatin1Char(')');
     else if (!piece.isEmpty())
-        exists = QStringLiteral("(") + manual + m_certCondition + QStringLiteral(") OR EXISTS (SELECT 1 FROM "
-                                                                                 "kv.qs_z_287 Z INNER JOIN kv.qs_z_mch M "
-                                                                                 "ON Z.zeugnis_id = M.zeugnis_id WHERE "
-                                                                                 "Z.schweisser_id = P.schweisser_id AND "
-                                                                                 "Z.cert_type IN ")
+        exists = QStringLiteral("(") + manual + m_certCondition
+                 + QStringLiteral(") OR EXISTS (SELECT 1 FROM "
+                                  "kv.qs_z_287 Z INNER JOIN kv.qs_z_mch M "
+                                  "ON Z.zeugnis_id = M.zeugnis_id WHERE "
+                                  "Z.schweisser_id = P.schweisser_id AND "
+                                  "Z.cert_type IN ")
                  + kMachTypes + QStringLiteral(" AND ") + header + QStringLiteral("))");
     m_welderCondition = CombineConditions(welder, exists);
     ui->pc_personal->setCurrentWidget(ui->ts_cert);
     openWelders();
-
 }
 
 void Tw_tuv_cert_personal_form::ClearFilter()

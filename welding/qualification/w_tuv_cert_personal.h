@@ -28,6 +28,7 @@ class QComboBox;
 class TDataSetProvider;
 class TkvcStdDBClientDataSet;
 class TkvcStdDBUpdateObject;
+class TwwCateg;
 class TmmADOQuery;
 
 class Tw_tuv_cert_personal_form : public TkvcStdForm
@@ -126,6 +127,7 @@ private:
     void employerChanged();
     void loadCriterionTerms(QComboBox *box, const QString &category);
     void switchCategoryOnEntry(QObject *watched);
+    void switchCategory(TwwCateg *box, const QString &category);
 
     QString m_welderCondition;
     QString m_certCondition;   // header and test-piece conditions of the search mask

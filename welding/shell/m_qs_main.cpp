@@ -792,6 +792,9 @@ void TMainForm::UpdateMenus()
     m_actions.value(QStringLiteral("mnu_File_Close"))->setEnabled(open);
     for (const char *n : kWindowItems)
         m_actions.value(QLatin1String(n))->setEnabled(open);
+    // The items follow the window that is active now, not only when their
+    // menu opens: a disabled item's shortcut would do nothing.
+    UpdateRecordAndEditItems();
     if (!open) {
         llLookOutIconName->setText(QStringLiteral("Tessaro"));
         btnLookOutIcon->SetLargeImages(WPSImagesList);
@@ -803,6 +806,12 @@ void TMainForm::sendCommand(int code)
 {
     if (ActiveDocumentForm())
         SendCommandToActiveForm(code);
+}
+
+void TMainForm::UpdateRecordAndEditItems()
+{
+    updateRecordItems(false);
+    updateRecordItems(true);
 }
 
 void TMainForm::updateRecordItems(bool edit)
@@ -1028,6 +1037,10 @@ bool TMainForm::event(QEvent *event)
         auto *message = static_cast<TMessageEvent *>(event);
         if (message->Msg == WM_KVC_EDITCATEGORY) {
             activateCategories(MDIClient, ShowCategoriesForm(qApp, 0, message, nullptr));
+            return true;
+        }
+        if (message->Msg == WM_KVC_NESTATESCHANGED) {
+            UpdateRecordAndEditItems();
             return true;
         }
     }

@@ -118,6 +118,8 @@ private:
     void updateLanguageChecks();
     void sendCommand(int code);
     void updateRecordItems(bool edit);
+    // Enables the "Datensätze" and "Bearbeiten" items by the active window's states.
+    void UpdateRecordAndEditItems();
     void setLanguageState(const QString &code);
     void saveDesktopSettings();
     void showFlagPopup();

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -105,6 +106,43 @@ TEST_F(MasterWindows, InsertTakesTheNextKeyAndIsSavedAtOnce)
         EXPECT_EQ(w->Query()->State(), dsBrowse);
     }
     EXPECT_EQ(boxes.count(), int(MasterCases().size()));
+}
+
+// The shortcuts of the main window's "Bearbeiten" items work from the
+// start: the items follow the active window's states as they change, not
+// only when their menu has been opened.
+TEST_F(MasterWindows, EditShortcutsFollowTheWindowsStateWithoutTheMenuOpened)
+{
+    ScriptedMessageBoxes boxes;
+    const MasterCase &c = MasterCases()[1];
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    TMasterDataForm *w = open(c);
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    QAction *insert = form->Action(QStringLiteral("mnu_Edit_Insert"));
+    QAction *post = form->Action(QStringLiteral("mnu_Edit_Post"));
+    // Locked for editing: nothing to insert yet.
+    EXPECT_FALSE(insert->isEnabled());
+    NESetEditingAllowed(w->NE, true);
+    QApplication::processEvents();
+    EXPECT_TRUE(insert->isEnabled());
+    EXPECT_FALSE(post->isEnabled());
+
+    w->Grid()->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(w->Grid(), Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(w->Query()->State(), dsInsert);
+    QApplication::processEvents();
+    EXPECT_TRUE(post->isEnabled());
+    const int key = w->Query()->FieldByName(QLatin1String(c.Key))->AsInteger();
+    w->Query()->FieldByName(QLatin1String(c.Text))->SetAsString(QStringLiteral("Per Tastenkürzel"));
+    QTest::keyClick(w->Grid(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(w->Query()->State(), dsBrowse);
+    EXPECT_EQ(count(c, QStringLiteral("%1=%2").arg(QLatin1String(c.Key)).arg(key)), 1);
+    QApplication::processEvents();
+    EXPECT_FALSE(post->isEnabled());
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_F(MasterWindows, CopyTakesEveryFieldButTheKeyAndIsSavedOnPost)

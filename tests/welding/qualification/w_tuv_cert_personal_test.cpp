@@ -28,6 +28,7 @@
 #include "platform/widgets/DBNavigator.h"
 #include "platform/win/Shell.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -43,6 +44,7 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <QVariantMap>
 
@@ -353,7 +355,8 @@ TEST_F(CertPersonalWindow, EnglishTextsAndTheEnglishFillerRange)
     EXPECT_EQ(s(c<QLabel>("lbl_prolong")->text()), "Proof of employment:");
     EXPECT_EQ(s(c<QPushButton>("btn_ClearFields")->text()), "Clear all fields");
     EXPECT_EQ(s(c<QTreeWidget>("lc_test_doc")->headerItem()->text(0)), "Title");
-    EXPECT_EQ(s(form->findChild<TwwDBNavigator *>("DBNavigator")->ButtonByName("navb_Insert")->toolTip()), "Insert record");
+    EXPECT_EQ(s(form->findChild<TwwDBNavigator *>("DBNavigator")->ButtonByName("navb_Insert")->toolTip()),
+              "Insert record");
     form->SetLanguage(7);
     EXPECT_EQ(s(c<QLabel>("lbl_nachname")->text()), "Nachname:");
     EXPECT_EQ(s(pages->tabText(pages->indexOf(c<QWidget>("TabSheet_EN1418")))), "Zeugnisse EN 1418");
@@ -775,6 +778,35 @@ TEST_F(CertPersonalWindow, CategoriesSwitchOnEntry)
     EXPECT_TRUE(welders().isEmpty());
 }
 
+// A group picked from the box's list is taken, although the box gets the
+// focus back (and is asked for its category) while the list closes; the
+// list stands in the groups' order.
+TEST_F(CertPersonalWindow, MaterialGroupPickedFromTheListIsTaken)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    showCerts(1);
+    ASSERT_TRUE(form->wqry_cert->Locate("zeugnis_teil_nr", 1));
+    auto *group = c<TwwCateg>("lcat_c_werkstoff_gruppe");
+    group->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(s(group->Catergory()), "K_WST_GRUPPE_STAHL");
+    group->showPopup();
+    QAbstractItemView *list = group->view();
+    ASSERT_TRUE(list->isVisible());
+    QStringList terms;
+    for (int i = 0; i < group->count(); ++i)
+        terms << group->itemText(i);
+    ASSERT_GE(terms.indexOf("10"), 0);
+    EXPECT_LT(terms.indexOf("2"), terms.indexOf("10"));
+    EXPECT_LT(terms.indexOf("1.4"), terms.indexOf("2"));
+    list->setCurrentIndex(list->model()->index(int(terms.indexOf("2.1")), group->modelColumn()));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(s(group->currentText()), "2.1");
+    EXPECT_EQ(s(form->wqry_cert->FieldByName("werkstoff_gruppe")->AsString()), "2.1");
+}
+
 } // namespace
 
 namespace {
@@ -816,7 +848,9 @@ TEST_F(CertPersonalWindow, TheExportNamesTheFieldsAsTheWindowDoes)
         quint16 language;
         QStringList shown, hidden;
     } cases[] = {
-        {7, {"Schweißerstatus", "Nachname", "Legitimationsart", "Straße"}, {"schwr_status", "legitimationart", "strasse"}},
+        {7,
+         {"Schweißerstatus", "Nachname", "Legitimationsart", "Straße"},
+         {"schwr_status", "legitimationart", "strasse"}},
         {9, {"Welder status", "Surname"}, {"schwr_status", "Schweißerstatus", "legitimationart"}},
     };
     for (const Case &c : cases) {

@@ -41,8 +41,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -309,6 +311,112 @@ TEST_F(MainWindow, EveryModuleButtonAndTheWindowMenusAreEnabled)
     for (const char *name : {"mnu_View_Permissions", "mnu_View_KeyTable", "mnu_Help_Content", "mnu_Help_Search",
                              "mnu_View_Config", "mnu_Help_Info", "mnu_File_Import"})
         EXPECT_TRUE(form->Action(QLatin1String(name))->isEnabled()) << name;
+}
+
+// Every window the module bar and the menus open fits a screen of 1366x768
+// with its layout: a document window needs no more than the MDI area of the
+// main window at that size, a dialog no more than the screen. Where the
+// environment names a folder (TESSARO_SCREENSHOT_DIR), each window is saved
+// there as a picture, in German and in English.
+TEST_F(MainWindow, EveryWindowFitsAScreenOf1366x768)
+{
+    ScriptedMessageBoxes boxes;
+    for (int i = 0; i < 40; ++i)
+        boxes.answer(mbCancel);
+    open();
+    SetCurrentUserName(kAdministratorName);
+    const QSize screen(1366, 768);
+    // The main window maximised on that screen: its title bar and the
+    // desktop's panel take about 40 pixels.
+    form->setWindowState(Qt::WindowNoState);
+    const QSize mainSize(screen.width(), screen.height() - 40);
+    form->resize(mainSize);
+    // A window manager applies the size when it gets round to it.
+    QTest::qWaitFor([&] { return form->size() == mainSize; }, 3000);
+    QApplication::processEvents();
+    const QString shots = qEnvironmentVariable("TESSARO_SCREENSHOT_DIR");
+    const char *windows[] = {"lob_WpsStandard",  "lob_WpsCustomer",   "lob_SchwAufgaben",   "lob_CertPersonal",
+                             "lob_Pqr",          "lob_ManKategorien",  "lob_ManSkizze",
+                             "lob_ManWerkstoff", "lob_ManLogo",       "lob_ManGas",         "lob_ManPulver",
+                             "lob_ManSZW",       "lob_ManNormblatt",  "lob_ManFirma",       "lob_ManEinheiten",
+                             "lob_rechner_szw",  "lob_schaeffler",    "lob_mag_schweissen", "lob_worwaermtemp",
+                             "lob_schwzeit_masseber", "lob_delong", "mnu_View_Config"};
+    const auto needs = [](QWidget *w) { return w->minimumSizeHint().expandedTo(w->minimumSize()); };
+    for (const quint16 language : {quint16(7), quint16(9)}) {
+        SwitchApplicationLanguage(language);
+        for (const char *name : windows) {
+            SCOPED_TRACE(std::string(name) + (language == 9 ? " (English)" : " (German)"));
+            // A window with its own event loop is measured and closed from inside it.
+            bool modalSeen = false;
+            QTimer watch;
+            watch.setInterval(20);
+            QSet<QWidget *> before;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    before.insert(w);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (modalSeen)
+                    return;
+                QWidget *modal = QApplication::activeModalWidget();
+                // A window that runs its own loop without being modal to Qt.
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (!modal && w->isVisible() && !before.contains(w) && w->windowType() != Qt::Popup
+                        && w->windowType() != Qt::ToolTip && qobject_cast<TForm *>(w))
+                        modal = w;
+                if (!modal || !modal->isVisible())
+                    return;
+                modalSeen = true;
+                QApplication::processEvents();
+                const std::string modalName = modal->objectName().toStdString();
+                EXPECT_LE(needs(modal).width(), screen.width()) << modalName;
+                EXPECT_LE(needs(modal).height(), screen.height()) << modalName;
+                EXPECT_LE(modal->frameGeometry().width(), screen.width()) << modalName;
+                EXPECT_LE(modal->frameGeometry().height(), screen.height()) << modalName;
+                if (!shots.isEmpty())
+                    modal->grab().save(QStringLiteral("%1/%2-%3.png").arg(shots, QLatin1String(name)).arg(language));
+                // Closed as the user would; a window that ends its own loop
+                // only by a result is given one.
+                modal->close();
+                if (auto *f = qobject_cast<TForm *>(modal); f && f->isVisible())
+                    f->SetModalResult(mrCancel);
+            });
+            watch.start();
+            if (QToolButton *b = form->ModuleButton(QLatin1String(name)))
+                b->click();
+            else
+                form->Action(QLatin1String(name))->trigger();
+            watch.stop();
+            QApplication::processEvents();
+            // A window of its own beside the main window fits the screen.
+            bool ownSeen = false;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || before.contains(w) || w->isModal() || w->windowType() == Qt::Popup
+                    || w->windowType() == Qt::ToolTip)
+                    continue;
+                ownSeen = true;
+                const std::string ownName = w->objectName().toStdString();
+                EXPECT_LE(needs(w).width(), screen.width()) << ownName;
+                EXPECT_LE(needs(w).height(), screen.height()) << ownName;
+                EXPECT_LE(w->frameGeometry().height(), screen.height()) << ownName;
+                if (!shots.isEmpty())
+                    w->grab().save(QStringLiteral("%1/%2-%3.png").arg(shots, QLatin1String(name)).arg(language));
+                w->close();
+            }
+            QWidget *document = form->ActiveDocumentForm();
+            ASSERT_TRUE(modalSeen || ownSeen || document) << "no window opened";
+            if (!document)
+                continue;
+            QApplication::processEvents();
+            const QSize room = form->MDIClient->viewport()->size();
+            EXPECT_LE(needs(document).width(), room.width()) << document->objectName().toStdString();
+            EXPECT_LE(needs(document).height(), room.height()) << document->objectName().toStdString();
+            if (!shots.isEmpty())
+                form->grab().save(QStringLiteral("%1/%2-%3.png").arg(shots, QLatin1String(name)).arg(language));
+            form->MDIClient->closeAllSubWindows();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    SwitchApplicationLanguage(7);
 }
 
 TEST_F(MainWindow, CategoryMaintenanceOpensOnceAndASecondClickActivatesIt)
