@@ -331,8 +331,9 @@ TEST_F(MainWindow, EveryWindowFitsAScreenOf1366x768)
     form->setWindowState(Qt::WindowNoState);
     const QSize mainSize(screen.width(), screen.height() - 40);
     form->resize(mainSize);
-    // A window manager applies the size when it gets round to it.
-    QTest::qWaitFor([&] { return form->size() == mainSize; }, 3000);
+    // A window manager applies the size when it gets round to it; the
+    // checks below measure whatever size the window then has.
+    static_cast<void>(QTest::qWaitFor([&] { return form->size() == mainSize; }, 3000));
     QApplication::processEvents();
     const QString shots = qEnvironmentVariable("TESSARO_SCREENSHOT_DIR");
     const char *windows[] = {"lob_WpsStandard",  "lob_WpsCustomer",   "lob_SchwAufgaben",   "lob_CertPersonal",
