@@ -2,7 +2,8 @@
 // own writer: dataset walk, types, text formats, fitted widths, temporary
 // file renamed into place) against a bare loop that steps the same rows with
 // sqlite3_step and writes the same cells with libxlsxwriter (same formats,
-// one file, no width fitting, no rename). Both run in turn in each iteration;
+// one file, no width fitting, no rename; the date column written as the
+// date its text holds). Both run in turn in each iteration;
 // "ratio" is the median of export time / bare time (wall time), the goal is
 // at most 2; "mean_ratio" is the ratio of the mean times.
 #include "BenchData.h"
@@ -16,6 +17,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <xlsxwriter.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -90,7 +93,17 @@ double exportBare(const QString &path)
         worksheet_write_string(sheet, row, 2, reinterpret_cast<const char *>(sqlite3_column_text(st, 2)), text);
         worksheet_write_string(sheet, row, 3, reinterpret_cast<const char *>(sqlite3_column_text(st, 3)), text);
         worksheet_write_number(sheet, row, 4, sqlite3_column_double(st, 4), nullptr);
-        worksheet_write_number(sheet, row, 5, sqlite3_column_double(st, 5), date);
+        // The column holds the engine's date text ("yyyy-mm-dd hh:mm:ss"): written as that date.
+        lxw_datetime when{};
+        double seconds = 0;
+        const char *stamp = reinterpret_cast<const char *>(sqlite3_column_text(st, 5));
+        if (stamp
+            && std::sscanf(stamp, "%d-%d-%d %d:%d:%lf", &when.year, &when.month, &when.day, &when.hour, &when.min,
+                           &seconds)
+                   >= 3) {
+            when.sec = seconds;
+            worksheet_write_datetime(sheet, row, 5, &when, date);
+        }
         ++row;
     }
     sqlite3_finalize(st);

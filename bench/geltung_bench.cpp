@@ -1,8 +1,11 @@
 // Recalculating the range of qualification of 100,000 certificates of a
-// database (open the certificate rows, edit, calculate, post) against reading
-// the same input fields and writing the same range fields bare through the
-// same dataset. The "ratio" counter is calculation time / bare time, measured
-// in the same run; the goal is at most 3.
+// database (open the certificate rows, edit, calculate, post) against plain
+// code on SQLite's C API doing the same reading and writing: the same
+// statement stepped, the same input columns read, and the same range columns
+// written by a prepared UPDATE per row, in one transaction, on a connection
+// of its own. The "ratio" counter is calculation time / bare time, measured
+// in the same run; the goal is at most 3. BM_DatasetReadWrite does the plain
+// work through the program's own dataset, to show what the layer costs.
 #include "BenchData.h"
 
 #include "welding/qualification/CalcGeltungsbereich.h"
@@ -13,6 +16,12 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <sqlite3.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -133,7 +142,7 @@ const char *const kTextOutputs[] = {"gb_werkstoffgr",  "gb_halbzeug",     "gb_na
                                     "gb_schwposition", "gb_badsicherung", "gb_durchm_rem", "zeugnis_bez"};
 const char *const kFloatOutputs[] = {"gb_dicke_von", "gb_dicke_bis", "gb_durchm_von", "gb_durchm_bis"};
 
-// The bare loop: the same fields read and the range fields written with values of the row.
+// The plain work of a row through the dataset: the same fields read and the range fields written.
 double bareRow(TDataSet &q)
 {
     QString joined;
@@ -149,6 +158,65 @@ double bareRow(TDataSet &q)
     return joined.size() + fracture;
 }
 
+// The bare side: the statement stepped with sqlite3_step, the inputs read,
+// and the range columns written by a prepared statement, all in one transaction.
+double bareWalk()
+{
+    static JetDatabase *db = [] {
+        auto *jet = new JetDatabase;
+        jet->open(database().path, kKey, false);
+        return jet;
+    }();
+    sqlite3 *h = db->handle();
+    QString set;
+    for (const char *name : kTextOutputs)
+        set += QLatin1String(name) + QStringLiteral(" = ?, ");
+    for (const char *name : kFloatOutputs)
+        set += QLatin1String(name) + QStringLiteral(" = ?, ");
+    set.chop(2);
+    const QByteArray updateSql =
+        (QStringLiteral("UPDATE qs_z_prf SET ") + set + QStringLiteral(" WHERE zeugnis_id = ? AND zeugnis_teil_nr = ?"))
+            .toUtf8();
+    sqlite3_stmt *select = nullptr, *update = nullptr;
+    sqlite3_prepare_v2(h, kCertSql, -1, &select, nullptr);
+    sqlite3_prepare_v2(h, updateSql.constData(), int(updateSql.size()), &update, nullptr);
+    auto column = [select](const char *name) {
+        for (int c = 0; c < sqlite3_column_count(select); ++c)
+            if (qstrcmp(sqlite3_column_name(select, c), name) == 0)
+                return c;
+        return -1;
+    };
+    std::vector<int> inputs;
+    for (const char *name : kInputs)
+        inputs.push_back(column(name));
+    const int thickness = column("dicke"), diameter = column("durchmesser"), fracture = column("bruchprf_jn");
+    const int certificate = column("zeugnis_id"), piece = column("zeugnis_teil_nr");
+    constexpr int kTexts = int(std::size(kTextOutputs)), kFloats = int(std::size(kFloatOutputs));
+    double sum = 0;
+    sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        std::string joined;
+        for (int c : inputs)
+            if (const unsigned char *text = sqlite3_column_text(select, c))
+                joined += reinterpret_cast<const char *>(text);
+        const double t = sqlite3_column_double(select, thickness), d = sqlite3_column_double(select, diameter);
+        const std::string range = joined.substr(0, 20);
+        for (int i = 0; i < kTexts; ++i)
+            sqlite3_bind_text(update, i + 1, range.c_str(), int(range.size()), SQLITE_TRANSIENT);
+        for (int i = 0; i < kFloats; ++i)
+            sqlite3_bind_double(update, kTexts + i + 1, t + d);
+        sqlite3_bind_int64(update, kTexts + kFloats + 1, sqlite3_column_int64(select, certificate));
+        sqlite3_bind_int64(update, kTexts + kFloats + 2, sqlite3_column_int64(select, piece));
+        sqlite3_step(update);
+        sqlite3_reset(update);
+        sum += double(joined.size()) + sqlite3_column_int(select, fracture);
+    }
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(select);
+    sqlite3_finalize(update);
+    return sum;
+}
+
 double calculateRow(TDataSet &q)
 {
     QString field;
@@ -158,11 +226,20 @@ double calculateRow(TDataSet &q)
 
 void BM_BareReadWrite(benchmark::State &state)
 {
+    dataModule();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareWalk());
+    state.SetItemsProcessed(state.iterations() * kCertificates);
+}
+BENCHMARK(BM_BareReadWrite)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_DatasetReadWrite(benchmark::State &state)
+{
     for (auto _ : state)
         benchmark::DoNotOptimize(walkCertificates(bareRow));
     state.SetItemsProcessed(state.iterations() * kCertificates);
 }
-BENCHMARK(BM_BareReadWrite)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DatasetReadWrite)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_Recalculate(benchmark::State &state)
 {
@@ -176,8 +253,9 @@ BENCHMARK(BM_Recalculate)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_RecalculateVsBareRatio(benchmark::State &state)
 {
+    dataModule();
     const BenchTimesInTurn t = TimeInTurn(
-        state, [] { return walkCertificates(bareRow); }, [] { return walkCertificates(calculateRow); });
+        state, [] { return bareWalk(); }, [] { return walkCertificates(calculateRow); });
     state.counters["bare_ms"] = benchmark::Counter(1000.0 * t.first);
     state.counters["calc_ms"] = benchmark::Counter(1000.0 * t.second);
     state.counters["ratio"] = benchmark::Counter(t.ratio());

@@ -1,53 +1,39 @@
-// Start-up of the program to its main window on the delivered database, as
-// the main block runs it without the splash's wait: the main window, the data
-// module with its connection and shared lookups, the desktop settings, and
-// the first paint. The bare measure opens the same encrypted file with the
-// engine, reads one row and shows an empty frame window; the "ratio" counter
-// is start-up time / bare time, measured in the same run.
+// Start-up measured from outside the process: the program launched on the
+// delivered database (without the splash's wait) until its main window has
+// been painted, against a bare Qt Widgets main window (startup_bare)
+// launched and measured the same way. Each launch ends once it has said
+// "painted", and the time is taken from before the launch to that line.
+// "ratio" is the median of program / bare window; "ratio_with_db" compares
+// against the bare window that first opens the same encrypted file with
+// SQLite's C API. Both run in turn in each iteration.
 #include "BenchData.h"
 
-#include "welding/shell/dm_DataModule.h"
-#include "welding/shell/kvcWeldingUnits.h"
-#include "welding/shell/m_qs_main.h"
-
-#include "common/utlStdForm.h"
-
-#include <QApplication>
-#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <QMainWindow>
-#include <QMdiArea>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <memory>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 const QString kKey = QStringLiteral("Bq4tW8nLz2e");
 
-// The delivered database in a temporary program folder, with the key file
-// of a portable install beside it.
+// The delivered database, and a home of its own for the launched programs'
+// settings.
 struct Delivered
 {
     QTemporaryDir dir;
-    QString program, database;
+    QString database = dir.filePath(QStringLiteral("Tessaro.mdb"));
     Delivered()
     {
-        program = dir.filePath(QStringLiteral("Tessaro"));
-        database = dir.filePath(QStringLiteral("Tessaro.mdb"));
         JetDatabase db;
         db.open(database, kKey, true);
         db.executeNative(BenchSourceText(QStringLiteral("welding/shell/schema/tessaro.sql")));
         db.executeNative(BenchSourceText(QStringLiteral("welding/shell/schema/delivered.sql")));
         db.close();
-        QFile key(DeploymentKeyFile(dir.path()));
-        if (key.open(QIODevice::WriteOnly)) {
-            key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            key.write(kKey.toUtf8() + "\n");
-        }
     }
 };
 
@@ -57,64 +43,93 @@ Delivered &delivered()
     return d;
 }
 
-double startUp()
+// Seconds from before the launch to the line "painted"; -1 when it never came.
+double launch(const QString &program, const QStringList &arguments)
 {
-    const auto t0 = std::chrono::steady_clock::now();
-    std::unique_ptr<TMainForm> form(CreateForm<TMainForm>());
-    auto dm = std::make_unique<TDataMod>(nullptr, QStringList{QStringLiteral("Tessaro")}, delivered().program);
-    if (!dm->Connected()) {
-        form->SetAskOnClose(false);
-        return -1;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString home = delivered().dir.filePath(QStringLiteral("home"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("TESSARO_KEYSTORE_MACHINE_DIR"), home + QStringLiteral("/machine"));
+    env.insert(QStringLiteral("TESSARO_NO_SPLASH_WAIT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("TESSARO_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(program, arguments);
+    double seconds = -1;
+    QByteArray out;
+    while (p.state() != QProcess::NotRunning || p.bytesAvailable() > 0) {
+        if (!p.waitForReadyRead(20000) && p.bytesAvailable() == 0)
+            break;
+        out += p.readAll();
+        if (out.contains("painted\n")) {
+            seconds = double(clock.nsecsElapsed()) / 1e9;
+            break;
+        }
     }
-    form->LoadDesktopSettings();
-    form->show();
-    QApplication::processEvents();
-    const auto t1 = std::chrono::steady_clock::now();
-    form->SetAskOnClose(false);
-    form.reset();
-    dm.reset();
-    return std::chrono::duration<double>(t1 - t0).count();
+    if (!p.waitForFinished(20000))
+        p.kill();
+    return seconds;
 }
 
-double bare()
+double program()
 {
-    const auto t0 = std::chrono::steady_clock::now();
-    JetDatabase db;
-    db.open(delivered().database, kKey, false);
-    JetStatement st = db.prepareNative(QStringLiteral("SELECT count(*) FROM qs_config"));
-    st.step();
-    QMainWindow window;
-    window.setCentralWidget(new QMdiArea(&window));
-    window.show();
-    QApplication::processEvents();
-    db.close();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const QString cs = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + delivered().database
+                       + QStringLiteral(";Jet OLEDB:Database Password=") + kKey;
+    return launch(QStringLiteral(TESSARO_PROGRAM), {QStringLiteral("-cs"), cs});
 }
 
-void BM_StartUpToMainWindow(benchmark::State &state)
+double bareWindow()
 {
-    weldingInitialise();
+    return launch(QStringLiteral(STARTUP_BARE), {});
+}
+
+double bareWindowWithDatabase()
+{
+    return launch(QStringLiteral(STARTUP_BARE), {QStringLiteral("--database"), delivered().database, kKey});
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void BM_StartUpFromOutside(benchmark::State &state)
+{
     delivered();
-    double program = 0, baseline = 0;
+    // One launch of each first: the program files come into the page cache.
+    program();
+    bareWindow();
+    std::vector<double> programs, bares, baresWithDb, ratios, ratiosWithDb;
     for (auto _ : state) {
-        const double s = startUp();
-        if (s < 0) {
-            state.SkipWithError("the delivered database did not open");
+        const double b = bareWindow(), bd = bareWindowWithDatabase(), s = program();
+        if (s < 0 || b < 0 || bd < 0) {
+            state.SkipWithError("a launched program did not report its painted window");
             break;
         }
         state.SetIterationTime(s);
-        program += s;
-        state.PauseTiming();
-        baseline += bare();
-        state.ResumeTiming();
+        programs.push_back(s);
+        bares.push_back(b);
+        baresWithDb.push_back(bd);
+        ratios.push_back(s / b);
+        ratiosWithDb.push_back(s / bd);
     }
-    weldingFinalise();
-    const double n = double(state.iterations());
-    state.counters["startup_ms"] = program / n * 1000.0;
-    state.counters["bare_ms"] = baseline / n * 1000.0;
-    state.counters["ratio"] = baseline > 0 ? program / baseline : 0;
+    state.counters["startup_ms"] = 1000.0 * median(programs);
+    state.counters["bare_window_ms"] = 1000.0 * median(bares);
+    state.counters["bare_window_db_ms"] = 1000.0 * median(baresWithDb);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_with_db"] = median(ratiosWithDb);
 }
-BENCHMARK(BM_StartUpToMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartUpFromOutside)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

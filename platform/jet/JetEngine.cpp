@@ -812,6 +812,11 @@ void JetDatabase::close()
     m_path.clear();
 }
 
+bool JetDatabase::isReadOnly() const
+{
+    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+}
+
 void JetDatabase::setBusyTimeout(int ms)
 {
     m_busyTimeout = ms;

@@ -204,6 +204,8 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     QString dataSource() const { return m_path; }
     sqlite3 *handle() const { return m_db; }
+    // True when the open file cannot be written: opened read-only, or the file or its folder refuses writing.
+    bool isReadOnly() const;
 
     // Milliseconds a statement waits for another writer before failing (default 10000).
     void setBusyTimeout(int ms);

@@ -1004,19 +1004,21 @@ void Tw_tuv_cert_personal_form::loadEarliestValidity()
     m_earliest.clear();
     TmmADOQuery q;
     q.SetConnection(DataMod ? DataMod->db_ADO : nullptr);
-    // The dates are read as dates of the column (an aggregate would hand them back as text).
-    q.SetSQLText(
-        QStringLiteral("SELECT schweisser_id, gueltig_aktuell FROM kv.qs_z_287 WHERE gueltig_aktuell IS NOT NULL"));
+    // One statement, one row per welder: MIN compares the column's dates as
+    // dates (its collation) and hands the earliest back as the engine's date
+    // text, which is read as a date here. Asked a welder at a time, the
+    // engine seeks each welder's smallest date in the index on (welder,
+    // validity) instead of reading every certificate as a GROUP BY over the
+    // table would; the certificates of no welder are never read.
+    q.SetSQLText(QStringLiteral("SELECT P.schweisser_id, (SELECT MIN(Z.gueltig_aktuell) FROM kv.qs_z_287 Z "
+                                "WHERE Z.schweisser_id = P.schweisser_id) AS earliest FROM kv.qs_persn P"));
     q.Open();
     TField *id = q.FieldByName(QStringLiteral("schweisser_id"));
-    TField *valid = q.FieldByName(QStringLiteral("gueltig_aktuell"));
+    TField *earliest = q.FieldByName(QStringLiteral("earliest"));
     for (; !q.Eof(); q.Next()) {
-        const QDate date = DateTimeToQDateTime(valid->AsDateTime()).date();
-        auto it = m_earliest.find(id->AsInteger());
-        if (it == m_earliest.end())
-            m_earliest.insert(id->AsInteger(), date);
-        else if (date < *it)
-            *it = date;
+        QDateTime date;
+        if (!id->IsNull() && JetParseDateTime(earliest->AsString(), date))
+            m_earliest.insert(id->AsInteger(), date.date());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "welding/shell/dm_DataModule.h"
 
+#include "welding/shell/SchemaIndexes.h"
 #include "welding/shell/TableCatalogue.h"
 
 #include "common/utlStdDataSets.h"
@@ -375,6 +376,25 @@ void TDataMod::createComponents()
     kvcDBFramework->Loaded();
 }
 
+namespace {
+
+// A file made before the schema had its secondary indexes (or one of them)
+// gets them once, on a read-write open; a read-only open reads it as it is.
+void createMissingIndexes(JetDatabase &db)
+{
+    QString failure;
+    const QStringList made = CreateMissingIndexes(db, DeliveredIndexes(), &failure);
+    if (!made.isEmpty())
+        WriteLog(QStringLiteral("The database file lacked %1 of its indexes; they were created: %2")
+                     .arg(made.size())
+                     .arg(made.join(QStringLiteral(", "))),
+                 lcDatasetOpen);
+    if (!failure.isEmpty())
+        WriteLog(failure, lcException);
+}
+
+} // namespace
+
 void TDataMod::dm_QuistoCreate(const QStringList &arguments, const QString &programFile)
 {
     kvcDBFramework->SetDatabaseVendor(dvMSJet);
@@ -411,6 +431,7 @@ void TDataMod::dm_QuistoCreate(const QStringList &arguments, const QString &prog
                 FrameworkExceptionText(e, QStringLiteral("ALTER TABLE qs_config ALTER COLUMN config_key"), QString()),
                 lcException);
         }
+        createMissingIndexes(db_ADO->Engine());
         for (TDataSet *ds : {static_cast<TDataSet *>(wtbl_blob_skizze), static_cast<TDataSet *>(wtbl_blob_sklage),
                              static_cast<TDataSet *>(wtbl_blob_logo)})
             OpenDataSet(ds);

@@ -11,7 +11,42 @@
 #include "platform/widgets/Forms.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+// A start measured from outside the process (bench/startup_bench) is told
+// when the main window has been painted: one line "painted" on standard
+// output, after which the program ends as if closed.
+class FirstPaintReport : public QObject
+{
+public:
+    explicit FirstPaintReport(TMainForm *form) : QObject(form), m_form(form) { form->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_form && event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    std::fputs("painted\n", stdout);
+                    std::fflush(stdout);
+                    m_form->SetAskOnClose(false);
+                    QApplication::quit();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    TMainForm *m_form;
+    bool m_done = false;
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -32,6 +67,8 @@ int main(int argc, char *argv[])
         const bool connected = dataMod->Connected();
         if (connected) {
             mainForm->LoadDesktopSettings();
+            if (qEnvironmentVariableIsSet("TESSARO_REPORT_FIRST_PAINT"))
+                new FirstPaintReport(mainForm.get());
             mainForm->showMaximized();
         } else {
             mainForm->SetAskOnClose(false);

@@ -323,3 +323,66 @@ TEST_F(DeliveredDb, TakeoverOnlyTablesCarryTheColumnsTheProgramReads)
             EXPECT_TRUE(have.contains(column)) << c.table << "." << column.toStdString();
     }
 }
+
+namespace {
+
+// The column each index of a table leads with, by the engine's own account.
+QSet<QString> leadingIndexColumns(JetDatabase &db, const QString &table)
+{
+    QSet<QString> leading;
+    JetStatement list = db.prepareNative("PRAGMA index_list(" + table + ")");
+    while (list.step()) {
+        JetStatement info = db.prepareNative("PRAGMA index_info(" + list.text(1) + ")");
+        while (info.step())
+            if (info.int64(0) == 0)
+                leading.insert(info.text(2).toLower());
+    }
+    return leading;
+}
+
+} // namespace
+
+// A child list, a lookup and the check before a delete find their rows through
+// an index instead of reading the whole table.
+TEST_F(DeliveredDb, EveryReferringColumnLeadsAnIndex)
+{
+    for (const TDBTableDescr &entry : TableCatalogue)
+        for (int r = 0; r < entry.referenceCount; ++r) {
+            const TDBReferenceDescr &ref = entry.references[r];
+            EXPECT_TRUE(
+                leadingIndexColumns(db, QString::fromLatin1(ref.table)).contains(QString::fromLatin1(ref.fkColumns[0])))
+                << ref.table << "." << ref.fkColumns[0];
+        }
+    // The child lists of the windows, which the catalogue does not name.
+    const std::pair<const char *, const char *> children[] = {
+        {"qs_wpsna", "wps_id"},     {"qs_wpsfl", "wps_nahtaufb_id"}, {"qs_wps", "naht_id"},
+        {"qs_z_tat", "zeugnis_id"}, {"qs_z_vrl", "zeugnis_id"},      {"qs_persn_doku", "schweisser_id"},
+        {"qs_pqr_doku", "pqr_id"},  {"qs_sklage", "skizze_id"},      {"qs_pqrwp", "pqr_id"},
+        {"qs_asme_tat", "asme_id"}, {"qs_bewert_prf", "bewert_id"},
+    };
+    for (const auto &[table, column] : children)
+        EXPECT_TRUE(leadingIndexColumns(db, QString::fromLatin1(table)).contains(QLatin1String(column)))
+            << table << "." << column;
+}
+
+TEST_F(DeliveredDb, TheWindowsListsAreOrderedThroughAnIndex)
+{
+    // The engine's plan for the order of a list names an index, not a sort of its own.
+    const char *const lists[] = {
+        "SELECT * FROM qs_wps ORDER BY wps_nr, revision",
+        "SELECT * FROM qs_pqr ORDER BY pqr_nr, pqr_revision",
+        "SELECT * FROM qs_persn ORDER BY nachname, vorname, schweisser_nr",
+        "SELECT * FROM qs_auftr ORDER BY auftrags_nr",
+        "SELECT P.schweisser_id, (SELECT MIN(Z.gueltig_aktuell) FROM qs_z_287 Z"
+        " WHERE Z.schweisser_id = P.schweisser_id) FROM qs_persn P",
+    };
+    for (const char *sql : lists) {
+        JetStatement plan = db.prepareNative(QStringLiteral("EXPLAIN QUERY PLAN ") + QLatin1String(sql));
+        QStringList steps;
+        while (plan.step())
+            steps << plan.text(3);
+        const QString text = steps.join(QStringLiteral(" | "));
+        EXPECT_TRUE(text.contains(QLatin1String("INDEX"))) << sql << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("TEMP B-TREE"))) << sql << ": " << text.toStdString();
+    }
+}

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <sys/stat.h>
 
@@ -158,6 +159,79 @@ TEST_F(DataModule, AColumnFixThatCannotBeAppliedIsLoggedWithoutAMessage)
     }
     FrameworkGlobals.WriteLogProc = nullptr;
     EXPECT_TRUE(logged.contains("ALTER TABLE qs_config ALTER COLUMN config_key")) << logged.toStdString();
+}
+
+namespace {
+
+// The secondary indexes a database file has (those the engine makes for a key aside).
+QStringList secondaryIndexes(const QString &file, const QString &key)
+{
+    JetDatabase db;
+    db.open(file, key, false, true);
+    QStringList names;
+    JetStatement st = db.prepareNative("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                                       "ORDER BY name");
+    while (st.step())
+        names << st.text(0);
+    return names;
+}
+
+// A file made before the schema had its secondary indexes.
+void dropSecondaryIndexes(const QString &file, const QString &key)
+{
+    JetDatabase db;
+    db.open(file, key, false);
+    for (const QString &name : secondaryIndexes(file, key))
+        db.executeNative("DROP INDEX " + name);
+}
+
+} // namespace
+
+TEST_F(DataModule, AnOlderFileGetsTheMissingIndexesOnceOnAReadWriteOpen)
+{
+    const QStringList delivered_ = secondaryIndexes(delivered.fileName(), delivered.key());
+    ASSERT_FALSE(delivered_.isEmpty());
+    dropSecondaryIndexes(delivered.fileName(), delivered.key());
+    ASSERT_TRUE(secondaryIndexes(delivered.fileName(), delivered.key()).isEmpty());
+    QStringList logged;
+    FrameworkGlobals.WriteLogProc = [&](const QString &text, TDebugOptions, int) {
+        logged << text;
+        return true;
+    };
+    auto restore = qScopeGuard([] { FrameworkGlobals.WriteLogProc = nullptr; });
+    for (int start = 0; start < 2; ++start) {
+        ScriptedMessageBoxes boxes;
+        TDataMod dm(nullptr, {"Tessaro", "-cs", delivered.connectionString()}, delivered.programFile());
+        ASSERT_TRUE(dm.Connected()) << "start " << start;
+        EXPECT_EQ(boxes.count(), 0) << "start " << start;
+        EXPECT_TRUE(dm.wqry_man_werkstoff->Active());
+    }
+    EXPECT_EQ(secondaryIndexes(delivered.fileName(), delivered.key()), delivered_);
+    const QStringList notes = logged.filter("indexes");
+    ASSERT_EQ(notes.size(), 1) << logged.join("\n").toStdString();
+    EXPECT_TRUE(notes[0].contains(QString::number(delivered_.size()))) << notes[0].toStdString();
+    EXPECT_TRUE(notes[0].contains("ix_qs_z_287_schweisser_id")) << notes[0].toStdString();
+}
+
+TEST_F(DataModule, AnOlderFileOpenedReadOnlyOpensWithoutTheIndexes)
+{
+    dropSecondaryIndexes(delivered.fileName(), delivered.key());
+    QStringList logged;
+    FrameworkGlobals.WriteLogProc = [&](const QString &text, TDebugOptions, int) {
+        logged << text;
+        return true;
+    };
+    auto restore = qScopeGuard([] { FrameworkGlobals.WriteLogProc = nullptr; });
+    {
+        ScriptedMessageBoxes boxes;
+        TDataMod dm(nullptr, {"Tessaro", "-cs", delivered.connectionString() + ";Mode=Read"}, delivered.programFile());
+        ASSERT_TRUE(dm.Connected());
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_TRUE(dm.wqry_man_werkstoff->Active());
+        EXPECT_TRUE(dm.wqry_man_schweisser->Active());
+    }
+    EXPECT_TRUE(secondaryIndexes(delivered.fileName(), delivered.key()).isEmpty());
+    EXPECT_TRUE(logged.filter("indexes").isEmpty()) << logged.join("\n").toStdString();
 }
 
 TEST_F(DataModule, CommandLineConnectionStringReplacesTheBuiltOne)

@@ -1,4 +1,4 @@
--- The tables of the delivered database (55). Declared types keep the lengths
+-- The tables of the delivered database (55) and their secondary indexes. Declared types keep the lengths
 -- the program's fields expect; every text column compares without regard to
 -- case (JETTEXT); DATETIME columns hold the engine's canonical date text and compare as dates
 -- (JETDATE).
@@ -776,3 +776,88 @@ CREATE TABLE qs_bewert_prf (
   bewert_id INTEGER,
   PRIMARY KEY (bewert_prf_id)
 );
+
+-- Secondary indexes: every foreign-key column a child list, a lookup or the
+-- check before a delete filters by, and the columns the windows sort and
+-- find by. A file made before an index was added here gets it once, on the
+-- first read-write open (the program reads these statements from this file).
+CREATE INDEX ix_qs_asme_schweisser_id ON qs_asme (schweisser_id);
+CREATE INDEX ix_qs_asme_werkstoff_1 ON qs_asme (werkstoff_1);
+CREATE INDEX ix_qs_asme_werkstoff_2 ON qs_asme (werkstoff_2);
+CREATE INDEX ix_qs_asme_prf_schutzgas ON qs_asme_prf (schutzgas);
+CREATE INDEX ix_qs_asme_prf_szw_1 ON qs_asme_prf (szw_1);
+CREATE INDEX ix_qs_asme_prf_szw_2 ON qs_asme_prf (szw_2);
+CREATE INDEX ix_qs_asme_prf_szw_3 ON qs_asme_prf (szw_3);
+CREATE INDEX ix_qs_asme_tat_asme_id ON qs_asme_tat (asme_id);
+CREATE INDEX ix_qs_auftr_auftrags_nr ON qs_auftr (auftrags_nr);
+CREATE INDEX ix_qs_auftr_doku_auftrag_id ON qs_auftr_doku (auftrag_id);
+CREATE INDEX ix_qs_bewert_prf_bewert_id ON qs_bewert_prf (bewert_id);
+CREATE INDEX ix_qs_blatt_normblatt_name ON qs_blatt (normblatt_name);
+CREATE INDEX ix_qs_firma_name ON qs_firma (name);
+CREATE INDEX ix_qs_gas_kurzbezeichnung ON qs_gas (kurzbezeichnung);
+CREATE INDEX ix_qs_logo_bezeichnung ON qs_logo (bezeichnung);
+CREATE INDEX ix_qs_naht_auftrag_id ON qs_naht (auftrag_id);
+CREATE INDEX ix_qs_naht_werkstoff_1 ON qs_naht (werkstoff_1);
+CREATE INDEX ix_qs_naht_werkstoff_2 ON qs_naht (werkstoff_2);
+CREATE INDEX ix_qs_persn_firma_id ON qs_persn (firma_id);
+CREATE INDEX ix_qs_persn_nachname ON qs_persn (nachname, vorname, schweisser_nr);
+CREATE INDEX ix_qs_persn_doku_schweisser_id ON qs_persn_doku (schweisser_id);
+CREATE INDEX ix_qs_pqr_gas1 ON qs_pqr (gas1);
+CREATE INDEX ix_qs_pqr_gas2 ON qs_pqr (gas2);
+CREATE INDEX ix_qs_pqr_gas3 ON qs_pqr (gas3);
+CREATE INDEX ix_qs_pqr_pqr_nr ON qs_pqr (pqr_nr, pqr_revision);
+CREATE INDEX ix_qs_pqr_pulver ON qs_pqr (pulver);
+CREATE INDEX ix_qs_pqr_schwpulver_id1 ON qs_pqr (schwpulver_id1);
+CREATE INDEX ix_qs_pqr_schwpulver_id2 ON qs_pqr (schwpulver_id2);
+CREATE INDEX ix_qs_pqr_schwpulver_id3 ON qs_pqr (schwpulver_id3);
+CREATE INDEX ix_qs_pqr_szw1 ON qs_pqr (szw1);
+CREATE INDEX ix_qs_pqr_szw2 ON qs_pqr (szw2);
+CREATE INDEX ix_qs_pqr_szw3 ON qs_pqr (szw3);
+CREATE INDEX ix_qs_pqr_werkstoff1 ON qs_pqr (werkstoff1);
+CREATE INDEX ix_qs_pqr_werkstoff2 ON qs_pqr (werkstoff2);
+CREATE INDEX ix_qs_pqr_doku_pqr_id ON qs_pqr_doku (pqr_id);
+CREATE INDEX ix_qs_pqrwp_pqr_id ON qs_pqrwp (pqr_id);
+CREATE INDEX ix_qs_pulvr_herstellerbez ON qs_pulvr (herstellerbez);
+CREATE INDEX ix_qs_skizz_bild_nr ON qs_skizz (bild_nr);
+CREATE INDEX ix_qs_sklage_skizze_id ON qs_sklage (skizze_id);
+CREATE INDEX ix_qs_stoff_bezeichnung ON qs_stoff (bezeichnung);
+CREATE INDEX ix_qs_stoff_normblatt_id ON qs_stoff (normblatt_id);
+CREATE INDEX ix_qs_stoff_werkstoff_nr ON qs_stoff (werkstoff_nr);
+CREATE INDEX ix_qs_szw_herstellerbez ON qs_szw (herstellerbez);
+CREATE INDEX ix_qs_szw_normblatt_id ON qs_szw (normblatt_id);
+CREATE INDEX ix_qs_userpr_formname ON qs_userpr (formname, username);
+CREATE INDEX ix_qs_wb_werkstoff_1 ON qs_wb (werkstoff_1);
+CREATE INDEX ix_qs_wb_werkstoff_2 ON qs_wb (werkstoff_2);
+CREATE INDEX ix_qs_wpar_anlage_wpar_id ON qs_wpar_anlage (wpar_id);
+CREATE INDEX ix_qs_wpar_erg_biege_wpar_id ON qs_wpar_erg_biege (wpar_id);
+CREATE INDEX ix_qs_wpar_erg_kerb_wpar_id ON qs_wpar_erg_kerb (wpar_id);
+CREATE INDEX ix_qs_wpar_erg_zug_wpar_id ON qs_wpar_erg_zug (wpar_id);
+CREATE INDEX ix_qs_wpar_schw_wpar_id ON qs_wpar_schw (wpar_id);
+CREATE INDEX ix_qs_wpar_verl_wpar_id ON qs_wpar_verl (wpar_id);
+CREATE INDEX ix_qs_wps_naht_id ON qs_wps (naht_id);
+CREATE INDEX ix_qs_wps_pqr_id ON qs_wps (pqr_id);
+CREATE INDEX ix_qs_wps_skizze_1_id ON qs_wps (skizze_1_id);
+CREATE INDEX ix_qs_wps_sklage_id ON qs_wps (sklage_id);
+CREATE INDEX ix_qs_wps_wb_tempverlauf ON qs_wps (wb_tempverlauf);
+CREATE INDEX ix_qs_wps_wps_nr ON qs_wps (wps_nr, revision);
+CREATE INDEX ix_qs_wpsfl_formiergas ON qs_wpsfl (formiergas);
+CREATE INDEX ix_qs_wpsfl_schutzgas ON qs_wpsfl (schutzgas);
+CREATE INDEX ix_qs_wpsfl_schwpulver_id ON qs_wpsfl (schwpulver_id);
+CREATE INDEX ix_qs_wpsfl_szw_id ON qs_wpsfl (szw_id);
+CREATE INDEX ix_qs_wpsfl_wps_nahtaufb_id ON qs_wpsfl (wps_nahtaufb_id);
+CREATE INDEX ix_qs_wpsna_wps_id ON qs_wpsna (wps_id, ordnungszahl);
+CREATE INDEX ix_qs_z_287_schweisser_id ON qs_z_287 (schweisser_id, gueltig_aktuell);
+CREATE INDEX ix_qs_z_287_werkstoff_1 ON qs_z_287 (werkstoff_1);
+CREATE INDEX ix_qs_z_287_werkstoff_2 ON qs_z_287 (werkstoff_2);
+CREATE INDEX ix_qs_z_prf_hilfsstoff ON qs_z_prf (hilfsstoff);
+CREATE INDEX ix_qs_z_prf_pulver ON qs_z_prf (pulver);
+CREATE INDEX ix_qs_z_prf_schutzgas ON qs_z_prf (schutzgas);
+CREATE INDEX ix_qs_z_prf_szw_1 ON qs_z_prf (szw_1);
+CREATE INDEX ix_qs_z_prf_szw_2 ON qs_z_prf (szw_2);
+CREATE INDEX ix_qs_z_proben_schweisser_id ON qs_z_proben (schweisser_id);
+CREATE INDEX ix_qs_z_proben_szw_1 ON qs_z_proben (szw_1);
+CREATE INDEX ix_qs_z_proben_szw_2 ON qs_z_proben (szw_2);
+CREATE INDEX ix_qs_z_proben_werkstoff_1 ON qs_z_proben (werkstoff_1);
+CREATE INDEX ix_qs_z_proben_werkstoff_2 ON qs_z_proben (werkstoff_2);
+CREATE INDEX ix_qs_z_tat_zeugnis_id ON qs_z_tat (zeugnis_id);
+CREATE INDEX ix_qs_z_vrl_zeugnis_id ON qs_z_vrl (zeugnis_id);
