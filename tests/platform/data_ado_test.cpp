@@ -537,6 +537,29 @@ TEST_F(AdoFixture, MasterDetailFollowsTheMaster)
     EXPECT_EQ(detail->RecordCount(), 2);
 }
 
+TEST_F(AdoFixture, ADetailReadsItsRowsOnceWhenTheMasterOpens)
+{
+    TADOQuery *master = query("SELECT * FROM qs_mat ORDER BY mat_id");
+    TDataSource src(&owner);
+    src.SetDataSet(master);
+    TADOQuery *detail = query("SELECT * FROM qs_naht WHERE mat_id = :mat_id ORDER BY naht_id");
+    detail->SetDataSource(&src);
+    master->Open();
+    detail->Open();
+    int reopened = 0;
+    detail->AfterOpen = [&](TDataSet *) { ++reopened; };
+    master->Close();
+    master->Open();
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(detail->RecordCount(), 2);
+    // After the opening, a change of the master's layout is followed again.
+    master->Next();
+    reopened = 0;
+    master->Resync();
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(detail->RecordCount(), 1);
+}
+
 TEST_F(AdoFixture, CalculatedAndLookupFields)
 {
     TADOQuery *mat = query("SELECT * FROM qs_mat");
