@@ -5,6 +5,7 @@
 #include "platform/jet/JetEngine.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,6 +24,25 @@ inline QString BenchSourceText(const QString &relative)
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(f.readAll());
+}
+
+// The bare sides' reading of a stored date ("yyyy-MM-dd" or "yyyy-MM-dd
+// hh:mm:ss", as the file holds it) to the day number the datasets hand out
+// (days since 1899-12-30, the time as the fraction); 0 for any other text.
+inline double BareStoredDayNumber(const unsigned char *text, int bytes)
+{
+    if (!text || (bytes != 10 && bytes != 19))
+        return 0;
+    auto number = [text](int from, int digits) {
+        int n = 0;
+        for (int i = from; i < from + digits; ++i)
+            n = n * 10 + (text[i] - '0');
+        return n;
+    };
+    const qint64 days = QDate(number(0, 4), number(5, 2), number(8, 2)).toJulianDay() - QDate(1899, 12, 30).toJulianDay();
+    if (bytes == 10)
+        return double(days);
+    return double(days) + (number(11, 2) * 3600 + number(14, 2) * 60 + number(17, 2)) / 86400.0;
 }
 
 // Creates the database `path` with the table of `createSql` and fills `rows`

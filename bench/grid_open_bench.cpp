@@ -1,5 +1,7 @@
 // Opening a data grid over 100,000 rows and scrolling it to the end, against
-// reading the same rows with a bare sqlite3_step loop. The grid's time
+// reading the same rows with a bare sqlite3_step loop (every column, the
+// texts' bytes and the date made its day number, as the dataset reads them
+// into its store). The grid's time
 // includes opening the query (which reads the result into its store); the
 // grid itself reads only the rows it shows. The "ratio" counter is grid time
 // / bare loop time, measured in the same run.
@@ -63,8 +65,15 @@ double bareLoop(const QString &path)
     double sum = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         sum += double(sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1));
-        sum += sqlite3_column_bytes(st, 2) + sqlite3_column_bytes(st, 3);
-        sum += sqlite3_column_double(st, 4) + sqlite3_column_double(st, 5);
+        // The texts as the grid's dataset reads them (their UTF-8 bytes), the
+        // stored date text made its day number.
+        for (int c = 2; c <= 3; ++c) {
+            benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            sum += sqlite3_column_bytes(st, c);
+        }
+        sum += sqlite3_column_double(st, 4);
+        const unsigned char *date = sqlite3_column_text(st, 5);
+        sum += BareStoredDayNumber(date, sqlite3_column_bytes(st, 5));
     }
     sqlite3_finalize(st);
     sqlite3_close(db);

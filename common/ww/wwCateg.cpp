@@ -54,8 +54,17 @@ TwwCateg::TwwCateg(QWidget *parent) : QComboBox(parent)
     grid->viewport()->installEventFilter(this);
     lineEdit()->installEventFilter(this);
     m_link->Control = this;
-    m_link->OnDataChange = [this](QObject *) { showField(); };
-    m_link->OnActiveChange = [this](QObject *) { showField(); };
+    m_link->OnDataChange = [this](QObject *) {
+        m_shownField = m_link->Field();
+        showField();
+    };
+    m_link->OnActiveChange = [this](QObject *) {
+        // The field of an opening dataset has just been shown as its data change.
+        const bool shown = m_link->Active() && m_shownField && m_shownField == m_link->Field();
+        m_shownField = nullptr;
+        if (!shown)
+            showField();
+    };
     connect(this, qOverload<int>(&QComboBox::activated), this, &TwwCateg::picked);
     connect(lineEdit(), &QLineEdit::textEdited, this, &TwwCateg::textTyped);
     SetSeqSearchOptions(m_seqSearch);

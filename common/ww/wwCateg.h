@@ -307,6 +307,9 @@ private:
     QPointer<TDataSet> m_lookup;
     bool m_loaded = false, m_readOnly = false, m_editable = true, m_favoritesOnly = false;
     bool m_filling = false, m_hasRecordedLanguage = false, m_validating = false;
+    // The field the box last showed as a data change: an opening dataset
+    // reports its new field as a data change and then as an activation.
+    const TField *m_shownField = nullptr;
     bool m_inFilterEvent = false, m_insertingTerm = false, m_favFilterActive = false;
     QPointer<QObject> m_managerComp;
     int m_maxLength = 0;

@@ -299,7 +299,10 @@ void TDataSet::SetActive(bool active)
         m_opening = false;
         m_state = dsInactive;
         SetState(dsBrowse);
-        DataEvent(deLayoutChange);
+        {
+            const QScopedValueRollback<bool> announcing(m_announcingOpen, true);
+            DataEvent(deLayoutChange);
+        }
         DoAfterOpen();
         // An empty result has no record to scroll to.
         if (!m_order.empty())

@@ -855,6 +855,9 @@ protected:
 private:
     TDataSet *m_detail;
     QString m_fieldNames;
+    // Set when the detail has just followed the master's opening: the layout
+    // change that comes with the same opening tells it nothing new.
+    bool m_followedOpen = false;
 };
 
 // =====================================================================================
@@ -1223,6 +1226,8 @@ private:
     std::shared_ptr<FilterExpr> m_filterExpr;
     std::unique_ptr<TMasterDataLink> m_masterLink;
     bool m_opening = false;
+    // True while the layout change of an opening is sent (after its new state).
+    bool m_announcingOpen = false;
     std::unique_ptr<TRowCursor> m_cursor;
     int m_packetRecords = 0;
 };

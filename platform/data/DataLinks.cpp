@@ -316,9 +316,12 @@ std::vector<TField *> TMasterDataLink::Fields() const
 
 void TMasterDataLink::ActiveChanged()
 {
+    m_followedOpen = false;
     if (Active()) {
-        if (OnMasterChange)
+        if (OnMasterChange) {
             OnMasterChange();
+            m_followedOpen = true;
+        }
     } else if (OnMasterDisable) {
         OnMasterDisable();
     }
@@ -326,6 +329,7 @@ void TMasterDataLink::ActiveChanged()
 
 void TMasterDataLink::RecordChanged(TField *field)
 {
+    m_followedOpen = false;
     if (!DataSource() || DataSource()->State() == dsSetKey || !OnMasterChange)
         return;
     if (field) {
@@ -339,6 +343,12 @@ void TMasterDataLink::RecordChanged(TField *field)
 
 void TMasterDataLink::LayoutChanged()
 {
+    // An opening master announces its new state and then its layout; the
+    // detail has read its rows for the first already, so it is not read twice.
+    const bool followed = m_followedOpen;
+    m_followedOpen = false;
+    if (followed && DataSet() && DataSet()->m_announcingOpen)
+        return;
     RecordChanged(nullptr);
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 class AdoFixture : public ::testing::Test
@@ -39,6 +41,17 @@ protected:
         q->SetConnection(conn);
         q->SetSQLText(sql);
         return q;
+    }
+    // The materials as master of their seams, both open, through `source`.
+    std::pair<TADOQuery *, TADOQuery *> openMasterAndDetail(TDataSource &source)
+    {
+        TADOQuery *master = query("SELECT * FROM qs_mat ORDER BY mat_id");
+        source.SetDataSet(master);
+        TADOQuery *detail = query("SELECT * FROM qs_naht WHERE mat_id = :mat_id ORDER BY naht_id");
+        detail->SetDataSource(&source);
+        master->Open();
+        detail->Open();
+        return {master, detail};
     }
 
     // What the file holds, read past the dataset layer.
@@ -499,13 +512,9 @@ TEST_F(AdoFixture, LocateAndLookup)
 
 TEST_F(AdoFixture, MasterDetailFollowsTheMaster)
 {
-    TADOQuery *master = query("SELECT * FROM qs_mat ORDER BY mat_id");
     TDataSource src(&owner);
-    src.SetDataSet(master);
-    TADOQuery *detail = query("SELECT * FROM qs_naht WHERE mat_id = :mat_id ORDER BY naht_id");
-    detail->SetDataSource(&src);
-    master->Open();
-    detail->Open();
+    const auto opened = openMasterAndDetail(src);
+    TADOQuery *master = opened.first, *detail = opened.second;
     EXPECT_EQ(detail->RecordCount(), 2);
     master->Next();
     EXPECT_EQ(detail->RecordCount(), 1);
@@ -535,6 +544,25 @@ TEST_F(AdoFixture, MasterDetailFollowsTheMaster)
     EXPECT_TRUE(detail->IsEmpty());
     master->EnableControls();
     EXPECT_EQ(detail->RecordCount(), 2);
+}
+
+TEST_F(AdoFixture, ADetailReadsItsRowsOnceWhenTheMasterOpens)
+{
+    TDataSource src(&owner);
+    const auto opened = openMasterAndDetail(src);
+    TADOQuery *master = opened.first, *detail = opened.second;
+    int reopened = 0;
+    detail->AfterOpen = [&](TDataSet *) { ++reopened; };
+    master->Close();
+    master->Open();
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(detail->RecordCount(), 2);
+    // After the opening, a change of the master's layout is followed again.
+    master->Next();
+    reopened = 0;
+    master->Resync();
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(detail->RecordCount(), 1);
 }
 
 TEST_F(AdoFixture, CalculatedAndLookupFields)

@@ -1087,8 +1087,29 @@ void Tw_tuv_cert_personal_form::RefreshPageData()
     const QVariant welder =
         wqry_qs_persn->IsEmpty() ? QVariant(-1) : wqry_qs_persn->FieldByName("schweisser_id")->Value();
     QWidget *page = ui->pc_personal->currentWidget();
+    // A page's datasets close and open again for the next welder; the
+    // controller's state (commands, editable controls) follows each change of
+    // the active dataset's state, so it is brought up to date once, at the end.
+    const bool nested = NE.Updating;
+    bool reopened = true;
+    try {
+        const QScopedValueRollback<bool> deferred(NE.Updating, true);
+        reopened = refreshPageDatasets(page, welder);
+    } catch (...) {
+        if (!nested)
+            NECheckState(NE, false);
+        throw;
+    }
+    if (reopened && !nested)
+        NECheckState(NE, false);
+}
+
+bool Tw_tuv_cert_personal_form::refreshPageDatasets(QWidget *page, const QVariant &welder)
+{
+    bool reopened = false;
     if (page == ui->ts_cert) {
         if (!wqry_cert->Active() || m_openCertCondition != m_certCondition || m_openCertWelder != welder) {
+            reopened = true;
             wqry_cert->Close();
             qry_cert->Close();
             if (!m_certGridRestored)
@@ -1104,11 +1125,13 @@ void Tw_tuv_cert_personal_form::RefreshPageData()
             }
         }
         if (!wqry_prolong_6m->Active()) {
+            reopened = true;
             openDetail(wqry_prolong_6m);
             RestoreGridLayout(ui->dbg_prolong);
         }
     } else if (page == ui->TabSheet_EN1418) {
         if (!wqry_mach->Active() || m_openMachCondition != m_headerCondition || m_openMachWelder != welder) {
+            reopened = true;
             wqry_mach->Close();
             qry_mach->Close();
             wqry_mach->SetWhere2(welderFilter(welder.toInt(), m_headerCondition));
@@ -1121,17 +1144,20 @@ void Tw_tuv_cert_personal_form::RefreshPageData()
             }
         }
         if (!qry_mach_prolong->Active()) {
+            reopened = true;
             openDetail(qry_mach_prolong);
             RestoreGridLayout(ui->dbg_mach_prolong);
         }
     } else if (page == ui->TabSheet_Doku) {
         if (!qry_doku->Active() || m_openDokuWelder != welder) {
+            reopened = true;
             qry_doku->Close();
             qry_doku->Parameters().ParamByName(QStringLiteral("schweisser_id"))->SetValue(welder);
             OpenDataSet(qry_doku);
             m_openDokuWelder = welder;
         }
     }
+    return reopened;
 }
 
 bool Tw_tuv_cert_personal_form::OpenCurrentDocument()

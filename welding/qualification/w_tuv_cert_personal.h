@@ -49,6 +49,8 @@ public:
     void BuildSearchFilter();
     void ClearFilter();
     void RefreshPageData();
+    // Opens the datasets of `page` for `welder` where needed; answers whether any was (re)opened.
+    bool refreshPageDatasets(QWidget *page, const QVariant &welder);
     // Refuses (with its message) to delete a welder who still has certificates.
     void CheckWelderDelete();
     // Adds test piece 2 to the current certificate, unless it has one.

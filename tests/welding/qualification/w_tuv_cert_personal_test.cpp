@@ -50,6 +50,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace {
 
 std::string s(const QString &q)
@@ -155,6 +157,31 @@ TEST_F(CertPersonalWindow, DoubleCertificateShowsTwoRowsColouredByItsValidity)
     // The welder list keeps showing the welders while the certificates are the active dataset.
     TwwDBGrid *list = c<TwwDBGrid>("wdgr_persn");
     EXPECT_EQ(s(list->model()->data(list->model()->index(0, 1), Qt::DisplayRole).toString()), "Albers");
+}
+
+TEST_F(CertPersonalWindow, TheNextWelderReadsItsConfirmationsAndCategoryTextsOnce)
+{
+    showCerts(3);
+    QApplication::processEvents();
+    QStringList statements;
+    sqlite3_trace_v2(
+        dm->db_ADO->Engine().handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *log, void *statement, void *) {
+            char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+            static_cast<QStringList *>(log)->append(QString::fromUtf8(sql));
+            sqlite3_free(sql);
+            return 0;
+        },
+        &statements);
+    const auto untrace = qScopeGuard([&] { sqlite3_trace_v2(dm->db_ADO->Engine().handle(), 0, nullptr, nullptr); });
+    form->wqry_qs_persn->Next();
+    QApplication::processEvents();
+    ASSERT_EQ(form->wqry_cert->FieldByName("zeugnis_id")->AsInteger(), 40);
+    // Each statement of the step comes once: its text names what it reads.
+    QStringList reads = statements.filter(QStringLiteral("SELECT"));
+    reads.removeDuplicates();
+    EXPECT_EQ(statements.filter(QStringLiteral("SELECT")).size(), reads.size()) << statements.join('\n').toStdString();
+    EXPECT_EQ(statements.filter(QStringLiteral("FROM qs_z_tat")).size(), 1);
 }
 
 TEST_F(CertPersonalWindow, WelderColoursByStatusAndEarliestValidity)
