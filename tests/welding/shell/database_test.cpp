@@ -452,6 +452,10 @@ TEST_F(DeliveredDb, TheWindowsListsAreOrderedThroughAnIndex)
     // The engine's plan for the order of a list names an index, not a sort of its own.
     const char *const lists[] = {
         "SELECT * FROM qs_wps ORDER BY wps_nr, revision",
+        // The WPS window's list of one kind and order: the WPS of the kind in
+        // their order, not every seam of the order sorted afterwards.
+        "SELECT N.naht_id, W.wps_nr FROM qs_naht N INNER JOIN qs_wps W ON N.naht_id = W.naht_id"
+        " WHERE N.auftrag_id = 1 AND W.wps_type = 'S' ORDER BY W.wps_nr, W.revision",
         "SELECT * FROM qs_pqr ORDER BY pqr_nr, pqr_revision",
         "SELECT * FROM qs_persn ORDER BY nachname, vorname, schweisser_nr",
         "SELECT * FROM qs_auftr ORDER BY auftrags_nr",

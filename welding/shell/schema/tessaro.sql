@@ -840,6 +840,7 @@ CREATE INDEX ix_qs_wps_skizze_1_id ON qs_wps (skizze_1_id);
 CREATE INDEX ix_qs_wps_sklage_id ON qs_wps (sklage_id);
 CREATE INDEX ix_qs_wps_wb_tempverlauf ON qs_wps (wb_tempverlauf);
 CREATE INDEX ix_qs_wps_wps_nr ON qs_wps (wps_nr, revision);
+CREATE INDEX ix_qs_wps_type_nr ON qs_wps (wps_type, wps_nr, revision);
 CREATE INDEX ix_qs_wpsfl_formiergas ON qs_wpsfl (formiergas);
 CREATE INDEX ix_qs_wpsfl_schutzgas ON qs_wpsfl (schutzgas);
 CREATE INDEX ix_qs_wpsfl_schwpulver_id ON qs_wpsfl (schwpulver_id);
