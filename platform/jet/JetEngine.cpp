@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <cstring>
@@ -901,13 +902,8 @@ void JetDatabase::aboutToWrite()
     if (!m_beforeWrite || m_inBeforeWrite)
         return;
     m_inBeforeWrite = true;
-    try {
-        m_beforeWrite();
-    } catch (...) {
-        m_inBeforeWrite = false;
-        throw;
-    }
-    m_inBeforeWrite = false;
+    const auto done = qScopeGuard([this] { m_inBeforeWrite = false; });
+    m_beforeWrite();
 }
 
 void JetDatabase::executeNative(const QString &sqliteSql)
