@@ -437,6 +437,22 @@ void walkInsertFields(const TXMLDocClass *document, TDataSet *query, const QDomE
     }
 }
 
+// A date as the database keeps it: a day, or a day with its time to the
+// second. The file's time is a wall-clock time of no zone, so it is kept as
+// UTC: in local time every value would be looked up in the zone rules, and a
+// time in the hour skipped when summer time begins would be moved by it.
+QVariant boundDate(const TField *f, TDateTime value)
+{
+    int year = 0, month = 0, day = 0;
+    DecodeDate(value, year, month, day);
+    const QDate date(year, month, day);
+    if (!withTime(f))
+        return date;
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    DecodeTime(value, hour, minute, second, msec);
+    return QDateTime(date, QTime(hour, minute, second, msec), Qt::UTC);
+}
+
 } // namespace
 
 bool BuildXMLInsertLists(const TXMLDocClass *document, TDataSet *query, const QDomElement &element,
@@ -498,11 +514,7 @@ bool BuildXMLInsertValues(const TXMLDocClass *document, TDataSet *query, const Q
         [&](TField *f, const InsertValue &v) {
             switch (v.kind) {
             case InsertValue::Null: write(f, QVariant()); break;
-            // Dates as the database keeps them: a day, or a day with its time to the second.
-            case InsertValue::Date:
-                write(f, withTime(f) ? QVariant(DateTimeToQDateTime(v.date))
-                                     : QVariant(DateTimeToQDateTime(v.date).date()));
-                break;
+            case InsertValue::Date: write(f, boundDate(f, v.date)); break;
             case InsertValue::YesNo: write(f, v.yes ? 1 : 0); break;
             case InsertValue::Number: write(f, v.number); break;
             case InsertValue::Text: write(f, v.text); break;
