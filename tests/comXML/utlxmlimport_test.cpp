@@ -12,6 +12,7 @@
 #include <QDomDocument>
 #include <QScopeGuard>
 
+#include <cmath>
 #include <ctime>
 
 #include <gtest/gtest.h>
@@ -226,6 +227,65 @@ TEST_F(XMLImport, NumbersAndDatesThatAreNoneAreRefused)
             },
             EConvertError)
             << xml;
+    }
+}
+
+// What reads as a number and what does not, by the kind of the column.
+TEST_F(XMLImport, NumberTextsAreReadByTheirColumnsKind)
+{
+    auto *integer = add<TIntegerField>("nr", "nr", 0);
+    auto *decimal = add<TFloatField>("dicke", "dicke", 0);
+    struct Case
+    {
+        const TField *field;
+        const char *text;
+        double value; // NAN: refused
+    };
+    const Case cases[] = {
+        {integer, "42", 42},
+        {integer, " -7 ", -7},
+        {integer, "+3", 3},
+        {integer, "007", 7},
+        {integer, "2147483647", 2147483647.0},
+        {integer, "", NAN},
+        {integer, "-", NAN},
+        {integer, "+-1", NAN},
+        {integer, "1.0", NAN},
+        {integer, "1e3", NAN},
+        {integer, "0x10", NAN},
+        {integer, "1 2", NAN},
+        {integer, "1234567890123456789", NAN},
+        {integer, "2147483648", NAN},
+        {decimal, "2.25", 2.25},
+        {decimal, "5.", 5},
+        {decimal, ".5", 0.5},
+        {decimal, "-.5", -0.5},
+        {decimal, "+1e3", 1000},
+        {decimal, "1E-2", 0.01},
+        {decimal, "2.5e+10", 2.5e10},
+        {decimal, "1,5", 1.5},
+        {decimal, " 3 ", 3},
+        {decimal, ".", NAN},
+        {decimal, "+", NAN},
+        {decimal, "1e", NAN},
+        {decimal, "1e1234", NAN},
+        {decimal, "e5", NAN},
+        {decimal, "1.5.5", NAN},
+        {decimal, "1..5", NAN},
+        {decimal, "1 5", NAN},
+        {decimal, "0x1p3", NAN},
+        {decimal, "nan", NAN},
+        {decimal, "infinity", NAN},
+        {decimal, "1e999", NAN},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        if (std::isnan(c.value)) {
+            EXPECT_THROW(XMLNumberValue(&doc, c.field, QDomElement(), text), EConvertError);
+        } else {
+            EXPECT_DOUBLE_EQ(XMLNumberValue(&doc, c.field, QDomElement(), text).toDouble(), c.value);
+        }
     }
 }
 

@@ -278,6 +278,16 @@ int referenceIndex(const TField *f)
     return -1;
 }
 
+// The bounds of a range: their elements, and the columns they are written to.
+const struct
+{
+    const char *path;
+    const char *column;
+} kRangeBounds[] = {{"QThickness\\Min", "gb_dicke_von"},
+                    {"QThickness\\Max", "gb_dicke_bis"},
+                    {"QPipeDiameter\\Min", "gb_durchm_von"},
+                    {"QPipeDiameter\\Max", "gb_durchm_bis"}};
+
 // The database the framework's default connection reaches.
 JetDatabase &importDatabase()
 {
@@ -299,7 +309,10 @@ QDomElement child(const QDomElement &element, const QString &path)
     for (const QStringView name : QStringView(path).tokenize(QLatin1Char('\\'))) {
         if (current.isNull())
             break;
-        current = current.firstChildElement(name.toString());
+        QDomElement e = current.firstChildElement();
+        while (!e.isNull() && e.tagName() != name)
+            e = e.nextSiblingElement();
+        current = e;
     }
     return current;
 }
@@ -400,8 +413,13 @@ Tm_qs_xml_cert_dm::Tm_qs_xml_cert_dm(QObject *owner, TCardXMLImport &root, bool 
     // The reference columns, found once: every insert asks for every field.
     for (TDataSet *description : {wqry_certificate287, wqry_testvalues})
         for (TField *f : *description->Fields())
-            if (const int i = referenceIndex(f); i >= 0)
+            if (const int i = referenceIndex(f); i >= 0) {
                 m_references.insert(f, i);
+                m_referenceFields.push_back(f);
+            }
+    // The bounds of a range, written from their elements of every certificate.
+    for (int i = 0; i < int(std::size(kRangeBounds)); ++i)
+        m_rangeBounds[i] = wqry_qualifiedrange->FieldByName(QLatin1String(kRangeBounds[i].column));
 }
 
 Tm_qs_xml_cert_dm::~Tm_qs_xml_cert_dm() = default;
@@ -630,11 +648,10 @@ TXMLTypedValueSource Tm_qs_xml_cert_dm::checked(const TXMLTypedValueSource &more
 void Tm_qs_xml_cert_dm::listDroppedReferences(const TCardWelder &welder, const TCardCertificate &cert)
 {
     const auto check = [&](TDataSet *description, const QDomElement &element) {
-        for (TField *f : *description->Fields()) {
-            const auto it = m_references.constFind(f);
-            if (it == m_references.constEnd() || element.isNull())
+        for (const TField *f : m_referenceFields) {
+            if (f->DataSet() != description || element.isNull())
                 continue;
-            const Reference *r = &kReferences[it.value()];
+            const Reference *r = &kReferences[m_references.value(f)];
             const QDomElement e = child(element, XMLNameOfField(f, m_description.get()));
             const QString value = GetElementText(e).trimmed();
             if (e.isNull() || value.isEmpty())
@@ -1069,17 +1086,13 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
                                      rv)) {
                 pv += rv;
                 pc += rc;
-                static const char *const kBounds[][2] = {{"QThickness\\Min", "gb_dicke_von"},
-                                                         {"QThickness\\Max", "gb_dicke_bis"},
-                                                         {"QPipeDiameter\\Min", "gb_durchm_von"},
-                                                         {"QPipeDiameter\\Max", "gb_durchm_bis"}};
-                for (const auto &b : kBounds) {
-                    const QDomElement bound = child(range, QLatin1String(b[0]));
+                for (int i = 0; i < int(std::size(kRangeBounds)); ++i) {
+                    const QDomElement bound = child(range, QLatin1String(kRangeBounds[i].path));
                     const QString v = GetElementText(bound);
                     if (bound.isNull() || v.trimmed().isEmpty())
                         continue;
-                    const TField *f = wqry_qualifiedrange->FieldByName(QLatin1String(b[1]));
-                    addColumn(pc, pv, QLatin1String(b[1]), dimensionValue(m_description.get(), f, bound, v));
+                    const TField *f = m_rangeBounds[i];
+                    addColumn(pc, pv, f->FieldName(), dimensionValue(m_description.get(), f, bound, v));
                 }
             }
         }
