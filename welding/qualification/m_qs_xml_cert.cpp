@@ -25,7 +25,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <cmath>
@@ -329,6 +328,19 @@ QList<QDomElement> childElements(const QDomElement &parent, const QString &name)
     for (QDomElement e = parent.firstChildElement(name); !e.isNull(); e = e.nextSiblingElement(name))
         list << e;
     return list;
+}
+
+// Whether a stored test number is the file's number with "_1", "_2", ...
+// appended, as the import makes a number unique.
+bool isSuffixed(const QString &stored, const QString &number)
+{
+    if (stored.size() < number.size() + 2 || !stored.startsWith(number)
+        || stored.at(number.size()) != QLatin1Char('_'))
+        return false;
+    for (qsizetype i = number.size() + 1; i < stored.size(); ++i)
+        if (stored.at(i) < QLatin1Char('0') || stored.at(i) > QLatin1Char('9'))
+            return false;
+    return true;
 }
 
 bool existsKey(const QString &sql, int &key)
@@ -735,16 +747,10 @@ void Tm_qs_xml_cert_dm::readWelder(TCardFirm &company, const QDomElement &person
         if (!birth.isEmpty())
             where = CombineConditions(where, SQLCondDateTime(QStringLiteral("geburtsdatum"), birthDate));
         QList<int> keys;
-        TDataSet *rows = nullptr;
-        if (OpenNewQuery(rows, this,
-                         QStringLiteral("SELECT schweisser_id FROM kv.qs_persn WHERE ") + where
-                             + QStringLiteral(" ORDER BY schweisser_id"),
-                         nullptr, kooReraise)) {
-            std::unique_ptr<TDataSet> owned(rows);
-            TField *f = rows->FieldByName(QStringLiteral("schweisser_id"));
-            for (rows->First(); !rows->Eof(); rows->Next())
-                keys << f->AsInteger();
-        }
+        JetStatement rows = importDatabase().prepare(QStringLiteral("SELECT schweisser_id FROM kv.qs_persn WHERE ")
+                                                     + where + QStringLiteral(" ORDER BY schweisser_id"));
+        while (rows.step())
+            keys << int(rows.int64(0));
         const bool surnameOnly = firstName.isEmpty() && birth.isEmpty();
         if (keys.isEmpty()) {
             welder.state = cstNew;
@@ -814,27 +820,20 @@ void Tm_qs_xml_cert_dm::readCertificate(TCardWelder &welder, const QDomElement &
             where += QStringLiteral(" AND cert_type=") + SQLStr(cert.certType);
         where = CombineConditions(where, cond);
         if (!cond.isEmpty() || hasNumber) {
-            TDataSet *rows = nullptr;
-            if (OpenNewQuery(rows, this,
-                             QStringLiteral("SELECT zeugnis_id, pruef_nr, cert_type FROM kv.qs_z_287 WHERE ") + where
-                                 + QStringLiteral(" ORDER BY zeugnis_id"),
-                             nullptr, kooReraise)) {
-                std::unique_ptr<TDataSet> owned(rows);
-                const QRegularExpression suffixed(QStringLiteral("^") + QRegularExpression::escape(number)
-                                                  + QStringLiteral("_[0-9]+$"));
-                for (rows->First(); !rows->Eof(); rows->Next()) {
-                    const QString stored = rows->FieldByName(QStringLiteral("pruef_nr"))->AsString();
-                    if (hasNumber && stored != number
-                        && !(number.isEmpty() ? stored.isEmpty() : suffixed.match(stored).hasMatch()))
-                        continue;
-                    cert.state = cstFound;
-                    cert.zeugnis_id = rows->FieldByName(QStringLiteral("zeugnis_id"))->AsInteger();
-                    m_root.found |= cffCertificate;
-                    const QString storedType = rows->FieldByName(QStringLiteral("cert_type"))->AsString();
-                    if (!typed && !storedType.isEmpty())
-                        cert.certType = storedType;
-                    break;
-                }
+            JetStatement rows = importDatabase().prepare(
+                QStringLiteral("SELECT zeugnis_id, pruef_nr, cert_type FROM kv.qs_z_287 WHERE ") + where
+                + QStringLiteral(" ORDER BY zeugnis_id"));
+            while (rows.step()) {
+                const QString stored = rows.text(1);
+                if (hasNumber && stored != number && !(number.isEmpty() ? stored.isEmpty() : isSuffixed(stored, number)))
+                    continue;
+                cert.state = cstFound;
+                cert.zeugnis_id = int(rows.int64(0));
+                m_root.found |= cffCertificate;
+                const QString storedType = rows.text(2);
+                if (!typed && !storedType.isEmpty())
+                    cert.certType = storedType;
+                break;
             }
         }
     }
