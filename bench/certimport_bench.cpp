@@ -3,9 +3,9 @@
 // range) into an empty database, with the user's choice accepted as offered,
 // against parsing the same file with a stream reader and inserting the same
 // rows bare through prepared statements in one transaction. The "ratio"
-// counter is import time / bare time, measured in the same run; the goal is
-// at most 3. Before the clock runs, one round of each side checks that both
-// leave the same rows.
+// counter is the median over five rounds of import time / bare time, both
+// measured in turn in the same round; the goal is at most 3. Before the
+// clock runs, one round of each side checks that both leave the same rows.
 #include "BenchData.h"
 
 #include "welding/qualification/m_qs_xml_cert.h"
@@ -242,7 +242,10 @@ void BM_ImportVsBareRatio(benchmark::State &state)
         state.SkipWithError("the bare side writes other rows than the import");
         return;
     }
-    double importSeconds = 0, bareSeconds = 0;
+    // Each round times both sides in turn; the figures are the medians of
+    // the rounds, so that a burst of load on the shared machine during one
+    // side of one round does not make the ratio.
+    std::vector<double> importMs, bareMs, ratios;
     int types = 0, inserted = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -250,22 +253,26 @@ void BM_ImportVsBareRatio(benchmark::State &state)
         state.ResumeTiming();
         auto t0 = Clock::now();
         types = f.import();
-        importSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        importMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         state.PauseTiming();
         f.reset();
         state.ResumeTiming();
         t0 = Clock::now();
         inserted = f.bare(bareDb.handle());
-        bareSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        bareMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        ratios.push_back(importMs.back() / bareMs.back());
     }
-    const double n = double(state.iterations());
-    state.counters["import_ms"] = 1000.0 * importSeconds / n;
-    state.counters["bare_ms"] = 1000.0 * bareSeconds / n;
-    state.counters["ratio"] = bareSeconds > 0 ? importSeconds / bareSeconds : 0;
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    state.counters["import_ms"] = median(importMs);
+    state.counters["bare_ms"] = median(bareMs);
+    state.counters["ratio"] = median(ratios);
     state.counters["types"] = types;
     state.counters["certificates"] = inserted;
 }
-BENCHMARK(BM_ImportVsBareRatio)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ImportVsBareRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
