@@ -430,6 +430,7 @@ Tm_qs_xml_cert_dm::Tm_qs_xml_cert_dm(QObject *owner, TCardXMLImport &root, bool 
                 m_referenceFields.push_back(f);
             }
     // The bounds of a range, written from their elements of every certificate.
+    static_assert(std::size(kRangeBounds) == std::extent_v<decltype(m_rangeBounds)>);
     for (int i = 0; i < int(std::size(kRangeBounds)); ++i)
         m_rangeBounds[i] = wqry_qualifiedrange->FieldByName(QLatin1String(kRangeBounds[i].column));
 }
