@@ -9,9 +9,8 @@
 #include "platform/data/DB.h"
 #include "platform/vcl/SysUtils.h"
 
-#include <QRegularExpression>
 
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -64,13 +63,19 @@ bool isKey(const TField *f)
 
 bool isPlainName(const QString &name)
 {
-    return !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('=')) && !name.startsWith(QLatin1Char('@'))
-           && !name.startsWith(QLatin1Char(':'));
+    if (name.startsWith(QLatin1Char('@')) || name.startsWith(QLatin1Char(':')))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('\\') || c == QLatin1Char('='))
+            return false;
+    return true;
 }
 
 // The first child element of each name, found in one pass over the children:
 // a describing query has many more fields than an element has children, so
 // looking each field up among the children again would cost most of an import.
+// An element has a dozen children or so: their names are kept in a list, not
+// in a table that would cost an allocation for each.
 class ChildIndex
 {
 public:
@@ -85,23 +90,30 @@ public:
         if (!m_built) {
             m_built = true;
             for (QDomElement e = m_element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-                const QString tag = e.tagName();
-                m_children.try_emplace(tag, e);
-                if (!m_prefix.isEmpty() && tag.startsWith(m_prefix))
-                    m_prefixed.try_emplace(tag.mid(m_prefix.size()), e);
+                Child c{e.tagName(), e, false};
+                c.prefixed = !m_prefix.isEmpty() && c.tag.startsWith(m_prefix);
+                m_children.push_back(std::move(c));
             }
         }
-        const auto &map = prefixed ? m_prefixed : m_children;
-        const auto it = map.find(name);
-        return it == map.end() ? QDomElement() : it->second;
+        for (const Child &c : m_children) {
+            if (!prefixed ? c.tag == name : c.prefixed && QStringView(c.tag).sliced(m_prefix.size()) == name)
+                return c.element;
+        }
+        return QDomElement();
     }
     const QDomElement &element() const { return m_element; }
 
 private:
+    struct Child
+    {
+        QString tag;
+        QDomElement element;
+        bool prefixed;
+    };
     QDomElement m_element;
     QString m_prefix;
     bool m_built = false;
-    std::unordered_map<QString, QDomElement> m_children, m_prefixed;
+    std::vector<Child> m_children;
 };
 
 // The field's text in the element; False when the element lacks it.
@@ -184,14 +196,65 @@ void integerRange(const TField *f, qint64 &low, qint64 &high)
     }
 }
 
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// An optional sign and 1 to 18 digits: what a 64-bit integer column takes
+// without overflow (the range is checked apart).
+bool isIntegerText(QStringView t)
+{
+    qsizetype i = !t.isEmpty() && (t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-')) ? 1 : 0;
+    const qsizetype digits = t.size() - i;
+    if (digits < 1 || digits > 18)
+        return false;
+    for (; i < t.size(); ++i)
+        if (!isDigit(t[i]))
+            return false;
+    return true;
+}
+
+// A decimal number with a point: an optional sign, digits with at most one
+// point among or after them (or a point and digits), and an optional
+// exponent of one to three digits. Nothing else is read as a number: no
+// spaces, no "inf" or "nan", no hexadecimal.
+bool isDecimalText(QStringView t)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    qsizetype before = 0, after = 0;
+    while (i < n && isDigit(t[i]))
+        ++i, ++before;
+    if (i < n && t[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && isDigit(t[i]))
+            ++i, ++after;
+    }
+    if (before == 0 && after == 0)
+        return false;
+    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+            ++i;
+        qsizetype exponent = 0;
+        while (i < n && isDigit(t[i]))
+            ++i, ++exponent;
+        if (exponent < 1 || exponent > 3)
+            return false;
+    }
+    return i == n;
+}
+
 // The number of the text (qint64 or double); throws when the text is no
 // number of the field's kind or out of its column's range.
 QVariant numberValue(const TXMLDocClass *doc, const TField *f, const QString &raw, Kind kind, const QDomElement &where)
 {
     const QString text = raw.trimmed();
     if (kind == Kind::Integer) {
-        static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]{1,18}$"));
-        if (!re.match(text).hasMatch())
+        if (!isIntegerText(text))
             notANumber(f, raw, where);
         const qint64 value = text.toLongLong();
         qint64 low = 0, high = 0;
@@ -208,8 +271,7 @@ QVariant numberValue(const TXMLDocClass *doc, const TField *f, const QString &ra
     // decimal comma: the same number in every field, whoever wrote the file.
     if (!(doc && doc->ThousandSeparator == QLatin1String(",")) && !t.contains(QLatin1Char('.')))
         t.replace(QLatin1Char(','), QLatin1Char('.'));
-    static const QRegularExpression re(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]{1,3})?$"));
-    bool ok = re.match(t).hasMatch();
+    bool ok = isDecimalText(t);
     const double value = ok ? t.toDouble(&ok) : 0.0;
     if (!ok)
         notANumber(f, raw, where);
@@ -437,6 +499,22 @@ void walkInsertFields(const TXMLDocClass *document, TDataSet *query, const QDomE
     }
 }
 
+// A date as the database keeps it: a day, or a day with its time to the
+// second. The file's time is a wall-clock time of no zone, so it is kept as
+// UTC: in local time every value would be looked up in the zone rules, and a
+// time in the hour skipped when summer time begins would be moved by it.
+QVariant boundDate(const TField *f, TDateTime value)
+{
+    int year = 0, month = 0, day = 0;
+    DecodeDate(value, year, month, day);
+    const QDate date(year, month, day);
+    if (!withTime(f))
+        return date;
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    DecodeTime(value, hour, minute, second, msec);
+    return QDateTime(date, QTime(hour, minute, second, msec), Qt::UTC);
+}
+
 } // namespace
 
 bool BuildXMLInsertLists(const TXMLDocClass *document, TDataSet *query, const QDomElement &element,
@@ -498,11 +576,7 @@ bool BuildXMLInsertValues(const TXMLDocClass *document, TDataSet *query, const Q
         [&](TField *f, const InsertValue &v) {
             switch (v.kind) {
             case InsertValue::Null: write(f, QVariant()); break;
-            // Dates as the database keeps them: a day, or a day with its time to the second.
-            case InsertValue::Date:
-                write(f, withTime(f) ? QVariant(DateTimeToQDateTime(v.date))
-                                     : QVariant(DateTimeToQDateTime(v.date).date()));
-                break;
+            case InsertValue::Date: write(f, boundDate(f, v.date)); break;
             case InsertValue::YesNo: write(f, v.yes ? 1 : 0); break;
             case InsertValue::Number: write(f, v.number); break;
             case InsertValue::Text: write(f, v.text); break;

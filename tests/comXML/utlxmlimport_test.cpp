@@ -10,6 +10,10 @@
 #include "support/TempFolder.h"
 
 #include <QDomDocument>
+#include <QScopeGuard>
+
+#include <cmath>
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +230,65 @@ TEST_F(XMLImport, NumbersAndDatesThatAreNoneAreRefused)
     }
 }
 
+// What reads as a number and what does not, by the kind of the column.
+TEST_F(XMLImport, NumberTextsAreReadByTheirColumnsKind)
+{
+    auto *integer = add<TIntegerField>("nr", "nr", 0);
+    auto *decimal = add<TFloatField>("dicke", "dicke", 0);
+    struct Case
+    {
+        const TField *field;
+        const char *text;
+        double value; // NAN: refused
+    };
+    const Case cases[] = {
+        {integer, "42", 42},
+        {integer, " -7 ", -7},
+        {integer, "+3", 3},
+        {integer, "007", 7},
+        {integer, "2147483647", 2147483647.0},
+        {integer, "", NAN},
+        {integer, "-", NAN},
+        {integer, "+-1", NAN},
+        {integer, "1.0", NAN},
+        {integer, "1e3", NAN},
+        {integer, "0x10", NAN},
+        {integer, "1 2", NAN},
+        {integer, "1234567890123456789", NAN},
+        {integer, "2147483648", NAN},
+        {decimal, "2.25", 2.25},
+        {decimal, "5.", 5},
+        {decimal, ".5", 0.5},
+        {decimal, "-.5", -0.5},
+        {decimal, "+1e3", 1000},
+        {decimal, "1E-2", 0.01},
+        {decimal, "2.5e+10", 2.5e10},
+        {decimal, "1,5", 1.5},
+        {decimal, " 3 ", 3},
+        {decimal, ".", NAN},
+        {decimal, "+", NAN},
+        {decimal, "1e", NAN},
+        {decimal, "1e1234", NAN},
+        {decimal, "e5", NAN},
+        {decimal, "1.5.5", NAN},
+        {decimal, "1..5", NAN},
+        {decimal, "1 5", NAN},
+        {decimal, "0x1p3", NAN},
+        {decimal, "nan", NAN},
+        {decimal, "infinity", NAN},
+        {decimal, "1e999", NAN},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        if (std::isnan(c.value)) {
+            EXPECT_THROW(XMLNumberValue(&doc, c.field, QDomElement(), text), EConvertError);
+        } else {
+            EXPECT_DOUBLE_EQ(XMLNumberValue(&doc, c.field, QDomElement(), text).toDouble(), c.value);
+        }
+    }
+}
+
 TEST_F(XMLImport, StatementsRunOnARealFileWithHostileTexts)
 {
     TempFolder tmp;
@@ -354,4 +417,46 @@ TEST_F(XMLImport, BoundValuesStoreWhatTheLiteralsStore)
     ASSERT_EQ(bound.size(), 2);
     EXPECT_EQ(bound.at(0).toString(), "ULM");
     EXPECT_EQ(bound.at(1).toDouble(), 2.0);
+}
+
+// A time of the file is a clock time of no zone: it is stored as it stands,
+// also where the local zone skips it (the hour summer time begins) or counts
+// it twice (the hour it ends).
+TEST_F(XMLImport, BoundTimesAreStoredAsTheFileWritesThemInAnyLocalZone)
+{
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    TempFolder tmp;
+    JetDatabase db;
+    db.open(tmp.file("times.mdb"), QString(), true);
+    db.executeNative(QStringLiteral("CREATE TABLE qs_x (x_id INTEGER PRIMARY KEY, zeit DATETIME, tag DATETIME)"));
+    add<TDateTimeField>("zeit", "zeit", 0);
+    add<TDateField>("tag", "tag", 0);
+    int key = 0;
+    for (const char *time : {"2024-03-31 02:30:00", "2024-10-27 02:30:00", "2024-06-15 12:00:00", "1950-01-01 00:00:01"}) {
+        SCOPED_TRACE(time);
+        QStringList names;
+        QVariantList bound;
+        const QByteArray xml = QByteArray("<w><zeit>") + time + "</zeit><tag>" + QByteArray(time).left(10) + "</tag></w>";
+        ASSERT_TRUE(BuildXMLInsertValues(&doc, query, element(xml.constData()), nullptr, names, bound));
+        ASSERT_EQ(names, QStringList({"zeit", "tag"}));
+        JetStatement insert = db.prepare(QStringLiteral("INSERT INTO qs_x (x_id, zeit, tag) VALUES (?,?,?)"));
+        insert.bindValue(0, ++key);
+        insert.bindValue(1, bound.at(0));
+        insert.bindValue(2, bound.at(1));
+        insert.execute();
+        JetStatement st = db.prepare(QStringLiteral("SELECT zeit, tag FROM qs_x WHERE x_id=%1").arg(key));
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.text(0), QString::fromLatin1(time));
+        EXPECT_EQ(st.text(1), QString::fromLatin1(time).left(10) + QStringLiteral(" 00:00:00"));
+    }
 }

@@ -25,7 +25,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <cmath>
@@ -278,6 +277,16 @@ int referenceIndex(const TField *f)
     return -1;
 }
 
+// The bounds of a range: their elements, and the columns they are written to.
+const struct
+{
+    const char *path;
+    const char *column;
+} kRangeBounds[] = {{"QThickness\\Min", "gb_dicke_von"},
+                    {"QThickness\\Max", "gb_dicke_bis"},
+                    {"QPipeDiameter\\Min", "gb_durchm_von"},
+                    {"QPipeDiameter\\Max", "gb_durchm_bis"}};
+
 // The database the framework's default connection reaches.
 JetDatabase &importDatabase()
 {
@@ -299,7 +308,10 @@ QDomElement child(const QDomElement &element, const QString &path)
     for (const QStringView name : QStringView(path).tokenize(QLatin1Char('\\'))) {
         if (current.isNull())
             break;
-        current = current.firstChildElement(name.toString());
+        QDomElement e = current.firstChildElement();
+        while (!e.isNull() && e.tagName() != name)
+            e = e.nextSiblingElement();
+        current = e;
     }
     return current;
 }
@@ -316,6 +328,19 @@ QList<QDomElement> childElements(const QDomElement &parent, const QString &name)
     for (QDomElement e = parent.firstChildElement(name); !e.isNull(); e = e.nextSiblingElement(name))
         list << e;
     return list;
+}
+
+// Whether a stored test number is the file's number with "_1", "_2", ...
+// appended, as the import makes a number unique.
+bool isSuffixed(const QString &stored, const QString &number)
+{
+    if (stored.size() < number.size() + 2 || !stored.startsWith(number)
+        || stored.at(number.size()) != QLatin1Char('_'))
+        return false;
+    for (qsizetype i = number.size() + 1; i < stored.size(); ++i)
+        if (stored.at(i) < QLatin1Char('0') || stored.at(i) > QLatin1Char('9'))
+            return false;
+    return true;
 }
 
 bool existsKey(const QString &sql, int &key)
@@ -400,8 +425,14 @@ Tm_qs_xml_cert_dm::Tm_qs_xml_cert_dm(QObject *owner, TCardXMLImport &root, bool 
     // The reference columns, found once: every insert asks for every field.
     for (TDataSet *description : {wqry_certificate287, wqry_testvalues})
         for (TField *f : *description->Fields())
-            if (const int i = referenceIndex(f); i >= 0)
+            if (const int i = referenceIndex(f); i >= 0) {
                 m_references.insert(f, i);
+                m_referenceFields.push_back(f);
+            }
+    // The bounds of a range, written from their elements of every certificate.
+    static_assert(std::size(kRangeBounds) == std::extent_v<decltype(m_rangeBounds)>);
+    for (int i = 0; i < int(std::size(kRangeBounds)); ++i)
+        m_rangeBounds[i] = wqry_qualifiedrange->FieldByName(QLatin1String(kRangeBounds[i].column));
 }
 
 Tm_qs_xml_cert_dm::~Tm_qs_xml_cert_dm() = default;
@@ -630,11 +661,10 @@ TXMLTypedValueSource Tm_qs_xml_cert_dm::checked(const TXMLTypedValueSource &more
 void Tm_qs_xml_cert_dm::listDroppedReferences(const TCardWelder &welder, const TCardCertificate &cert)
 {
     const auto check = [&](TDataSet *description, const QDomElement &element) {
-        for (TField *f : *description->Fields()) {
-            const auto it = m_references.constFind(f);
-            if (it == m_references.constEnd() || element.isNull())
+        for (const TField *f : m_referenceFields) {
+            if (f->DataSet() != description || element.isNull())
                 continue;
-            const Reference *r = &kReferences[it.value()];
+            const Reference *r = &kReferences[m_references.value(f)];
             const QDomElement e = child(element, XMLNameOfField(f, m_description.get()));
             const QString value = GetElementText(e).trimmed();
             if (e.isNull() || value.isEmpty())
@@ -718,16 +748,10 @@ void Tm_qs_xml_cert_dm::readWelder(TCardFirm &company, const QDomElement &person
         if (!birth.isEmpty())
             where = CombineConditions(where, SQLCondDateTime(QStringLiteral("geburtsdatum"), birthDate));
         QList<int> keys;
-        TDataSet *rows = nullptr;
-        if (OpenNewQuery(rows, this,
-                         QStringLiteral("SELECT schweisser_id FROM kv.qs_persn WHERE ") + where
-                             + QStringLiteral(" ORDER BY schweisser_id"),
-                         nullptr, kooReraise)) {
-            std::unique_ptr<TDataSet> owned(rows);
-            TField *f = rows->FieldByName(QStringLiteral("schweisser_id"));
-            for (rows->First(); !rows->Eof(); rows->Next())
-                keys << f->AsInteger();
-        }
+        JetStatement rows = importDatabase().prepare(QStringLiteral("SELECT schweisser_id FROM kv.qs_persn WHERE ")
+                                                     + where + QStringLiteral(" ORDER BY schweisser_id"));
+        while (rows.step())
+            keys << int(rows.int64(0));
         const bool surnameOnly = firstName.isEmpty() && birth.isEmpty();
         if (keys.isEmpty()) {
             welder.state = cstNew;
@@ -797,27 +821,20 @@ void Tm_qs_xml_cert_dm::readCertificate(TCardWelder &welder, const QDomElement &
             where += QStringLiteral(" AND cert_type=") + SQLStr(cert.certType);
         where = CombineConditions(where, cond);
         if (!cond.isEmpty() || hasNumber) {
-            TDataSet *rows = nullptr;
-            if (OpenNewQuery(rows, this,
-                             QStringLiteral("SELECT zeugnis_id, pruef_nr, cert_type FROM kv.qs_z_287 WHERE ") + where
-                                 + QStringLiteral(" ORDER BY zeugnis_id"),
-                             nullptr, kooReraise)) {
-                std::unique_ptr<TDataSet> owned(rows);
-                const QRegularExpression suffixed(QStringLiteral("^") + QRegularExpression::escape(number)
-                                                  + QStringLiteral("_[0-9]+$"));
-                for (rows->First(); !rows->Eof(); rows->Next()) {
-                    const QString stored = rows->FieldByName(QStringLiteral("pruef_nr"))->AsString();
-                    if (hasNumber && stored != number
-                        && !(number.isEmpty() ? stored.isEmpty() : suffixed.match(stored).hasMatch()))
-                        continue;
-                    cert.state = cstFound;
-                    cert.zeugnis_id = rows->FieldByName(QStringLiteral("zeugnis_id"))->AsInteger();
-                    m_root.found |= cffCertificate;
-                    const QString storedType = rows->FieldByName(QStringLiteral("cert_type"))->AsString();
-                    if (!typed && !storedType.isEmpty())
-                        cert.certType = storedType;
-                    break;
-                }
+            JetStatement rows = importDatabase().prepare(
+                QStringLiteral("SELECT zeugnis_id, pruef_nr, cert_type FROM kv.qs_z_287 WHERE ") + where
+                + QStringLiteral(" ORDER BY zeugnis_id"));
+            while (rows.step()) {
+                const QString stored = rows.text(1);
+                if (hasNumber && stored != number && !(number.isEmpty() ? stored.isEmpty() : isSuffixed(stored, number)))
+                    continue;
+                cert.state = cstFound;
+                cert.zeugnis_id = int(rows.int64(0));
+                m_root.found |= cffCertificate;
+                const QString storedType = rows.text(2);
+                if (!typed && !storedType.isEmpty())
+                    cert.certType = storedType;
+                break;
             }
         }
     }
@@ -1069,17 +1086,13 @@ void Tm_qs_xml_cert_dm::applyCertificate(TCardWelder &welder, TCardCertificate &
                                      rv)) {
                 pv += rv;
                 pc += rc;
-                static const char *const kBounds[][2] = {{"QThickness\\Min", "gb_dicke_von"},
-                                                         {"QThickness\\Max", "gb_dicke_bis"},
-                                                         {"QPipeDiameter\\Min", "gb_durchm_von"},
-                                                         {"QPipeDiameter\\Max", "gb_durchm_bis"}};
-                for (const auto &b : kBounds) {
-                    const QDomElement bound = child(range, QLatin1String(b[0]));
+                for (int i = 0; i < int(std::size(kRangeBounds)); ++i) {
+                    const QDomElement bound = child(range, QLatin1String(kRangeBounds[i].path));
                     const QString v = GetElementText(bound);
                     if (bound.isNull() || v.trimmed().isEmpty())
                         continue;
-                    const TField *f = wqry_qualifiedrange->FieldByName(QLatin1String(b[1]));
-                    addColumn(pc, pv, QLatin1String(b[1]), dimensionValue(m_description.get(), f, bound, v));
+                    const TField *f = m_rangeBounds[i];
+                    addColumn(pc, pv, f->FieldName(), dimensionValue(m_description.get(), f, bound, v));
                 }
             }
         }

@@ -30,6 +30,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class TDataSet;
 class TField;
@@ -115,6 +116,9 @@ private:
     bool m_masterKeysRead[2] = {false, false};
     // The fields that refer to master data, with their place in the list of references.
     QHash<const TField *, int> m_references;
+    std::vector<const TField *> m_referenceFields; // the same, in the descriptions' order
+    // The columns of a range's bounds.
+    const TField *m_rangeBounds[4] = {};
     std::unique_ptr<IKvcProgress> m_progress;
     int m_steps = 0, m_done = 0;
 };
