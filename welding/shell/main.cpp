@@ -64,6 +64,8 @@ int main(int argc, char *argv[])
         // failed open, wait for it before the main window is shown.
         auto dataMod =
             TDataMod::BeginStart(QApplication::arguments(), QApplication::applicationFilePath(), ProgramCustomer());
+        // The main window's pictures are drawn meanwhile too.
+        BeginDrawingImageSets();
         auto intro = std::make_unique<TIntroForm>();
         intro->show();
         QApplication::processEvents();
