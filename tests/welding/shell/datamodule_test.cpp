@@ -388,17 +388,32 @@ TEST_F(DataModule, CommandLineStringWithItsOwnPasswordUsesIt)
     EXPECT_EQ(boxes.count(), 1);
 }
 
+namespace {
+
+// The delivered database moved into `stores`, with the key file beside the
+// program and a setting under `key` that names the moved file with a
+// password of its own ("S3ttingsPw1"); empty when that cannot be set up.
+QString moveBehindASetting(DeliveredDatabase &delivered, const TempFolder &stores, const QString &key)
+{
+    delivered.writeKeyFile();
+    const QString moved = stores.file("Daten.mdb");
+    if (!QFile::rename(delivered.fileName(), moved)
+        || !WritePrgStateStr(key, QStringLiteral("ConnectionString"),
+                             "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + moved
+                                 + ";Jet OLEDB:Database Password=S3ttingsPw1"))
+        return QString();
+    return moved;
+}
+
+} // namespace
+
 TEST_F(DataModule, ASettingsStringNeverSuppliesTheKeyAndItsPasswordIsLoggedAsIgnored)
 {
     TempFolder stores;
     KeyStoreFolders folders(stores.file("user"), stores.file("machine"));
-    delivered.writeKeyFile();
     // The database lies elsewhere; the setting names it, with a password of its own.
-    const QString moved = stores.file("Daten.mdb");
-    ASSERT_TRUE(QFile::rename(delivered.fileName(), moved));
-    ASSERT_TRUE(WritePrgStateStr(QStringLiteral("HKEY_KVC_LM\\MSJet"), QStringLiteral("ConnectionString"),
-                                 "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + moved
-                                     + ";Jet OLEDB:Database Password=S3ttingsPw1"));
+    const QString moved = moveBehindASetting(delivered, stores, QStringLiteral("HKEY_KVC_LM\\MSJet"));
+    ASSERT_FALSE(moved.isEmpty());
     QStringList log;
     FrameworkGlobals.WriteLogProc = [&](const QString &text, TDebugOptions, int) {
         log << text;
@@ -734,12 +749,8 @@ TEST_F(DataModule, AStartInTwoStepsReadsTheSettingsOfItsCustomerAndLogsAnIgnored
 {
     TempFolder stores;
     KeyStoreFolders folders(stores.file("user"), stores.file("machine"));
-    delivered.writeKeyFile();
-    const QString moved = stores.file("Daten.mdb");
-    ASSERT_TRUE(QFile::rename(delivered.fileName(), moved));
-    ASSERT_TRUE(WritePrgStateStr(
-        QStringLiteral("HKEY_KVC_LM\\") + ProgramCustomer(), QStringLiteral("ConnectionString"),
-        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + moved + ";Jet OLEDB:Database Password=S3ttingsPw1"));
+    const QString moved = moveBehindASetting(delivered, stores, QStringLiteral("HKEY_KVC_LM\\") + ProgramCustomer());
+    ASSERT_FALSE(moved.isEmpty());
     QStringList log;
     FrameworkGlobals.WriteLogProc = [&](const QString &text, TDebugOptions, int) {
         log << text;
