@@ -508,6 +508,11 @@ void InitConnection(QObject *connection, const QString &defaultConnectionText)
         ->ConfigureConnection(connection, defaultConnectionText.isEmpty() ? nullptr : &defaultConnectionText, customer);
 }
 
+void InitConnectionForCustomer(QObject *connection, const QString &customer)
+{
+    servicesOf(connection)->ConfigureConnection(connection, nullptr, customer);
+}
+
 bool InitDatabase(QObject *connection, TkvcOpenOptions options)
 {
     auto *conn = qobject_cast<TADOConnection *>(connection);

@@ -113,6 +113,9 @@ int GetPrimaryKey(const QString &tableName, QObject *context = nullptr);
 int GetKeySvPrimaryKey(const QString &tableName, const QString &keyTableName, const QString &owner,
                        QObject *context = nullptr);
 void InitConnection(QObject *connection, const QString &defaultConnectionText = QString());
+// The same with the settings of the customer named, for a connection set up
+// before the framework that carries the customer's name exists.
+void InitConnectionForCustomer(QObject *connection, const QString &customer);
 bool InitDatabase(QObject *connection, TkvcOpenOptions options = {});
 
 // --- dataset routines -----------------------------------------------------------------------

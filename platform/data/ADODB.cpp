@@ -1,4 +1,5 @@
 #include "platform/data/ADODB.h"
+#include "platform/jet/JetBackgroundOpen.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -240,8 +241,15 @@ void TADOConnection::Open()
         return;
     if (BeforeConnect)
         BeforeConnect(this);
-    auto db = std::make_unique<JetDatabase>();
-    db->openConnectionString(m_openString, false);
+    std::unique_ptr<JetDatabase> db;
+    // An open begun for another connection string is waited for and let go.
+    if (const std::unique_ptr<JetBackgroundOpen> opening = std::move(m_opening);
+        opening && opening->connectionString() == m_openString)
+        db = opening->take();
+    if (!db) {
+        db = std::make_unique<JetDatabase>();
+        db->openConnectionString(m_openString, false);
+    }
     db->setBeforeWrite([this] { ReadOpenCursors(); });
     m_db = std::move(db);
     // Once connected, the password is kept for a reopen only: what is read back lacks it.
@@ -251,8 +259,17 @@ void TADOConnection::Open()
         AfterConnect(this);
 }
 
+void TADOConnection::BeginOpen()
+{
+    if (Connected() || (m_opening && m_opening->connectionString() == m_openString))
+        return;
+    m_opening.reset();
+    m_opening = std::make_unique<JetBackgroundOpen>(m_openString, false);
+}
+
 void TADOConnection::Close()
 {
+    m_opening.reset();
     if (!Connected())
         return;
     if (BeforeDisconnect)

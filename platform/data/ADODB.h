@@ -9,6 +9,9 @@
 #include <QHash>
 #include <QPointer>
 
+#include <memory>
+
+class JetBackgroundOpen;
 class TCustomADODataSet;
 class TJetRowCursor;
 
@@ -36,6 +39,13 @@ public:
     void SetConnected(bool v);
     void Open();
     void Close();
+    // Starts opening the connection string on a worker thread, so that an
+    // encrypted file's key derivation runs while the caller goes on. The
+    // connection stays unconnected meanwhile: Open(), and so anything that
+    // reaches the engine, waits for that open and takes its database over,
+    // or throws its failure as Open() would have thrown it. A connection
+    // string changed meanwhile is opened anew; Close() lets the open go.
+    void BeginOpen();
 
     // Transactions nest; the answer is the new nesting level.
     int BeginTrans();
@@ -67,6 +77,7 @@ private:
     bool m_loginPrompt = true, m_keepConnection = true;
     int m_transLevel = 0;
     std::unique_ptr<JetDatabase> m_db;
+    std::unique_ptr<JetBackgroundOpen> m_opening;
     std::vector<TCustomADODataSet *> m_dataSets;
     std::vector<TJetRowCursor *> m_cursors;
 };

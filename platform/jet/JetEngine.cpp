@@ -4,6 +4,7 @@
 
 #include "platform/jet/JetEngine.h"
 #include "platform/jet/JetInternal.h"
+#include "platform/jet/JetKeyDerivation.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -718,8 +719,9 @@ void JetDatabase::open(const QString &path, const QString &key, bool create, boo
     sqlite3_busy_timeout(m_db, m_busyTimeout);
 
     if (!key.isEmpty()) {
-        // The key goes straight to the codec: never into an SQL text.
-        QByteArray k = key.toUtf8();
+        // The key goes straight to the codec: never into an SQL text. For a
+        // file that has its salt, the key is derived here (see JetCodecKey).
+        QByteArray k = JetCodecKey(QString::fromUtf8(file), key);
         rc = sqlite3_key(m_db, k.constData(), int(k.size()));
         k.fill('\0');
         if (rc != SQLITE_OK)
@@ -728,13 +730,12 @@ void JetDatabase::open(const QString &path, const QString &key, bool create, boo
         // to the library's defaults, so that a later library version with other
         // defaults still opens them (a setting the library does not know is
         // ignored by it).
-        rc = sqlite3_exec(m_db,
-                          "PRAGMA cipher_page_size = 1024;"
-                          "PRAGMA kdf_iter = 64000;"
-                          "PRAGMA cipher_use_hmac = ON;"
-                          "PRAGMA cipher_hmac_algorithm = HMAC_SHA1;"
-                          "PRAGMA cipher_kdf_algorithm = PBKDF2_HMAC_SHA1;",
-                          nullptr, nullptr, nullptr);
+        QByteArray settings = QByteArrayLiteral("PRAGMA cipher_page_size = 1024;");
+        settings += "PRAGMA kdf_iter = " + QByteArray::number(JetKdfIterations) + ';';
+        settings += "PRAGMA cipher_use_hmac = ON;";
+        settings += "PRAGMA cipher_hmac_algorithm = HMAC_SHA1;";
+        settings += "PRAGMA cipher_kdf_algorithm = PBKDF2_HMAC_SHA1;";
+        rc = sqlite3_exec(m_db, settings.constData(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             failOpen(rc, QStringLiteral("the cipher settings cannot be applied"));
     }

@@ -6,6 +6,7 @@
 #include "platform/jet/JetEngine.h"
 #include "support/TempFolder.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -666,6 +667,71 @@ TEST_F(AdoFixture, DataSourceAndLinksFollowTheDataset)
     // A disabled source shows an inactive state.
     src.SetEnabled(false);
     EXPECT_EQ(src.State(), dsInactive);
+}
+
+TEST_F(AdoFixture, AnOpenBegunInTheBackgroundIsTakenOverByTheFirstUse)
+{
+    conn->BeginOpen();
+    EXPECT_FALSE(conn->Connected());
+    int connects = 0;
+    conn->AfterConnect = [&](QObject *) { ++connects; };
+    // A dataset's open is a use of the connection: it waits for the open begun.
+    TADOQuery *q = query("SELECT name FROM qs_mat ORDER BY mat_id");
+    q->Open();
+    EXPECT_TRUE(conn->Connected());
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(q->FieldByName("name")->AsString(), "Stahl");
+    EXPECT_EQ(conn->Execute("UPDATE qs_mat SET dichte = 7.9 WHERE mat_id = 1"), 1);
+    EXPECT_EQ(fileValue("SELECT dichte FROM qs_mat WHERE mat_id = 1").toDouble(), 7.9);
+}
+
+TEST_F(AdoFixture, AConnectionStringChangedAfterTheOpenBegunIsOpenedAnew)
+{
+    TADOConnection other(&owner);
+    other.SetConnectionString(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(tmp.file("fehlt.mdb")));
+    other.BeginOpen();
+    other.SetConnectionString(conn->ConnectionString());
+    EXPECT_NO_THROW(other.Open());
+    EXPECT_TRUE(other.Connected());
+    EXPECT_EQ(other.DataSourceName(), path);
+}
+
+TEST_F(AdoFixture, AFailedOpenBegunInTheBackgroundFailsAtTheFirstUseAsAnOpenInPlace)
+{
+    const QString cs =
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Jet OLEDB:Database Password=geheim")
+            .arg(tmp.file("fehlt.mdb"));
+    QString inPlace, begun;
+    TADOConnection direct(&owner), background(&owner);
+    direct.SetConnectionString(cs);
+    background.SetConnectionString(cs);
+    try {
+        direct.Open();
+    } catch (const Exception &e) {
+        inPlace = e.Message();
+    }
+    background.BeginOpen();
+    try {
+        background.Engine();
+    } catch (const Exception &e) {
+        begun = e.Message();
+    }
+    EXPECT_FALSE(inPlace.isEmpty());
+    EXPECT_EQ(begun, inPlace);
+    EXPECT_FALSE(background.Connected());
+    // A later use tries again, as after any failed open.
+    EXPECT_THROW(background.Open(), EJetError);
+}
+
+TEST_F(AdoFixture, ClosingLetsAnOpenBegunGo)
+{
+    conn->BeginOpen();
+    conn->Close();
+    EXPECT_FALSE(conn->Connected());
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    conn->Open();
+    EXPECT_TRUE(conn->Connected());
 }
 
 } // namespace

@@ -190,13 +190,45 @@ QString GasDescription(const QString &dinName, const QString &classification)
 
 // --- the module -----------------------------------------------------------------------------------
 
+QString ProgramCustomer()
+{
+    return QStringLiteral("Kavlin");
+}
+
 TDataMod::TDataMod(QObject *owner, const QStringList &arguments, const QString &programFile) : QObject(owner)
 {
     setObjectName(QStringLiteral("DataMod"));
     DataMod = this;
     createComponents();
-    dm_QuistoCreate(arguments.isEmpty() ? QCoreApplication::arguments() : arguments,
-                    programFile.isEmpty() ? QCoreApplication::applicationFilePath() : programFile);
+    prepareConnection(arguments.isEmpty() ? QCoreApplication::arguments() : arguments,
+                      programFile.isEmpty() ? QCoreApplication::applicationFilePath() : programFile, nullptr);
+    connectDatabase();
+}
+
+TDataMod::TDataMod(const TBackground &, const QStringList &arguments, const QString &programFile,
+                   const QString &customer)
+    : QObject(nullptr)
+{
+    setObjectName(QStringLiteral("DataMod"));
+    DataMod = this;
+    createComponents();
+    prepareConnection(arguments, programFile, &customer);
+    m_startPending = true;
+    if (!m_prepareError)
+        db_ADO->BeginOpen();
+}
+
+std::unique_ptr<TDataMod> TDataMod::BeginStart(const QStringList &arguments, const QString &programFile,
+                                               const QString &customer)
+{
+    return std::unique_ptr<TDataMod>(new TDataMod(TBackground(), arguments, programFile, customer));
+}
+
+void TDataMod::FinishStart()
+{
+    if (!std::exchange(m_startPending, false))
+        return;
+    connectDatabase();
 }
 
 TDataMod::~TDataMod()
@@ -401,7 +433,7 @@ void createMissingIndexes(JetDatabase &db)
 
 } // namespace
 
-void TDataMod::dm_QuistoCreate(const QStringList &arguments, const QString &programFile)
+void TDataMod::prepareConnection(const QStringList &arguments, const QString &programFile, const QString *customer)
 {
     kvcDBFramework->SetDatabaseVendor(dvMSJet);
     const QString programDir = QFileInfo(programFile).absolutePath();
@@ -414,15 +446,28 @@ void TDataMod::dm_QuistoCreate(const QStringList &arguments, const QString &prog
         if (!given.isEmpty()) {
             db_ADO->SetConnectionString(ConnectionStringWithKey(given, key, cssCommandLine));
         } else {
-            InitConnection(db_ADO);
-            bool ignored = false;
+            if (customer)
+                InitConnectionForCustomer(db_ADO, *customer);
+            else
+                InitConnection(db_ADO);
             db_ADO->SetConnectionString(
-                ConnectionStringWithKey(db_ADO->ConnectionString(), key, cssSettings, &ignored));
-            if (ignored)
-                WriteLog(QStringLiteral("The connection string of the settings holds a password; it is ignored, "
-                                        "the database is opened with the deployment key"),
-                         1);
+                ConnectionStringWithKey(db_ADO->ConnectionString(), key, cssSettings, &m_settingsPasswordIgnored));
         }
+    } catch (...) {
+        // Shown where the connection is made, as a failed connection is.
+        m_prepareError = std::current_exception();
+    }
+}
+
+void TDataMod::connectDatabase()
+{
+    try {
+        if (m_prepareError)
+            std::rethrow_exception(std::exchange(m_prepareError, nullptr));
+        if (m_settingsPasswordIgnored)
+            WriteLog(QStringLiteral("The connection string of the settings holds a password; it is ignored, "
+                                    "the database is opened with the deployment key"),
+                     1);
         if (!InitDatabase(db_ADO))
             return; // the framework has shown the connection error
         pumpMessages();

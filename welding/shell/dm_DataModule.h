@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+#include <memory>
 #include <vector>
 
 class TADOConnection;
@@ -50,6 +52,10 @@ QString ConnectionStringWithoutPassword(const QString &text);
 // "-cs <text>"; empty when none is given.
 QString CommandLineConnectionString(const QStringList &arguments);
 
+// The name this program's settings are kept under: the customer its main
+// window's framework carries.
+QString ProgramCustomer();
+
 // The shared material and gas descriptions of the lookups.
 QString MaterialDescription(const QString &group, const QString &number, const QString &designation);
 QString GasDescription(const QString &dinName, const QString &classification);
@@ -64,6 +70,18 @@ public:
     explicit TDataMod(QObject *owner = nullptr, const QStringList &arguments = QStringList(),
                       const QString &programFile = QString());
     ~TDataMod() override;
+
+    // The program's start in two steps. BeginStart works out the connection
+    // string as the constructor does, with the settings kept under
+    // `customer` (the main window, whose framework carries that name, is made
+    // after it), and opens and keys the database on a worker thread while the
+    // caller makes the splash and the main window. FinishStart waits for that
+    // open and does the rest of the start: the first reads, or the message of
+    // an open that failed. Until then the connection is not connected and
+    // nothing reaches its database.
+    static std::unique_ptr<TDataMod> BeginStart(const QStringList &arguments, const QString &programFile,
+                                                const QString &customer);
+    void FinishStart();
 
     bool Connected() const;
     // The built connection string, without the connection string given or read.
@@ -100,11 +118,22 @@ public:
     TADOTable *wtbl_blob_logo = nullptr;
 
 private:
+    struct TBackground
+    {};
+    TDataMod(const TBackground &, const QStringList &arguments, const QString &programFile, const QString &customer);
     void createComponents();
+    // The connection string from the command line or the settings (of the
+    // framework's customer, or of `customer` when given), with the key.
+    void prepareConnection(const QStringList &arguments, const QString &programFile, const QString *customer);
+    // Connects and opens the shared lookups; a failure is shown.
+    void connectDatabase();
     // The lookups every window shares, opened at the start in this order.
     std::vector<TDataSet *> sharedDataSets() const;
-    void dm_QuistoCreate(const QStringList &arguments, const QString &programFile);
     bool describeWpsRow(const QString &table, TDataSet *ds, TDataPosition &position);
+
+    bool m_settingsPasswordIgnored = false;
+    std::exception_ptr m_prepareError;
+    bool m_startPending = false;
 };
 
 // The one data module while it exists.

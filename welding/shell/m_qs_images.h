@@ -16,3 +16,9 @@ int LoadImageSet(TImageList *list, const QString &set, int size);
 
 // The program's own icon (the main window's, and the one the desktop shows).
 QIcon ApplicationIcon();
+
+// Starts drawing every picture of the sets, and the program's icon, on a
+// worker thread while the program goes on starting; the first picture asked
+// for waits for that work and takes what it drew. Pictures are drawn once in
+// a run either way.
+void BeginDrawingImageSets();

@@ -370,7 +370,7 @@ void TMainForm::LoadResource()
     kvcFramework1->setObjectName(QStringLiteral("kvcFramework1"));
     kvcFramework1->Options = TkvcFrameworkOptions(fwTranslateCompLangOnInit) | fwWinCfgProfile | fwForceDefineImageProc;
     kvcFramework1->SetDebugOptions(TDebugOptions(doEnable));
-    kvcFramework1->Customer = QStringLiteral("Kavlin");
+    kvcFramework1->Customer = ProgramCustomer();
     kvcFramework1->SetDefaultLanguage(QStringLiteral("de"));
     kvcFramework1->begriffLanguage = QStringLiteral("de");
     kvcFramework1->defaultActionOnException = aoeContinue;

@@ -1,7 +1,8 @@
-// The program's entry: starts the units, shows the splash, creates the main
-// window and the data module, and runs the message loop when the database
-// connection stands. Without a connection the error has been shown and the
-// program ends without asking.
+// The program's entry: starts the units, begins the data module's start,
+// shows the splash, creates the main window, finishes the data module's
+// start, and runs the message loop when the database connection stands.
+// Without a connection the error has been shown and the program ends
+// without asking.
 #include "welding/shell/Intro.h"
 #include "welding/shell/dm_DataModule.h"
 #include "welding/shell/kvcWeldingUnits.h"
@@ -57,6 +58,14 @@ int main(int argc, char *argv[])
 
     int result = 0;
     {
+        // The database is opened and keyed on a worker while the splash and
+        // the main window are made (the key derivation is the slow part of
+        // the start); the data module's first reads, or the message of a
+        // failed open, wait for it before the main window is shown.
+        auto dataMod =
+            TDataMod::BeginStart(QApplication::arguments(), QApplication::applicationFilePath(), ProgramCustomer());
+        // The main window's pictures are drawn meanwhile too.
+        BeginDrawingImageSets();
         auto intro = std::make_unique<TIntroForm>();
         intro->show();
         QApplication::processEvents();
@@ -64,8 +73,7 @@ int main(int argc, char *argv[])
         QApplication::setApplicationDisplayName(QStringLiteral("Tessaro"));
 
         auto mainForm = std::unique_ptr<TMainForm>(CreateForm<TMainForm>());
-        auto dataMod =
-            std::make_unique<TDataMod>(nullptr, QApplication::arguments(), QApplication::applicationFilePath());
+        dataMod->FinishStart();
         const bool connected = dataMod->Connected();
         if (connected) {
             mainForm->LoadDesktopSettings();

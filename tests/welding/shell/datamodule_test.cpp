@@ -24,6 +24,8 @@
 #include <QProcess>
 #include <QScopeGuard>
 
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 
 #include "support/TempFolder.h"
@@ -386,17 +388,32 @@ TEST_F(DataModule, CommandLineStringWithItsOwnPasswordUsesIt)
     EXPECT_EQ(boxes.count(), 1);
 }
 
+namespace {
+
+// The delivered database moved into `stores`, with the key file beside the
+// program and a setting under `key` that names the moved file with a
+// password of its own ("S3ttingsPw1"); empty when that cannot be set up.
+QString moveBehindASetting(DeliveredDatabase &delivered, const TempFolder &stores, const QString &key)
+{
+    delivered.writeKeyFile();
+    const QString moved = stores.file("Daten.mdb");
+    if (!QFile::rename(delivered.fileName(), moved)
+        || !WritePrgStateStr(key, QStringLiteral("ConnectionString"),
+                             "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + moved
+                                 + ";Jet OLEDB:Database Password=S3ttingsPw1"))
+        return QString();
+    return moved;
+}
+
+} // namespace
+
 TEST_F(DataModule, ASettingsStringNeverSuppliesTheKeyAndItsPasswordIsLoggedAsIgnored)
 {
     TempFolder stores;
     KeyStoreFolders folders(stores.file("user"), stores.file("machine"));
-    delivered.writeKeyFile();
     // The database lies elsewhere; the setting names it, with a password of its own.
-    const QString moved = stores.file("Daten.mdb");
-    ASSERT_TRUE(QFile::rename(delivered.fileName(), moved));
-    ASSERT_TRUE(WritePrgStateStr(QStringLiteral("HKEY_KVC_LM\\MSJet"), QStringLiteral("ConnectionString"),
-                                 "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + moved
-                                     + ";Jet OLEDB:Database Password=S3ttingsPw1"));
+    const QString moved = moveBehindASetting(delivered, stores, QStringLiteral("HKEY_KVC_LM\\MSJet"));
+    ASSERT_FALSE(moved.isEmpty());
     QStringList log;
     FrameworkGlobals.WriteLogProc = [&](const QString &text, TDebugOptions, int) {
         log << text;
@@ -660,4 +677,93 @@ TEST_F(DataModule, SketchAndLayerLookupsShowTheirTermInTheInterfaceLanguage)
     EXPECT_EQ(sketch->FieldByName("Calc_Descr")->AsString(), "Single-V butt weld / 1.3");
     EXPECT_EQ(layer->FieldByName("Calc_bezeichnung")->AsString(), "Multi-layer");
     EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(DataModule, AStartInTwoStepsConnectsAtItsFinishAndOpensTheLookups)
+{
+    delivered.writeKeyFile();
+    ScriptedMessageBoxes boxes;
+    std::unique_ptr<TDataMod> dm = TDataMod::BeginStart({"Tessaro"}, delivered.programFile(), ProgramCustomer());
+    EXPECT_EQ(DataMod, dm.get());
+    EXPECT_FALSE(dm->Connected());
+    EXPECT_FALSE(dm->wqry_man_werkstoff->Active());
+    dm->FinishStart();
+    ASSERT_TRUE(dm->Connected());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(dm->wqry_man_werkstoff->Active());
+    EXPECT_TRUE(dm->wqry_pqr->Active());
+    EXPECT_TRUE(dm->wtbl_blob_logo->Active());
+    // A second finish changes nothing.
+    dm->FinishStart();
+    EXPECT_TRUE(dm->Connected());
+}
+
+// The start in two steps says what the start in one says, once, and only at
+// its finish: a wrong key, a missing file, a file that cannot be written beside it.
+TEST_F(DataModule, AStartInTwoStepsThatCannotConnectSaysSoAtItsFinishAsTheStartInOne)
+{
+    const QString wrongKey = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + delivered.fileName()
+                             + ";Jet OLEDB:Database Password=Wr0ngKey123";
+    const struct
+    {
+        const char *what;
+        QStringList arguments;
+        QString programFile;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"wrong key", {"Tessaro", "-cs", wrongKey}, delivered.programFile(), [] {}},
+        {"missing file", {"Tessaro"}, delivered.folder() + "/nothing/Tessaro", [] {}},
+        {"journal cannot be written",
+         {"Tessaro"},
+         delivered.programFile(),
+         [this] {
+             delivered.writeKeyFile();
+             ASSERT_TRUE(QDir().mkpath(delivered.fileName() + "-wal"));
+         }},
+    };
+    for (const auto &c : cases) {
+        c.prepare();
+        std::vector<MessageBoxRequest> inOne;
+        {
+            ScriptedMessageBoxes boxes({mbOK});
+            TDataMod dm(nullptr, c.arguments, c.programFile);
+            EXPECT_FALSE(dm.Connected()) << c.what;
+            inOne = boxes.asked();
+        }
+        ScriptedMessageBoxes boxes({mbOK});
+        std::unique_ptr<TDataMod> dm = TDataMod::BeginStart(c.arguments, c.programFile, ProgramCustomer());
+        EXPECT_EQ(boxes.count(), 0) << c.what;
+        dm->FinishStart();
+        EXPECT_FALSE(dm->Connected()) << c.what;
+        ASSERT_EQ(inOne.size(), 1) << c.what;
+        ASSERT_EQ(boxes.count(), 1) << c.what;
+        EXPECT_EQ(boxes.last().text, inOne.front().text) << c.what;
+        EXPECT_EQ(boxes.last().type, inOne.front().type) << c.what;
+        EXPECT_FALSE(boxes.last().text.contains(delivered.key())) << c.what;
+    }
+}
+
+// Before the main window is made there is no framework to name the customer:
+// the start in two steps reads the settings kept under the customer it is given.
+TEST_F(DataModule, AStartInTwoStepsReadsTheSettingsOfItsCustomerAndLogsAnIgnoredPasswordAtItsFinish)
+{
+    TempFolder stores;
+    KeyStoreFolders folders(stores.file("user"), stores.file("machine"));
+    const QString moved = moveBehindASetting(delivered, stores, QStringLiteral("HKEY_KVC_LM\\") + ProgramCustomer());
+    ASSERT_FALSE(moved.isEmpty());
+    QStringList log;
+    FrameworkGlobals.WriteLogProc = [&](const QString &text, TDebugOptions, int) {
+        log << text;
+        return true;
+    };
+    const auto noLog = qScopeGuard([] { FrameworkGlobals.WriteLogProc = nullptr; });
+    ScriptedMessageBoxes boxes;
+    std::unique_ptr<TDataMod> dm = TDataMod::BeginStart({"Tessaro"}, delivered.programFile(), ProgramCustomer());
+    EXPECT_TRUE(log.filter("ignored").isEmpty());
+    dm->FinishStart();
+    EXPECT_TRUE(dm->Connected());
+    EXPECT_EQ(dm->db_ADO->DataSourceName(), moved);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(log.filter("ignored").size(), 1) << log.join("\n").toStdString();
+    EXPECT_FALSE(log.join("\n").contains("S3ttingsPw1"));
 }
