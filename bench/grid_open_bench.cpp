@@ -3,8 +3,11 @@
 // texts' bytes and the date made its day number, as the dataset reads them
 // into its store). The grid's time
 // includes opening the query (which reads the result into its store); the
-// grid itself reads only the rows it shows. The "ratio" counter is grid time
-// / bare loop time, measured in the same run.
+// grid itself reads only the rows it shows. Both run in turn in each
+// iteration; the "ratio" counter is the median of the iterations' grid time /
+// bare loop time, "mean_ratio" the ratio of the mean times (with the first
+// iteration, which also makes the first grid of the process: its style and
+// fonts).
 #include "BenchData.h"
 #include "platform/widgets/DBGrids.h"
 
@@ -59,7 +62,8 @@ double openAndScroll(const QString &path)
 double bareLoop(const QString &path)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // Without the library's lock, as the program opens its files.
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM qs_naht", -1, &st, nullptr);
     double sum = 0;
@@ -84,10 +88,11 @@ void BM_GridOpenAndScrollToEnd(benchmark::State &state)
 {
     const QString path = benchPath();
     const BenchTimesInTurn t = TimeInTurn(
-        state, [&] { return openAndScroll(path); }, [&] { return bareLoop(path); });
-    state.counters["grid_ms"] = 1000.0 * t.first;
-    state.counters["bare_ms"] = 1000.0 * t.second;
-    state.counters["ratio"] = t.second > 0 ? t.first / t.second : 0;
+        state, [&] { return bareLoop(path); }, [&] { return openAndScroll(path); });
+    state.counters["grid_ms"] = 1000.0 * t.second;
+    state.counters["bare_ms"] = 1000.0 * t.first;
+    state.counters["ratio"] = t.medianRatio();
+    state.counters["mean_ratio"] = t.ratio();
 }
 BENCHMARK(BM_GridOpenAndScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -632,21 +632,13 @@ int TJetRowCursor::ReadRows(TRowStore &store, int maxRows)
         // The hot loop reads each cell once through its value (one call into the
         // library per cell) and grows the store in steps.
         sqlite3_stmt *h = m_st.handle();
-        // The connection's lock is held across the loop, so that the library's
-        // own calls for each cell only count it up and down (it is recursive)
-        // instead of taking it every time.
-        struct HoldLock
-        {
-            sqlite3_mutex *m;
-            explicit HoldLock(sqlite3_mutex *mutex) : m(mutex) { sqlite3_mutex_enter(m); }
-            ~HoldLock() { sqlite3_mutex_leave(m); }
-        } hold(sqlite3_db_mutex(sqlite3_db_handle(h)));
-        struct Trim
+        // Each row is built in place at the end of the store; a failure
+        // while reading one leaves the rows before it.
+        struct DropUnfinished
         {
             TRowStore &store;
-            const int &start, &rows;
-            ~Trim() { store.resizeRows(start + rows); }
-        } trim{store, start, rows};
+            ~DropUnfinished() { store.dropUnfinishedRow(); }
+        } dropUnfinished{store};
         int capacity = start;
         while (m_pending && rows < maxRows) {
             if (start + rows == capacity) {
@@ -657,14 +649,14 @@ int TJetRowCursor::ReadRows(TRowStore &store, int maxRows)
                     store.reserve(m_reserved);
                     store.reserveBytes(m_reserved);
                 }
-                store.resizeRows(capacity);
             }
-            const int row = start + rows;
             for (int c = 0; c < cols; ++c) {
                 sqlite3_value *v = sqlite3_column_value(h, c);
                 const int jt = sqlite3_value_type(v);
-                if (jt == SQLITE_NULL)
+                if (jt == SQLITE_NULL) {
+                    store.appendNull(c);
                     continue;
+                }
                 switch (m_readers[size_t(c)]) {
                 case RInt:
                     if (jt == SQLITE_TEXT) {
@@ -674,9 +666,11 @@ int TJetRowCursor::ReadRows(TRowStore &store, int maxRows)
                                 .trimmed()
                                 .toLongLong(&ok);
                         if (ok)
-                            store.setInt(c, row, n);
+                            store.appendInt(c, n);
+                        else
+                            store.appendNull(c);
                     } else {
-                        store.putInt(c, row, jt == SQLITE_FLOAT ? qint64(sqlite3_value_double(v)) : sqlite3_value_int64(v));
+                        store.appendInt(c, jt == SQLITE_FLOAT ? qint64(sqlite3_value_double(v)) : sqlite3_value_int64(v));
                     }
                     break;
                 case RBool:
@@ -684,43 +678,39 @@ int TJetRowCursor::ReadRows(TRowStore &store, int maxRows)
                         const QByteArrayView t =
                             QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v))
                                 .trimmed();
-                        store.setInt(c, row, (t.compare("true", Qt::CaseInsensitive) == 0 || t.toLongLong() != 0) ? 1 : 0);
+                        store.appendInt(c, (t.compare("true", Qt::CaseInsensitive) == 0 || t.toLongLong() != 0) ? 1 : 0);
                     } else {
-                        store.setInt(c, row, sqlite3_value_double(v) != 0 ? 1 : 0);
+                        store.appendInt(c, sqlite3_value_double(v) != 0 ? 1 : 0);
                     }
                     break;
-                case RDouble: store.putDouble(c, row, sqlite3_value_double(v)); break;
+                case RDouble: store.appendDouble(c, sqlite3_value_double(v)); break;
                 case RDate:
                     if (jt == SQLITE_TEXT) {
                         // As bytes: the text needs no terminator (which the library would copy it for).
                         const QByteArrayView t(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
                         double d = 0;
                         if (parseStoredDate(t, d) || JetParseDateTime(QString::fromUtf8(t.data(), t.size()), d))
-                            store.putDouble(c, row, d);
+                            store.appendDouble(c, d);
+                        else
+                            store.appendNull(c);
                     } else {
-                        store.putDouble(c, row, sqlite3_value_double(v));
+                        store.appendDouble(c, sqlite3_value_double(v));
                     }
                     break;
-                case RText: {
-                    // A text column's value is already UTF-8 (the file's encoding); a
-                    // number in it is made text first.
-                    const char *t = jt == SQLITE_TEXT ? static_cast<const char *>(sqlite3_value_blob(v))
-                                                      : reinterpret_cast<const char *>(sqlite3_value_text(v));
-                    store.putBytes(c, row, t ? t : "", sqlite3_value_bytes(v));
+                case RText:
+                case RBlob: {
+                    // A text column's value is already UTF-8 (the file's encoding),
+                    // and a blob's bytes are taken as they are; a number in either
+                    // is made text first.
+                    const char *t = jt == SQLITE_TEXT || jt == SQLITE_BLOB
+                                        ? static_cast<const char *>(sqlite3_value_blob(v))
+                                        : reinterpret_cast<const char *>(sqlite3_value_text(v));
+                    store.appendBytes(c, t ? t : "", sqlite3_value_bytes(v));
                     break;
                 }
-                case RBlob:
-                    if (jt == SQLITE_BLOB)
-                        store.setBytes(
-                            c, row,
-                            QByteArrayView(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
-                    else
-                        store.setBytes(
-                            c, row,
-                            QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
-                    break;
                 }
             }
+            store.endRow();
             ++rows;
             m_pending = m_st.step();
         }

@@ -28,6 +28,13 @@ public:
         std::vector<std::uint8_t> nulls;
     };
 
+    TRowStore() = default;
+    TRowStore(const TRowStore &) = default;
+    TRowStore(TRowStore &&) noexcept = default;
+    TRowStore &operator=(const TRowStore &) = default;
+    TRowStore &operator=(TRowStore &&) noexcept = default;
+    ~TRowStore();
+
     void clear();
     void setColumns(const std::vector<TStoreKind> &kinds);
     int columnCount() const { return int(m_columns.size()); }
@@ -39,9 +46,6 @@ public:
 
     // A new row, every cell null; answers its row id.
     int appendRow();
-    // Sets the number of rows: new rows are null, rows past the count go
-    // (bulk loading grows the store in steps and trims it at the end).
-    void resizeRows(int rows);
 
     bool isNull(int col, int row) const { return m_columns[size_t(col)].nulls[size_t(row)] != 0; }
     qint64 intAt(int col, int row) const
@@ -61,27 +65,46 @@ public:
             return QByteArrayView();
         return QByteArrayView(c.arena.data() + c.offsets[size_t(row)], qsizetype(c.lengths[size_t(row)]));
     }
-    // Writes of bulk loading into a column of the matching kind.
-    void putInt(int col, int row, qint64 v)
+    // Bulk loading builds each row in place at the end: one append per
+    // column, in column order, into a column of the matching kind, then
+    // endRow(). Room is made beforehand with reserve(); dropUnfinishedRow()
+    // takes back the cells of a row left unfinished (a failure while reading it).
+    void appendNull(int col)
     {
         Column &c = m_columns[size_t(col)];
-        c.ints[size_t(row)] = v;
-        c.nulls[size_t(row)] = 0;
+        c.nulls.push_back(1);
+        switch (c.kind) {
+        case TStoreKind::Int: c.ints.push_back(0); break;
+        case TStoreKind::Double: c.doubles.push_back(0.0); break;
+        default:
+            c.offsets.push_back(0);
+            c.lengths.push_back(0);
+            break;
+        }
     }
-    void putDouble(int col, int row, double v)
+    void appendInt(int col, qint64 v)
     {
         Column &c = m_columns[size_t(col)];
-        c.doubles[size_t(row)] = v;
-        c.nulls[size_t(row)] = 0;
+        c.nulls.push_back(0);
+        c.ints.push_back(v);
     }
-    void putBytes(int col, int row, const char *data, int size)
+    void appendDouble(int col, double v)
     {
         Column &c = m_columns[size_t(col)];
-        c.offsets[size_t(row)] = quint32(c.arena.size());
-        c.lengths[size_t(row)] = quint32(size);
+        c.nulls.push_back(0);
+        c.doubles.push_back(v);
+    }
+    void appendBytes(int col, const char *data, int size)
+    {
+        Column &c = m_columns[size_t(col)];
+        c.nulls.push_back(0);
+        c.offsets.push_back(quint32(c.arena.size()));
+        c.lengths.push_back(quint32(size));
         c.arena.insert(c.arena.end(), data, data + size);
-        c.nulls[size_t(row)] = 0;
     }
+    void endRow() { ++m_rows; }
+    void dropUnfinishedRow();
+
     QString textAt(int col, int row) const;
     // Slow path: Null, qlonglong, double, QString or QByteArray by the column's kind.
     QVariant variantAt(int col, int row) const;
