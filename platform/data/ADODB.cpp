@@ -170,6 +170,7 @@ TADOConnection::~TADOConnection()
     for (TCustomADODataSet *ds : m_dataSets)
         ds->m_connection = nullptr;
     m_dataSets.clear();
+    ForgetLayouts();
     if (m_db && m_db->isOpen()) {
         try {
             if (m_transLevel > 0)
@@ -240,6 +241,7 @@ void TADOConnection::Open()
         return;
     if (BeforeConnect)
         BeforeConnect(this);
+    ForgetLayouts();
     auto db = std::make_unique<JetDatabase>();
     db->openConnectionString(m_openString, false);
     db->setBeforeWrite([this] { ReadOpenCursors(); });
@@ -272,11 +274,63 @@ void TADOConnection::Close()
     }
     for (TJetRowCursor *c : std::vector<TJetRowCursor *>(m_cursors))
         c->Abandon();
+    ForgetLayouts();
     m_db->setBeforeWrite(nullptr);
     m_db->close();
     m_db.reset();
     if (AfterDisconnect)
         AfterDisconnect(this);
+}
+
+TADOTableLayout TADOConnection::TableLayout(const QString &table)
+{
+    JetDatabase &db = Engine();
+    const qint64 schema = SchemaVersion();
+    if (schema != m_layoutsSchema) {
+        m_layouts.clear();
+        m_layoutsSchema = schema;
+    }
+    const QString key = table.toLower();
+    auto it = m_layouts.constFind(key);
+    if (it != m_layouts.constEnd())
+        return it.value();
+    TADOTableLayout layout;
+    layout.columns = db.columns(table);
+    for (const JetColumnInfo &c : layout.columns)
+        if (c.primaryKey)
+            layout.keyColumns << c.name;
+    m_layouts.insert(key, layout);
+    return layout;
+}
+
+qint64 TADOConnection::SchemaVersion()
+{
+    // Every change of a table (here or by another program) counts the file's
+    // schema version up; tables of the connection's own temporary schema have
+    // a version of their own.
+    if (!m_schemaVersion) {
+        m_schemaVersion = std::make_unique<JetStatement>(m_db->prepareNative(QStringLiteral("PRAGMA main.schema_version")));
+        m_tempSchemaVersion =
+            std::make_unique<JetStatement>(m_db->prepareNative(QStringLiteral("PRAGMA temp.schema_version")));
+    }
+    const auto read = [](JetStatement &st) {
+        st.reset();
+        const qint64 v = st.step() ? st.int64(0) : -1;
+        // Reset at once: a statement left at a row would keep a read snapshot open.
+        st.reset();
+        return v;
+    };
+    const qint64 main = read(*m_schemaVersion);
+    const qint64 temp = read(*m_tempSchemaVersion);
+    return (main << 32) | (temp & 0xffffffff);
+}
+
+void TADOConnection::ForgetLayouts()
+{
+    m_layouts.clear();
+    m_layoutsSchema = -1;
+    m_schemaVersion.reset();
+    m_tempSchemaVersion.reset();
 }
 
 void TADOConnection::ReadOpenCursors()
@@ -505,12 +559,14 @@ void TCustomADODataSet::OpenResult(JetStatement &&st)
             snapshotStamps()[m_connection] = walStamp(file);
     }
     m_tables.clear();
-    const int cols = st.columnCount();
-    if (cols == 0) {
+    if (st.columnCount() == 0) {
         m_rowsAffected = st.execute();
         DatabaseError(QStringLiteral("CommandText does not return a result set"));
     }
     const bool hasRow = st.step();
+    // The columns as the first step found them: when another program changed
+    // the table since the statement was prepared, the step prepared it again.
+    const int cols = st.columnCount();
     std::vector<TFieldDef> &defs = FieldDefs();
     defs.clear();
     std::vector<TStoreKind> kinds;
@@ -525,7 +581,7 @@ void TCustomADODataSet::OpenResult(JetStatement &&st)
         const QString decl = st.columnDeclType(c);
         bool autoInc = false;
         if (!d.BaseTable.isEmpty()) {
-            const TableInfo &info = InfoOf(d.BaseTable);
+            const TADOTableLayout &info = InfoOf(d.BaseTable);
             for (const JetColumnInfo &ci : info.columns)
                 if (ci.name.compare(d.BaseColumn, Qt::CaseInsensitive) == 0) {
                     autoInc = ci.autoIncrement;
@@ -720,18 +776,15 @@ int TJetRowCursor::ReadRows(TRowStore &store, int maxRows)
     return rows;
 }
 
-const TCustomADODataSet::TableInfo &TCustomADODataSet::InfoOf(const QString &table)
+const TADOTableLayout &TCustomADODataSet::InfoOf(const QString &table)
 {
     const QString key = table.toLower();
     auto it = m_tables.find(key);
     if (it != m_tables.end())
         return it.value();
-    TableInfo info;
-    info.columns = Database().columns(table);
-    for (const JetColumnInfo &c : info.columns)
-        if (c.primaryKey)
-            info.keyColumns << c.name;
-    return m_tables.insert(key, info).value();
+    if (!m_connection)
+        DatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
+    return m_tables.insert(key, m_connection->TableLayout(table)).value();
 }
 
 void TCustomADODataSet::InternalClose()
@@ -778,7 +831,7 @@ QString TCustomADODataSet::KeyCondition(const QString &table, const std::vector<
                                         std::vector<std::pair<int, QVariant>> &binds) const
 {
     const auto &defs = FieldDefs();
-    const TableInfo &info = const_cast<TCustomADODataSet *>(this)->InfoOf(table);
+    const TADOTableLayout &info = const_cast<TCustomADODataSet *>(this)->InfoOf(table);
     // The key of the table when the result holds all of it; otherwise every
     // column of the table that can be compared.
     std::vector<int> keyCols;
