@@ -69,7 +69,7 @@ public:
     // column, in column order, into a column of the matching kind, then
     // endRow(). Room is made beforehand with reserve(); dropUnfinishedRow()
     // takes back the cells of a row left unfinished (a failure while reading it).
-    void appendNull(int col)
+    Q_ALWAYS_INLINE void appendNull(int col)
     {
         Column &c = m_columns[size_t(col)];
         c.nulls.push_back(1);
@@ -82,19 +82,19 @@ public:
             break;
         }
     }
-    void appendInt(int col, qint64 v)
+    Q_ALWAYS_INLINE void appendInt(int col, qint64 v)
     {
         Column &c = m_columns[size_t(col)];
         c.nulls.push_back(0);
         c.ints.push_back(v);
     }
-    void appendDouble(int col, double v)
+    Q_ALWAYS_INLINE void appendDouble(int col, double v)
     {
         Column &c = m_columns[size_t(col)];
         c.nulls.push_back(0);
         c.doubles.push_back(v);
     }
-    void appendBytes(int col, const char *data, int size)
+    Q_ALWAYS_INLINE void appendBytes(int col, const char *data, int size)
     {
         Column &c = m_columns[size_t(col)];
         c.nulls.push_back(0);
