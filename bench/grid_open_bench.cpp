@@ -165,15 +165,22 @@ double bareViewOpenAndScroll(const QString &path)
     return sum;
 }
 
-void BM_GridOpenAndScrollToEnd(benchmark::State &state)
+// The grid and a bare side in turn; `bareName` names the bare side's counter.
+template <typename Bare>
+void gridAgainst(benchmark::State &state, const char *bareName, Bare &&bare)
 {
     const QString path = benchPath();
     const BenchTimesInTurn t = TimeInTurn(
-        state, [&] { return bareLoop(path); }, [&] { return openAndScroll(path); });
+        state, [&] { return bare(path); }, [&] { return openAndScroll(path); });
     state.counters["grid_ms"] = 1000.0 * t.second;
-    state.counters["bare_ms"] = 1000.0 * t.first;
+    state.counters[bareName] = 1000.0 * t.first;
     state.counters["ratio"] = t.medianRatio();
     state.counters["mean_ratio"] = t.ratio();
+}
+
+void BM_GridOpenAndScrollToEnd(benchmark::State &state)
+{
+    gridAgainst(state, "bare_ms", bareLoop);
 }
 BENCHMARK(BM_GridOpenAndScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -181,13 +188,7 @@ BENCHMARK(BM_GridOpenAndScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(
 // SQLite's loop and a plain Qt table view over a plain model.
 void BM_GridVsBareTableView(benchmark::State &state)
 {
-    const QString path = benchPath();
-    const BenchTimesInTurn t = TimeInTurn(
-        state, [&] { return bareViewOpenAndScroll(path); }, [&] { return openAndScroll(path); });
-    state.counters["grid_ms"] = 1000.0 * t.second;
-    state.counters["bare_view_ms"] = 1000.0 * t.first;
-    state.counters["ratio"] = t.medianRatio();
-    state.counters["mean_ratio"] = t.ratio();
+    gridAgainst(state, "bare_view_ms", bareViewOpenAndScroll);
 }
 BENCHMARK(BM_GridVsBareTableView)->Unit(benchmark::kMillisecond)->Iterations(5);
 

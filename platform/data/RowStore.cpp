@@ -170,17 +170,8 @@ void TRowStore::dropUnfinishedRow()
 
 int TRowStore::appendRow()
 {
-    for (Column &c : m_columns) {
-        c.nulls.push_back(1);
-        switch (c.kind) {
-        case TStoreKind::Int: c.ints.push_back(0); break;
-        case TStoreKind::Double: c.doubles.push_back(0.0); break;
-        default:
-            c.offsets.push_back(0);
-            c.lengths.push_back(0);
-            break;
-        }
-    }
+    for (int col = 0; col < columnCount(); ++col)
+        appendNull(col);
     return m_rows++;
 }
 
