@@ -19,12 +19,12 @@ struct SparePool
     size_t bytes = 0;
     std::vector<std::vector<qint64>> ints;
     std::vector<std::vector<double>> doubles;
-    std::vector<std::vector<quint32>> words;
+    std::vector<std::vector<TStoreSpan>> spans;
     std::vector<std::vector<char>> chars;
     std::vector<std::vector<std::uint8_t>> flags;
     std::vector<std::vector<qint64>> &of(qint64 *) { return ints; }
     std::vector<std::vector<double>> &of(double *) { return doubles; }
-    std::vector<std::vector<quint32>> &of(quint32 *) { return words; }
+    std::vector<std::vector<TStoreSpan>> &of(TStoreSpan *) { return spans; }
     std::vector<std::vector<char>> &of(char *) { return chars; }
     std::vector<std::vector<std::uint8_t>> &of(std::uint8_t *) { return flags; }
 };
@@ -91,8 +91,7 @@ void giveBackColumns(std::vector<TRowStore::Column> &columns)
     for (TRowStore::Column &c : columns) {
         giveBack(c.ints);
         giveBack(c.doubles);
-        giveBack(c.offsets);
-        giveBack(c.lengths);
+        giveBack(c.spans);
         giveBack(c.arena);
         giveBack(c.nulls);
     }
@@ -131,8 +130,7 @@ void TRowStore::reserve(int rows)
         case TStoreKind::Int: grow(c.ints, n); break;
         case TStoreKind::Double: grow(c.doubles, n); break;
         default:
-            grow(c.offsets, n);
-            grow(c.lengths, n);
+            grow(c.spans, n);
             break;
         }
     }
@@ -161,8 +159,7 @@ void TRowStore::dropUnfinishedRow()
         case TStoreKind::Double: c.doubles.resize(n); break;
         default:
             // The bytes of the cells dropped stay unused in the arena.
-            c.offsets.resize(n);
-            c.lengths.resize(n);
+            c.spans.resize(n);
             break;
         }
     }
@@ -254,8 +251,7 @@ void TRowStore::setBytes(int col, int row, QByteArrayView bytes)
     }
     // New bytes go to the end of the arena; the old ones stay unused until the
     // store is cleared (edits are rare next to the rows read).
-    c.offsets[size_t(row)] = quint32(c.arena.size());
-    c.lengths[size_t(row)] = quint32(bytes.size());
+    c.spans[size_t(row)] = {quint32(c.arena.size()), quint32(bytes.size())};
     c.arena.insert(c.arena.end(), bytes.data(), bytes.data() + bytes.size());
     c.nulls[size_t(row)] = 0;
 }

@@ -14,6 +14,13 @@
 
 enum class TStoreKind : std::uint8_t { Int, Double, Text, Blob };
 
+// The bytes of a text or blob cell: where they start in their column's arena, and how many.
+struct TStoreSpan
+{
+    quint32 offset;
+    quint32 length;
+};
+
 class TRowStore
 {
 public:
@@ -22,8 +29,7 @@ public:
         TStoreKind kind = TStoreKind::Text;
         std::vector<qint64> ints;     // Int
         std::vector<double> doubles;  // Double
-        std::vector<quint32> offsets; // Text/Blob: start in the arena
-        std::vector<quint32> lengths; // Text/Blob: byte count
+        std::vector<TStoreSpan> spans; // Text/Blob: where each cell's bytes are in the arena
         std::vector<char> arena;      // Text/Blob bytes, appended on every write
         std::vector<std::uint8_t> nulls;
     };
@@ -63,7 +69,8 @@ public:
         const Column &c = m_columns[size_t(col)];
         if (c.kind != TStoreKind::Text && c.kind != TStoreKind::Blob)
             return QByteArrayView();
-        return QByteArrayView(c.arena.data() + c.offsets[size_t(row)], qsizetype(c.lengths[size_t(row)]));
+        const TStoreSpan &span = c.spans[size_t(row)];
+        return QByteArrayView(c.arena.data() + span.offset, qsizetype(span.length));
     }
     // Bulk loading builds each row in place at the end: one append per
     // column, in column order, into a column of the matching kind, then
@@ -77,8 +84,7 @@ public:
         case TStoreKind::Int: c.ints.push_back(0); break;
         case TStoreKind::Double: c.doubles.push_back(0.0); break;
         default:
-            c.offsets.push_back(0);
-            c.lengths.push_back(0);
+            c.spans.push_back({0, 0});
             break;
         }
     }
@@ -98,8 +104,7 @@ public:
     {
         Column &c = m_columns[size_t(col)];
         c.nulls.push_back(0);
-        c.offsets.push_back(quint32(c.arena.size()));
-        c.lengths.push_back(quint32(size));
+        c.spans.push_back({quint32(c.arena.size()), quint32(size)});
         c.arena.insert(c.arena.end(), data, data + size);
     }
     void endRow() { ++m_rows; }
