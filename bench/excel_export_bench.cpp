@@ -83,7 +83,8 @@ double exportBare(const QString &path)
     for (int c = 0; c < 6; ++c)
         worksheet_write_string(sheet, 0, lxw_col_t(c), names[c], header);
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // Without the library's lock, as the program opens its files.
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM qs_bench", -1, &st, nullptr);
     lxw_row_t row = 1;

@@ -171,6 +171,7 @@ TADOConnection::~TADOConnection()
     for (TCustomADODataSet *ds : m_dataSets)
         ds->m_connection = nullptr;
     m_dataSets.clear();
+    ForgetLayouts();
     if (m_db && m_db->isOpen()) {
         try {
             if (m_transLevel > 0)
@@ -241,6 +242,7 @@ void TADOConnection::Open()
         return;
     if (BeforeConnect)
         BeforeConnect(this);
+    ForgetLayouts();
     std::unique_ptr<JetDatabase> db;
     // An open begun for another connection string is waited for and let go.
     if (const std::unique_ptr<JetBackgroundOpen> opening = std::move(m_opening);
@@ -289,11 +291,63 @@ void TADOConnection::Close()
     }
     for (TJetRowCursor *c : std::vector<TJetRowCursor *>(m_cursors))
         c->Abandon();
+    ForgetLayouts();
     m_db->setBeforeWrite(nullptr);
     m_db->close();
     m_db.reset();
     if (AfterDisconnect)
         AfterDisconnect(this);
+}
+
+TADOTableLayout TADOConnection::TableLayout(const QString &table)
+{
+    JetDatabase &db = Engine();
+    const qint64 schema = SchemaVersion();
+    if (schema != m_layoutsSchema) {
+        m_layouts.clear();
+        m_layoutsSchema = schema;
+    }
+    const QString key = table.toLower();
+    auto it = m_layouts.constFind(key);
+    if (it != m_layouts.constEnd())
+        return it.value();
+    TADOTableLayout layout;
+    layout.columns = db.columns(table);
+    for (const JetColumnInfo &c : layout.columns)
+        if (c.primaryKey)
+            layout.keyColumns << c.name;
+    m_layouts.insert(key, layout);
+    return layout;
+}
+
+qint64 TADOConnection::SchemaVersion()
+{
+    // Every change of a table (here or by another program) counts the file's
+    // schema version up; tables of the connection's own temporary schema have
+    // a version of their own.
+    if (!m_schemaVersion) {
+        m_schemaVersion = std::make_unique<JetStatement>(m_db->prepareNative(QStringLiteral("PRAGMA main.schema_version")));
+        m_tempSchemaVersion =
+            std::make_unique<JetStatement>(m_db->prepareNative(QStringLiteral("PRAGMA temp.schema_version")));
+    }
+    const auto read = [](JetStatement &st) {
+        st.reset();
+        const qint64 v = st.step() ? st.int64(0) : -1;
+        // Reset at once: a statement left at a row would keep a read snapshot open.
+        st.reset();
+        return v;
+    };
+    const qint64 main = read(*m_schemaVersion);
+    const qint64 temp = read(*m_tempSchemaVersion);
+    return (main << 32) | (temp & 0xffffffff);
+}
+
+void TADOConnection::ForgetLayouts()
+{
+    m_layouts.clear();
+    m_layoutsSchema = -1;
+    m_schemaVersion.reset();
+    m_tempSchemaVersion.reset();
 }
 
 void TADOConnection::ReadOpenCursors()
@@ -522,12 +576,14 @@ void TCustomADODataSet::OpenResult(JetStatement &&st)
             snapshotStamps()[m_connection] = walStamp(file);
     }
     m_tables.clear();
-    const int cols = st.columnCount();
-    if (cols == 0) {
+    if (st.columnCount() == 0) {
         m_rowsAffected = st.execute();
         DatabaseError(QStringLiteral("CommandText does not return a result set"));
     }
     const bool hasRow = st.step();
+    // The columns as the first step found them: when another program changed
+    // the table since the statement was prepared, the step prepared it again.
+    const int cols = st.columnCount();
     std::vector<TFieldDef> &defs = FieldDefs();
     defs.clear();
     std::vector<TStoreKind> kinds;
@@ -542,7 +598,7 @@ void TCustomADODataSet::OpenResult(JetStatement &&st)
         const QString decl = st.columnDeclType(c);
         bool autoInc = false;
         if (!d.BaseTable.isEmpty()) {
-            const TableInfo &info = InfoOf(d.BaseTable);
+            const TADOTableLayout &info = InfoOf(d.BaseTable);
             for (const JetColumnInfo &ci : info.columns)
                 if (ci.name.compare(d.BaseColumn, Qt::CaseInsensitive) == 0) {
                     autoInc = ci.autoIncrement;
@@ -649,21 +705,13 @@ int TJetRowCursor::ReadRows(TRowStore &store, int maxRows)
         // The hot loop reads each cell once through its value (one call into the
         // library per cell) and grows the store in steps.
         sqlite3_stmt *h = m_st.handle();
-        // The connection's lock is held across the loop, so that the library's
-        // own calls for each cell only count it up and down (it is recursive)
-        // instead of taking it every time.
-        struct HoldLock
-        {
-            sqlite3_mutex *m;
-            explicit HoldLock(sqlite3_mutex *mutex) : m(mutex) { sqlite3_mutex_enter(m); }
-            ~HoldLock() { sqlite3_mutex_leave(m); }
-        } hold(sqlite3_db_mutex(sqlite3_db_handle(h)));
-        struct Trim
+        // Each row is built in place at the end of the store; a failure
+        // while reading one leaves the rows before it.
+        struct DropUnfinished
         {
             TRowStore &store;
-            const int &start, &rows;
-            ~Trim() { store.resizeRows(start + rows); }
-        } trim{store, start, rows};
+            ~DropUnfinished() { store.dropUnfinishedRow(); }
+        } dropUnfinished{store};
         int capacity = start;
         while (m_pending && rows < maxRows) {
             if (start + rows == capacity) {
@@ -674,14 +722,14 @@ int TJetRowCursor::ReadRows(TRowStore &store, int maxRows)
                     store.reserve(m_reserved);
                     store.reserveBytes(m_reserved);
                 }
-                store.resizeRows(capacity);
             }
-            const int row = start + rows;
             for (int c = 0; c < cols; ++c) {
                 sqlite3_value *v = sqlite3_column_value(h, c);
                 const int jt = sqlite3_value_type(v);
-                if (jt == SQLITE_NULL)
+                if (jt == SQLITE_NULL) {
+                    store.appendNull(c);
                     continue;
+                }
                 switch (m_readers[size_t(c)]) {
                 case RInt:
                     if (jt == SQLITE_TEXT) {
@@ -691,9 +739,11 @@ int TJetRowCursor::ReadRows(TRowStore &store, int maxRows)
                                 .trimmed()
                                 .toLongLong(&ok);
                         if (ok)
-                            store.setInt(c, row, n);
+                            store.appendInt(c, n);
+                        else
+                            store.appendNull(c);
                     } else {
-                        store.putInt(c, row, jt == SQLITE_FLOAT ? qint64(sqlite3_value_double(v)) : sqlite3_value_int64(v));
+                        store.appendInt(c, jt == SQLITE_FLOAT ? qint64(sqlite3_value_double(v)) : sqlite3_value_int64(v));
                     }
                     break;
                 case RBool:
@@ -701,43 +751,39 @@ int TJetRowCursor::ReadRows(TRowStore &store, int maxRows)
                         const QByteArrayView t =
                             QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v))
                                 .trimmed();
-                        store.setInt(c, row, (t.compare("true", Qt::CaseInsensitive) == 0 || t.toLongLong() != 0) ? 1 : 0);
+                        store.appendInt(c, (t.compare("true", Qt::CaseInsensitive) == 0 || t.toLongLong() != 0) ? 1 : 0);
                     } else {
-                        store.setInt(c, row, sqlite3_value_double(v) != 0 ? 1 : 0);
+                        store.appendInt(c, sqlite3_value_double(v) != 0 ? 1 : 0);
                     }
                     break;
-                case RDouble: store.putDouble(c, row, sqlite3_value_double(v)); break;
+                case RDouble: store.appendDouble(c, sqlite3_value_double(v)); break;
                 case RDate:
                     if (jt == SQLITE_TEXT) {
                         // As bytes: the text needs no terminator (which the library would copy it for).
                         const QByteArrayView t(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
                         double d = 0;
                         if (parseStoredDate(t, d) || JetParseDateTime(QString::fromUtf8(t.data(), t.size()), d))
-                            store.putDouble(c, row, d);
+                            store.appendDouble(c, d);
+                        else
+                            store.appendNull(c);
                     } else {
-                        store.putDouble(c, row, sqlite3_value_double(v));
+                        store.appendDouble(c, sqlite3_value_double(v));
                     }
                     break;
-                case RText: {
-                    // A text column's value is already UTF-8 (the file's encoding); a
-                    // number in it is made text first.
-                    const char *t = jt == SQLITE_TEXT ? static_cast<const char *>(sqlite3_value_blob(v))
-                                                      : reinterpret_cast<const char *>(sqlite3_value_text(v));
-                    store.putBytes(c, row, t ? t : "", sqlite3_value_bytes(v));
+                case RText:
+                case RBlob: {
+                    // A text column's value is already UTF-8 (the file's encoding),
+                    // and a blob's bytes are taken as they are; a number in either
+                    // is made text first.
+                    const char *t = jt == SQLITE_TEXT || jt == SQLITE_BLOB
+                                        ? static_cast<const char *>(sqlite3_value_blob(v))
+                                        : reinterpret_cast<const char *>(sqlite3_value_text(v));
+                    store.appendBytes(c, t ? t : "", sqlite3_value_bytes(v));
                     break;
                 }
-                case RBlob:
-                    if (jt == SQLITE_BLOB)
-                        store.setBytes(
-                            c, row,
-                            QByteArrayView(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
-                    else
-                        store.setBytes(
-                            c, row,
-                            QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
-                    break;
                 }
             }
+            store.endRow();
             ++rows;
             m_pending = m_st.step();
         }
@@ -747,18 +793,15 @@ int TJetRowCursor::ReadRows(TRowStore &store, int maxRows)
     return rows;
 }
 
-const TCustomADODataSet::TableInfo &TCustomADODataSet::InfoOf(const QString &table)
+const TADOTableLayout &TCustomADODataSet::InfoOf(const QString &table)
 {
     const QString key = table.toLower();
     auto it = m_tables.find(key);
     if (it != m_tables.end())
         return it.value();
-    TableInfo info;
-    info.columns = Database().columns(table);
-    for (const JetColumnInfo &c : info.columns)
-        if (c.primaryKey)
-            info.keyColumns << c.name;
-    return m_tables.insert(key, info).value();
+    if (!m_connection)
+        DatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
+    return m_tables.insert(key, m_connection->TableLayout(table)).value();
 }
 
 void TCustomADODataSet::InternalClose()
@@ -805,7 +848,7 @@ QString TCustomADODataSet::KeyCondition(const QString &table, const std::vector<
                                         std::vector<std::pair<int, QVariant>> &binds) const
 {
     const auto &defs = FieldDefs();
-    const TableInfo &info = const_cast<TCustomADODataSet *>(this)->InfoOf(table);
+    const TADOTableLayout &info = const_cast<TCustomADODataSet *>(this)->InfoOf(table);
     // The key of the table when the result holds all of it; otherwise every
     // column of the table that can be compared.
     std::vector<int> keyCols;

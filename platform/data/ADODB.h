@@ -15,6 +15,14 @@ class JetBackgroundOpen;
 class TCustomADODataSet;
 class TJetRowCursor;
 
+// The layout of a table as the connection last read it: its columns and the
+// columns of its primary key.
+struct TADOTableLayout
+{
+    QList<JetColumnInfo> columns;
+    QStringList keyColumns;
+};
+
 class TADOConnection : public QObject
 {
     Q_OBJECT
@@ -67,6 +75,10 @@ public:
     // (before the connection writes or closes).
     void ReadOpenCursors();
 
+    // The layout of a table (without regard to case), read once and kept
+    // until the schema of the file changes (by this connection or another).
+    TADOTableLayout TableLayout(const QString &table);
+
 private:
     friend class TCustomADODataSet;
     friend class TJetRowCursor;
@@ -80,6 +92,13 @@ private:
     std::unique_ptr<JetBackgroundOpen> m_opening;
     std::vector<TCustomADODataSet *> m_dataSets;
     std::vector<TJetRowCursor *> m_cursors;
+    // The table layouts read, by the table's name in lower case, and the
+    // schema versions of the file (its own and the temporary one) they hold for.
+    QHash<QString, TADOTableLayout> m_layouts;
+    qint64 m_layoutsSchema = -1;
+    std::unique_ptr<JetStatement> m_schemaVersion, m_tempSchemaVersion;
+    qint64 SchemaVersion();
+    void ForgetLayouts();
 };
 
 // How a column of a result is read into the store.
@@ -161,12 +180,7 @@ protected:
 
 private:
     friend class TADOConnection;
-    struct TableInfo
-    {
-        QList<JetColumnInfo> columns;
-        QStringList keyColumns;
-    };
-    const TableInfo &InfoOf(const QString &table);
+    const TADOTableLayout &InfoOf(const QString &table);
     // Describes the columns of the result and reads its first rows (all of
     // them unless PacketRecords asks for fewer); the rest stays on a cursor.
     void OpenResult(JetStatement &&st);
@@ -179,7 +193,8 @@ private:
     TParams m_params;
     QString m_parsedText;
     bool m_paramCheck = true, m_prepared = false;
-    QHash<QString, TableInfo> m_tables;
+    // The layouts of the result's tables, from the connection at the opening.
+    QHash<QString, TADOTableLayout> m_tables;
 };
 
 class TADOQuery : public TCustomADODataSet

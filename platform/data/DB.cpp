@@ -548,6 +548,15 @@ int TDataSet::ReadPacket(int rows)
     // The rows come after every row read before (a record appended by the
     // program reads the whole result first, so nothing of its own is behind them).
     const bool all = !m_filtered && !MasterSource();
+    // Room for the rows at once, still growing by at least half each time.
+    const auto makeRoom = [got](std::vector<int> &v) {
+        const size_t need = v.size() + size_t(got);
+        if (v.capacity() < need)
+            v.reserve(std::max(need, v.capacity() + v.capacity() / 2));
+    };
+    makeRoom(m_all);
+    if (all)
+        makeRoom(m_order);
     for (int r = first; r < first + got; ++r) {
         m_all.push_back(r);
         if (all || RowIsVisible(r))

@@ -1,13 +1,119 @@
 #include "platform/data/RowStore.h"
 
+#include <algorithm>
+
+namespace {
+
+// Column buffers of stores that were closed, kept for the next store that
+// grows: a window that reads a result again, or opens the next one, fills
+// memory it already has instead of fresh pages the system must first map and
+// clear (which cost about as much as reading the rows). Only larger buffers
+// are kept, and only up to a bound: small ones the allocator reuses itself,
+// and a result larger than the bound goes back to the system when closed.
+// Each thread keeps its own.
+constexpr size_t kSpareMinBytes = size_t(64) << 10;
+constexpr size_t kSpareMaxBytes = size_t(32) << 20;
+
+struct SparePool
+{
+    size_t bytes = 0;
+    std::vector<std::vector<qint64>> ints;
+    std::vector<std::vector<double>> doubles;
+    std::vector<std::vector<TStoreSpan>> spans;
+    std::vector<std::vector<char>> chars;
+    std::vector<std::vector<std::uint8_t>> flags;
+    std::vector<std::vector<qint64>> &of(qint64 *) { return ints; }
+    std::vector<std::vector<double>> &of(double *) { return doubles; }
+    std::vector<std::vector<TStoreSpan>> &of(TStoreSpan *) { return spans; }
+    std::vector<std::vector<char>> &of(char *) { return chars; }
+    std::vector<std::vector<std::uint8_t>> &of(std::uint8_t *) { return flags; }
+};
+
+// Never destroyed: stores that outlive the thread's other objects (statics
+// at exit) still give their buffers back to it.
+SparePool &pool()
+{
+    thread_local SparePool *p = new SparePool;
+    return *p;
+}
+
+size_t &spareBytes()
+{
+    return pool().bytes;
+}
+
+template <typename T>
+std::vector<std::vector<T>> &spares()
+{
+    return pool().of(static_cast<T *>(nullptr));
+}
+
+// Keeps the buffer of `v` (emptied) when it is worth keeping and fits.
+template <typename T>
+void giveBack(std::vector<T> &v)
+{
+    const size_t bytes = v.capacity() * sizeof(T);
+    if (bytes < kSpareMinBytes || spareBytes() + bytes > kSpareMaxBytes)
+        return;
+    v.clear();
+    spares<T>().push_back(std::move(v));
+    spareBytes() += bytes;
+}
+
+// Makes room for `n` elements in `v`, in the smallest kept buffer that holds
+// them when there is one; the buffer given up is kept in its turn.
+template <typename T>
+void grow(std::vector<T> &v, size_t n)
+{
+    if (v.capacity() >= n)
+        return;
+    std::vector<std::vector<T>> &list = spares<T>();
+    auto best = list.end();
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->capacity() >= n && (best == list.end() || it->capacity() < best->capacity()))
+            best = it;
+    std::vector<T> room;
+    if (best != list.end()) {
+        room = std::move(*best);
+        spareBytes() -= room.capacity() * sizeof(T);
+        *best = std::move(list.back());
+        list.pop_back();
+    } else {
+        room.reserve(n);
+    }
+    room.insert(room.end(), v.begin(), v.end());
+    std::swap(v, room);
+    giveBack(room);
+}
+
+void giveBackColumns(std::vector<TRowStore::Column> &columns)
+{
+    for (TRowStore::Column &c : columns) {
+        giveBack(c.ints);
+        giveBack(c.doubles);
+        giveBack(c.spans);
+        giveBack(c.arena);
+        giveBack(c.nulls);
+    }
+}
+
+} // namespace
+
+TRowStore::~TRowStore()
+{
+    giveBackColumns(m_columns);
+}
+
 void TRowStore::clear()
 {
+    giveBackColumns(m_columns);
     m_columns.clear();
     m_rows = 0;
 }
 
 void TRowStore::setColumns(const std::vector<TStoreKind> &kinds)
 {
+    giveBackColumns(m_columns);
     m_columns.clear();
     m_columns.resize(kinds.size());
     for (size_t i = 0; i < kinds.size(); ++i)
@@ -17,14 +123,14 @@ void TRowStore::setColumns(const std::vector<TStoreKind> &kinds)
 
 void TRowStore::reserve(int rows)
 {
+    const size_t n = size_t(std::max(rows, 0));
     for (Column &c : m_columns) {
-        c.nulls.reserve(size_t(rows));
+        grow(c.nulls, n);
         switch (c.kind) {
-        case TStoreKind::Int: c.ints.reserve(size_t(rows)); break;
-        case TStoreKind::Double: c.doubles.reserve(size_t(rows)); break;
+        case TStoreKind::Int: grow(c.ints, n); break;
+        case TStoreKind::Double: grow(c.doubles, n); break;
         default:
-            c.offsets.reserve(size_t(rows));
-            c.lengths.reserve(size_t(rows));
+            grow(c.spans, n);
             break;
         }
     }
@@ -37,40 +143,33 @@ void TRowStore::reserveBytes(int rows)
             continue;
         // Estimated from the rows so far; without any, nothing is reserved.
         if (m_rows > 0 && rows > m_rows)
-            c.arena.reserve(size_t(double(c.arena.size()) / m_rows * rows * 1.1));
+            grow(c.arena, size_t(double(c.arena.size()) / m_rows * rows * 1.1));
+    }
+}
+
+void TRowStore::dropUnfinishedRow()
+{
+    const size_t n = size_t(m_rows);
+    for (Column &c : m_columns) {
+        if (c.nulls.size() <= n)
+            continue;
+        c.nulls.resize(n);
+        switch (c.kind) {
+        case TStoreKind::Int: c.ints.resize(n); break;
+        case TStoreKind::Double: c.doubles.resize(n); break;
+        default:
+            // The bytes of the cells dropped stay unused in the arena.
+            c.spans.resize(n);
+            break;
+        }
     }
 }
 
 int TRowStore::appendRow()
 {
-    for (Column &c : m_columns) {
-        c.nulls.push_back(1);
-        switch (c.kind) {
-        case TStoreKind::Int: c.ints.push_back(0); break;
-        case TStoreKind::Double: c.doubles.push_back(0.0); break;
-        default:
-            c.offsets.push_back(0);
-            c.lengths.push_back(0);
-            break;
-        }
-    }
+    for (int col = 0; col < columnCount(); ++col)
+        appendNull(col);
     return m_rows++;
-}
-
-void TRowStore::resizeRows(int rows)
-{
-    for (Column &c : m_columns) {
-        c.nulls.resize(size_t(rows), 1);
-        switch (c.kind) {
-        case TStoreKind::Int: c.ints.resize(size_t(rows)); break;
-        case TStoreKind::Double: c.doubles.resize(size_t(rows)); break;
-        default:
-            c.offsets.resize(size_t(rows));
-            c.lengths.resize(size_t(rows));
-            break;
-        }
-    }
-    m_rows = rows;
 }
 
 qint64 TRowStore::intSlow(int col, int row) const
@@ -152,8 +251,7 @@ void TRowStore::setBytes(int col, int row, QByteArrayView bytes)
     }
     // New bytes go to the end of the arena; the old ones stay unused until the
     // store is cleared (edits are rare next to the rows read).
-    c.offsets[size_t(row)] = quint32(c.arena.size());
-    c.lengths[size_t(row)] = quint32(bytes.size());
+    c.spans[size_t(row)] = {quint32(c.arena.size()), quint32(bytes.size())};
     c.arena.insert(c.arena.end(), bytes.data(), bytes.data() + bytes.size());
     c.nulls[size_t(row)] = 0;
 }

@@ -14,6 +14,13 @@
 
 enum class TStoreKind : std::uint8_t { Int, Double, Text, Blob };
 
+// The bytes of a text or blob cell: where they start in their column's arena, and how many.
+struct TStoreSpan
+{
+    quint32 offset;
+    quint32 length;
+};
+
 class TRowStore
 {
 public:
@@ -22,11 +29,17 @@ public:
         TStoreKind kind = TStoreKind::Text;
         std::vector<qint64> ints;     // Int
         std::vector<double> doubles;  // Double
-        std::vector<quint32> offsets; // Text/Blob: start in the arena
-        std::vector<quint32> lengths; // Text/Blob: byte count
+        std::vector<TStoreSpan> spans; // Text/Blob: where each cell's bytes are in the arena
         std::vector<char> arena;      // Text/Blob bytes, appended on every write
         std::vector<std::uint8_t> nulls;
     };
+
+    TRowStore() = default;
+    TRowStore(const TRowStore &) = default;
+    TRowStore(TRowStore &&) noexcept = default;
+    TRowStore &operator=(const TRowStore &) = default;
+    TRowStore &operator=(TRowStore &&) noexcept = default;
+    ~TRowStore();
 
     void clear();
     void setColumns(const std::vector<TStoreKind> &kinds);
@@ -39,9 +52,6 @@ public:
 
     // A new row, every cell null; answers its row id.
     int appendRow();
-    // Sets the number of rows: new rows are null, rows past the count go
-    // (bulk loading grows the store in steps and trims it at the end).
-    void resizeRows(int rows);
 
     bool isNull(int col, int row) const { return m_columns[size_t(col)].nulls[size_t(row)] != 0; }
     qint64 intAt(int col, int row) const
@@ -59,29 +69,47 @@ public:
         const Column &c = m_columns[size_t(col)];
         if (c.kind != TStoreKind::Text && c.kind != TStoreKind::Blob)
             return QByteArrayView();
-        return QByteArrayView(c.arena.data() + c.offsets[size_t(row)], qsizetype(c.lengths[size_t(row)]));
+        const TStoreSpan &span = c.spans[size_t(row)];
+        return QByteArrayView(c.arena.data() + span.offset, qsizetype(span.length));
     }
-    // Writes of bulk loading into a column of the matching kind.
-    void putInt(int col, int row, qint64 v)
+    // Bulk loading builds each row in place at the end: one append per
+    // column, in column order, into a column of the matching kind, then
+    // endRow(). Room is made beforehand with reserve(); dropUnfinishedRow()
+    // takes back the cells of a row left unfinished (a failure while reading it).
+    Q_ALWAYS_INLINE void appendNull(int col)
     {
         Column &c = m_columns[size_t(col)];
-        c.ints[size_t(row)] = v;
-        c.nulls[size_t(row)] = 0;
+        c.nulls.push_back(1);
+        switch (c.kind) {
+        case TStoreKind::Int: c.ints.push_back(0); break;
+        case TStoreKind::Double: c.doubles.push_back(0.0); break;
+        default:
+            c.spans.push_back({0, 0});
+            break;
+        }
     }
-    void putDouble(int col, int row, double v)
+    Q_ALWAYS_INLINE void appendInt(int col, qint64 v)
     {
         Column &c = m_columns[size_t(col)];
-        c.doubles[size_t(row)] = v;
-        c.nulls[size_t(row)] = 0;
+        c.nulls.push_back(0);
+        c.ints.push_back(v);
     }
-    void putBytes(int col, int row, const char *data, int size)
+    Q_ALWAYS_INLINE void appendDouble(int col, double v)
     {
         Column &c = m_columns[size_t(col)];
-        c.offsets[size_t(row)] = quint32(c.arena.size());
-        c.lengths[size_t(row)] = quint32(size);
+        c.nulls.push_back(0);
+        c.doubles.push_back(v);
+    }
+    Q_ALWAYS_INLINE void appendBytes(int col, const char *data, int size)
+    {
+        Column &c = m_columns[size_t(col)];
+        c.nulls.push_back(0);
+        c.spans.push_back({quint32(c.arena.size()), quint32(size)});
         c.arena.insert(c.arena.end(), data, data + size);
-        c.nulls[size_t(row)] = 0;
     }
+    void endRow() { ++m_rows; }
+    void dropUnfinishedRow();
+
     QString textAt(int col, int row) const;
     // Slow path: Null, qlonglong, double, QString or QByteArray by the column's kind.
     QVariant variantAt(int col, int row) const;

@@ -707,7 +707,10 @@ void JetDatabase::open(const QString &path, const QString &key, bool create, boo
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create && !readOnly)
         flags |= SQLITE_OPEN_CREATE;
-    flags |= SQLITE_OPEN_FULLMUTEX;
+    // A connection belongs to the thread that opened it (the program reads and
+    // writes its files from the GUI thread only, one connection per dataset
+    // connection): the library's own lock around every call would only cost.
+    flags |= SQLITE_OPEN_NOMUTEX;
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
     int rc = sqlite3_open_v2(file.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK)

@@ -136,7 +136,15 @@ void TwwDBGridModel::Reset()
     if (current >= want)
         want = ((current / BatchSize) + 1) * BatchSize;
     m_fetched = std::min(total, want);
+    m_indicatorRow = current;
     endResetModel();
+}
+
+int TwwDBGridModel::IndicatorMoved(int row)
+{
+    const int old = m_indicatorRow;
+    m_indicatorRow = row;
+    return old;
 }
 
 void TwwDBGridModel::RowChanged(int row)
@@ -705,7 +713,21 @@ void TwwDBGrid::dataSetScrolled()
     if (CurrentViewRow() >= m_model->FetchedRows())
         m_model->FetchUpTo(CurrentViewRow());
     syncCurrent();
-    m_model->headerDataChanged(Qt::Vertical, 0, std::max(0, m_model->rowCount() - 1));
+    // Only the titles of the row the indicator leaves and of the row it goes
+    // to change, and not in size (the title column has a fixed width): they
+    // are drawn again. Telling the view that row titles changed would have
+    // it measure them anew and draw every cell once more.
+    const int row = CurrentViewRow();
+    const int old = m_model->IndicatorMoved(row);
+    QHeaderView *titles = verticalHeader();
+    const auto drawTitle = [titles](int r) {
+        if (r >= 0 && r < titles->count())
+            titles->viewport()->update(0, titles->sectionViewportPosition(r), titles->viewport()->width(),
+                                       titles->sectionSize(r));
+    };
+    if (old != row)
+        drawTitle(old);
+    drawTitle(row);
 }
 
 void TwwDBGrid::recordChanged()

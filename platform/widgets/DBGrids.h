@@ -66,12 +66,16 @@ public:
     static constexpr int BatchSize = 256;
 
     void Reset();
+    // The record indicator now stands on this view row (-1: none); answers
+    // the row it stood on.
+    int IndicatorMoved(int row);
     void RowChanged(int row);
     void HeaderChanged();
 
 private:
     TwwDBGrid *m_grid;
     int m_fetched = 0;
+    int m_indicatorRow = -1; // the view row whose title shows the indicator
 };
 
 class TwwDBGrid : public QTableView

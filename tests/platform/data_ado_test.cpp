@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <utility>
 
@@ -732,6 +733,74 @@ TEST_F(AdoFixture, ClosingLetsAnOpenBegunGo)
     EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
     conn->Open();
     EXPECT_TRUE(conn->Connected());
+}
+
+// Counts the statements run on a connection that read a table's layout.
+int countLayoutReads(unsigned, void *context, void *, void *sql)
+{
+    if (QByteArray(static_cast<const char *>(sql)).contains("table_info"))
+        ++*static_cast<int *>(context);
+    return 0;
+}
+
+TEST_F(AdoFixture, TheTableLayoutIsReadOncePerConnectionAndAgainAfterTheTableChanged)
+{
+    int layoutReads = 0;
+    sqlite3_trace_v2(conn->Engine().handle(), SQLITE_TRACE_STMT, countLayoutReads, &layoutReads);
+    TADOQuery *q = query("SELECT * FROM qs_mat ORDER BY mat_id");
+    q->Open();
+    q->Close();
+    q->Open();
+    TADOQuery *names = query("SELECT name FROM qs_mat");
+    names->Open();
+    EXPECT_EQ(layoutReads, 1);
+    EXPECT_TRUE(q->FieldByName("name")->Required());
+    EXPECT_TRUE(names->FieldByName("name")->Required());
+
+    // A column added on the same connection: the next opening shows it.
+    q->Close();
+    conn->Engine().executeNative(QStringLiteral("ALTER TABLE qs_mat ADD COLUMN norm TEXT(20) NOT NULL DEFAULT 'EN'"));
+    q->Open();
+    EXPECT_EQ(layoutReads, 2);
+    ASSERT_NE(q->FindField("norm"), nullptr);
+    EXPECT_EQ(q->FieldByName("norm")->AsString(), "EN");
+    EXPECT_FALSE(q->FieldByName("norm")->Required()); // it has a default
+    q->Edit();
+    q->FieldByName("norm")->SetAsString("ISO");
+    q->Post();
+    EXPECT_EQ(fileValue("SELECT norm FROM qs_mat WHERE mat_id=1").toString(), "ISO");
+    sqlite3_trace_v2(conn->Engine().handle(), 0, nullptr, nullptr);
+}
+
+TEST_F(AdoFixture, ATableMadeAnewByAnotherProgramIsOpenedWithItsNewLayout)
+{
+    TADOQuery *q = query("SELECT * FROM qs_naht ORDER BY naht_id");
+    q->Open();
+    EXPECT_FALSE(q->FieldByName("bez")->Required());
+    EXPECT_TRUE(q->FieldDefs()[0].InKey);
+    q->Close();
+    {
+        JetDatabase other;
+        other.open(path, QString(), false);
+        other.executeNative(QStringLiteral(
+            "DROP TABLE qs_naht;"
+            "CREATE TABLE qs_naht (code TEXT(10) PRIMARY KEY, naht_id INTEGER, mat_id INTEGER,"
+            " bez TEXT(20) NOT NULL);"
+            "INSERT INTO qs_naht VALUES ('A', 10, 1, 'N1'), ('B', 10, 2, 'N2');"));
+    }
+    q->Open();
+    ASSERT_EQ(q->FieldDefs().size(), size_t(4));
+    EXPECT_EQ(q->FieldDefs()[0].Name, "code");
+    EXPECT_TRUE(q->FieldDefs()[0].InKey);
+    EXPECT_FALSE(q->FieldDefs()[1].InKey);
+    EXPECT_TRUE(q->FieldByName("bez")->Required());
+    // Written by the new key: the other row of the same seam number stays.
+    ASSERT_TRUE(q->Locate("code", "B"));
+    q->Edit();
+    q->FieldByName("bez")->SetAsString("N2b");
+    q->Post();
+    EXPECT_EQ(fileValue("SELECT bez FROM qs_naht WHERE code='B'").toString(), "N2b");
+    EXPECT_EQ(fileValue("SELECT bez FROM qs_naht WHERE code='A'").toString(), "N1");
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTextCursor>
 #include <gtest/gtest.h>
@@ -447,6 +448,62 @@ TEST_F(GridTest, AColumnEditsThroughItsOwnDataAwareEditorInTheCurrentRecord)
     QApplication::processEvents();
     EXPECT_EQ(grid.CellEditor(), nullptr);
     EXPECT_EQ(made, 1);
+}
+
+// What a widget was asked to draw: how often, and where.
+struct PaintRecorder : QObject
+{
+    int paints = 0;
+    QRegion region;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            region += static_cast<QPaintEvent *>(event)->region();
+        }
+        return false;
+    }
+};
+
+QRect rowTitleRect(QHeaderView *titles, int row)
+{
+    return QRect(0, titles->sectionViewportPosition(row), titles->viewport()->width(), titles->sectionSize(row));
+}
+
+TEST_F(GridTest, AScrollDrawsTheIndicatorsTwoRowTitlesAgainAndTheCellsOnce)
+{
+    open(1000);
+    TwwDBGrid grid;
+    grid.resize(600, 300);
+    grid.SetDataSource(source);
+    grid.show();
+    QApplication::processEvents();
+    QHeaderView *titles = grid.verticalHeader();
+    PaintRecorder cells, rowTitles;
+    grid.viewport()->installEventFilter(&cells);
+    titles->viewport()->installEventFilter(&rowTitles);
+
+    // The indicator moves from the first row to the fourth: those two titles
+    // are drawn again, the rows between keep theirs.
+    query->MoveBy(3);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.Model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QString());
+    EXPECT_EQ(grid.Model()->headerData(3, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("\u25B6"));
+    EXPECT_TRUE(rowTitles.region.contains(rowTitleRect(titles, 0)));
+    EXPECT_TRUE(rowTitles.region.contains(rowTitleRect(titles, 3)));
+    EXPECT_FALSE(rowTitles.region.intersects(rowTitleRect(titles, 1)));
+    EXPECT_FALSE(rowTitles.region.intersects(rowTitleRect(titles, 2)));
+
+    // Scrolled to the last record and drawn at once, the cells need no
+    // second drawing afterwards.
+    query->Last();
+    grid.repaint();
+    cells.paints = 0;
+    QApplication::processEvents();
+    EXPECT_EQ(cells.paints, 0);
+    EXPECT_EQ(grid.currentIndex().row(), 999);
+    EXPECT_EQ(grid.Model()->headerData(999, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("\u25B6"));
+    EXPECT_EQ(grid.Model()->headerData(3, Qt::Vertical, Qt::DisplayRole).toString(), QString());
 }
 
 } // namespace

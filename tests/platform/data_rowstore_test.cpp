@@ -1,0 +1,120 @@
+// The typed column store behind the datasets: rows built in place at its
+// end, a row left unfinished taken back, and stores that grow into the
+// memory of stores closed before them.
+#include "platform/data/RowStore.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const std::vector<TStoreKind> kKinds = {TStoreKind::Int, TStoreKind::Double, TStoreKind::Text, TStoreKind::Blob};
+
+// Row i: every fourth cell of each column null, the others told apart by i.
+void appendRow(TRowStore &s, int i, const char *tag)
+{
+    const QByteArray text = QByteArray(tag) + QByteArray::number(i);
+    if (i % 4 == 0) {
+        for (int c = 0; c < 4; ++c)
+            s.appendNull(c);
+    } else {
+        s.appendInt(0, i);
+        s.appendDouble(1, i * 0.5);
+        s.appendBytes(2, text.constData(), int(text.size()));
+        s.appendBytes(3, text.constData(), int(text.size()));
+    }
+    s.endRow();
+}
+
+void expectRow(const TRowStore &s, int i, const char *tag)
+{
+    SCOPED_TRACE(i);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(s.isNull(c, i), i % 4 == 0);
+    if (i % 4 == 0)
+        return;
+    EXPECT_EQ(s.intAt(0, i), i);
+    EXPECT_EQ(s.doubleAt(1, i), i * 0.5);
+    EXPECT_EQ(s.textAt(2, i), QString::fromLatin1(tag) + QString::number(i));
+    EXPECT_EQ(s.bytesAt(3, i).toByteArray(), QByteArray(tag) + QByteArray::number(i));
+}
+
+TEST(RowStore, RowsBuiltInPlaceReadBackByTheirKinds)
+{
+    TRowStore s;
+    s.setColumns(kKinds);
+    s.reserve(10);
+    for (int i = 0; i < 25; ++i) // past the room made: the store grows on
+        appendRow(s, i, "Naht ");
+    ASSERT_EQ(s.rowCount(), 25);
+    for (int i = 0; i < 25; ++i)
+        expectRow(s, i, "Naht ");
+    EXPECT_EQ(s.variantAt(2, 4), QVariant());
+    EXPECT_EQ(s.variantAt(0, 5), QVariant(qlonglong(5)));
+}
+
+TEST(RowStore, ARowLeftUnfinishedIsTakenBackAndTheRowsBeforeStay)
+{
+    TRowStore s;
+    s.setColumns(kKinds);
+    appendRow(s, 0, "a");
+    appendRow(s, 1, "a");
+    s.appendInt(0, 99);
+    s.appendDouble(1, 9.9);
+    s.appendBytes(2, "x", 1);
+    s.dropUnfinishedRow();
+    ASSERT_EQ(s.rowCount(), 2);
+    // The next row goes where the unfinished one was begun.
+    appendRow(s, 2, "a");
+    ASSERT_EQ(s.rowCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        expectRow(s, i, "a");
+    // Nothing unfinished: nothing goes.
+    s.dropUnfinishedRow();
+    EXPECT_EQ(s.rowCount(), 3);
+}
+
+TEST(RowStore, AStoreGrowingIntoTheMemoryOfClosedOnesKeepsItsRowsAndShowsNoneOfTheirs)
+{
+    constexpr int kRows = 40000;
+    // Stores closed before, by each way a store lets its rows go.
+    {
+        auto closed = std::make_unique<TRowStore>();
+        closed->setColumns(kKinds);
+        closed->reserve(kRows);
+        for (int i = 1; i < kRows; i += 4) // no null rows: every cell holds a value
+            appendRow(*closed, i, "old ");
+        TRowStore cleared;
+        cleared.setColumns(kKinds);
+        cleared.reserve(kRows / 2);
+        for (int i = 1; i < kRows / 2; i += 4)
+            appendRow(cleared, i, "old ");
+        cleared.clear();
+        closed.reset();
+    }
+    TRowStore s;
+    s.setColumns(kKinds);
+    for (int i = 0; i < 100; ++i)
+        appendRow(s, i, "new ");
+    s.reserve(kRows);
+    s.reserveBytes(kRows);
+    for (int i = 100; i < kRows; ++i) {
+        if (i == kRows / 2)
+            s.reserve(2 * kRows);
+        appendRow(s, i, "new ");
+    }
+    ASSERT_EQ(s.rowCount(), kRows);
+    for (int i = 0; i < kRows; i += 7)
+        expectRow(s, i, "new ");
+    expectRow(s, kRows - 1, "new ");
+
+    // A copy is a store of its own.
+    TRowStore copy = s;
+    s.setInt(0, 1, 1000);
+    s.clear();
+    EXPECT_EQ(copy.intAt(0, 1), 1);
+    expectRow(copy, kRows - 1, "new ");
+}
+
+} // namespace
