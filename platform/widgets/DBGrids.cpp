@@ -23,8 +23,10 @@ public:
 protected:
     void ActiveChanged() override
     {
-        if (!destroying)
-            m_grid->activeChanged();
+        if (destroying)
+            return;
+        m_grid->activeChanged();
+        m_builtForOpen = DataSet() && DataSet()->Active();
     }
     void DataSetChanged() override
     {
@@ -38,8 +40,14 @@ protected:
     }
     void LayoutChanged() override
     {
-        if (!destroying)
-            m_grid->activeChanged();
+        // An opening dataset sends its new state and then its layout: the
+        // columns and rows built for the state are not built (and the grid
+        // not reset and repainted) a second time for the same opening.
+        const bool built = m_builtForOpen;
+        m_builtForOpen = false;
+        if (destroying || (built && DataSet() && DataSet()->AnnouncingOpen()))
+            return;
+        m_grid->activeChanged();
     }
     void RecordChanged(TField *) override
     {
@@ -54,6 +62,7 @@ protected:
 
 private:
     TwwDBGrid *m_grid;
+    bool m_builtForOpen = false;
 };
 
 // =====================================================================================

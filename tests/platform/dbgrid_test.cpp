@@ -176,6 +176,34 @@ TEST_F(GridTest, TheRecordIndicatorKeepsItsFixedWidthWithoutMeasuringTheRows)
     EXPECT_TRUE(grid.Model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString().isEmpty());
 }
 
+TEST_F(GridTest, ReopeningTheDatasetResetsTheGridOnceForTheOpening)
+{
+    open(50);
+    TwwDBGrid grid;
+    grid.resize(600, 300);
+    grid.SetDataSource(source);
+    grid.show();
+    QApplication::processEvents();
+    int resets = 0;
+    QObject::connect(grid.Model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    query->Close();
+    EXPECT_EQ(resets, 1);
+    query->SetSQLText(QStringLiteral("SELECT id, name FROM qs_naht WHERE id > 10 ORDER BY id"));
+    query->Open();
+    EXPECT_EQ(resets, 2);
+    EXPECT_EQ(grid.DataColumnCount(), 2);
+    EXPECT_EQ(grid.Model()->index(0, 1).data().toString(), QStringLiteral("Naht 11"));
+    // A layout change sent on its own still rebuilds the columns: here the
+    // one held back while the controls were disabled across a reopening.
+    query->DisableControls();
+    query->Close();
+    query->Open();
+    query->FieldByName(QStringLiteral("id"))->SetVisible(false);
+    query->EnableControls();
+    EXPECT_EQ(grid.DataColumnCount(), 1);
+    EXPECT_EQ(grid.Model()->index(0, 0).data().toString(), QStringLiteral("Naht 11"));
+}
+
 TEST_F(GridTest, AColumnIsNeverNarrowerThanItsTitle)
 {
     open(5);
