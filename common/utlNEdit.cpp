@@ -120,7 +120,11 @@ void setToggleTexts(TNEresources &res, bool available)
     const int image = !available ? kpicEditingUnavailable : allowed ? kpicEditingAllowed : kpicEditingLocked;
     if (res.EditButton) {
         res.EditButton->setToolTip(hint);
-        NESetButtonImage(res, res.EditButton, image, true);
+        // The same picture again would give the button its icon anew, and
+        // with it lay out the navigator and repaint the window below it, on
+        // every step of the record.
+        if (res.EditButton->ImageIndex() != image)
+            NESetButtonImage(res, res.EditButton, image, true);
     }
     if (res.EditItem) {
         res.EditItem->setText(caption);

@@ -609,6 +609,32 @@ TEST_F(NEditTest, EveryListsControlsFollowTheirOwnListAndEachControlIsVisitedOnc
     delete f->MDISubWindow();
 }
 
+TEST_F(NEditTest, AnUpdateThatChangesNothingLeavesTheNavigatorsLayoutAlone)
+{
+    TSampleForm *f = open();
+    QApplication::processEvents();
+    struct LayoutRequests : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    } requests;
+    f->ui.nav_naht->installEventFilter(&requests);
+    const int image = button(f, "navb_Edit")->ImageIndex();
+    NEUpdateState(f->NE, true);
+    NEUpdateState(f->NE, true);
+    QApplication::processEvents();
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(button(f, "navb_Edit")->ImageIndex(), image);
+    // A change of the editing state still changes the toggle's picture.
+    command(f, kcmEditToggle);
+    EXPECT_NE(button(f, "navb_Edit")->ImageIndex(), image);
+    EXPECT_EQ(button(f, "navb_Edit")->toolTip(), QStringLiteral("Bearbeiten sperren"));
+}
+
 TEST_F(NEditTest, SetUpWithoutTheRequiredButtonsFails)
 {
     QWidget w;
