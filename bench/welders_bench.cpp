@@ -216,6 +216,17 @@ void showCertificatesPage(Tw_tuv_cert_personal_form *form)
     colourVisibleRows(form->findChild<TwwDBGrid *>(QStringLiteral("DBGrid_Zeugnis")));
 }
 
+// One step of the window's side, kept out of line so that a profile of the
+// benchmark can be narrowed to it (callgrind --toggle-collect=*stepToNextWelder*).
+[[gnu::noinline]] int stepToNextWelder(TDataSet *welders, TwwDBGrid *grid)
+{
+    welders->Next();
+    if (welders->Eof())
+        welders->First();
+    QApplication::processEvents();
+    return colourVisibleRows(grid);
+}
+
 void BM_WindowOpen(benchmark::State &state)
 {
     Current &c = at(int(state.range(0)));
@@ -247,12 +258,8 @@ void BM_NextWelder(benchmark::State &state)
     const BenchTimesInTurn t = TimeInTurn(
         state, [&] { return bare.welder(welder % c.data().welders + 1); },
         [&] {
-            welders->Next();
-            if (welders->Eof())
-                welders->First();
-            QApplication::processEvents();
             ++welder;
-            return colourVisibleRows(grid);
+            return stepToNextWelder(welders, grid);
         });
     delete form;
     state.counters["bare_ms"] = benchmark::Counter(1000.0 * t.first);

@@ -77,6 +77,32 @@ TField *fieldOf(QObject *control, TDataSource *source)
     return ds && !name.isEmpty() ? ds->FindField(name) : nullptr;
 }
 
+// What a control is bound to, found once per control of a walk: the
+// framework's controls name their data source themselves, the others carry
+// it as their "DataSource" property.
+struct Binding
+{
+    IKvcEditableControl *editable = nullptr;
+    IKvcEditableListControl *list = nullptr;
+    bool hasSourceProperty = false;
+    TDataSource *source = nullptr;
+
+    explicit Binding(QWidget *control)
+    {
+        if ((editable = dynamic_cast<IKvcEditableControl *>(control))) {
+            source = editable->GetDataSource();
+            return;
+        }
+        if ((list = dynamic_cast<IKvcEditableListControl *>(control))) {
+            source = list->GetDataSource();
+            return;
+        }
+        const QVariant v = control->property("DataSource");
+        hasSourceProperty = v.isValid();
+        source = hasSourceProperty ? qobject_cast<TDataSource *>(v.value<QObject *>()) : nullptr;
+    }
+};
+
 struct Walk
 {
     bool editable;
@@ -95,10 +121,11 @@ struct Walk
     }
     int opts() const { return perField ? (options & dceInterfaceOnly) : options; }
 
-    void one(QWidget *control) const
+    void one(QWidget *control, const Binding &bound) const
     {
-        if (auto *ec = dynamic_cast<IKvcEditableControl *>(control)) {
-            if (source && source != ec->GetDataSource())
+        const bool boundHere = !source || bound.source == source;
+        if (IKvcEditableControl *ec = bound.editable) {
+            if (!boundHere)
                 return;
             const bool state =
                 perField ? IsFieldEditable(ec->GetField(), editable, editableFields, readOnlyFields) : editable;
@@ -107,8 +134,8 @@ struct Walk
                 applyLook(control, state, options, true, false);
             return;
         }
-        if (auto *lc = dynamic_cast<IKvcEditableListControl *>(control)) {
-            if (source && source != lc->GetDataSource())
+        if (IKvcEditableListControl *lc = bound.list) {
+            if (!boundHere)
                 return;
             if (perField)
                 lc->SetEditableFields(editable, editableFields, readOnlyFields);
@@ -125,7 +152,7 @@ struct Walk
             }
         }
         if (isLookupCombo(control)) {
-            if (boundTo(control, source))
+            if (boundHere)
                 setReadOnly(control, !stateFor(control));
             return;
         }
@@ -133,7 +160,7 @@ struct Walk
             return;
         const int o = opts();
         if (auto *edit = qobject_cast<TDBEdit *>(control)) {
-            if ((edit->focusPolicy() & Qt::TabFocus) && boundTo(control, source)) {
+            if ((edit->focusPolicy() & Qt::TabFocus) && boundHere) {
                 const bool s = stateFor(control);
                 edit->setReadOnlyValue(!s);
                 applyLook(control, s, o, true, true);
@@ -141,7 +168,7 @@ struct Walk
             return;
         }
         if (qobject_cast<TwwDBDateTimePicker *>(control)) {
-            if (boundTo(control, source)) {
+            if (boundHere) {
                 const bool s = stateFor(control);
                 setReadOnly(control, !s);
                 applyLook(control, s, o, true, true);
@@ -149,7 +176,7 @@ struct Walk
             return;
         }
         if (auto *box = qobject_cast<TkvcDBCBox *>(control)) {
-            if (boundTo(control, source)) {
+            if (boundHere) {
                 const bool s = stateFor(control);
                 if (perField && !source)
                     box->setReadOnlyValue(!s);
@@ -160,7 +187,7 @@ struct Walk
             return;
         }
         if (qobject_cast<TDBCheckBox *>(control) || qobject_cast<TDBMemo *>(control)) {
-            if (boundTo(control, source)) {
+            if (boundHere) {
                 const bool s = stateFor(control);
                 setReadOnly(control, !s);
                 applyLook(control, s, o, true, true);
@@ -168,31 +195,37 @@ struct Walk
             return;
         }
         if (qobject_cast<TDBRadioGroup *>(control)) {
-            if (boundTo(control, source)) {
+            if (boundHere) {
                 const bool s = stateFor(control);
                 setReadOnly(control, !s);
                 applyLook(control, s, o, false, true);
             }
             return;
         }
-        if (control->property("DataSource").isValid() && !boundField(control).isEmpty() && boundSource(control)
-            && boundTo(control, source)) {
+        if (bound.hasSourceProperty && !boundField(control).isEmpty() && bound.source && boundHere) {
             const bool s = stateFor(control);
             setReadOnly(control, !s);
             applyLook(control, s, o, true, false);
         }
     }
-
-    void walk(QWidget *control) const
-    {
-        if (!control)
-            return;
-        one(control);
-        for (QObject *child : control->children())
-            if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())
-                walk(w);
-    }
 };
+
+// Every widget inside the control (the control too), windows of their own excepted.
+template<typename Visit>
+void forEachControl(QWidget *control, const Visit &visit)
+{
+    if (!control)
+        return;
+    visit(control);
+    for (QObject *child : control->children())
+        if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())
+            forEachControl(w, visit);
+}
+
+void walk(const Walk &w, QWidget *control)
+{
+    forEachControl(control, [&w](QWidget *c) { w.one(c, Binding(c)); });
+}
 
 bool inList(const QStringList &list, const QString &name)
 {
@@ -218,13 +251,35 @@ bool IsFieldEditable(const TField *field, bool editable, const QStringList &edit
 
 void SetDBControlsEditable(bool editable, QWidget *control, TDataSource *dataSource, int options)
 {
-    Walk{editable, dataSource, options, false, {}, {}}.walk(control);
+    walk(Walk{editable, dataSource, options, false, {}, {}}, control);
 }
 
 void SetDBControlsEditableForFields(bool editable, QWidget *control, TDataSource *dataSource,
                                     const QStringList &editableFields, const QStringList &readOnlyFields, int options)
 {
-    Walk{editable, dataSource, options, true, editableFields, readOnlyFields}.walk(control);
+    walk(Walk{editable, dataSource, options, true, editableFields, readOnlyFields}, control);
+}
+
+void SetDBControlsEditableBySource(QWidget *control, const std::vector<TDBControlsEditable> &sources, int options)
+{
+    std::vector<Walk> walks;
+    walks.reserve(sources.size());
+    for (const TDBControlsEditable &s : sources)
+        if (s.DataSource)
+            walks.push_back(Walk{s.Editable, s.DataSource, options, s.PerField, s.EditableFields, s.ReadOnlyFields});
+    if (walks.empty())
+        return;
+    forEachControl(control, [&walks](QWidget *c) {
+        const Binding bound(c);
+        if (!bound.source)
+            return;
+        // The last entry of a source holds, as if each had walked in turn.
+        for (auto it = walks.rbegin(); it != walks.rend(); ++it)
+            if (it->source == bound.source) {
+                it->one(c, bound);
+                return;
+            }
+    });
 }
 
 void SetCheckBoxValues(TDBCheckBox *checkBox)

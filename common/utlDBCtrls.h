@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <vector>
+
 class QWidget;
 class TwwDBGrid;
 class TDBCheckBox;
@@ -70,6 +72,21 @@ void SetDBControlsEditable(bool editable, QWidget *control, TDataSource *dataSou
 void SetDBControlsEditableForFields(bool editable, QWidget *control, TDataSource *dataSource,
                                     const QStringList &editableFields, const QStringList &readOnlyFields,
                                     int options = 0);
+// One data source's part of SetDBControlsEditableBySource: its controls
+// editable or not, or (PerField) field by field as SetDBControlsEditableForFields.
+struct TDBControlsEditable
+{
+    TDataSource *DataSource = nullptr;
+    bool Editable = false;
+    bool PerField = false;
+    QStringList EditableFields, ReadOnlyFields;
+};
+// The controls of several data sources set in one walk over the control and
+// its children, each as SetDBControlsEditable (or ...ForFields) with its
+// source would set it; where a source comes twice, the later entry holds.
+// Controls bound to none of the sources stay as they are.
+void SetDBControlsEditableBySource(QWidget *control, const std::vector<TDBControlsEditable> &sources,
+                                   int options = 0);
 bool IsFieldEditable(const TField *field, bool editable, const QStringList &editableFields,
                      const QStringList &readOnlyFields);
 void RefreshDBControlValues(quint8 reserved, QWidget *control, TDataSource *dataSource);

@@ -120,7 +120,11 @@ void setToggleTexts(TNEresources &res, bool available)
     const int image = !available ? kpicEditingUnavailable : allowed ? kpicEditingAllowed : kpicEditingLocked;
     if (res.EditButton) {
         res.EditButton->setToolTip(hint);
-        NESetButtonImage(res, res.EditButton, image, true);
+        // The same picture again would give the button its icon anew, and
+        // with it lay out the navigator and repaint the window below it, on
+        // every step of the record.
+        if (res.EditButton->ImageIndex() != image)
+            NESetButtonImage(res, res.EditButton, image, true);
     }
     if (res.EditItem) {
         res.EditItem->setText(caption);
@@ -735,34 +739,35 @@ void NEUpdateState(TNEresources &res, bool quiet)
         grid->DataSource()->SetAutoEdit(NECanModify(res, grid->DataSet(), 1, nullptr));
     }
 
-    if (res.DefaultOptions.Contains(neoControlsBySource)) {
-        for (auto &r : res.DataSetRecords) {
-            if (!r.DataSource)
-                continue;
-            const bool e = NECanModify(res, r.DataSet, 0, nullptr);
-            SetDBControlsEditable(e, res.Form, r.DataSource, 0);
-            r.DataSource->SetAutoEdit(e);
+    // Each managed source's controls follow its state; one walk over the
+    // window's controls serves all sources (a window has many controls and
+    // a dozen datasets, and this runs on every step of the main dataset).
+    std::vector<TDBControlsEditable> controls;
+    controls.reserve(res.DataSetRecords.size());
+    const bool bySource = res.DefaultOptions.Contains(neoControlsBySource);
+    for (auto &r : res.DataSetRecords) {
+        if (!r.DataSource)
+            continue;
+        TDBControlsEditable c;
+        c.DataSource = r.DataSource;
+        if (!bySource && ((r.Flags & 1) || r.Options.Contains(neoFieldLists))) {
+            r.Flags |= 1;
+            // The lists decide NECanModify's answer, so they come first.
+            buildFieldLists(r);
+            applyFieldReadOnly(r);
+            c.Editable = NECanModify(res, r.DataSet, 1, nullptr);
+            c.PerField = true;
+            c.EditableFields = fieldNames(r.EditableFields);
+            c.ReadOnlyFields = fieldNames(r.ReadOnlyFields);
+        } else {
+            c.Editable = NECanModify(res, r.DataSet, 0, nullptr);
         }
-    } else {
-        for (auto &r : res.DataSetRecords) {
-            if (!r.DataSource)
-                continue;
-            bool e;
-            if ((r.Flags & 1) || r.Options.Contains(neoFieldLists)) {
-                r.Flags |= 1;
-                // The lists decide NECanModify's answer, so they come first.
-                buildFieldLists(r);
-                applyFieldReadOnly(r);
-                e = NECanModify(res, r.DataSet, 1, nullptr);
-                SetDBControlsEditableForFields(e, res.Form, r.DataSource, fieldNames(r.EditableFields),
-                                               fieldNames(r.ReadOnlyFields));
-            } else {
-                e = NECanModify(res, r.DataSet, 0, nullptr);
-                SetDBControlsEditable(e, res.Form, r.DataSource, 0);
-            }
-            r.DataSource->SetAutoEdit(e);
-        }
+        controls.push_back(std::move(c));
     }
+    if (res.Form)
+        SetDBControlsEditableBySource(res.Form, controls, 0);
+    for (const TDBControlsEditable &c : controls)
+        c.DataSource->SetAutoEdit(c.Editable);
     if (res.MainSource)
         res.MainSource->SetAutoEdit(NECanModify(res, main, 0, nullptr));
 

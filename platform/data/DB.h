@@ -907,6 +907,8 @@ public:
 
     // --- opening --------------------------------------------------------------------
     bool Active() const { return m_state != dsInactive; }
+    // True while an opening sends its layout change, after its new state.
+    bool AnnouncingOpen() const { return m_announcingOpen; }
     void SetActive(bool active);
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }

@@ -3,32 +3,49 @@
 #include <QMetaObject>
 #include <QVariant>
 
+#include <cstring>
+
+namespace {
+// The class name without its namespace, as a view of the meta object's own text.
+QLatin1StringView bareClassName(const char *name)
+{
+    const char *colon = std::strrchr(name, ':');
+    return QLatin1StringView(colon ? colon + 1 : name);
+}
+
+// The override is a dynamic property: only an object that carries dynamic
+// properties can have one, so the others are spared the search through
+// their classes' declared properties (this is asked for every control of a
+// window, many times over).
+QString overriddenClassName(const QObject *component)
+{
+    if (component->dynamicPropertyNames().isEmpty())
+        return QString();
+    return component->property("vclClassName").toString();
+}
+} // namespace
+
 QString ClassNameOf(const QObject *component)
 {
     if (!component)
         return QString();
-    const QVariant over = component->property("vclClassName");
-    if (over.isValid() && !over.toString().isEmpty())
-        return over.toString();
-    QString name = QString::fromLatin1(component->metaObject()->className());
-    const int colon = name.lastIndexOf(QLatin1Char(':'));
-    return colon >= 0 ? name.mid(colon + 1) : name;
+    const QString over = overriddenClassName(component);
+    if (!over.isEmpty())
+        return over;
+    return QString(bareClassName(component->metaObject()->className()));
 }
 
 bool InheritsFromClass(const QObject *component, const char *className)
 {
     if (!component || !className)
         return false;
-    if (ClassNameOf(component).compare(QLatin1String(className), Qt::CaseInsensitive) == 0)
+    const QLatin1StringView wanted(className);
+    const QString over = overriddenClassName(component);
+    if (!over.isEmpty() && over.compare(wanted, Qt::CaseInsensitive) == 0)
         return true;
-    for (const QMetaObject *m = component->metaObject(); m; m = m->superClass()) {
-        QString n = QString::fromLatin1(m->className());
-        const int colon = n.lastIndexOf(QLatin1Char(':'));
-        if (colon >= 0)
-            n = n.mid(colon + 1);
-        if (n.compare(QLatin1String(className), Qt::CaseInsensitive) == 0)
+    for (const QMetaObject *m = component->metaObject(); m; m = m->superClass())
+        if (bareClassName(m->className()).compare(wanted, Qt::CaseInsensitive) == 0)
             return true;
-    }
     return false;
 }
 

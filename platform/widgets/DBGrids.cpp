@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -22,8 +23,10 @@ public:
 protected:
     void ActiveChanged() override
     {
-        if (!destroying)
-            m_grid->activeChanged();
+        if (destroying)
+            return;
+        m_grid->activeChanged();
+        m_builtForOpen = DataSet() && DataSet()->Active();
     }
     void DataSetChanged() override
     {
@@ -37,8 +40,14 @@ protected:
     }
     void LayoutChanged() override
     {
-        if (!destroying)
-            m_grid->activeChanged();
+        // An opening dataset sends its new state and then its layout: the
+        // columns and rows built for the state are not built (and the grid
+        // not reset and repainted) a second time for the same opening.
+        const bool built = m_builtForOpen;
+        m_builtForOpen = false;
+        if (destroying || (built && DataSet() && DataSet()->AnnouncingOpen()))
+            return;
+        m_grid->activeChanged();
     }
     void RecordChanged(TField *) override
     {
@@ -53,6 +62,7 @@ protected:
 
 private:
     TwwDBGrid *m_grid;
+    bool m_builtForOpen = false;
 };
 
 // =====================================================================================
@@ -160,6 +170,31 @@ void TwwDBGridModel::HeaderChanged()
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
+namespace {
+// The colours the grid's colour event gives a cell: one call answers both
+// the background and the text colour.
+bool cellColours(TwwDBGrid *grid, const QModelIndex &index, TField *field, int dataRow, QColor &background,
+                 QColor &foreground)
+{
+    if (!grid->OnCalcCellColors)
+        return false;
+    TGridDrawState state = 0;
+    if (index.row() == grid->CurrentViewRow()) {
+        state |= gdSelected;
+        if (index.column() == grid->currentIndex().column() && grid->hasFocus())
+            state |= gdFocused;
+    }
+    TBrush brush;
+    TFont font;
+    grid->SetDrawingRow(dataRow);
+    const auto drawn = qScopeGuard([grid] { grid->SetDrawingRow(-1); });
+    grid->OnCalcCellColors(grid, field, state, true, brush, font);
+    background = ColorToQColor(brush.Color);
+    foreground = ColorToQColor(font.Color);
+    return true;
+}
+} // namespace
+
 QVariant TwwDBGridModel::data(const QModelIndex &index, int role) const
 {
     TDataSet *ds = m_grid->DataSet();
@@ -175,33 +210,48 @@ QVariant TwwDBGridModel::data(const QModelIndex &index, int role) const
     };
     // A check-box column ("field;CheckBox;checked;unchecked") shows its state as a box.
     QString checkedValues, uncheckedValues;
-    const bool checkColumn = m_grid->CheckBoxValues(field->FieldName(), checkedValues, uncheckedValues);
+    const auto checkColumn = [&] {
+        return m_grid->CheckBoxValues(field->FieldName(), checkedValues, uncheckedValues);
+    };
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: return checkColumn ? QVariant() : QVariant(cellText());
+    case Qt::EditRole: return checkColumn() ? QVariant() : QVariant(cellText());
     case Qt::CheckStateRole:
-        if (!checkColumn)
+        if (!checkColumn())
             return QVariant();
         return cellText().compare(checkedValues, Qt::CaseInsensitive) == 0 ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole: return int(field->Alignment() | Qt::AlignVCenter);
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
-        if (!m_grid->OnCalcCellColors)
+        QColor background, foreground;
+        if (!cellColours(m_grid, index, field, dataRow, background, foreground))
             return QVariant();
-        TGridDrawState state = 0;
-        if (index.row() == m_grid->CurrentViewRow()) {
-            state |= gdSelected;
-            if (index.column() == m_grid->currentIndex().column() && m_grid->hasFocus())
-                state |= gdFocused;
-        }
-        TBrush brush;
-        TFont font;
-        m_grid->SetDrawingRow(dataRow);
-        m_grid->OnCalcCellColors(m_grid, field, state, true, brush, font);
-        m_grid->SetDrawingRow(-1);
-        return ColorToQColor(role == Qt::BackgroundRole ? brush.Color : font.Color);
+        return role == Qt::BackgroundRole ? background : foreground;
     }
     default: return QVariant();
+    }
+}
+
+void TwwDBGridModel::multiData(const QModelIndex &index, QModelRoleDataSpan roleDataSpan) const
+{
+    // A painted cell asks for all its roles at once: the colour event then
+    // runs once for both colours instead of once for each.
+    bool coloured = false, hasColours = false;
+    QColor background, foreground;
+    for (QModelRoleData &roleData : roleDataSpan) {
+        const int role = roleData.role();
+        if (role != Qt::BackgroundRole && role != Qt::ForegroundRole) {
+            roleData.setData(data(index, role));
+            continue;
+        }
+        if (!coloured) {
+            coloured = true;
+            TDataSet *ds = m_grid->DataSet();
+            TField *field = m_grid->ColumnField(index.column());
+            hasColours = index.isValid() && ds && ds->Active() && index.row() < LoadedRows() && field
+                         && cellColours(m_grid, index, field, m_grid->DataRowOf(index.row()), background, foreground);
+        }
+        roleData.setData(!hasColours ? QVariant() : role == Qt::BackgroundRole ? background : foreground);
     }
 }
 
@@ -266,6 +316,22 @@ private:
     TwwDBGrid *m_grid;
 };
 
+// The record indicator column. It has a fixed width, which is its size
+// hint: QHeaderView would otherwise measure the texts of up to 200 rows
+// after every reset and every move of the record, for a width that the
+// fixed column does not take.
+class TwwDBGridIndicator : public QHeaderView
+{
+public:
+    explicit TwwDBGridIndicator(QWidget *parent) : QHeaderView(Qt::Vertical, parent) {}
+    QSize sizeHint() const override
+    {
+        if (minimumWidth() == maximumWidth())
+            return QSize(maximumWidth(), defaultSectionSize());
+        return QHeaderView::sizeHint();
+    }
+};
+
 // =====================================================================================
 // Grid
 // =====================================================================================
@@ -274,6 +340,10 @@ TwwDBGrid::TwwDBGrid(QWidget *parent) : QTableView(parent), m_link(std::make_uni
     m_model = new TwwDBGridModel(this);
     setModel(m_model);
     setItemDelegate(new TwwDBGridDelegate(this));
+    auto *indicator = new TwwDBGridIndicator(this);
+    indicator->setSectionsClickable(true);
+    indicator->setHighlightSections(true);
+    setVerticalHeader(indicator);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

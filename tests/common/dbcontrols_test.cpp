@@ -132,6 +132,58 @@ TEST_F(DBControlsTest, WithADataSourceOnlyItsControlsAreSwitchedButChildrenAreSt
     EXPECT_FALSE(memo->isReadOnly());
 }
 
+TEST_F(DBControlsTest, SeveralSourcesInOneWalkEachControlTakesItsOwnSourcesState)
+{
+    query->Open();
+    TDataSource other, untouched;
+    other.SetDataSet(query);
+    untouched.SetDataSet(query);
+    auto *inner = new QWidget(form.get());
+    auto edit = [&](TDataSource *s, const char *field, QWidget *parent) {
+        auto *e = new TDBEdit(parent);
+        e->setDataSourceObject(s);
+        e->setDataField(QLatin1String(field));
+        return e;
+    };
+    TDBEdit *name = edit(source, "name", inner);
+    auto *memo = new TDBMemo(inner);
+    memo->setDataSourceObject(source);
+    memo->setDataField(QStringLiteral("bemerkung"));
+    TDBEdit *otherName = edit(&other, "name", form.get());
+    TDBEdit *free = edit(&untouched, "name", form.get());
+    free->setReadOnlyValue(true);
+
+    struct Case
+    {
+        const char *what;
+        std::vector<TDBControlsEditable> sources;
+        bool nameReadOnly, memoReadOnly, otherReadOnly;
+    };
+    const Case cases[] = {
+        {"each source its own state", {{source, true, false, {}, {}}, {&other, false, false, {}, {}}}, false, false,
+         true},
+        {"field by field for one source",
+         {{source, true, true, {QStringLiteral("bemerkung")}, {}}, {&other, true, false, {}, {}}},
+         true,
+         false,
+         false},
+        {"the later entry of a source holds",
+         {{source, true, false, {}, {}}, {&other, true, false, {}, {}}, {source, false, false, {}, {}}},
+         true,
+         true,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetDBControlsEditableBySource(form.get(), c.sources);
+        EXPECT_EQ(name->readOnlyValue(), c.nameReadOnly);
+        EXPECT_EQ(memo->isReadOnly(), c.memoReadOnly);
+        EXPECT_EQ(otherName->readOnlyValue(), c.otherReadOnly);
+        // A control of a source not named stays as it was.
+        EXPECT_TRUE(free->readOnlyValue());
+    }
+}
+
 TEST_F(DBControlsTest, IsFieldEditableRules)
 {
     query->Open();

@@ -89,6 +89,78 @@ private:
     bool m_buffering;
 };
 
+// A control of another make bound through its published "DataSource"
+// property, which counts how often the controller asks it for its source.
+class TCountingControl : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *DataSource READ dataSourceObject)
+    Q_PROPERTY(QString DataField READ dataField)
+    Q_PROPERTY(bool ReadOnly READ readOnly WRITE setReadOnly)
+
+public:
+    using QWidget::QWidget;
+    QObject *dataSourceObject() const
+    {
+        ++asked;
+        return source;
+    }
+    QString dataField() const { return QStringLiteral("name"); }
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool v) { m_readOnly = v; }
+    TDataSource *source = nullptr;
+    mutable int asked = 0;
+
+private:
+    bool m_readOnly = false;
+};
+
+// The sample window with two more lists over the same table, an edit for each
+// list and the counting control on the last one.
+class TThreeListsForm : public TSampleForm
+{
+public:
+    using TSampleForm::TSampleForm;
+    TADOQuery *second = nullptr, *third = nullptr;
+    TDataSource *secondSource = nullptr, *thirdSource = nullptr;
+    TDBEdit *firstEdit = nullptr, *secondEdit = nullptr, *thirdEdit = nullptr;
+    TCountingControl *counting = nullptr;
+
+protected:
+    void LoadResource() override
+    {
+        TSampleForm::LoadResource();
+        auto list = [this](const char *name, TADOQuery *&q, TDataSource *&s) {
+            q = new TADOQuery(this);
+            q->setObjectName(QStringLiteral("wqry_") + QLatin1String(name));
+            q->SetConnection(query->Connection());
+            q->SetSQLText(QStringLiteral("SELECT id, name FROM qs_naht ORDER BY id"));
+            s = new TDataSource(this);
+            s->setObjectName(QStringLiteral("ds_") + QLatin1String(name));
+            s->SetDataSet(q);
+        };
+        list("second", second, secondSource);
+        list("third", third, thirdSource);
+        auto edit = [this](TDataSource *s) {
+            auto *e = new TDBEdit(this);
+            e->setDataSourceObject(s);
+            e->setDataField(QStringLiteral("name"));
+            return e;
+        };
+        firstEdit = edit(source);
+        secondEdit = edit(secondSource);
+        thirdEdit = edit(thirdSource);
+        counting = new TCountingControl(this);
+        counting->source = thirdSource;
+    }
+    void FormCreate() override
+    {
+        second->Open();
+        third->Open();
+        TSampleForm::FormCreate();
+    }
+};
+
 class TSampleMainForm : public TkvcMainForm
 {
 public:
@@ -507,6 +579,62 @@ TEST_F(NEditTest, UpdateStateDoesNotReenter)
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(NEditTest, EveryListsControlsFollowTheirOwnListAndEachControlIsVisitedOncePerUpdate)
+{
+    auto *f = CreateForm<TThreeListsForm>(conn.get(), QStringLiteral("Nähte"));
+    f->show();
+    EXPECT_TRUE(f->firstEdit->readOnlyValue());
+    EXPECT_TRUE(f->secondEdit->readOnlyValue());
+    EXPECT_TRUE(f->counting->readOnly());
+
+    command(f, kcmEditToggle);
+    NEChangeOptions(f->NE, {neoReadOnly}, {}, f->second, false);
+    EXPECT_FALSE(f->firstEdit->readOnlyValue());
+    EXPECT_TRUE(f->secondEdit->readOnlyValue());
+    EXPECT_FALSE(f->thirdEdit->readOnlyValue());
+    EXPECT_FALSE(f->counting->readOnly());
+    EXPECT_FALSE(f->secondSource->AutoEdit());
+    EXPECT_TRUE(f->thirdSource->AutoEdit());
+
+    // However many lists the window has, one update asks a control once.
+    f->counting->asked = 0;
+    NEUpdateState(f->NE, true);
+    EXPECT_EQ(f->counting->asked, 1);
+
+    command(f, kcmEditToggle);
+    EXPECT_TRUE(f->firstEdit->readOnlyValue());
+    EXPECT_TRUE(f->thirdEdit->readOnlyValue());
+    EXPECT_TRUE(f->counting->readOnly());
+    f->FreeOnClose = false;
+    delete f->MDISubWindow();
+}
+
+TEST_F(NEditTest, AnUpdateThatChangesNothingLeavesTheNavigatorsLayoutAlone)
+{
+    TSampleForm *f = open();
+    QApplication::processEvents();
+    struct LayoutRequests : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    } requests;
+    f->ui.nav_naht->installEventFilter(&requests);
+    const int image = button(f, "navb_Edit")->ImageIndex();
+    NEUpdateState(f->NE, true);
+    NEUpdateState(f->NE, true);
+    QApplication::processEvents();
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(button(f, "navb_Edit")->ImageIndex(), image);
+    // A change of the editing state still changes the toggle's picture.
+    command(f, kcmEditToggle);
+    EXPECT_NE(button(f, "navb_Edit")->ImageIndex(), image);
+    EXPECT_EQ(button(f, "navb_Edit")->toolTip(), QStringLiteral("Bearbeiten sperren"));
+}
+
 TEST_F(NEditTest, SetUpWithoutTheRequiredButtonsFails)
 {
     QWidget w;
@@ -664,3 +792,5 @@ TEST(NEditOptions, SetArithmetic)
     EXPECT_TRUE(a.ContainsAny({neoReadOnly, neoNoCopy}));
     EXPECT_FALSE(TNEoptions::FromBits(~quint64(0)).Bits() >> 40);
 }
+
+#include "nedit_test.moc"

@@ -5,6 +5,7 @@
 
 #include "platform/data/ADODB.h"
 #include "platform/jet/JetEngine.h"
+#include "platform/vcl/Colors.h"
 #include "platform/widgets/DBCtrls.h"
 #include "platform/widgets/DBGrids.h"
 #include "platform/widgets/DBNavigator.h"
@@ -111,6 +112,97 @@ TEST_F(GridTest, ClickingACellMovesTheDatasetAndTheSelectedListDescribesTheColum
     EXPECT_EQ(grid.ColCount(), 3); // with the indicator column
     EXPECT_EQ(grid.Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Dicke"));
     EXPECT_EQ(grid.Model()->index(3, 1).data().toString(), QStringLiteral("4"));
+}
+
+TEST_F(GridTest, APaintedCellAsksTheColourEventOnceForBothColours)
+{
+    open(50);
+    TwwDBGrid grid;
+    grid.resize(600, 300);
+    int asked = 0;
+    grid.OnCalcCellColors = [&](QObject *, TField *, TGridDrawState, bool, TBrush &brush, TFont &font) {
+        ++asked;
+        const bool even = grid.DrawingRow() % 2 == 0;
+        brush.Color = even ? clYellow : clWhite;
+        font.Color = even ? clRed : clBlack;
+    };
+    grid.SetDataSource(source);
+    grid.show();
+    QApplication::processEvents();
+
+    // All roles of a cell at once, as the view paints it.
+    struct Case
+    {
+        int row;
+        TColor background, foreground;
+    };
+    for (const Case &c : {Case{0, clYellow, clRed}, Case{1, clWhite, clBlack}}) {
+        asked = 0;
+        QModelRoleData roles[] = {QModelRoleData(Qt::DisplayRole), QModelRoleData(Qt::ForegroundRole),
+                                  QModelRoleData(Qt::BackgroundRole), QModelRoleData(Qt::TextAlignmentRole)};
+        grid.Model()->multiData(grid.Model()->index(c.row, 1), roles);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(roles[0].data().toString(), QStringLiteral("Naht %1").arg(c.row + 1));
+        EXPECT_EQ(QColorToColor(roles[1].data().value<QColor>()), c.foreground);
+        EXPECT_EQ(QColorToColor(roles[2].data().value<QColor>()), c.background);
+        // A single role still asks on its own; the drawing row is over afterwards.
+        EXPECT_EQ(QColorToColor(grid.Model()->index(c.row, 2).data(Qt::BackgroundRole).value<QColor>()),
+                  c.background);
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(grid.DrawingRow(), query->RecNo() - 1);
+    }
+    // Without a colour event a cell has no colours of its own.
+    grid.OnCalcCellColors = nullptr;
+    QModelRoleData roles[] = {QModelRoleData(Qt::ForegroundRole), QModelRoleData(Qt::BackgroundRole)};
+    grid.Model()->multiData(grid.Model()->index(0, 1), roles);
+    EXPECT_FALSE(roles[0].data().isValid());
+    EXPECT_FALSE(roles[1].data().isValid());
+}
+
+TEST_F(GridTest, TheRecordIndicatorKeepsItsFixedWidthWithoutMeasuringTheRows)
+{
+    open(300);
+    TwwDBGrid grid;
+    grid.resize(600, 300);
+    grid.SetDataSource(source);
+    grid.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(grid.verticalHeader()->isVisible());
+    query->MoveBy(5);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.verticalHeader()->width(), 14);
+    EXPECT_EQ(grid.verticalHeader()->sizeHint(), QSize(14, grid.verticalHeader()->defaultSectionSize()));
+    // The record indicator moves with the record.
+    EXPECT_EQ(grid.Model()->headerData(5, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("\u25B6"));
+    EXPECT_TRUE(grid.Model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString().isEmpty());
+}
+
+TEST_F(GridTest, ReopeningTheDatasetResetsTheGridOnceForTheOpening)
+{
+    open(50);
+    TwwDBGrid grid;
+    grid.resize(600, 300);
+    grid.SetDataSource(source);
+    grid.show();
+    QApplication::processEvents();
+    int resets = 0;
+    QObject::connect(grid.Model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    query->Close();
+    EXPECT_EQ(resets, 1);
+    query->SetSQLText(QStringLiteral("SELECT id, name FROM qs_naht WHERE id > 10 ORDER BY id"));
+    query->Open();
+    EXPECT_EQ(resets, 2);
+    EXPECT_EQ(grid.DataColumnCount(), 2);
+    EXPECT_EQ(grid.Model()->index(0, 1).data().toString(), QStringLiteral("Naht 11"));
+    // A layout change sent on its own still rebuilds the columns: here the
+    // one held back while the controls were disabled across a reopening.
+    query->DisableControls();
+    query->Close();
+    query->Open();
+    query->FieldByName(QStringLiteral("id"))->SetVisible(false);
+    query->EnableControls();
+    EXPECT_EQ(grid.DataColumnCount(), 1);
+    EXPECT_EQ(grid.Model()->index(0, 0).data().toString(), QStringLiteral("Naht 11"));
 }
 
 TEST_F(GridTest, AColumnIsNeverNarrowerThanItsTitle)

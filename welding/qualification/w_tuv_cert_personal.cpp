@@ -60,6 +60,24 @@ namespace {
 
 constexpr int kWelderFormImage = 3; // of the main window's certificate images
 
+// A field of a list found by its name once, and again only when the list
+// has other fields (it was opened anew, with fields of its own making).
+class TCachedField
+{
+public:
+    explicit TCachedField(QString name) : m_name(std::move(name)) {}
+    TField *in(TDataSet *ds)
+    {
+        if (!m_field || m_field->DataSet() != ds)
+            m_field = ds ? ds->FindField(m_name) : nullptr;
+        return m_field;
+    }
+
+private:
+    QString m_name;
+    QPointer<TField> m_field;
+};
+
 const QString kUnit = QStringLiteral("w_tuv_cert_personal");
 const QString kManualTypes = QStringLiteral("('CERT2004','CERT','DGR','DGR2004')");
 
@@ -351,13 +369,18 @@ void Tw_tuv_cert_personal_form::LoadResource()
 
     // The welder row by the earliest current validity of his certificates,
     // read once per opening of the list (not once per drawn cell).
-    ui->wdgr_persn->OnCalcCellColors = [this](QObject *, TField *field, TGridDrawState, bool, TBrush &, TFont &font) {
+    // The colour events run for every cell drawn: they find their fields by
+    // name once while the list stays open.
+    ui->wdgr_persn->OnCalcCellColors = [this, statusField = TCachedField(QStringLiteral("schwr_status")),
+                                        keyField = TCachedField(QStringLiteral("schweisser_id"))](
+                                           QObject *, TField *field, TGridDrawState, bool, TBrush &,
+                                           TFont &font) mutable {
         TDataSet *ds = field ? field->DataSet() : nullptr;
         const int row = ui->wdgr_persn->DrawingRow();
         if (!ds || row < 0 || ds->IsEmpty())
             return;
-        TField *status = ds->FindField(QStringLiteral("schwr_status"));
-        TField *key = ds->FindField(QStringLiteral("schweisser_id"));
+        TField *status = statusField.in(ds);
+        TField *key = keyField.in(ds);
         const QString statusText = status ? ds->valueAt(row, status->Index()).toString() : QString();
         const auto it = key ? m_earliest.constFind(ds->valueAt(row, key->Index()).toInt()) : m_earliest.constEnd();
         if (it == m_earliest.constEnd() && !IsInactiveWelderStatus(statusText)) {
@@ -369,15 +392,20 @@ void Tw_tuv_cert_personal_form::LoadResource()
     };
     // A certificate row (manual or operator's) by its current validity and the welder's status.
     for (TwwDBGrid *grid : {ui->DBGrid_Zeugnis, ui->dbg_mach}) {
-        grid->OnCalcCellColors = [this, grid](QObject *, TField *field, TGridDrawState, bool, TBrush &, TFont &font) {
+        grid->OnCalcCellColors = [this, grid, validField = TCachedField(QStringLiteral("gueltig_aktuell")),
+                                  statusField = TCachedField(QStringLiteral("schwr_status"))](
+                                     QObject *, TField *field, TGridDrawState, bool, TBrush &, TFont &font) mutable {
             TDataSet *ds = field ? field->DataSet() : nullptr;
             const int row = grid->DrawingRow();
             if (!ds || row < 0)
                 return;
-            TField *valid = ds->FindField(QStringLiteral("gueltig_aktuell"));
-            const QString status = wqry_qs_persn->Active() && !wqry_qs_persn->IsEmpty()
-                                       ? wqry_qs_persn->FieldByName(QStringLiteral("schwr_status"))->AsString()
-                                       : QString();
+            TField *valid = validField.in(ds);
+            QString status;
+            if (wqry_qs_persn->Active() && !wqry_qs_persn->IsEmpty()) {
+                TField *welderStatus = statusField.in(wqry_qs_persn);
+                status = (welderStatus ? welderStatus : wqry_qs_persn->FieldByName(QStringLiteral("schwr_status")))
+                             ->AsString();
+            }
             SetCertStatusColor(valid ? ds->valueAt(row, valid->Index()) : QVariant(), valid != nullptr, font, status,
                                kRowMonths, kRowWeeks, kRowDays, Today());
         };

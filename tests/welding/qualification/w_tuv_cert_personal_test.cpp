@@ -196,6 +196,8 @@ TEST_F(CertPersonalWindow, WelderColoursByStatusAndEarliestValidity)
     EXPECT_EQ(colour(c<TwwDBGrid>("DBGrid_Zeugnis"), 0), clFuchsia);
     // A prolonged certificate turns its welder black again.
     showCerts(3);
+    // The list opened anew for the next welder is coloured by its own rows.
+    EXPECT_EQ(colour(c<TwwDBGrid>("DBGrid_Zeugnis"), 0), clRed);
     form->wqry_cert->Edit();
     form->wqry_cert->FieldByName("gueltig_aktuell")->SetAsDateTime(QDateToDateTime(QDate(2029, 1, 1)));
     form->wqry_cert->Post();
