@@ -2,11 +2,17 @@
 
 #include <QFile>
 
-#include <openssl/core_names.h>
+// The digest's own calls: a round of the derivation is two SHA-1 blocks
+// over a state that is the same for every round (the padded key), which the
+// digest's context type lets us copy as a plain value. Through the generic
+// MAC or digest objects each round costs two to three times as much, as they
+// set up and copy their provider state per call; the key derivation is the
+// longest step of opening a file. The calls are deprecated, not gone.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/params.h>
+#include <openssl/sha.h>
 
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -14,36 +20,50 @@
 namespace {
 
 constexpr int kSha1Bytes = 20;
+constexpr int kSha1BlockBytes = 64;
 
 // T_i = U_1 ^ ... ^ U_c with U_1 = HMAC(P, S || INT(i)), U_j = HMAC(P, U_j-1).
 bool pbkdf2Block(QByteArrayView password, QByteArrayView salt, int iterations, quint32 index, unsigned char *out)
 {
-    EVP_MAC *mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    EVP_MAC_CTX *ctx = mac ? EVP_MAC_CTX_new(mac) : nullptr;
-    bool ok = ctx != nullptr;
-    char digest[] = "SHA1";
-    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                                 OSSL_PARAM_construct_end()};
+    unsigned char key[kSha1BlockBytes] = {};
+    if (password.size() > kSha1BlockBytes)
+        SHA1(reinterpret_cast<const unsigned char *>(password.data()), size_t(password.size()), key);
+    else if (!password.isEmpty())
+        std::memcpy(key, password.data(), size_t(password.size()));
+    unsigned char pad[kSha1BlockBytes];
+    SHA_CTX inner, outer, ctx;
+    bool ok = true;
+    for (int k = 0; k < kSha1BlockBytes; ++k)
+        pad[k] = key[k] ^ 0x36;
+    ok = ok && SHA1_Init(&inner) && SHA1_Update(&inner, pad, sizeof pad);
+    for (int k = 0; k < kSha1BlockBytes; ++k)
+        pad[k] = key[k] ^ 0x5c;
+    ok = ok && SHA1_Init(&outer) && SHA1_Update(&outer, pad, sizeof pad);
+    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(pad, sizeof pad);
+
     const unsigned char number[4] = {static_cast<unsigned char>(index >> 24), static_cast<unsigned char>(index >> 16),
                                      static_cast<unsigned char>(index >> 8), static_cast<unsigned char>(index)};
     unsigned char u[kSha1Bytes];
-    size_t size = 0;
-    ok = ok
-         && EVP_MAC_init(ctx, reinterpret_cast<const unsigned char *>(password.data()), size_t(password.size()), params)
-         && EVP_MAC_update(ctx, reinterpret_cast<const unsigned char *>(salt.data()), size_t(salt.size()))
-         && EVP_MAC_update(ctx, number, sizeof number) && EVP_MAC_final(ctx, u, &size, sizeof u) && size == sizeof u;
+    ctx = inner;
+    ok = ok && SHA1_Update(&ctx, salt.data(), size_t(salt.size())) && SHA1_Update(&ctx, number, sizeof number)
+         && SHA1_Final(u, &ctx);
+    ctx = outer;
+    ok = ok && SHA1_Update(&ctx, u, sizeof u) && SHA1_Final(u, &ctx);
     if (ok)
-        std::copy(u, u + kSha1Bytes, out);
-    // Each round after the first starts again from the key set above.
+        std::memcpy(out, u, kSha1Bytes);
     for (int round = 1; ok && round < iterations; ++round) {
-        ok = EVP_MAC_init(ctx, nullptr, 0, nullptr) && EVP_MAC_update(ctx, u, sizeof u)
-             && EVP_MAC_final(ctx, u, &size, sizeof u);
+        ctx = inner;
+        ok = SHA1_Update(&ctx, u, sizeof u) && SHA1_Final(u, &ctx);
+        ctx = outer;
+        ok = ok && SHA1_Update(&ctx, u, sizeof u) && SHA1_Final(u, &ctx);
         for (int k = 0; k < kSha1Bytes; ++k)
             out[k] ^= u[k];
     }
     OPENSSL_cleanse(u, sizeof u);
-    EVP_MAC_CTX_free(ctx);
-    EVP_MAC_free(mac);
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
+    OPENSSL_cleanse(&ctx, sizeof ctx);
     return ok;
 }
 

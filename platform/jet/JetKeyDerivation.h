@@ -4,9 +4,10 @@
 // the rounds the files are made with. That derivation is the slow part of an
 // open. The 32 bytes of the key are two blocks of the function that do not
 // depend on each other, so they are computed side by side on two threads,
-// and the codec is given the derived key itself, from which it derives its
-// HMAC key as it would have: the same file opens with the same keys in half
-// the wait.
+// each round from the padded key's digest state kept once, and the codec is
+// given the derived key itself, from which it derives its HMAC key as it
+// would have: the same file opens with the same keys in a fraction of the
+// wait.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>

@@ -44,6 +44,8 @@ TEST(JetKeyDerivation, GivesTheBytesOfTheLibrarysPbkdf2)
         {"Bq4tW8nLz2e", QByteArray::fromHex("00112233445566778899aabbccddeeff"), JetKdfIterations, JetKeyBytes, {}},
         {QStringLiteral("geh'eim\"Übung").toUtf8(), QByteArray(JetSaltBytes, '\0'), JetKdfIterations, JetKeyBytes, {}},
         {"", "salt", 2, 64, {}},
+        // A passphrase longer than the digest's block is hashed to make the key.
+        {QByteArray(100, 'p'), "salt", 1000, JetKeyBytes, {}},
     };
     for (const auto &c : cases) {
         const QByteArray derived = JetPbkdf2HmacSha1(c.password, c.salt, c.iterations, c.length);
