@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -155,6 +156,14 @@ double bareReadToEnd()
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
         return -1;
     const int cols = sqlite3_column_count(st);
+    // The date columns (by their declared type, as the dataset finds them):
+    // their stored text is made a day number, as the dataset stores it.
+    std::vector<char> isDate(size_t(cols), 0);
+    for (int c = 0; c < cols; ++c) {
+        const QByteArray decl = QByteArray(sqlite3_column_decltype(st, c)).trimmed().toUpper();
+        const QByteArray first = decl.left(decl.indexOf('(') < 0 ? decl.size() : decl.indexOf('(')).split(' ').value(0);
+        isDate[size_t(c)] = first == "DATETIME" || first == "DATE" || first == "TIME" || first == "TIMESTAMP";
+    }
     double sum = 0;
     int rc = sqlite3_step(st);
     const auto t0 = std::chrono::steady_clock::now();
@@ -164,6 +173,10 @@ double bareReadToEnd()
             case SQLITE_INTEGER: sum += double(sqlite3_column_int64(st, c)); break;
             case SQLITE_FLOAT: sum += sqlite3_column_double(st, c); break;
             case SQLITE_TEXT:
+                if (isDate[size_t(c)]) {
+                    sum += BareStoredDayNumber(sqlite3_column_text(st, c), sqlite3_column_bytes(st, c));
+                    break;
+                }
                 benchmark::DoNotOptimize(sqlite3_column_text(st, c));
                 sum += sqlite3_column_bytes(st, c);
                 break;
