@@ -929,6 +929,7 @@ int TDataSet::MoveBy(int distance)
         EnsureRows(int(std::min<qint64>(qint64(m_cur) + distance + 1, std::numeric_limits<int>::max())));
     DoBeforeScroll();
     const int old = m_cur;
+    const bool wasBof = m_bof, wasEof = m_eof;
     const int target = m_cur + distance;
     m_bof = m_eof = false;
     if (target >= int(m_order.size())) {
@@ -943,7 +944,9 @@ int TDataSet::MoveBy(int distance)
     if (m_order.empty())
         m_bof = m_eof = true;
     const int moved = m_cur - old;
-    if (moved != 0)
+    // A step that found the end without moving still tells the links: the
+    // navigator's Next and Last (or First and Prior) go grey at the end.
+    if (moved != 0 || m_bof != wasBof || m_eof != wasEof)
         DataEvent(deDataSetScroll, moved);
     DoAfterScroll();
     return moved;

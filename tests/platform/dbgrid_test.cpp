@@ -452,6 +452,30 @@ TEST_F(GridTest, TheNavigatorsDeleteButtonAsksFirst)
     EXPECT_EQ(query->RecordCount(), 1);
 }
 
+TEST_F(GridTest, TheNavigatorsStepsGoGreyAtTheEndTheyFound)
+{
+    open(2);
+    TwwDBNavigator nav;
+    nav.AddStandardButtons();
+    nav.SetDataSource(source);
+    TwwNavButton *next = nav.ButtonByName(QStringLiteral("navb_Next"));
+    TwwNavButton *last = nav.ButtonByName(QStringLiteral("navb_Last"));
+    TwwNavButton *prior = nav.ButtonByName(QStringLiteral("navb_Prior"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    // On the last row, but the end not yet found: the step is still offered.
+    EXPECT_TRUE(next->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_TRUE(query->Eof());
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_FALSE(last->isEnabled());
+    EXPECT_TRUE(prior->isEnabled());
+    QTest::mouseClick(prior, Qt::LeftButton);
+    QTest::mouseClick(prior, Qt::LeftButton);
+    EXPECT_TRUE(query->Bof());
+    EXPECT_FALSE(prior->isEnabled());
+    EXPECT_TRUE(next->isEnabled());
+}
+
 TEST_F(GridTest, DataMemoKeepsEveryKeystrokeAndItsPopupDeleteOnABrowsingRecord)
 {
     open(3);
