@@ -84,7 +84,6 @@ struct Binding
 {
     IKvcEditableControl *editable = nullptr;
     IKvcEditableListControl *list = nullptr;
-    bool hasSourceProperty = false;
     TDataSource *source = nullptr;
 
     explicit Binding(QWidget *control)
@@ -97,9 +96,7 @@ struct Binding
             source = list->GetDataSource();
             return;
         }
-        const QVariant v = control->property("DataSource");
-        hasSourceProperty = v.isValid();
-        source = hasSourceProperty ? qobject_cast<TDataSource *>(v.value<QObject *>()) : nullptr;
+        source = boundSource(control);
     }
 };
 
@@ -202,7 +199,7 @@ struct Walk
             }
             return;
         }
-        if (bound.hasSourceProperty && !boundField(control).isEmpty() && bound.source && boundHere) {
+        if (bound.source && !boundField(control).isEmpty() && boundHere) {
             const bool s = stateFor(control);
             setReadOnly(control, !s);
             applyLook(control, s, o, true, false);

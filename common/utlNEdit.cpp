@@ -123,8 +123,10 @@ void setToggleTexts(TNEresources &res, bool available)
         // The same picture again would give the button its icon anew, and
         // with it lay out the navigator and repaint the window below it, on
         // every step of the record.
-        if (res.EditButton->ImageIndex() != image)
+        if (res.EditButtonImage != image) {
+            res.EditButtonImage = image;
             NESetButtonImage(res, res.EditButton, image, true);
+        }
     }
     if (res.EditItem) {
         res.EditItem->setText(caption);
@@ -288,9 +290,10 @@ void NEInit(QWidget *form, TNEresources &res, const TNEoptions &options, TDataSo
             } else if (is("navb_Delete")) {
                 res.DeleteButton = b;
                 images.push_back({b, kpicDelete});
-            } else if (is("navb_Edit"))
+            } else if (is("navb_Edit")) {
                 res.EditButton = b;
-            else if (is("navb_Post")) {
+                res.EditButtonImage = -2;
+            } else if (is("navb_Post")) {
                 res.PostButton = b;
                 images.push_back({b, kpicPost});
             } else if (is("navb_Cancel")) {

@@ -221,6 +221,8 @@ struct TNEresources
 {
     QPointer<TMenuItem> InsertItem, CopyItem, DeleteItem, EditItem, PrintListItem, PrintItem;
     QPointer<TwwNavButton> InsertButton, CopyButton, DeleteButton, EditButton, PrintListButton, PrintButton;
+    // The picture the edit toggle was last given here (none yet: -2).
+    int EditButtonImage = -2;
     std::vector<QPointer<TDataSet>> DataSets;
     std::vector<QPointer<TDataSource>> DataSources;
     std::vector<QPointer<TwwDBGrid>> Grids;

@@ -750,7 +750,13 @@ protected:
     friend class TDataSource;
     virtual void ActiveChanged() {}
     virtual void DataSetChanged() { RecordChanged(nullptr); }
-    virtual void DataSetScrolled(int /*distance*/) { DataSetChanged(); }
+    // A step that moved nothing (it only found the end or the start) changes
+    // no record: only the links that show the end, as a navigator, follow it.
+    virtual void DataSetScrolled(int distance)
+    {
+        if (distance != 0)
+            DataSetChanged();
+    }
     virtual void LayoutChanged() { DataSetChanged(); }
     virtual void RecordChanged(TField * /*field*/) {}
     virtual void EditingChanged() {}
@@ -758,9 +764,15 @@ protected:
     virtual void CheckBrowseMode() {}
     virtual void FocusControl(TField ** /*field*/) {}
     void UpdateState();
+    // For a link that did its work for an opening when the state changed
+    // (MarkOpenFollowed(true) there): the layout change the same opening
+    // sends next repeats it. Answers that once, and forgets the mark.
+    void MarkOpenFollowed(bool followed) { m_followedOpen = followed; }
+    bool LayoutRepeatsOpen();
 
 private:
     TDataSource *m_dataSource = nullptr;
+    bool m_followedOpen = false;
     bool m_active = false, m_editing = false, m_readOnly = false, m_updating = false;
 };
 
@@ -855,9 +867,6 @@ protected:
 private:
     TDataSet *m_detail;
     QString m_fieldNames;
-    // Set when the detail has just followed the master's opening: the layout
-    // change that comes with the same opening tells it nothing new.
-    bool m_followedOpen = false;
 };
 
 // =====================================================================================

@@ -2,6 +2,7 @@
 #include "platform/data/DB.h"
 
 #include <algorithm>
+#include <utility>
 
 // =====================================================================================
 // TDataLink
@@ -42,6 +43,12 @@ void TDataLink::SetReadOnly(bool v)
         return;
     m_readOnly = v;
     UpdateState();
+}
+
+bool TDataLink::LayoutRepeatsOpen()
+{
+    const bool followed = std::exchange(m_followedOpen, false);
+    return followed && DataSet() && DataSet()->AnnouncingOpen();
 }
 
 void TDataLink::UpdateState()
@@ -206,10 +213,14 @@ void TDataSource::DataEvent(TDataEvent event, qintptr info)
         return;
     NotifyLinks(event, info);
     switch (event) {
+    case deDataSetScroll:
+        // A step that only found the end shows no other record.
+        if (info == 0)
+            break;
+        [[fallthrough]];
     case deFieldChange:
     case deRecordChange:
     case deDataSetChange:
-    case deDataSetScroll:
     case deLayoutChange:
         if (OnDataChange)
             OnDataChange(this, event == deFieldChange ? reinterpret_cast<TField *>(info) : nullptr);
@@ -316,11 +327,11 @@ std::vector<TField *> TMasterDataLink::Fields() const
 
 void TMasterDataLink::ActiveChanged()
 {
-    m_followedOpen = false;
+    MarkOpenFollowed(false);
     if (Active()) {
         if (OnMasterChange) {
             OnMasterChange();
-            m_followedOpen = true;
+            MarkOpenFollowed(true);
         }
     } else if (OnMasterDisable) {
         OnMasterDisable();
@@ -329,7 +340,7 @@ void TMasterDataLink::ActiveChanged()
 
 void TMasterDataLink::RecordChanged(TField *field)
 {
-    m_followedOpen = false;
+    MarkOpenFollowed(false);
     if (!DataSource() || DataSource()->State() == dsSetKey || !OnMasterChange)
         return;
     if (field) {
@@ -345,9 +356,7 @@ void TMasterDataLink::LayoutChanged()
 {
     // An opening master announces its new state and then its layout; the
     // detail has read its rows for the first already, so it is not read twice.
-    const bool followed = m_followedOpen;
-    m_followedOpen = false;
-    if (followed && DataSet() && DataSet()->m_announcingOpen)
+    if (LayoutRepeatsOpen())
         return;
     RecordChanged(nullptr);
 }

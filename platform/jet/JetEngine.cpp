@@ -707,9 +707,10 @@ void JetDatabase::open(const QString &path, const QString &key, bool create, boo
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create && !readOnly)
         flags |= SQLITE_OPEN_CREATE;
-    // A connection belongs to the thread that opened it (the program reads and
-    // writes its files from the GUI thread only, one connection per dataset
-    // connection): the library's own lock around every call would only cost.
+    // A connection is used by one thread at a time (the GUI thread's, one
+    // connection per dataset connection; the start's is opened on a worker
+    // and handed over once the worker is done with it): the library's own
+    // lock around every call would only cost.
     flags |= SQLITE_OPEN_NOMUTEX;
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
     int rc = sqlite3_open_v2(file.constData(), &m_db, flags, nullptr);

@@ -26,16 +26,16 @@ protected:
         if (destroying)
             return;
         m_grid->activeChanged();
-        m_builtForOpen = DataSet() && DataSet()->Active();
+        MarkOpenFollowed(DataSet() && DataSet()->Active());
     }
     void DataSetChanged() override
     {
         if (!destroying)
             m_grid->dataSetChanged();
     }
-    void DataSetScrolled(int) override
+    void DataSetScrolled(int distance) override
     {
-        if (!destroying)
+        if (!destroying && distance != 0)
             m_grid->dataSetScrolled();
     }
     void LayoutChanged() override
@@ -43,9 +43,7 @@ protected:
         // An opening dataset sends its new state and then its layout: the
         // columns and rows built for the state are not built (and the grid
         // not reset and repainted) a second time for the same opening.
-        const bool built = m_builtForOpen;
-        m_builtForOpen = false;
-        if (destroying || (built && DataSet() && DataSet()->AnnouncingOpen()))
+        if (LayoutRepeatsOpen() || destroying)
             return;
         m_grid->activeChanged();
     }
@@ -62,7 +60,6 @@ protected:
 
 private:
     TwwDBGrid *m_grid;
-    bool m_builtForOpen = false;
 };
 
 // =====================================================================================
@@ -195,14 +192,20 @@ bool cellColours(TwwDBGrid *grid, const QModelIndex &index, TField *field, int d
 }
 } // namespace
 
-QVariant TwwDBGridModel::data(const QModelIndex &index, int role) const
+TField *TwwDBGridModel::cellField(const QModelIndex &index) const
 {
     TDataSet *ds = m_grid->DataSet();
     if (!index.isValid() || !ds || !ds->Active() || index.row() >= LoadedRows())
-        return QVariant();
-    TField *field = m_grid->ColumnField(index.column());
+        return nullptr;
+    return m_grid->ColumnField(index.column());
+}
+
+QVariant TwwDBGridModel::data(const QModelIndex &index, int role) const
+{
+    TField *field = cellField(index);
     if (!field)
         return QVariant();
+    TDataSet *ds = m_grid->DataSet();
     const int dataRow = m_grid->DataRowOf(index.row());
     // The new record has no row yet: its fields show it.
     const auto cellText = [&] {
@@ -246,10 +249,9 @@ void TwwDBGridModel::multiData(const QModelIndex &index, QModelRoleDataSpan role
         }
         if (!coloured) {
             coloured = true;
-            TDataSet *ds = m_grid->DataSet();
-            TField *field = m_grid->ColumnField(index.column());
-            hasColours = index.isValid() && ds && ds->Active() && index.row() < LoadedRows() && field
-                         && cellColours(m_grid, index, field, m_grid->DataRowOf(index.row()), background, foreground);
+            TField *field = cellField(index);
+            hasColours =
+                field && cellColours(m_grid, index, field, m_grid->DataRowOf(index.row()), background, foreground);
         }
         roleData.setData(!hasColours ? QVariant() : role == Qt::BackgroundRole ? background : foreground);
     }

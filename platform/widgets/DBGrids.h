@@ -74,6 +74,9 @@ public:
     void HeaderChanged();
 
 private:
+    // The field a cell shows: none outside the rows read or without an open dataset.
+    TField *cellField(const QModelIndex &index) const;
+
     TwwDBGrid *m_grid;
     int m_fetched = 0;
     int m_indicatorRow = -1; // the view row whose title shows the indicator

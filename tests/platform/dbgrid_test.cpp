@@ -461,11 +461,16 @@ TEST_F(GridTest, TheNavigatorsStepsGoGreyAtTheEndTheyFound)
     TwwNavButton *next = nav.ButtonByName(QStringLiteral("navb_Next"));
     TwwNavButton *last = nav.ButtonByName(QStringLiteral("navb_Last"));
     TwwNavButton *prior = nav.ButtonByName(QStringLiteral("navb_Prior"));
+    int dataChanges = 0;
+    source->OnDataChange = [&](QObject *, TField *) { ++dataChanges; };
     QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(dataChanges, 1);
     // On the last row, but the end not yet found: the step is still offered.
     EXPECT_TRUE(next->isEnabled());
     QTest::mouseClick(next, Qt::LeftButton);
     EXPECT_TRUE(query->Eof());
+    // Finding the end shows no other record: the record's followers stay.
+    EXPECT_EQ(dataChanges, 1);
     EXPECT_FALSE(next->isEnabled());
     EXPECT_FALSE(last->isEnabled());
     EXPECT_TRUE(prior->isEnabled());

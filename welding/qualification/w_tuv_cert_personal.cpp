@@ -401,11 +401,9 @@ void Tw_tuv_cert_personal_form::LoadResource()
                 return;
             TField *valid = validField.in(ds);
             QString status;
-            if (wqry_qs_persn->Active() && !wqry_qs_persn->IsEmpty()) {
-                TField *welderStatus = statusField.in(wqry_qs_persn);
-                status = (welderStatus ? welderStatus : wqry_qs_persn->FieldByName(QStringLiteral("schwr_status")))
-                             ->AsString();
-            }
+            if (wqry_qs_persn->Active() && !wqry_qs_persn->IsEmpty())
+                if (TField *welderStatus = statusField.in(wqry_qs_persn))
+                    status = welderStatus->AsString();
             SetCertStatusColor(valid ? ds->valueAt(row, valid->Index()) : QVariant(), valid != nullptr, font, status,
                                kRowMonths, kRowWeeks, kRowDays, Today());
         };
