@@ -6,10 +6,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cmath>
 
 // =====================================================================================
 // The grid's link to its data source
@@ -200,17 +203,19 @@ TField *TwwDBGridModel::cellField(const QModelIndex &index) const
     return m_grid->ColumnField(index.column());
 }
 
+QString TwwDBGridModel::cellText(TField *field, int dataRow) const
+{
+    // The new record has no row yet: its fields show it.
+    return dataRow < 0 ? field->DisplayText() : m_grid->DataSet()->displayTextAt(dataRow, field->Index());
+}
+
 QVariant TwwDBGridModel::data(const QModelIndex &index, int role) const
 {
     TField *field = cellField(index);
     if (!field)
         return QVariant();
-    TDataSet *ds = m_grid->DataSet();
     const int dataRow = m_grid->DataRowOf(index.row());
-    // The new record has no row yet: its fields show it.
-    const auto cellText = [&] {
-        return dataRow < 0 ? field->DisplayText() : ds->displayTextAt(dataRow, field->Index());
-    };
+    const auto cellText = [&] { return this->cellText(field, dataRow); };
     // A check-box column ("field;CheckBox;checked;unchecked") shows its state as a box.
     QString checkedValues, uncheckedValues;
     const auto checkColumn = [&] {
@@ -310,6 +315,11 @@ public:
     {
         return m_grid->makeCellEditor(parent, index);
     }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!m_grid->paintPlainCell(painter, option, index))
+            QStyledItemDelegate::paint(painter, option, index);
+    }
     // The editor is bound to the field: nothing to hand over either way.
     void setEditorData(QWidget *, const QModelIndex &) const override {}
     void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
@@ -333,6 +343,228 @@ public:
         return QHeaderView::sizeHint();
     }
 };
+
+// =====================================================================================
+// Plain cells
+// =====================================================================================
+// Most cells of a grid are one line of text that fits. The style lays every
+// cell's text out for its place, its fit and its drawing (three text layouts
+// a cell, most of the time a grid takes to paint). For the styles whose item
+// cells are drawn as below (the background or the selection over the whole
+// cell, the text in its alignment within the style's text margin, clipped to
+// the cell), such a cell is drawn with one measure and one drawText in the
+// colours and font the style would take. Everything else goes to the style:
+// check boxes, the focused, hovered or edited cell, texts that do not fit
+// (the style then cuts them at a word), line breaks and control characters,
+// right-to-left text, characters the grid's font lacks, and style sheets.
+struct TwwDBGrid::PlainCells
+{
+    explicit PlainCells(const TwwDBGrid &grid)
+        : font(grid.font()), metrics(font), intMetrics(font), ascent(metrics.ascent()),
+          lineHeight(int(std::ceil(metrics.ascent() + metrics.descent())))
+    {
+        const QStyle *style = grid.style();
+        const QString name = style->name();
+        usable = !grid.testAttribute(Qt::WA_StyleSheet) && !style->inherits("QStyleSheetStyle")
+                 && grid.layoutDirection() == Qt::LeftToRight
+                 && (name.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0
+                     || name.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0);
+        if (!usable)
+            return;
+        margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+        decorationSelected = style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, &grid) != 0;
+        enabled = grid.isEnabled();
+        columns.resize(size_t(std::max(0, grid.DataColumnCount())));
+    }
+
+    struct Column
+    {
+        bool known = false;
+        TField *field = nullptr; // nullptr: the column is not plain
+        Qt::Alignment alignment;
+    };
+    // The column's field and alignment, found once a paint.
+    const Column *column(const TwwDBGrid &grid, int c)
+    {
+        if (c < 0 || size_t(c) >= columns.size())
+            return nullptr;
+        Column &col = columns[size_t(c)];
+        if (!col.known) {
+            col.known = true;
+            TField *field = grid.ColumnField(c);
+            QString checked, unchecked;
+            if (field && !grid.CheckBoxValues(field->FieldName(), checked, unchecked)) {
+                col.alignment = QStyle::visualAlignment(Qt::LeftToRight, field->Alignment() | Qt::AlignVCenter);
+                if (!(col.alignment & Qt::AlignJustify))
+                    col.field = field;
+            }
+        }
+        return col.field ? &col : nullptr;
+    }
+
+    // True when the text is one line the grid's font draws as it stands;
+    // `latin1` tells whether all its characters are of Latin-1.
+    bool plainLine(const QString &text, bool &latin1)
+    {
+        latin1 = true;
+        if (text.isEmpty())
+            return true;
+        if (text.back() == QLatin1Char(' ') || text.front() == QLatin1Char(' '))
+            return false;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+                return false;
+            if (u >= 0x100) {
+                latin1 = false;
+                if (ch.isSurrogate() || ch.isSpace() || (u >= 0x0590 && u < 0x0900) || (u >= 0xFB1D && u < 0xFE00)
+                    || (u >= 0xFE70 && u < 0xFF00))
+                    return false;
+            }
+            if (!inFont(u))
+                return false;
+        }
+        return true;
+    }
+
+    bool inFont(char16_t u)
+    {
+        if (u < 0x100) {
+            if (!latin1Known[u]) {
+                latin1Known[u] = true;
+                latin1InFont[u] = intMetrics.inFont(QChar(u));
+            }
+            return latin1InFont[u];
+        }
+        for (const auto &[c, in] : fontHas)
+            if (c == u)
+                return in;
+        const bool in = intMetrics.inFont(QChar(u));
+        fontHas.emplace_back(u, in);
+        return in;
+    }
+
+    // True when a text of this many Latin-1 characters surely fits the
+    // width without measuring it: each character at most the widest
+    // Latin-1 character of the font, and a pixel more for the pairs the font
+    // moves apart.
+    bool surelyFits(qsizetype length, int width)
+    {
+        if (widestLatin1 < 0) {
+            widestLatin1 = 0;
+            for (char16_t u = 0x20; u < 0x100; ++u)
+                if (u < 0x7F || u >= 0xA0)
+                    widestLatin1 = std::max(widestLatin1, metrics.horizontalAdvance(QChar(u)));
+        }
+        return qreal(length) * (widestLatin1 + 1) <= width;
+    }
+
+    bool usable = false;
+    bool decorationSelected = false;
+    bool enabled = true;
+    int margin = 0;
+    QFont font;
+    QFontMetricsF metrics;
+    QFontMetrics intMetrics;
+    qreal ascent;
+    int lineHeight;
+    std::vector<Column> columns;
+    std::vector<std::pair<char16_t, bool>> fontHas;
+    bool latin1Known[256] = {};
+    bool latin1InFont[256] = {};
+    qreal widestLatin1 = -1;
+    const QPainter *fontSetOn = nullptr;
+};
+
+void TwwDBGrid::paintEvent(QPaintEvent *event)
+{
+    PlainCells cells(*this);
+    m_plainCells = &cells;
+    const auto painted = qScopeGuard([this] { m_plainCells = nullptr; });
+    QTableView::paintEvent(event);
+}
+
+bool TwwDBGrid::paintPlainCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    PlainCells *cells = m_plainCells;
+    constexpr QStyle::State special = QStyle::State_HasFocus | QStyle::State_Editing | QStyle::State_MouseOver;
+    if (!cells || !cells->usable || (option.state & special) || option.direction != Qt::LeftToRight)
+        return false;
+    const PlainCells::Column *column = cells->column(*this, index.column());
+    TDataSet *ds = DataSet();
+    if (!column || !ds || !ds->Active() || index.row() >= m_model->LoadedRows())
+        return false;
+    const int dataRow = DataRowOf(index.row());
+    QString text = m_model->cellText(column->field, dataRow);
+    bool latin1 = true;
+    if (!cells->plainLine(text, latin1))
+        return false;
+    const QRect textRect = option.rect.adjusted(cells->margin, 0, -cells->margin, 0);
+    // A text on the left needs no measure when it surely fits.
+    const bool left = !(column->alignment & (Qt::AlignRight | Qt::AlignHCenter));
+    qreal width = 0;
+    if (!text.isEmpty()) {
+        if (textRect.width() <= 0 || cells->lineHeight > textRect.height())
+            return false;
+        if (!left || !latin1 || !cells->surelyFits(text.size(), textRect.width()))
+            width = cells->metrics.horizontalAdvance(text);
+        if (width > textRect.width()) {
+            // A text that wraps is cut by the style at a word.
+            if (option.features & QStyleOptionViewItem::WrapText)
+                return false;
+            text = cells->intMetrics.elidedText(text, option.textElideMode, textRect.width());
+            width = cells->metrics.horizontalAdvance(text);
+            if (text.isEmpty() || width > textRect.width())
+                return false;
+        }
+    }
+    QColor background, foreground;
+    const bool coloured = cellColours(this, index, column->field, dataRow, background, foreground);
+    if (coloured && (!background.isValid() || !foreground.isValid()))
+        return false;
+
+    // The colour groups as the style takes them: the fill by the grid's
+    // state, the text by the cell's.
+    const bool active = option.state & QStyle::State_Active;
+    const QPalette::ColorGroup fillGroup = !cells->enabled ? QPalette::Disabled
+                                           : active        ? QPalette::Normal
+                                                           : QPalette::Inactive;
+    const QPalette::ColorGroup textGroup = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : active                                ? QPalette::Normal
+                                                                                   : QPalette::Inactive;
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected && cells->decorationSelected)
+        painter->fillRect(option.rect, option.palette.brush(fillGroup, QPalette::Highlight));
+    else if (coloured)
+        painter->fillRect(option.rect, background);
+    if (selected)
+        painter->fillRect(option.rect, option.palette.brush(fillGroup, QPalette::Highlight));
+    if (text.isEmpty())
+        return true;
+
+    const QColor pen = selected   ? option.palette.color(textGroup, QPalette::HighlightedText)
+                       : coloured ? foreground
+                                  : option.palette.color(textGroup, QPalette::Text);
+    if (cells->fontSetOn != painter) {
+        painter->setFont(cells->font);
+        cells->fontSetOn = painter;
+    }
+    if (painter->pen().color() != pen || painter->pen().style() != Qt::SolidLine)
+        painter->setPen(pen);
+    // The line's place as the style's text layout finds it: aligned within
+    // the text rectangle by its advance (halves in the layout's 1/64 pixel
+    // steps), the line's height rounded up for the vertical alignment.
+    qreal x = textRect.x();
+    const qreal free = textRect.width() - width;
+    if (column->alignment & Qt::AlignRight)
+        x += free;
+    else if (column->alignment & Qt::AlignHCenter)
+        x += qreal(qRound64(free * 64) / 2) / 64;
+    const int top =
+        QStyle::alignedRect(Qt::LeftToRight, column->alignment, QSize(0, cells->lineHeight), textRect).top();
+    painter->drawText(QPointF(x, top + cells->ascent), text);
+    return true;
+}
 
 // =====================================================================================
 // Grid

@@ -74,8 +74,11 @@ public:
     void HeaderChanged();
 
 private:
+    friend class TwwDBGrid;
     // The field a cell shows: none outside the rows read or without an open dataset.
     TField *cellField(const QModelIndex &index) const;
+    // The text a cell of the field shows in the dataset row (-1: the new record).
+    QString cellText(TField *field, int dataRow) const;
 
     TwwDBGrid *m_grid;
     int m_fetched = 0;
@@ -186,6 +189,7 @@ public:
     void InvalidateTitles();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -194,6 +198,10 @@ private:
     friend class TwwDBGridModel;
     friend class TwwDBGridDelegate;
     class Link;
+    struct PlainCells;
+    // Draws a cell that is one plain line of text (see PlainCells); false:
+    // the cell is left to the style.
+    bool paintPlainCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index);
     QWidget *makeCellEditor(QWidget *parent, const QModelIndex &index);
     bool setCellChecked(const QModelIndex &index, bool checked);
     void closeOpenEditor();
@@ -226,6 +234,7 @@ private:
     std::map<QString, TwwColumnEditorFactory> m_editors; // by field name in lower case
     QPointer<QWidget> m_cellEditor;
     mutable int m_drawingRow = -1;
+    PlainCells *m_plainCells = nullptr; // while the cells are painted
 
 public:
     // Set while the grid reads one cell's colours; -1 otherwise.

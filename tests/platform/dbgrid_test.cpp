@@ -14,11 +14,15 @@
 #include <QApplication>
 
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
+#include <QStyleFactory>
+#include <QStyledItemDelegate>
 #include <QPaintEvent>
 #include <QTest>
 #include <QTextCursor>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -625,6 +629,211 @@ TEST_F(GridTest, AScrollDrawsTheIndicatorsTwoRowTitlesAgainAndTheCellsOnce)
     EXPECT_EQ(grid.currentIndex().row(), 999);
     EXPECT_EQ(grid.Model()->headerData(999, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("\u25B6"));
     EXPECT_EQ(grid.Model()->headerData(3, Qt::Vertical, Qt::DisplayRole).toString(), QString());
+}
+
+// =====================================================================================
+// The cells as painted
+// =====================================================================================
+// A table of texts of every kind a cell shows: short and long ones, numbers,
+// empty cells, characters beyond Latin-1, a text with a line break and one
+// with spaces around it.
+class PaintedGridTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        const QString path = temp.file(QStringLiteral("cells.mdb"));
+        {
+            JetDatabase db;
+            db.open(path, QString(), true);
+            db.executeNative(QStringLiteral("CREATE TABLE naht (id INTEGER PRIMARY KEY, name TEXT(20) COLLATE JETTEXT,"
+                                            " bemerkung TEXT(200) COLLATE JETTEXT, dicke DOUBLE, mitte TEXT(20))"));
+            JetStatement st = db.prepareNative(QStringLiteral("INSERT INTO naht VALUES (?,?,?,?,?)"));
+            const QStringList remarks = {
+                QStringLiteral("Wurzel WIG, Decklage MAG nach Anweisung der Schweißaufsicht vom Mai"),
+                QStringLiteral("kurz"),
+                QString(),
+                QStringLiteral("Preis 12,50 € – Ø 8 mm ≤ 10 °C"),
+                QStringLiteral("zwei\nZeilen"),
+                QStringLiteral("  eingerückt "),
+                QStringLiteral("Überlappstoß, Kehlnaht a5 beidseitig umlaufend durchgeschweißt und geprüft"),
+            };
+            for (int i = 0; i < 14; ++i) {
+                st.reset();
+                st.bindInt64(0, i + 1);
+                st.bindText(1, QStringLiteral("Naht %1").arg(i + 1));
+                st.bindText(2, remarks[i % remarks.size()]);
+                st.bindDouble(3, (i + 1) * 1234.25);
+                st.bindText(4, i % 2 ? QStringLiteral("M") : QStringLiteral("MAG 135"));
+                st.execute();
+            }
+            db.close();
+        }
+        conn = new TADOConnection(&owner);
+        conn->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path));
+        query = new TADOQuery(&owner);
+        query->SetConnection(conn);
+        query->SetSQLText(QStringLiteral("SELECT id, name, bemerkung, dicke, mitte FROM naht ORDER BY id"));
+        source = new TDataSource(&owner);
+        source->SetDataSet(query);
+        query->Open();
+        query->FieldByName(QStringLiteral("mitte"))->SetAlignment(Qt::AlignHCenter);
+        query->MoveBy(2);
+    }
+
+    // A grid over the table whose long texts do not fit their column.
+    void show(TwwDBGrid &grid)
+    {
+        grid.resize(700, 330);
+        grid.SetDataSource(source);
+        grid.setColumnWidth(2, 260);
+        grid.show();
+        QApplication::processEvents();
+    }
+
+    // The cells as the grid paints them, and as the style paints the same
+    // cells from the model's roles.
+    static QImage painted(TwwDBGrid &grid) { return grid.viewport()->grab().toImage(); }
+    static QImage paintedByTheStyle(TwwDBGrid &grid)
+    {
+        QAbstractItemDelegate *own = grid.itemDelegate();
+        QStyledItemDelegate styled;
+        grid.setItemDelegate(&styled);
+        const QImage image = painted(grid);
+        grid.setItemDelegate(own);
+        return image;
+    }
+
+    TempFolder temp;
+    QObject owner;
+    TADOConnection *conn = nullptr;
+    TADOQuery *query = nullptr;
+    TDataSource *source = nullptr;
+};
+
+// The first pixel row by row from the right (or left) that differs from
+// the cell's background, within the cell: -1 when the cell shows no text.
+int inkEdge(const QImage &image, const QRect &cell, bool fromRight)
+{
+    const QRgb background = image.pixel(cell.left() + 1, cell.top() + 1);
+    int edge = -1;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (image.pixel(x, y) != background)
+                edge = edge < 0 ? x : fromRight ? std::max(edge, x) : std::min(edge, x);
+    return edge;
+}
+
+TEST_F(PaintedGridTest, CellsLookAsTheStyleDrawsThem)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TwwDBGrid &, std::unique_ptr<QStyle> &)> setUp;
+        bool focused = false; // else the current cell is selected without the focus
+    };
+    const auto colours = [](TwwDBGrid &grid, std::unique_ptr<QStyle> &) {
+        grid.OnCalcCellColors = [&grid](QObject *, TField *field, TGridDrawState, bool, TBrush &brush,
+                                        TFont &font) {
+            const int row = grid.DrawingRow();
+            brush.Color = row % 3 == 0 ? clYellow : row % 3 == 1 ? TColor(0x80FF80) : clWindow;
+            font.Color = field->FieldName() == QLatin1String("dicke") ? clRed : row % 2 ? clBlue : clBlack;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"plain, long texts cut at a word", [](TwwDBGrid &, std::unique_ptr<QStyle> &) {}},
+        {"long texts elided without word wrap", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &) { grid.setWordWrap(false); }},
+        {"elided in the middle", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &) {
+             grid.setWordWrap(false);
+             grid.setTextElideMode(Qt::ElideMiddle);
+         }},
+        {"colours of the colour event", colours},
+        {"disabled grid", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &) { grid.setEnabled(false); }},
+        {"disabled grid with colours", [&](TwwDBGrid &grid, std::unique_ptr<QStyle> &style) {
+             colours(grid, style);
+             grid.setEnabled(false);
+         }},
+        {"italic bold font", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &) {
+             QFont font = grid.font();
+             font.setItalic(true);
+             font.setBold(true);
+             grid.setFont(font);
+         }},
+        {"windows style", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &style) {
+             style.reset(QStyleFactory::create(QStringLiteral("Windows")));
+             grid.setStyle(style.get());
+         }},
+        {"focused current cell", [](TwwDBGrid &, std::unique_ptr<QStyle> &) {}, true},
+        {"a style sheet", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &) {
+             grid.setStyleSheet(QStringLiteral("QTableView { color: darkgreen; }"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QStyle> style; // outlives the grid that uses it
+        TwwDBGrid grid;
+        c.setUp(grid, style);
+        show(grid);
+        if (c.focused) {
+            grid.activateWindow();
+            grid.setFocus();
+        } else {
+            grid.clearFocus();
+        }
+        const QImage own = painted(grid);
+        const QImage styled = paintedByTheStyle(grid);
+        ASSERT_EQ(own.size(), styled.size());
+        int differing = 0;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x)
+                differing += own.pixel(x, y) != styled.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        if (differing)
+            own.save(QStringLiteral("/tmp/grid-own-%1.png").arg(QString::fromLatin1(c.name).replace(' ', '_')));
+    }
+}
+
+TEST_F(PaintedGridTest, TheCellsShowWhatTheUserIsToSee)
+{
+    TwwDBGrid grid;
+    grid.setWordWrap(false);
+    grid.OnCalcCellColors = [&grid](QObject *, TField *, TGridDrawState, bool, TBrush &brush, TFont &font) {
+        brush.Color = grid.DrawingRow() == 5 ? clYellow : clWindow;
+        font.Color = clBlack;
+    };
+    show(grid);
+    grid.clearFocus();
+    const QImage image = painted(grid);
+    TwwDBGridModel *model = grid.Model();
+    const auto cell = [&](int row, int column) { return grid.visualRect(model->index(row, column)); };
+
+    // The current record's cell in the highlight colour, a coloured row in its colour.
+    const QRect current = cell(2, 0);
+    EXPECT_EQ(QColor(image.pixel(current.left() + 1, current.top() + 1)),
+              grid.palette().color(grid.isActiveWindow() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+    const QRect coloured = cell(5, 1);
+    EXPECT_EQ(QColor(image.pixel(coloured.left() + 1, coloured.top() + 1)), QColor(Qt::yellow));
+
+    // A number stands at the right of its cell, within the text margin.
+    const QRect number = cell(0, 3);
+    const int numberRight = inkEdge(image, number, true);
+    ASSERT_GE(numberRight, 0);
+    EXPECT_GE(numberRight, number.right() - 6);
+    EXPECT_LT(numberRight, number.right() - 1);
+    EXPECT_GT(inkEdge(image, number, false) - number.left(), 2 * (number.right() - numberRight));
+
+    // A long text is cut to its cell: its ink reaches near the cell's end
+    // but stays within the text margin; a short one stays at the left.
+    const QRect cut = cell(0, 2);
+    const int cutRight = inkEdge(image, cut, true);
+    EXPECT_GT(cutRight, cut.right() - 20);
+    EXPECT_LT(cutRight, cut.right() - 1);
+    EXPECT_LE(inkEdge(image, cut, false), cut.left() + 5);
+    const QRect shortText = cell(1, 2);
+    EXPECT_LT(inkEdge(image, shortText, true), shortText.left() + shortText.width() / 3);
+    // An empty cell shows nothing but its background.
+    EXPECT_EQ(inkEdge(image, cell(2, 2), true), -1);
 }
 
 } // namespace
