@@ -54,11 +54,17 @@ protected:
         ASSERT_TRUE(temp.isValid());
         const QString path = temp.file(QStringLiteral("grid.mdb"));
         createTable(path, rows);
+        openQuery(path, QStringLiteral("SELECT id, name, dicke FROM qs_naht ORDER BY id"));
+    }
+
+    // The query over the file, open, behind the data source.
+    void openQuery(const QString &path, const QString &sql)
+    {
         conn = new TADOConnection(&owner);
         conn->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path));
         query = new TADOQuery(&owner);
         query->SetConnection(conn);
-        query->SetSQLText(QStringLiteral("SELECT id, name, dicke FROM qs_naht ORDER BY id"));
+        query->SetSQLText(sql);
         source = new TDataSource(&owner);
         source->SetDataSet(query);
         query->Open();
@@ -637,7 +643,7 @@ TEST_F(GridTest, AScrollDrawsTheIndicatorsTwoRowTitlesAgainAndTheCellsOnce)
 // A table of texts of every kind a cell shows: short and long ones, numbers,
 // empty cells, characters beyond Latin-1, a text with a line break and one
 // with spaces around it.
-class PaintedGridTest : public ::testing::Test
+class PaintedGridTest : public GridTest
 {
 protected:
     void SetUp() override
@@ -670,14 +676,7 @@ protected:
             }
             db.close();
         }
-        conn = new TADOConnection(&owner);
-        conn->SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1").arg(path));
-        query = new TADOQuery(&owner);
-        query->SetConnection(conn);
-        query->SetSQLText(QStringLiteral("SELECT id, name, bemerkung, dicke, mitte FROM naht ORDER BY id"));
-        source = new TDataSource(&owner);
-        source->SetDataSet(query);
-        query->Open();
+        openQuery(path, QStringLiteral("SELECT id, name, bemerkung, dicke, mitte FROM naht ORDER BY id"));
         query->FieldByName(QStringLiteral("mitte"))->SetAlignment(Qt::AlignHCenter);
         query->MoveBy(2);
     }
@@ -704,12 +703,6 @@ protected:
         grid.setItemDelegate(own);
         return image;
     }
-
-    TempFolder temp;
-    QObject owner;
-    TADOConnection *conn = nullptr;
-    TADOQuery *query = nullptr;
-    TDataSource *source = nullptr;
 };
 
 // The first pixel row by row from the right (or left) that differs from
