@@ -3,6 +3,7 @@
 #include "common2/core/utlLocalize.h"
 #include "platform/image/ImageReaders.h"
 #include "platform/image/ImageWriters.h"
+#include "support/MissingModules.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/StoredTiff.h"
 #include "support/TempFolder.h"
@@ -361,6 +362,37 @@ TEST_F(ViewerFixture, EmailIsShownAsItsBody)
     ASSERT_EQ(frame.DocType(), kvdText);
     EXPECT_EQ(frame.LoadedFileName(), eml);
     EXPECT_TRUE(viewer<QPlainTextEdit>()->toPlainText().contains(QString::fromUtf8("Grüße")));
+}
+
+// A PDF or an e-mail whose module is not beside the program: the user is
+// told which module is missing, and the viewer shows nothing.
+TEST_F(ViewerFixture, ADocumentWhoseModuleIsMissingIsToldAndNothingIsShown)
+{
+    const QString pdf = dir.file("doc.pdf");
+    {
+        QPdfWriter writer(pdf);
+        QPainter p(&writer);
+        p.drawText(100, 100, "PDF page");
+    }
+    const QString eml = dir.file("mail.eml");
+    QByteArray text = kQuotedPrintable;
+    writeFile(eml, text.replace("\n", "\r\n"));
+    const struct
+    {
+        QString file;
+        QString module;
+    } cases[] = {{pdf, "libtessaro_pdfview.so"}, {eml, "libtessaro_mail.so"}};
+    MissingModules missing;
+    for (const auto &c : cases) {
+        ScriptedMessageBoxes boxes{mbOK};
+        frame.LoadFile(c.file);
+        EXPECT_EQ(frame.DocType(), kvdNone) << c.module.toStdString();
+        EXPECT_TRUE(frame.LoadedFileName().isEmpty());
+        ASSERT_EQ(boxes.count(), 1) << c.module.toStdString();
+        EXPECT_EQ(boxes.last().type, mtError);
+        EXPECT_TRUE(boxes.last().text.contains("\"" + c.module + "\" is missing or cannot be loaded"))
+            << boxes.last().text.toStdString();
+    }
 }
 
 TEST_F(ViewerFixture, MissingAndUnknownFilesShowStatus)
