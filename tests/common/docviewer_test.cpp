@@ -46,6 +46,13 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+void writeOnePagePdf(const QString &path)
+{
+    QPdfWriter writer(path);
+    QPainter p(&writer);
+    p.drawText(100, 100, "PDF page");
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -317,11 +324,7 @@ TEST_F(ViewerFixture, SameNameIsNotReloadedAndEmptyClears)
 TEST_F(ViewerFixture, DocumentsReachTheirViewers)
 {
     const QString pdf = dir.file("doc.pdf");
-    {
-        QPdfWriter writer(pdf);
-        QPainter p(&writer);
-        p.drawText(100, 100, "PDF page");
-    }
+    writeOnePagePdf(pdf);
     const QString svg = dir.file("pic.svg");
     writeFile(svg,
               "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'><rect width='80' height='40'/></svg>");
@@ -369,11 +372,7 @@ TEST_F(ViewerFixture, EmailIsShownAsItsBody)
 TEST_F(ViewerFixture, ADocumentWhoseModuleIsMissingIsToldAndNothingIsShown)
 {
     const QString pdf = dir.file("doc.pdf");
-    {
-        QPdfWriter writer(pdf);
-        QPainter p(&writer);
-        p.drawText(100, 100, "PDF page");
-    }
+    writeOnePagePdf(pdf);
     const QString eml = dir.file("mail.eml");
     QByteArray text = kQuotedPrintable;
     writeFile(eml, text.replace("\n", "\r\n"));
