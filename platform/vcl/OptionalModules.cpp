@@ -79,7 +79,11 @@ const void *OptionalModuleTable(const char *module, const char *entry)
     const QString file = QStringLiteral("lib%1.so").arg(QString::fromLatin1(module));
     // Only the program's own folder is searched: a module never comes from
     // the library path or the current folder.
-    QLibrary library(QDir(folder).absoluteFilePath(file));
+    const QString path = QDir(folder).absoluteFilePath(file);
+    // The loader would go on to try other names; a missing file is told as such.
+    if (!QFileInfo(path).isFile())
+        notLoaded(file, QStringLiteral("%1: Datei nicht gefunden / file not found").arg(path));
+    QLibrary library(path);
     if (!library.load())
         notLoaded(file, library.errorString());
     using Entry = const void *(*)();
