@@ -2,6 +2,7 @@
 
 #include "comXML/utlOpenXML.h"
 #include "common/utlTranslatorLngXMLRes.h"
+#include "support/MissingModules.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QFileInfo>
@@ -227,6 +228,28 @@ TEST_F(ExcelGeneratorTest, AFailedWriteLeavesNoFileAndSaysSo)
     EXPECT_TRUE(boxes.last().text.contains(QLatin1String("konnte nicht geschrieben werden")));
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(gen->WrittenFileName.isEmpty());
+}
+
+TEST_F(ExcelGeneratorTest, WithoutTheWorkbookModuleTheUserIsToldAndTheFileStaysAsItWas)
+{
+    insertRows({QStringLiteral("1, 'S235JR', 10.5, NULL, NULL")});
+    const QString target = temp.file(QStringLiteral("liste.xlsx"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older file");
+    old.close();
+    auto gen = generator(egoSaveToFile);
+    selectAll(*gen);
+    gen->SaveFileName = target;
+    MissingModules missing;
+    ScriptedMessageBoxes boxes({mbOK});
+    EXPECT_FALSE(gen->Execute(QStringLiteral("Liste")));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QLatin1String("konnte nicht geschrieben werden")));
+    EXPECT_TRUE(boxes.last().text.contains(QLatin1String("\"libtessaro_xlsx.so\" is missing"))) << boxes.last().text.toStdString();
+    EXPECT_TRUE(gen->WrittenFileName.isEmpty());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("an older file"));
 }
 
 TEST_F(ExcelGeneratorTest, SavingToAFileReplacesItWholeAndOpensNothing)

@@ -44,6 +44,7 @@ const Moved kMoved[] = {
     {"libtessaro_mail.so", {"libgmime-3.0", "libgpgme", "libgio-2.0"}},
     {"libtessaro_scan.so", {"libsane", "libusb-1.0", nullptr}},
     {"libtessaro_odbc.so", {"libodbc", "libltdl", nullptr}},
+    {"libtessaro_xlsx.so", {"libxlsxwriter", "libminizip", nullptr}},
 };
 
 class ProgramLibraries : public ::testing::TestWithParam<Moved>
