@@ -45,6 +45,7 @@ const Moved kMoved[] = {
     {"libtessaro_scan.so", {"libsane", "libusb-1.0", nullptr}},
     {"libtessaro_odbc.so", {"libodbc", "libltdl", nullptr}},
     {"libtessaro_xlsx.so", {"libxlsxwriter", "libminizip", nullptr}},
+    {"libtessaro_dxf.so", {"libdxflib", nullptr, nullptr}},
 };
 
 class ProgramLibraries : public ::testing::TestWithParam<Moved>
