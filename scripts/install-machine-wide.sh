@@ -41,7 +41,7 @@ while [ $# -gt 0 ]; do
 done
 
 for f in Tessaro libtessaro_pdfcrypt.so libtessaro_pdfview.so libtessaro_mail.so libtessaro_scan.so libtessaro_odbc.so libtessaro_xlsx.so \
-         libtessaro_dxf.so \
+         libtessaro_dxf.so libtessaro_tiff.so \
          Tessaro.mdb Tessaro.key prgstate tessaro.desktop icons/hicolor/48x48/apps/tessaro.png; do
   if [ ! -e "$from/$f" ]; then
     echo "missing $from/$f: build first (scripts/build.sh)" >&2

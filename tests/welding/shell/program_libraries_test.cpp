@@ -46,6 +46,7 @@ const Moved kMoved[] = {
     {"libtessaro_odbc.so", {"libodbc", "libltdl", nullptr}},
     {"libtessaro_xlsx.so", {"libxlsxwriter", "libminizip", nullptr}},
     {"libtessaro_dxf.so", {"libdxflib", nullptr, nullptr}},
+    {"libtessaro_tiff.so", {"libtiff", "libLerc", "libjbig"}},
 };
 
 class ProgramLibraries : public ::testing::TestWithParam<Moved>
