@@ -2,8 +2,8 @@
 
 #include "common2/core/utlLocalize.h"
 #include "modules/pdfview/PdfViewModule.h"
-#include "platform/vcl/OptionalModules.h"
 #include "platform/vcl/AnsiCodePage.h"
+#include "platform/vcl/OptionalModules.h"
 
 #include "platform/image/DxfDrawing.h"
 #include "platform/image/ImageReaders.h"

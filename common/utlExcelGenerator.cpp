@@ -22,7 +22,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -676,7 +675,7 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
     }
     for (size_t i = 0; i < columns.size(); ++i)
         xl.worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), std::clamp(columns[i].width, kMinWidth, kMaxWidth),
-                             nullptr);
+                                nullptr);
     if (OnAfterExport)
         OnAfterExport(this, m_dataSet, int(row) + 1);
     if (xl.workbook_close(book) != LXW_NO_ERROR)

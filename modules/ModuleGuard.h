@@ -10,8 +10,7 @@
 
 #define TESSARO_MODULE_ENTRY extern "C" __attribute__((visibility("default"))) const void *
 
-template <typename Work>
-int ModuleGuard(QString *message, Work &&work) noexcept
+template <typename Work> int ModuleGuard(QString *message, Work &&work) noexcept
 {
     try {
         work();

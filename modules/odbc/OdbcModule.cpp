@@ -68,7 +68,6 @@ bool isReal(SQLSMALLINT t)
     return t == SQL_REAL || t == SQL_FLOAT || t == SQL_DOUBLE || t == SQL_DECIMAL || t == SQL_NUMERIC;
 }
 
-
 [[noreturn]] void fail(const QString &what, SQLSMALLINT type, SQLHANDLE h, bool withText)
 {
     const QString d = diagnostic(type, h, withText);

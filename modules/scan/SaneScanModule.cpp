@@ -1,8 +1,8 @@
 #include "modules/scan/ScanModule.h"
 
 #include "modules/ModuleGuard.h"
-#include "platform/image/SaneScanner.h"
 #include "platform/image/ImageLimits.h"
+#include "platform/image/SaneScanner.h"
 
 #include <QByteArray>
 #include <algorithm>

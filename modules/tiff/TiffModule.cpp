@@ -601,7 +601,6 @@ QImage oriented(const QImage &img, uint16_t orientation)
     return out;
 }
 
-
 void writeMultiPage(const QList<QImage> &pages, const QString &fileName)
 {
     quietTiff();
@@ -768,7 +767,6 @@ QImage readPage(const QString &fileName, int page)
     }
     return oriented(img, orientation);
 }
-
 
 const TTiffModule kTable{
     [](const QList<QImage> &pages, const QString &fileName, QString *message) {

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace {
 
 QList<TQRExportFilter *> &library()

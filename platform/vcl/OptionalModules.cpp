@@ -102,11 +102,8 @@ const void *OptionalModuleTable(const char *module, const char *entry)
 void RaiseModuleStatus(int status, const QString &message)
 {
     switch (status) {
-    case kModuleDone:
-        return;
-    case kModuleAborted:
-        throw EAbort(message);
-    default:
-        throw EInOutError(message);
+    case kModuleDone: return;
+    case kModuleAborted: throw EAbort(message);
+    default: throw EInOutError(message);
     }
 }

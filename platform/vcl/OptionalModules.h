@@ -32,16 +32,14 @@ void RegisterOptionalModuleTable(const char *module, const char *entry, const vo
 // table cannot be had.
 const void *OptionalModuleTable(const char *module, const char *entry);
 
-template <typename Table>
-const Table &OptionalModule(const char *module, const char *entry)
+template <typename Table> const Table &OptionalModule(const char *module, const char *entry)
 {
     return *static_cast<const Table *>(OptionalModuleTable(module, entry));
 }
 
 // What a module's function answers: done, failed (EInOutError) or ended by
 // the user (EAbort); a module's exceptions never leave the module.
-enum TModuleStatus : int
-{
+enum TModuleStatus : int {
     kModuleDone = 0,
     kModuleFailed = 1,
     kModuleAborted = 2,

@@ -377,7 +377,8 @@ TEST_F(ViewerFixture, ADocumentWhoseModuleIsMissingIsToldAndNothingIsShown)
     QByteArray text = kQuotedPrintable;
     writeFile(eml, text.replace("\n", "\r\n"));
     const QString dxf = dir.file("sketch.dxf");
-    writeFile(dxf, "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n100.0\n21\n50.0\n0\nENDSEC\n0\nEOF\n");
+    writeFile(dxf,
+              "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n100.0\n21\n50.0\n0\nENDSEC\n0\nEOF\n");
     const QString tif = dir.file("pages.tif");
     WriteMultiPageTiff(pages(2), tif);
     const struct

@@ -73,12 +73,13 @@ TEST_P(RefusedModule, IsToldByNameInBothLanguages)
     EXPECT_TRUE(message.contains(QLatin1String(c.reasonPart))) << message.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusedModule,
-    ::testing::Values(Refused{"Missing", QByteArray(), TESSARO_SCAN_ENTRY, "libtessaro_scan.so"},
-                      Refused{"NoSharedObject", QByteArray("\x7f" "ELF garbage, no object"), TESSARO_SCAN_ENTRY,
-                              "libtessaro_scan.so"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedModule,
+                         ::testing::Values(Refused{"Missing", QByteArray(), TESSARO_SCAN_ENTRY, "libtessaro_scan.so"},
+                                           Refused{"NoSharedObject",
+                                                   QByteArray("\x7f"
+                                                              "ELF garbage, no object"),
+                                                   TESSARO_SCAN_ENTRY, "libtessaro_scan.so"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(OptionalModules, AModuleOfAnotherVersionIsRefused)
 {

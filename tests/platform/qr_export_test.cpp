@@ -235,7 +235,8 @@ TEST(SpreadsheetFilter, WithoutTheWorkbookModuleNothingIsWrittenAndTheModuleIsNa
         xlsx.Export(sheetPage({{"Schweißnähte", true}}), tmp.file("s.xlsx"), QStringLiteral("Liste"));
         FAIL() << "written without the module";
     } catch (const EInOutError &e) {
-        EXPECT_TRUE(e.Message().contains(QLatin1String("\"libtessaro_xlsx.so\" is missing"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QLatin1String("\"libtessaro_xlsx.so\" is missing")))
+            << e.Message().toStdString();
     }
     EXPECT_FALSE(QFile::exists(tmp.file("s.xlsx")));
 }

@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QSet>
 
-
 namespace {
 
 const char *const kDeleteOrder[] = {"qs_bewert_prf",    "qs_persn_doku",

@@ -467,8 +467,8 @@ TEST_F(DataModule, MachineWideInstallConnects)
         write(delivered.folder() + "/icons/hicolor/" + icon, icon);
     // The modules the program loads on first use.
     const QStringList modules{"libtessaro_pdfcrypt.so", "libtessaro_pdfview.so", "libtessaro_mail.so",
-                              "libtessaro_scan.so", "libtessaro_odbc.so", "libtessaro_xlsx.so",
-                              "libtessaro_dxf.so", "libtessaro_tiff.so"};
+                              "libtessaro_scan.so",     "libtessaro_odbc.so",    "libtessaro_xlsx.so",
+                              "libtessaro_dxf.so",      "libtessaro_tiff.so"};
     for (const QString &module : modules)
         write(delivered.folder() + "/" + module, module.toUtf8());
     TempFolder root;
