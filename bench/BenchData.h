@@ -3,6 +3,7 @@
 // query that reads it, and a main() for programs that need a QApplication.
 #include "platform/data/ADODB.h"
 #include "platform/jet/JetEngine.h"
+#include "platform/vcl/OptionalModules.h"
 
 #include <QApplication>
 #include <QDate>
@@ -165,6 +166,8 @@ inline int RunBenchmarksWithQApplication(int argc, char **argv, const std::funct
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The modules the program loads on first use lie beside the program.
+    SetOptionalModuleFolder(QStringLiteral(TESSARO_MODULE_DIR));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -7,6 +7,9 @@
 #   platform: vcl <- win, jet, image; jet <- data; data, win, image <- widgets; data, image <- qr
 #   common2:  core <- db <- adodb; db <- qr; core <- diagram
 #   comXML, then common <- common/ww, then welding.
+# The program's modules (modules/, shared objects loaded on first use) use
+# the platform's headers and offer their tables to every layer above the
+# image layer, which scans through one.
 # The XML settings file (comXML/utlOpenXML) is built into common2/core, which
 # the settings store needs, and counts as part of it. Tests, tools and
 # benchmarks stand above everything and no layer includes them; a test
@@ -24,20 +27,22 @@ set(_layers
   tests/welding tests/fuzz
   comXML/utlOpenXML
   platform/vcl platform/win platform/jet platform/data platform/image platform/widgets platform/qr
+  modules
   common2/core common2/db common2/adodb common2/qr common2/diagram
   comXML common/ww common welding)
 
-set(_platform platform/vcl platform/win platform/jet platform/data platform/image platform/widgets platform/qr)
+set(_platform platform/vcl platform/win platform/jet platform/data platform/image platform/widgets platform/qr modules)
 set(_common2 common2/core common2/db common2/adodb common2/qr common2/diagram comXML/utlOpenXML)
 
 # What each layer may include besides itself.
 set(_below_platform/vcl)
 set(_below_platform/win platform/vcl)
 set(_below_platform/jet platform/vcl)
-set(_below_platform/image platform/vcl)
+set(_below_platform/image platform/vcl modules)
+set(_below_modules platform/vcl platform/image)
 set(_below_platform/data platform/vcl platform/jet)
-set(_below_platform/widgets platform/vcl platform/jet platform/data platform/win platform/image)
-set(_below_platform/qr platform/vcl platform/jet platform/data platform/image)
+set(_below_platform/widgets platform/vcl platform/jet platform/data platform/win platform/image modules)
+set(_below_platform/qr platform/vcl platform/jet platform/data platform/image modules)
 set(_below_common2/core ${_platform} comXML/utlOpenXML)
 set(_below_comXML/utlOpenXML ${_platform} common2/core)
 set(_below_common2/db ${_platform} common2/core comXML/utlOpenXML)
@@ -83,6 +88,7 @@ endfunction()
 
 file(GLOB_RECURSE _files RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp
+     ${SOURCE_DIR}/modules/*.h ${SOURCE_DIR}/modules/*.cpp
      ${SOURCE_DIR}/common2/*.h ${SOURCE_DIR}/common2/*.cpp
      ${SOURCE_DIR}/comXML/*.h ${SOURCE_DIR}/comXML/*.cpp
      ${SOURCE_DIR}/common/*.h ${SOURCE_DIR}/common/*.cpp

@@ -39,6 +39,7 @@ function(tessaro_tests dir)
     set(_exe ${T_PREFIX}_${_name})
     add_executable(${_exe} ${_t} ${_support} ${_res} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
     target_link_libraries(${_exe} PRIVATE ${T_DEPS} testsupport GTest::gtest GTest::gmock Qt6::Test)
+    add_dependencies(${_exe} tessaro_modules)
     target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${dir} ${T_SUPPORT}/..)
     # Test programs stay out of the program's folder, which holds only what is delivered.
     set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -1,7 +1,9 @@
 #include "common/Tf_com_viewer_frame.h"
 
 #include "common2/core/utlLocalize.h"
+#include "modules/pdfview/PdfViewModule.h"
 #include "platform/vcl/AnsiCodePage.h"
+#include "platform/vcl/OptionalModules.h"
 
 #include "platform/image/DxfDrawing.h"
 #include "platform/image/ImageReaders.h"
@@ -29,9 +31,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -568,9 +567,8 @@ void Tf_com_viewer_frame::LoadFile(const QString &fileName)
                     } else {
                         createPdfViewer();
                         if (m_pdfFile != fileName) {
-                            m_pdfDocument->close();
                             m_pdfFile.clear();
-                            if (m_pdfDocument->load(fileName) == QPdfDocument::Error::None)
+                            if (m_pdf->Load(m_pdfView, fileName))
                                 m_pdfFile = fileName;
                         }
                         if (!m_pdfFile.isEmpty()) {
@@ -617,6 +615,11 @@ void Tf_com_viewer_frame::LoadFile(const QString &fileName)
                 }
             }
         }
+    } catch (const EModuleNotLoaded &e) {
+        // The program module that shows this kind of document is missing.
+        m_docType = kvdNone;
+        m_loadedFile.clear();
+        MessageDlg(e.Message(), mtError, mbOK, QString(), this);
     } catch (const std::exception &e) {
         // A document that cannot be read shows nothing; the status says so.
         qWarning("Loading %s failed: %s", qPrintable(fileName), e.what());
@@ -683,11 +686,13 @@ template <class W> bool MakeViewer(W *&viewer, QWidget *area, QGridLayout *layou
 
 void Tf_com_viewer_frame::createPdfViewer()
 {
-    if (!MakeViewer(m_pdfView, ui->ViewArea, ui->ViewLayout, objectName() + QStringLiteral("__m_PDfl")))
+    if (m_pdfView)
         return;
-    m_pdfDocument = new QPdfDocument(this);
-    m_pdfView->setDocument(m_pdfDocument);
-    m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
+    // Qt PDF, with what it loads, stays out of the program until a PDF is shown.
+    m_pdf = &OptionalModule<TPdfViewModule>(TESSARO_PDFVIEW_MODULE, TESSARO_PDFVIEW_ENTRY);
+    m_pdfView = m_pdf->CreateView(ui->ViewArea);
+    m_pdfView->setObjectName(objectName() + QStringLiteral("__m_PDfl"));
+    ui->ViewLayout->addWidget(m_pdfView, 0, 0);
 }
 
 void Tf_com_viewer_frame::createSvgViewer()
@@ -1236,9 +1241,7 @@ void Tf_com_viewer_frame::printImage(QPainter &painter, QPrinter &printer, const
 
 bool Tf_com_viewer_frame::printPdfPages(QPrinter &printer, int fromPage, int toPage)
 {
-    if (!m_pdfDocument || m_pdfDocument->status() != QPdfDocument::Status::Ready)
-        return false;
-    const int count = m_pdfDocument->pageCount();
+    const int count = m_pdfView ? m_pdf->PageCount(m_pdfView) : 0;
     fromPage = std::max(1, fromPage);
     toPage = std::min(count, toPage <= 0 ? count : toPage);
     if (count <= 0 || fromPage > toPage)
@@ -1252,13 +1255,13 @@ bool Tf_com_viewer_frame::printPdfPages(QPrinter &printer, int fromPage, int toP
     for (int p = fromPage; p <= toPage; ++p) {
         if (p > fromPage && !printer.newPage())
             return false;
-        const QSizeF points = m_pdfDocument->pagePointSize(p - 1);
+        const QSizeF points = m_pdf->PagePointSize(m_pdfView, p - 1);
         QSize pixels = (points * dpi / 72.0).toSize();
         QSize target = pixels.isEmpty() ? area.size() : pixels;
         target.scale(area.size(), Qt::KeepAspectRatio);
         if (pixels.isEmpty())
             pixels = target;
-        const QImage image = m_pdfDocument->render(p - 1, pixels);
+        const QImage image = m_pdf->Render(m_pdfView, p - 1, pixels);
         if (image.isNull())
             return false;
         painter.drawImage(QRect(area.topLeft(), target), image);
@@ -1298,8 +1301,8 @@ bool Tf_com_viewer_frame::PrintDocument()
         count = int(m_pages.size());
         selected = m_currentPage + 1;
     } else if (m_docType == kvdPDF) {
-        count = m_pdfDocument ? m_pdfDocument->pageCount() : 0;
-        selected = m_pdfView ? m_pdfView->pageNavigator()->currentPage() + 1 : 1;
+        count = m_pdfView ? m_pdf->PageCount(m_pdfView) : 0;
+        selected = m_pdfView ? m_pdf->CurrentPage(m_pdfView) + 1 : 1;
     }
     if (count < 1)
         return false;

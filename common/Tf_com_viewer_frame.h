@@ -18,8 +18,7 @@
 
 class QPrinter;
 class QMenu;
-class QPdfDocument;
-class QPdfView;
+struct TPdfViewModule;
 class QSvgWidget;
 class QTextEdit;
 class QLabel;
@@ -279,8 +278,8 @@ private:
     Ui::Tf_com_viewer_frame *ui;
     QLabel *m_imageLabel = nullptr;
     QMenu *m_menu = nullptr;
-    QPdfView *m_pdfView = nullptr;
-    QPdfDocument *m_pdfDocument = nullptr;
+    QWidget *m_pdfView = nullptr; // made by the PDF module on first use
+    const TPdfViewModule *m_pdf = nullptr;
     QSvgWidget *m_svg = nullptr;
     DxfView *m_dxf = nullptr;
     QTextEdit *m_rtf = nullptr;

@@ -4,6 +4,8 @@
 #include "common/utlDocViewHandler.h"
 
 #include <QByteArray>
+#include <QString>
+#include <memory>
 
 struct EmlMessage;
 
@@ -27,6 +29,7 @@ private:
     bool LoadMessage();
     std::unique_ptr<EmlMessage> m_message;
     bool m_loaded = false;
+    QString m_moduleError; // the mail module could not be loaded
 };
 
 void utlEmlViewHandler_Initialize();

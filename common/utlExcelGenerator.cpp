@@ -6,6 +6,7 @@
 #include "common2/core/utlAbstractDBProcedures.h"
 #include "common2/core/utlAbstractProgress.h"
 #include "common2/core/utlLocalize.h"
+#include "modules/xlsx/XlsxModule.h"
 #include "platform/win/MessageBoxService.h"
 #include "platform/win/Shell.h"
 
@@ -20,8 +21,6 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cmath>
@@ -476,9 +475,16 @@ bool TutlSimplyGenerator::ExportToExcel(const QString &title)
         target += QStringLiteral(".xlsx");
     }
     TExcelCuts cuts;
-    if (!writeWorkbook(target, sheetName, cuts)) {
+    bool written = false;
+    QString why;
+    try {
+        written = writeWorkbook(target, sheetName, cuts);
+    } catch (const EModuleNotLoaded &e) {
+        why = QStringLiteral("\n\n") + e.Message();
+    }
+    if (!written) {
         MessageDlg(tr2("Die Excel-Datei konnte nicht geschrieben werden:\n", "The Excel file could not be written:\n")
-                       + QDir::toNativeSeparators(target),
+                       + QDir::toNativeSeparators(target) + why,
                    mtError, TMsgDlgButtons(mbOK));
         return false;
     }
@@ -526,29 +532,30 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
         return false;
     const QString tmpName = dir.filePath(QStringLiteral("book.xlsx"));
     const QByteArray tmpPath = QFile::encodeName(tmpName);
-    lxw_workbook *book = workbook_new(tmpPath.constData());
+    const TXlsxModule &xl = XlsxModule();
+    lxw_workbook *book = xl.workbook_new(tmpPath.constData());
     if (!book)
         return false;
-    lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName.toUtf8().constData());
+    lxw_worksheet *sheet = xl.workbook_add_worksheet(book, sheetName.toUtf8().constData());
     if (!sheet)
-        sheet = workbook_add_worksheet(book, nullptr);
+        sheet = xl.workbook_add_worksheet(book, nullptr);
     if (!sheet) {
-        workbook_close(book);
+        xl.workbook_close(book);
         return false;
     }
-    lxw_format *headerFormat = workbook_add_format(book);
-    format_set_bold(headerFormat);
-    format_set_pattern(headerFormat, LXW_PATTERN_SOLID);
+    lxw_format *headerFormat = xl.workbook_add_format(book);
+    xl.format_set_bold(headerFormat);
+    xl.format_set_pattern(headerFormat, LXW_PATTERN_SOLID);
     // Red 255, green 221, blue 119.
-    format_set_bg_color(headerFormat, 0xFFDD77);
-    lxw_format *textFormat = workbook_add_format(book);
-    format_set_num_format(textFormat, "@");
-    lxw_format *dateFormat = workbook_add_format(book);
-    format_set_num_format(dateFormat, "dd.mm.yyyy");
-    lxw_format *timeFormat = workbook_add_format(book);
-    format_set_num_format(timeFormat, "hh:mm:ss");
-    lxw_format *dateTimeFormat = workbook_add_format(book);
-    format_set_num_format(dateTimeFormat, "dd.mm.yyyy hh:mm");
+    xl.format_set_bg_color(headerFormat, 0xFFDD77);
+    lxw_format *textFormat = xl.workbook_add_format(book);
+    xl.format_set_num_format(textFormat, "@");
+    lxw_format *dateFormat = xl.workbook_add_format(book);
+    xl.format_set_num_format(dateFormat, "dd.mm.yyyy");
+    lxw_format *timeFormat = xl.workbook_add_format(book);
+    xl.format_set_num_format(timeFormat, "hh:mm:ss");
+    lxw_format *dateTimeFormat = xl.workbook_add_format(book);
+    xl.format_set_num_format(dateTimeFormat, "dd.mm.yyyy hh:mm");
 
     struct Column
     {
@@ -563,15 +570,15 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
         if (OnNumberFormat && (isFloatType(c.type) || isDateType(c.type))) {
             const QString nf = OnNumberFormat(this, f);
             if (!nf.isEmpty()) {
-                c.format = workbook_add_format(book);
-                format_set_num_format(c.format, nf.toUtf8().constData());
+                c.format = xl.workbook_add_format(book);
+                xl.format_set_num_format(c.format, nf.toUtf8().constData());
             }
         }
         columns.push_back(c);
     }
     for (size_t i = 0; i < columns.size(); ++i) {
         const QString header = Header(columns[i].field);
-        worksheet_write_string(sheet, 0, lxw_col_t(i), header.left(kMaxCellText).toUtf8().constData(), headerFormat);
+        xl.worksheet_write_string(sheet, 0, lxw_col_t(i), header.left(kMaxCellText).toUtf8().constData(), headerFormat);
         columns[i].width = header.size() * 1.15 + 2;
     }
 
@@ -602,7 +609,7 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
             double width = 0;
             if (f->IsNull()) {
                 if (isStringType(c.type))
-                    worksheet_write_blank(sheet, row, col, textFormat);
+                    xl.worksheet_write_blank(sheet, row, col, textFormat);
                 continue;
             }
             if ((isFloatType(c.type) || isIntegerType(c.type)) && !displayTexts
@@ -610,7 +617,7 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
                      && f->FieldName().endsWith(QLatin1String("_jn"), Qt::CaseInsensitive))) {
                 const double v = f->AsFloat();
                 if (std::isfinite(v)) {
-                    worksheet_write_number(sheet, row, col, v, c.format);
+                    xl.worksheet_write_number(sheet, row, col, v, c.format);
                     width = QString::number(v, 'g', 12).size();
                 }
             } else if (isDateType(c.type)) {
@@ -621,12 +628,12 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
                                       : c.type == ftDate ? dateFormat
                                       : c.type == ftTime ? timeFormat
                                                          : (v == std::floor(v) ? dateFormat : dateTimeFormat);
-                    worksheet_write_number(sheet, row, col, v, fmt);
+                    xl.worksheet_write_number(sheet, row, col, v, fmt);
                     width = fmt == dateTimeFormat ? 16 : 10;
                 } else {
                     text = f->DisplayText();
                     utf8 = text.toUtf8();
-                    worksheet_write_string(sheet, row, col, utf8.constData(), textFormat);
+                    xl.worksheet_write_string(sheet, row, col, utf8.constData(), textFormat);
                     width = text.size();
                 }
             } else if (isStringType(c.type) || isFloatType(c.type) || isIntegerType(c.type) || c.type == ftBoolean) {
@@ -641,7 +648,7 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
                 utf8 = text.toUtf8();
                 // Written as a string in a text-formatted cell, a text that
                 // begins with "=" stays a text: never a formula, also when edited.
-                worksheet_write_string(sheet, row, col, utf8.constData(), textFormat);
+                xl.worksheet_write_string(sheet, row, col, utf8.constData(), textFormat);
                 width = text.size();
             }
             if (width + 2 > c.width)
@@ -667,11 +674,11 @@ bool TutlSimplyGenerator::writeWorkbook(const QString &fileName, const QString &
         cuts.missingRows = std::max(count - done, 1);
     }
     for (size_t i = 0; i < columns.size(); ++i)
-        worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), std::clamp(columns[i].width, kMinWidth, kMaxWidth),
-                             nullptr);
+        xl.worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), std::clamp(columns[i].width, kMinWidth, kMaxWidth),
+                                nullptr);
     if (OnAfterExport)
         OnAfterExport(this, m_dataSet, int(row) + 1);
-    if (workbook_close(book) != LXW_NO_ERROR)
+    if (xl.workbook_close(book) != LXW_NO_ERROR)
         return false;
     // The finished workbook replaces the target in one step.
     QFile built(tmpName);

@@ -1,36 +1,19 @@
 #include "common/utlQRExport.h"
 
 #include "common2/core/utlLocalize.h"
+#include "modules/pdfcrypt/PdfCryptModule.h"
+#include "platform/vcl/OptionalModules.h"
 #include "platform/win/MessageBoxService.h"
 
 #include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRandomGenerator>
 #include <QSaveFile>
-
-// The current pointer API of qpdf, without its transition warnings.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
 
 namespace {
 
 constexpr int kPdfDpi = 600;
-
-QString randomPassword()
-{
-    quint32 words[8];
-    QRandomGenerator::system()->fillRange(words);
-    QByteArray raw(reinterpret_cast<const char *>(words), sizeof words);
-    const QString password = QString::fromLatin1(raw.toHex());
-    raw.fill('\0');
-    std::fill(std::begin(words), std::end(words), 0u);
-    return password;
-}
 
 QString tellPages(const QList<int> &pages)
 {
@@ -181,6 +164,10 @@ void TkvcQRPDFFilter::EndDocument()
         const QByteArray encrypted = EncryptPdfPrintOnly(w->plain.data(), QStringLiteral("Kavlin Rovodirivi GmbH"));
         if (w->target.write(encrypted) != encrypted.size() || !w->target.commit())
             throw EInOutError(w->target.errorString());
+    } catch (const EModuleNotLoaded &e) {
+        w->target.cancelWriting();
+        MessageDlg(e.Message(), mtError, mbOK);
+        return;
     } catch (const std::exception &) {
         w->target.cancelWriting();
         MessageDlg(QStringLiteral("File could not be created.\r\nMake sure it is not in use or specify another name"),
@@ -198,33 +185,11 @@ void TkvcQRPDFFilter::EndDocument()
 
 QByteArray EncryptPdfPrintOnly(const QByteArray &pdf, const QString &producer)
 {
-    try {
-        QPDF doc;
-        doc.setSuppressWarnings(true);
-        doc.processMemoryFile("report.pdf", pdf.constData(), size_t(pdf.size()));
-        QPDFObjectHandle trailer = doc.getTrailer();
-        QPDFObjectHandle info = trailer.getKey("/Info");
-        if (!info.isDictionary()) {
-            info = doc.makeIndirectObject(QPDFObjectHandle::newDictionary());
-            trailer.replaceKey("/Info", info);
-        }
-        if (!producer.isEmpty())
-            info.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString(producer.toStdString()));
-        QString owner = randomPassword();
-        QByteArray ownerBytes = owner.toLatin1();
-        QPDFWriter writer(doc);
-        writer.setOutputMemory();
-        writer.setStaticID(false);
-        writer.setR6EncryptionParameters("", ownerBytes.constData(), true, false, false, false, false, false,
-                                         qpdf_r3p_full, true);
-        writer.write();
-        ownerBytes.fill('\0');
-        owner.fill(QLatin1Char('\0'));
-        std::unique_ptr<Buffer> buffer(writer.getBuffer());
-        return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()), qsizetype(buffer->getSize()));
-    } catch (const std::exception &e) {
-        throw EInOutError(QStringLiteral("Cannot encrypt the PDF file: %1").arg(QString::fromUtf8(e.what())));
-    }
+    const auto &module = OptionalModule<TPdfCryptModule>(TESSARO_PDFCRYPT_MODULE, TESSARO_PDFCRYPT_ENTRY);
+    QByteArray encrypted;
+    QString message;
+    RaiseModuleStatus(module.EncryptPrintOnly(pdf, producer, &encrypted, &message), message);
+    return encrypted;
 }
 
 void WriteEncryptedReportPdf(const TQRPageList &pages, const QString &fileName, const QString &title)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the built program machine-wide (as root):
-#   the program            PREFIX/Tessaro                    (default /opt/tessaro)
+#   the program            PREFIX/Tessaro                    (default /opt/tessaro),
+#                          with its modules PREFIX/libtessaro_*.so
 #   the database           DATA/Tessaro.mdb, group GROUP, 0660 (default /var/lib/tessaro)
 #   the deployment key     ETC/Tessaro.key, root:GROUP, 0640 (default /etc/xdg/Tessaro)
 #   the machine-wide setting "ConnectionString" of the sub key MSJet in
@@ -39,7 +40,9 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-for f in Tessaro Tessaro.mdb Tessaro.key prgstate tessaro.desktop icons/hicolor/48x48/apps/tessaro.png; do
+for f in Tessaro libtessaro_pdfcrypt.so libtessaro_pdfview.so libtessaro_mail.so libtessaro_scan.so libtessaro_odbc.so libtessaro_xlsx.so \
+         libtessaro_dxf.so libtessaro_tiff.so \
+         Tessaro.mdb Tessaro.key prgstate tessaro.desktop icons/hicolor/48x48/apps/tessaro.png; do
   if [ ! -e "$from/$f" ]; then
     echo "missing $from/$f: build first (scripts/build.sh)" >&2
     exit 1
@@ -53,6 +56,8 @@ owner="$(id -un)"
 # The program; no key and no database lie beside it.
 install -d -m 0755 "$prefix"
 install -m 0755 "$from/Tessaro" "$prefix/Tessaro"
+# The modules the program loads on first use, beside it.
+install -m 0644 "$from"/libtessaro_*.so "$prefix/"
 rm -f "$prefix/Tessaro.key" "$prefix/Tessaro.mdb"
 
 # The database, writable by the group (the folder too: the engine writes its journal beside the file).

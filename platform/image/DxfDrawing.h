@@ -36,7 +36,8 @@ public:
         bool solid = true; // else drawn with a hatch pattern
     };
 
-    // False when the file cannot be read as DXF.
+    // False when the file cannot be read as DXF; EModuleNotLoaded when the
+    // module that reads DXF is missing.
     bool Load(const QString &fileName);
     bool IsEmpty() const
     {

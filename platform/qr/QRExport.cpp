@@ -1,5 +1,7 @@
 #include "platform/qr/QRExport.h"
 
+#include "modules/xlsx/XlsxModule.h"
+
 #include "platform/qr/QROutput.h"
 #include "platform/vcl/SysUtils.h"
 
@@ -14,8 +16,6 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
-
-#include <xlsxwriter.h>
 
 namespace {
 
@@ -417,7 +417,8 @@ void TQRExcelFilter::Export(const TQRPageList &pages, const QString &fileName, c
     if (!dir.isValid())
         throw EInOutError(QStringLiteral("Cannot write file %1").arg(fileName));
     const QByteArray tmpName = QFile::encodeName(dir.filePath(QStringLiteral("book.xlsx")));
-    lxw_workbook *book = workbook_new(tmpName.constData());
+    const TXlsxModule &xl = XlsxModule();
+    lxw_workbook *book = xl.workbook_new(tmpName.constData());
     if (!book)
         throw EInOutError(QStringLiteral("Cannot write file %1").arg(fileName));
     QString name = title.isEmpty() ? QStringLiteral("Report") : title;
@@ -426,9 +427,9 @@ void TQRExcelFilter::Export(const TQRPageList &pages, const QString &fileName, c
     name = name.trimmed().left(31);
     if (name.isEmpty())
         name = QStringLiteral("Report");
-    lxw_worksheet *sheet = workbook_add_worksheet(book, name.toUtf8().constData());
+    lxw_worksheet *sheet = xl.workbook_add_worksheet(book, name.toUtf8().constData());
     if (!sheet)
-        sheet = workbook_add_worksheet(book, nullptr);
+        sheet = xl.workbook_add_worksheet(book, nullptr);
     // One format per combination of bold and number format, made when first needed.
     QHash<QString, lxw_format *> formats;
     auto formatFor = [&](bool bold, const QString &numFormat) -> lxw_format * {
@@ -437,11 +438,11 @@ void TQRExcelFilter::Export(const TQRPageList &pages, const QString &fileName, c
         const QString key = (bold ? QStringLiteral("b|") : QStringLiteral("|")) + numFormat;
         if (lxw_format *f = formats.value(key))
             return f;
-        lxw_format *f = workbook_add_format(book);
+        lxw_format *f = xl.workbook_add_format(book);
         if (bold)
-            format_set_bold(f);
+            xl.format_set_bold(f);
         if (!numFormat.isEmpty())
-            format_set_num_format(f, numFormat.toUtf8().constData());
+            xl.format_set_num_format(f, numFormat.toUtf8().constData());
         formats.insert(key, f);
         return f;
     };
@@ -455,21 +456,21 @@ void TQRExcelFilter::Export(const TQRPageList &pages, const QString &fileName, c
                 const SheetValue v = item->kind == TQRPageItem::Text ? sheetValue(text, FormatSettings) : SheetValue();
                 lxw_format *format = formatFor(bold, v.format);
                 switch (v.kind) {
-                case SheetValue::Number: worksheet_write_number(sheet, row, col, v.number, format); break;
+                case SheetValue::Number: xl.worksheet_write_number(sheet, row, col, v.number, format); break;
                 case SheetValue::Date: {
                     lxw_datetime dt = {v.date.year(), v.date.month(), v.date.day(), 0, 0, 0.0};
-                    worksheet_write_datetime(sheet, row, col, &dt, format);
+                    xl.worksheet_write_datetime(sheet, row, col, &dt, format);
                     break;
                 }
                 case SheetValue::Text:
-                    worksheet_write_string(sheet, row, col, text.toUtf8().constData(), format);
+                    xl.worksheet_write_string(sheet, row, col, text.toUtf8().constData(), format);
                     break;
                 }
                 ++col;
             }
             ++row;
         }
-    if (workbook_close(book) != LXW_NO_ERROR)
+    if (xl.workbook_close(book) != LXW_NO_ERROR)
         throw EInOutError(QStringLiteral("Cannot write file %1").arg(fileName));
     QFile built(dir.filePath(QStringLiteral("book.xlsx")));
     if (!built.open(QIODevice::ReadOnly))

@@ -3,6 +3,7 @@
 #include "common2/core/utlLocalize.h"
 #include "platform/image/ImageReaders.h"
 #include "platform/image/ImageWriters.h"
+#include "support/MissingModules.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/StoredTiff.h"
 #include "support/TempFolder.h"
@@ -43,6 +44,13 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+void writeOnePagePdf(const QString &path)
+{
+    QPdfWriter writer(path);
+    QPainter p(&writer);
+    p.drawText(100, 100, "PDF page");
 }
 
 QByteArray readFile(const QString &path)
@@ -316,11 +324,7 @@ TEST_F(ViewerFixture, SameNameIsNotReloadedAndEmptyClears)
 TEST_F(ViewerFixture, DocumentsReachTheirViewers)
 {
     const QString pdf = dir.file("doc.pdf");
-    {
-        QPdfWriter writer(pdf);
-        QPainter p(&writer);
-        p.drawText(100, 100, "PDF page");
-    }
+    writeOnePagePdf(pdf);
     const QString svg = dir.file("pic.svg");
     writeFile(svg,
               "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'><rect width='80' height='40'/></svg>");
@@ -361,6 +365,41 @@ TEST_F(ViewerFixture, EmailIsShownAsItsBody)
     ASSERT_EQ(frame.DocType(), kvdText);
     EXPECT_EQ(frame.LoadedFileName(), eml);
     EXPECT_TRUE(viewer<QPlainTextEdit>()->toPlainText().contains(QString::fromUtf8("Grüße")));
+}
+
+// A PDF or an e-mail whose module is not beside the program: the user is
+// told which module is missing, and the viewer shows nothing.
+TEST_F(ViewerFixture, ADocumentWhoseModuleIsMissingIsToldAndNothingIsShown)
+{
+    const QString pdf = dir.file("doc.pdf");
+    writeOnePagePdf(pdf);
+    const QString eml = dir.file("mail.eml");
+    QByteArray text = kQuotedPrintable;
+    writeFile(eml, text.replace("\n", "\r\n"));
+    const QString dxf = dir.file("sketch.dxf");
+    writeFile(dxf,
+              "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n100.0\n21\n50.0\n0\nENDSEC\n0\nEOF\n");
+    const QString tif = dir.file("pages.tif");
+    WriteMultiPageTiff(pages(2), tif);
+    const struct
+    {
+        QString file;
+        QString module;
+    } cases[] = {{pdf, "libtessaro_pdfview.so"},
+                 {eml, "libtessaro_mail.so"},
+                 {dxf, "libtessaro_dxf.so"},
+                 {tif, "libtessaro_tiff.so"}};
+    MissingModules missing;
+    for (const auto &c : cases) {
+        ScriptedMessageBoxes boxes{mbOK};
+        frame.LoadFile(c.file);
+        EXPECT_EQ(frame.DocType(), kvdNone) << c.module.toStdString();
+        EXPECT_TRUE(frame.LoadedFileName().isEmpty());
+        ASSERT_EQ(boxes.count(), 1) << c.module.toStdString();
+        EXPECT_EQ(boxes.last().type, mtError);
+        EXPECT_TRUE(boxes.last().text.contains("\"" + c.module + "\" is missing or cannot be loaded"))
+            << boxes.last().text.toStdString();
+    }
 }
 
 TEST_F(ViewerFixture, MissingAndUnknownFilesShowStatus)

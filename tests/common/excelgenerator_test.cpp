@@ -2,6 +2,7 @@
 
 #include "comXML/utlOpenXML.h"
 #include "common/utlTranslatorLngXMLRes.h"
+#include "support/MissingModules.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include <QFileInfo>
@@ -53,6 +54,23 @@ protected:
         return gen;
     }
     void selectAll(TutlSimplyGenerator &gen) { gen.SelectedFields = gen.OfferedFields(); }
+    // A file of that name with older contents.
+    QString olderFile(const QString &name)
+    {
+        const QString file = temp.file(name);
+        QFile old(file);
+        EXPECT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older file");
+        return file;
+    }
+    // A generator of every field that saves to the target.
+    std::unique_ptr<TutlExcelGenerator> savingTo(const QString &target)
+    {
+        auto gen = generator(egoSaveToFile);
+        selectAll(*gen);
+        gen->SaveFileName = target;
+        return gen;
+    }
 };
 
 TEST_F(ExcelGeneratorTest, WritesHeaderNumbersDatesAndFormulaTextsAsASpreadsheetReaderSeesThem)
@@ -229,17 +247,29 @@ TEST_F(ExcelGeneratorTest, AFailedWriteLeavesNoFileAndSaysSo)
     EXPECT_TRUE(gen->WrittenFileName.isEmpty());
 }
 
+TEST_F(ExcelGeneratorTest, WithoutTheWorkbookModuleTheUserIsToldAndTheFileStaysAsItWas)
+{
+    insertRows({QStringLiteral("1, 'S235JR', 10.5, NULL, NULL")});
+    const QString target = olderFile(QStringLiteral("liste.xlsx"));
+    auto gen = savingTo(target);
+    MissingModules missing;
+    ScriptedMessageBoxes boxes({mbOK});
+    EXPECT_FALSE(gen->Execute(QStringLiteral("Liste")));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QLatin1String("konnte nicht geschrieben werden")));
+    EXPECT_TRUE(boxes.last().text.contains(QLatin1String("\"libtessaro_xlsx.so\" is missing")))
+        << boxes.last().text.toStdString();
+    EXPECT_TRUE(gen->WrittenFileName.isEmpty());
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("an older file"));
+}
+
 TEST_F(ExcelGeneratorTest, SavingToAFileReplacesItWholeAndOpensNothing)
 {
     insertRows({QStringLiteral("1, 'S235JR', 10.5, NULL, NULL")});
-    const QString target = temp.file(QStringLiteral("liste.xlsx"));
-    QFile old(target);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("an older file");
-    old.close();
-    auto gen = generator(egoSaveToFile);
-    selectAll(*gen);
-    gen->SaveFileName = target;
+    const QString target = olderFile(QStringLiteral("liste.xlsx"));
+    auto gen = savingTo(target);
     ScriptedMessageBoxes boxes({mbOK});
     ASSERT_TRUE(gen->Execute(QStringLiteral("Liste")));
     EXPECT_TRUE(boxes.last().text.endsWith(QDir::toNativeSeparators(target)));

@@ -3,6 +3,7 @@
 // (checked with the qpdf program); a file that cannot be made is told once
 // and nothing is written; pages whose picture fails are reported.
 #include "CommonFixture.h"
+#include "support/MissingModules.h"
 #include "support/ScriptedMessageBoxes.h"
 
 #include "common/utlBitMap.h"
@@ -108,6 +109,22 @@ TEST_F(PdfFilter, AFileThatCannotBeMadeIsToldOnceAndNothingIsWritten)
     EXPECT_EQ(boxes.last().text,
               QStringLiteral("File could not be created.\r\nMake sure it is not in use or specify another name"));
     EXPECT_TRUE(filter.Aborted());
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(PdfFilter, WithoutItsEncryptionModuleTheExportSaysSoAndWritesNothing)
+{
+    MissingModules missing;
+    TkvcQRPDFFilter filter;
+    const QString pdf = temp.file(QStringLiteral("liste.pdf"));
+    ScriptedMessageBoxes boxes{mbOK};
+    filter.Export(threePages(), pdf, QString());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Das Programmmodul \"libtessaro_pdfcrypt.so\" fehlt")))
+        << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("The program module \"libtessaro_pdfcrypt.so\" is missing")));
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_THROW(WriteEncryptedReportPdf(threePages(), pdf, QString()), EInOutError);
     EXPECT_FALSE(QFile::exists(pdf));
 }
 

@@ -1,4 +1,5 @@
 #include "common/Tf_com_viewer_frame.h"
+#include "support/MissingModules.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TempFolder.h"
 
@@ -91,6 +92,21 @@ TEST_F(ScanFixture, FailedScanIsReported)
     EXPECT_FALSE(frame.AcquireDocument(dir.file("x.tiff")));
     EXPECT_EQ(boxes.count(), 1);
     EXPECT_FALSE(QFileInfo::exists(dir.file("x.tiff")));
+}
+
+TEST_F(ScanFixture, WithoutTheScannerModuleThereIsNoSourceAndChoosingOneSaysWhy)
+{
+    MissingModules missing;
+    EXPECT_FALSE(frame.HasTwainSource());
+    EXPECT_EQ(frame.TwainSourceIndex(), -1);
+    EXPECT_FALSE(frame.InitAcquire());
+    ScriptedMessageBoxes boxes({mbOK});
+    EXPECT_FALSE(frame.SelectAcquireSource());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Das Scannen ist fehlgeschlagen / Scanning failed:\n"
+                                                            "Das Programmmodul \"libtessaro_scan.so\" fehlt")))
+        << boxes.last().text.toStdString();
+    EXPECT_EQ(frame.ScanDevice, "test:0");
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // What the fuzz targets share: the application object the readers need (on
 // the offscreen platform) and the input written to a file, for the readers
 // that take a file name. One file per process, rewritten for every input.
+#include "platform/vcl/OptionalModules.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,8 @@ inline void StartApplication()
     static char name[] = "tessaro-fuzz";
     static char *argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
+    // The modules of the readers not linked into the target lie beside the program.
+    SetOptionalModuleFolder(QStringLiteral(TESSARO_MODULE_DIR));
 }
 
 inline QByteArray Bytes(const uint8_t *data, size_t size)

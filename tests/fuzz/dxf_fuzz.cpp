@@ -1,13 +1,19 @@
 // DXF drawings: read, measured and painted.
 #include "FuzzInput.h"
+#include "modules/dxf/DxfModule.h"
 #include "platform/image/DxfDrawing.h"
+#include "platform/vcl/OptionalModules.h"
 
 #include <QImage>
 #include <QPainter>
 
+// The reader's module is linked in, so that it runs under the sanitizers.
+extern "C" const void *tessaro_dxf_v1();
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz::StartApplication();
+    RegisterOptionalModuleTable(TESSARO_DXF_MODULE, TESSARO_DXF_ENTRY, tessaro_dxf_v1());
     return 0;
 }
 

@@ -3,12 +3,17 @@
 #include "FuzzInput.h"
 #include "common/utlDocViewHandler.h"
 #include "common/utlEmlViewHandler.h"
+#include "modules/mail/MailModule.h"
+#include "platform/vcl/OptionalModules.h"
 
 #include <QFile>
+
+extern "C" const void *tessaro_mail_v1();
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz::StartApplication();
+    RegisterOptionalModuleTable(TESSARO_MAIL_MODULE, TESSARO_MAIL_ENTRY, tessaro_mail_v1());
     utlEmlViewHandler_Initialize();
     return 0;
 }

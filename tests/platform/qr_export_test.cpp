@@ -3,6 +3,7 @@
 #include "platform/qr/QRExport.h"
 #include "platform/qr/QRReport.h"
 
+#include "support/MissingModules.h"
 #include "support/TempFolder.h"
 
 #include <QFile>
@@ -224,6 +225,21 @@ for (c,) in ws.iter_rows(min_col=1, max_col=1):
 }
 
 } // namespace
+
+TEST(SpreadsheetFilter, WithoutTheWorkbookModuleNothingIsWrittenAndTheModuleIsNamed)
+{
+    TempFolder tmp;
+    TQRExcelFilter xlsx;
+    MissingModules missing;
+    try {
+        xlsx.Export(sheetPage({{"Schweißnähte", true}}), tmp.file("s.xlsx"), QStringLiteral("Liste"));
+        FAIL() << "written without the module";
+    } catch (const EInOutError &e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("\"libtessaro_xlsx.so\" is missing")))
+            << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(tmp.file("s.xlsx")));
+}
 
 TEST(SpreadsheetFilter, NumbersAndDatesGoInAsSuchAndBoldStaysBold)
 {

@@ -5,6 +5,8 @@
 // The user's and the machine's key stores and configuration folders point at
 // a temporary folder of the test program's own, so that running the tests
 // never changes a user's settings (a test may still point them elsewhere).
+// The program's modules are loaded from the build's program folder.
+#include "platform/vcl/OptionalModules.h"
 #include "platform/widgets/Forms.h"
 
 #include <QApplication>
@@ -35,6 +37,8 @@ int main(int argc, char **argv)
     pointAt("XDG_STATE_HOME", home.filePath(QStringLiteral("state")));
     pointAt("TESSARO_KEYSTORE_DIR", home.filePath(QStringLiteral("config/Tessaro")));
     pointAt("TESSARO_KEYSTORE_MACHINE_DIR", home.filePath(QStringLiteral("xdg/Tessaro")));
+    // The modules the program loads on first use lie beside the program, not the tests.
+    SetOptionalModuleFolder(QStringLiteral(TESSARO_MODULE_DIR));
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaro"));
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,14 +1,13 @@
 #include "welding/shell/dm_tz_old_bde.h"
 
 #include "common2/core/utlLocalize.h"
+#include "modules/odbc/OdbcModule.h"
 #include "platform/data/ADODB.h"
+#include "platform/vcl/OptionalModules.h"
 #include "platform/vcl/SysUtils.h"
 
 #include <QDateTime>
 #include <QSet>
-
-#include <sql.h>
-#include <sqlext.h>
 
 namespace {
 
@@ -40,122 +39,13 @@ const char *const kDeleteOrder[] = {"qs_bewert_prf",    "qs_persn_doku",
                                     "qs_gas",           "qs_blatt",
                                     "qs_auftr"};
 
-// The statement and connection handles, freed in order.
-struct Handle
-{
-    SQLSMALLINT type = 0;
-    SQLHANDLE h = SQL_NULL_HANDLE;
-    Handle() = default;
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-    ~Handle() { reset(); }
-    void reset()
-    {
-        if (h != SQL_NULL_HANDLE)
-            SQLFreeHandle(type, h);
-        h = SQL_NULL_HANDLE;
-    }
-};
-
-bool ok(SQLRETURN rc)
-{
-    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
-}
-
-// The first diagnostic of a handle: its state and, for statements, its text
-// (a connection's text may repeat the connection's attributes, so only the
-// state is given for it).
-QString diagnostic(SQLSMALLINT type, SQLHANDLE h, bool withText)
-{
-    SQLCHAR state[6] = {0};
-    SQLINTEGER native = 0;
-    SQLCHAR text[512] = {0};
-    SQLSMALLINT len = 0;
-    if (!ok(SQLGetDiagRecA(type, h, 1, state, &native, text, sizeof text, &len)))
-        return QString();
-    QString s = QStringLiteral("SQLSTATE %1").arg(QString::fromLatin1(reinterpret_cast<char *>(state)));
-    if (withText)
-        s += QStringLiteral(": ") + QString::fromUtf8(reinterpret_cast<char *>(text));
-    return s;
-}
-
-bool isBinary(SQLSMALLINT t)
-{
-    return t == SQL_BINARY || t == SQL_VARBINARY || t == SQL_LONGVARBINARY;
-}
-bool isTemporal(SQLSMALLINT t)
-{
-    return t == SQL_TYPE_DATE || t == SQL_TYPE_TIME || t == SQL_TYPE_TIMESTAMP || t == SQL_DATE || t == SQL_TIME
-           || t == SQL_TIMESTAMP;
-}
-bool isInteger(SQLSMALLINT t)
-{
-    return t == SQL_INTEGER || t == SQL_SMALLINT || t == SQL_TINYINT || t == SQL_BIGINT || t == SQL_BIT;
-}
-bool isReal(SQLSMALLINT t)
-{
-    return t == SQL_REAL || t == SQL_FLOAT || t == SQL_DOUBLE || t == SQL_DECIMAL || t == SQL_NUMERIC;
-}
-
 } // namespace
 
+// unixODBC and its drivers stay out of the program until the takeover connects.
 struct Tdm_tz_old_bde_datamod::Odbc
 {
-    Handle env, dbc;
-    bool connected = false;
-
-    void fail(const QString &what, SQLSMALLINT type, SQLHANDLE h, bool withText)
-    {
-        const QString d = diagnostic(type, h, withText);
-        throw EDatabaseError(d.isEmpty() ? what : what + QStringLiteral(" (") + d + QLatin1Char(')'));
-    }
-
-    // Reads one column of the current row as a value for the program's database.
-    QVariant read(SQLHSTMT st, SQLUSMALLINT col, SQLSMALLINT type)
-    {
-        SQLLEN ind = 0;
-        if (isInteger(type)) {
-            SQLBIGINT v = 0;
-            if (!ok(SQLGetData(st, col, SQL_C_SBIGINT, &v, 0, &ind)))
-                fail(QStringLiteral("Cannot read a column"), SQL_HANDLE_STMT, st, true);
-            return ind == SQL_NULL_DATA ? QVariant() : QVariant(qlonglong(v));
-        }
-        if (isReal(type)) {
-            double v = 0;
-            if (!ok(SQLGetData(st, col, SQL_C_DOUBLE, &v, 0, &ind)))
-                fail(QStringLiteral("Cannot read a column"), SQL_HANDLE_STMT, st, true);
-            return ind == SQL_NULL_DATA ? QVariant() : QVariant(v);
-        }
-        if (isTemporal(type)) {
-            SQL_TIMESTAMP_STRUCT ts{};
-            if (!ok(SQLGetData(st, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind)))
-                fail(QStringLiteral("Cannot read a column"), SQL_HANDLE_STMT, st, true);
-            if (ind == SQL_NULL_DATA)
-                return QVariant();
-            const QDate d(ts.year, ts.month, ts.day);
-            const QTime t(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000));
-            return QDateTime(d.isValid() ? d : QDate(1899, 12, 30), t.isValid() ? t : QTime(0, 0));
-        }
-        // Text and bytes come in pieces until the driver has no more.
-        const bool binary = isBinary(type);
-        QByteArray all;
-        char buffer[8192];
-        for (;;) {
-            const SQLRETURN rc = SQLGetData(st, col, binary ? SQL_C_BINARY : SQL_C_CHAR, buffer, sizeof buffer, &ind);
-            if (rc == SQL_NO_DATA)
-                break;
-            if (!ok(rc))
-                fail(QStringLiteral("Cannot read a column"), SQL_HANDLE_STMT, st, true);
-            if (ind == SQL_NULL_DATA)
-                return QVariant();
-            const qsizetype room = binary ? qsizetype(sizeof buffer) : qsizetype(sizeof buffer) - 1;
-            const qsizetype got = (ind == SQL_NO_TOTAL || ind > room) ? room : qsizetype(ind);
-            all.append(buffer, got);
-            if (rc == SQL_SUCCESS)
-                break;
-        }
-        return binary ? QVariant(all) : QVariant(QString::fromUtf8(all));
-    }
+    const TOdbcModule *module = nullptr;
+    void *connection = nullptr;
 };
 
 QString OldDataSourceName()
@@ -200,41 +90,33 @@ void Tdm_tz_old_bde_datamod::Connect()
 {
     Disconnect();
     Odbc &o = *m_odbc;
-    o.env.type = SQL_HANDLE_ENV;
-    if (!ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &o.env.h)))
-        throw EDatabaseError(QStringLiteral("The ODBC driver manager cannot be used"));
-    SQLSetEnvAttr(o.env.h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    o.dbc.type = SQL_HANDLE_DBC;
-    if (!ok(SQLAllocHandle(SQL_HANDLE_DBC, o.env.h, &o.dbc.h)))
-        throw EDatabaseError(QStringLiteral("The ODBC driver manager cannot be used"));
-    SQLSetConnectAttr(o.dbc.h, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
-    // The data source by name only: user and password, where the source needs
-    // them, stay in its own configuration.
-    const QByteArray dsn = m_dataSourceName.toUtf8();
-    const SQLRETURN rc = SQLConnectA(o.dbc.h, reinterpret_cast<SQLCHAR *>(const_cast<char *>(dsn.constData())), SQL_NTS,
-                                     nullptr, 0, nullptr, 0);
-    if (!ok(rc))
-        o.fail(LangText(QStringLiteral("Keine Verbindung zur ODBC-Datenquelle \"%1\""),
-                        QStringLiteral("Cannot connect to the ODBC data source \"%1\""))
-                   .arg(m_dataSourceName),
-               SQL_HANDLE_DBC, o.dbc.h, false);
-    o.connected = true;
-    SQLSetConnectAttr(o.dbc.h, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    const QString what = LangText(QStringLiteral("Keine Verbindung zur ODBC-Datenquelle \"%1\""),
+                                  QStringLiteral("Cannot connect to the ODBC data source \"%1\""))
+                             .arg(m_dataSourceName);
+    try {
+        o.module = &OptionalModule<TOdbcModule>(TESSARO_ODBC_MODULE, TESSARO_ODBC_ENTRY);
+    } catch (const EModuleNotLoaded &e) {
+        throw EDatabaseError(what + QStringLiteral(":\n") + e.Message());
+    }
+    QString message, state;
+    if (o.module->Connect(m_dataSourceName, &o.connection, &message, &state) != kModuleDone) {
+        if (!message.isEmpty())
+            throw EDatabaseError(message);
+        throw EDatabaseError(state.isEmpty() ? what : what + QStringLiteral(" (") + state + QLatin1Char(')'));
+    }
 }
 
 bool Tdm_tz_old_bde_datamod::Connected() const
 {
-    return m_odbc->connected;
+    return m_odbc->connection != nullptr;
 }
 
 void Tdm_tz_old_bde_datamod::Disconnect()
 {
     Odbc &o = *m_odbc;
-    if (o.connected)
-        SQLDisconnect(o.dbc.h);
-    o.connected = false;
-    o.dbc.reset();
-    o.env.reset();
+    if (o.connection)
+        o.module->Disconnect(o.connection);
+    o.connection = nullptr;
 }
 
 void Tdm_tz_old_bde_datamod::ClearTable(const QString &table)
@@ -252,43 +134,29 @@ void Tdm_tz_old_bde_datamod::CopyTable(const QString &table)
     if (!Connected())
         throw EDatabaseError(QStringLiteral("The old database is not connected"));
     Odbc &o = *m_odbc;
-    Handle st;
-    st.type = SQL_HANDLE_STMT;
-    if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, o.dbc.h, &st.h)))
-        o.fail(QStringLiteral("Cannot read table %1").arg(table), SQL_HANDLE_DBC, o.dbc.h, false);
-    // The old tables belong to the owner "kv"; a source without owners has them plain.
-    // The names come from the program's own list, never from outside.
-    QByteArray sql = "SELECT * FROM kv." + table.toLatin1();
-    if (!ok(SQLExecDirectA(st.h, reinterpret_cast<SQLCHAR *>(sql.data()), SQL_NTS))) {
-        SQLFreeStmt(st.h, SQL_CLOSE);
-        sql = "SELECT * FROM " + table.toLatin1();
-        if (!ok(SQLExecDirectA(st.h, reinterpret_cast<SQLCHAR *>(sql.data()), SQL_NTS)))
-            o.fail(QStringLiteral("Cannot read table %1 of the old database").arg(table), SQL_HANDLE_STMT, st.h, true);
-    }
-    SQLSMALLINT count = 0;
-    SQLNumResultCols(st.h, &count);
+    void *rows = nullptr;
+    QStringList columns;
+    QString message;
+    if (o.module->OpenTable(o.connection, table, &rows, &columns, &message) != kModuleDone)
+        throw EDatabaseError(message);
+    struct Rows
+    {
+        const TOdbcModule *module;
+        void *rows;
+        ~Rows() { module->CloseTable(rows); }
+    } open{o.module, rows};
 
     JetDatabase &db = m_target->Engine();
     QHash<QString, QString> targetColumns; // lower case -> as named
     for (const JetColumnInfo &c : db.columns(table))
         targetColumns.insert(c.name.toLower(), c.name);
-    struct Source
-    {
-        SQLUSMALLINT index;
-        SQLSMALLINT type;
-    };
-    QList<Source> sources;
+    QList<int> sources;
     QStringList names;
-    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
-        SQLCHAR name[256] = {0};
-        SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        SQLDescribeColA(st.h, i, name, sizeof name, &nameLen, &type, &size, &digits, &nullable);
-        const QString column = QString::fromUtf8(reinterpret_cast<char *>(name));
-        const auto found = targetColumns.constFind(column.toLower());
+    for (int i = 0; i < columns.size(); ++i) {
+        const auto found = targetColumns.constFind(columns.at(i).toLower());
         if (found == targetColumns.constEnd())
             continue; // the new table has no such column
-        sources.append({i, type});
+        sources.append(i);
         names << found.value();
     }
     if (names.isEmpty())
@@ -299,19 +167,19 @@ void Tdm_tz_old_bde_datamod::CopyTable(const QString &table)
     JetStatement insert = db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                          .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     int row = 0;
+    QVariantList values;
     for (;;) {
-        const SQLRETURN rc = SQLFetch(st.h);
-        if (rc == SQL_NO_DATA)
+        bool more = false;
+        if (o.module->Fetch(rows, sources, &values, &more, &message) != kModuleDone)
+            throw EDatabaseError(message);
+        if (!more)
             break;
-        if (!ok(rc))
-            o.fail(QStringLiteral("Cannot read table %1 of the old database").arg(table), SQL_HANDLE_STMT, st.h, true);
         ++row;
         if (BeforeRow)
             BeforeRow(table, row);
         insert.reset();
-        for (int i = 0; i < sources.size(); ++i) {
-            insert.bindValue(i, o.read(st.h, sources[i].index, sources[i].type));
-        }
+        for (int i = 0; i < values.size(); ++i)
+            insert.bindValue(i, values.at(i));
         insert.execute();
     }
 }

@@ -865,6 +865,12 @@ void TMainForm::wrapModuleCaptions()
         QString caption = b->text();
         if (caption == b->property("wrappedCaption").toString())
             caption = b->property("fullCaption").toString();
+        // The pages are resized several times while the window is laid out:
+        // a caption already wrapped for this room in this font stays as it is.
+        const QString fontKey = b->font().key();
+        if (b->text() == b->property("wrappedCaption").toString() && b->property("wrappedWidth").toInt() == buttonWidth
+            && b->property("wrappedFont").toString() == fontKey && b->property("wrappedIcon").toSize() == b->iconSize())
+            continue;
         const QFontMetrics fm(b->font());
         const int room = buttonWidth - b->iconSize().width() - 4 * fm.averageCharWidth();
         // A compound too long for a line ("Schweißzeit-Masseberechnung") may
@@ -888,6 +894,9 @@ void TMainForm::wrapModuleCaptions()
         const QString shown = fm.horizontalAdvance(caption) <= room ? caption : lines.join(QLatin1Char('\n'));
         b->setProperty("fullCaption", caption);
         b->setProperty("wrappedCaption", shown);
+        b->setProperty("wrappedWidth", buttonWidth);
+        b->setProperty("wrappedFont", fontKey);
+        b->setProperty("wrappedIcon", b->iconSize());
         if (shown != b->text())
             b->setText(shown);
     }

@@ -4,6 +4,7 @@
 // table last; "No", a failure mid-copy, open windows or a missing
 // administrator's login leave everything as it was.
 #include "support/DeliveredDatabase.h"
+#include "support/MissingModules.h"
 #include "support/ModalWindows.h"
 #include "support/ScriptedMessageBoxes.h"
 
@@ -328,6 +329,22 @@ TEST_F(Takeover, WhenEveryBackupNameIsTakenNothingIsDeletedAndTheUserIsTold)
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("_99"))) << boxes.last().text.toStdString();
     EXPECT_EQ(count(QStringLiteral("qs_stoff")), stoff);
     EXPECT_FALSE(dlg->LogText().contains(QStringLiteral("Entfernen von Daten")));
+}
+
+TEST(TakeoverModule, WithoutTheOdbcModuleConnectingNamesTheSourceAndTheMissingModule)
+{
+    MissingModules missing;
+    Tdm_tz_old_bde_datamod dm(nullptr);
+    try {
+        dm.Connect();
+        FAIL() << "connected without the module";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Keine Verbindung zur ODBC-Datenquelle \"Kavlin Tessaro\":\n"
+                                                          "Das Programmmodul \"libtessaro_odbc.so\" fehlt")))
+            << e.Message().toStdString();
+    }
+    EXPECT_FALSE(dm.Connected());
+    EXPECT_NO_THROW(dm.Disconnect());
 }
 
 TEST_F(Takeover, AMissingSourceIsLoggedWithoutItsCredentials)

@@ -465,6 +465,12 @@ TEST_F(DataModule, MachineWideInstallConnects)
     write(delivered.folder() + "/tessaro.desktop", entry.readAll());
     for (const char *icon : {"16x16/apps/tessaro.png", "48x48/apps/tessaro.png", "scalable/apps/tessaro.svg"})
         write(delivered.folder() + "/icons/hicolor/" + icon, icon);
+    // The modules the program loads on first use.
+    const QStringList modules{"libtessaro_pdfcrypt.so", "libtessaro_pdfview.so", "libtessaro_mail.so",
+                              "libtessaro_scan.so",     "libtessaro_odbc.so",    "libtessaro_xlsx.so",
+                              "libtessaro_dxf.so",      "libtessaro_tiff.so"};
+    for (const QString &module : modules)
+        write(delivered.folder() + "/" + module, module.toUtf8());
     TempFolder root;
     QProcess gid;
     gid.start("id", {"-gn"});
@@ -487,6 +493,8 @@ TEST_F(DataModule, MachineWideInstallConnects)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(key.group(), group);
     EXPECT_TRUE(QFileInfo::exists(root.file("var/lib/tessaro/Tessaro.mdb")));
+    for (const QString &module : modules)
+        EXPECT_TRUE(QFileInfo::exists(root.file("opt/tessaro/" + module))) << module.toStdString();
     EXPECT_FALSE(QFileInfo::exists(root.file("opt/tessaro/Tessaro.key")));
     EXPECT_FALSE(QFileInfo::exists(root.file("opt/tessaro/Tessaro.mdb")));
     QFile setting(root.file("etc/xdg/Tessaro/HKEY_LOCAL_MACHINE.json"));
