@@ -1,6 +1,8 @@
 #include "platform/data/RowStore.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -17,16 +19,16 @@ constexpr size_t kSpareMaxBytes = size_t(32) << 20;
 struct SparePool
 {
     size_t bytes = 0;
-    std::vector<std::vector<qint64>> ints;
-    std::vector<std::vector<double>> doubles;
-    std::vector<std::vector<TStoreSpan>> spans;
-    std::vector<std::vector<char>> chars;
-    std::vector<std::vector<std::uint8_t>> flags;
-    std::vector<std::vector<qint64>> &of(qint64 *) { return ints; }
-    std::vector<std::vector<double>> &of(double *) { return doubles; }
-    std::vector<std::vector<TStoreSpan>> &of(TStoreSpan *) { return spans; }
-    std::vector<std::vector<char>> &of(char *) { return chars; }
-    std::vector<std::vector<std::uint8_t>> &of(std::uint8_t *) { return flags; }
+    std::vector<TStoreBuffer<qint64>> ints;
+    std::vector<TStoreBuffer<double>> doubles;
+    std::vector<TStoreBuffer<TStoreSpan>> spans;
+    std::vector<TStoreBuffer<char>> chars;
+    std::vector<TStoreBuffer<std::uint8_t>> flags;
+    std::vector<TStoreBuffer<qint64>> &of(qint64 *) { return ints; }
+    std::vector<TStoreBuffer<double>> &of(double *) { return doubles; }
+    std::vector<TStoreBuffer<TStoreSpan>> &of(TStoreSpan *) { return spans; }
+    std::vector<TStoreBuffer<char>> &of(char *) { return chars; }
+    std::vector<TStoreBuffer<std::uint8_t>> &of(std::uint8_t *) { return flags; }
 };
 
 // Never destroyed: stores that outlive the thread's other objects (statics
@@ -43,14 +45,14 @@ size_t &spareBytes()
 }
 
 template <typename T>
-std::vector<std::vector<T>> &spares()
+std::vector<TStoreBuffer<T>> &spares()
 {
     return pool().of(static_cast<T *>(nullptr));
 }
 
 // Keeps the buffer of `v` (emptied) when it is worth keeping and fits.
 template <typename T>
-void giveBack(std::vector<T> &v)
+void giveBack(TStoreBuffer<T> &v)
 {
     const size_t bytes = v.capacity() * sizeof(T);
     if (bytes < kSpareMinBytes || spareBytes() + bytes > kSpareMaxBytes)
@@ -60,29 +62,29 @@ void giveBack(std::vector<T> &v)
     spareBytes() += bytes;
 }
 
-// Makes room for `n` elements in `v`, in the smallest kept buffer that holds
-// them when there is one; the buffer given up is kept in its turn.
+// Makes room for `n` elements in `v`: in the smallest kept buffer that holds
+// them when there is one (the buffer given up is kept in its turn), else by
+// growing its own.
 template <typename T>
-void grow(std::vector<T> &v, size_t n)
+void grow(TStoreBuffer<T> &v, size_t n)
 {
     if (v.capacity() >= n)
         return;
-    std::vector<std::vector<T>> &list = spares<T>();
+    std::vector<TStoreBuffer<T>> &list = spares<T>();
     auto best = list.end();
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->capacity() >= n && (best == list.end() || it->capacity() < best->capacity()))
             best = it;
-    std::vector<T> room;
-    if (best != list.end()) {
-        room = std::move(*best);
-        spareBytes() -= room.capacity() * sizeof(T);
-        *best = std::move(list.back());
-        list.pop_back();
-    } else {
-        room.reserve(n);
+    if (best == list.end()) {
+        v.reserve(n);
+        return;
     }
-    room.insert(room.end(), v.begin(), v.end());
-    std::swap(v, room);
+    TStoreBuffer<T> room = std::move(*best);
+    spareBytes() -= room.capacity() * sizeof(T);
+    *best = std::move(list.back());
+    list.pop_back();
+    room.append(v.data(), v.size());
+    v.swap(room);
     giveBack(room);
 }
 
@@ -98,6 +100,29 @@ void giveBackColumns(std::vector<TRowStore::Column> &columns)
 }
 
 } // namespace
+
+void *StoreBufferAllocate(size_t bytes)
+{
+    void *p = std::malloc(std::max<size_t>(bytes, 1));
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void *StoreBufferReallocate(void *p, size_t bytes)
+{
+    // The C library keeps a large block in a mapping of its own and grows it
+    // by remapping (mremap), so its pages move instead of being copied.
+    void *q = std::realloc(p, std::max<size_t>(bytes, 1));
+    if (!q)
+        throw std::bad_alloc();
+    return q;
+}
+
+void StoreBufferFree(void *p) noexcept
+{
+    std::free(p);
+}
 
 TRowStore::~TRowStore()
 {
@@ -252,7 +277,7 @@ void TRowStore::setBytes(int col, int row, QByteArrayView bytes)
     // New bytes go to the end of the arena; the old ones stay unused until the
     // store is cleared (edits are rare next to the rows read).
     c.spans[size_t(row)] = {quint32(c.arena.size()), quint32(bytes.size())};
-    c.arena.insert(c.arena.end(), bytes.data(), bytes.data() + bytes.size());
+    c.arena.append(bytes.data(), size_t(bytes.size()));
     c.nulls[size_t(row)] = 0;
 }
 

@@ -9,10 +9,119 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
+
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <type_traits>
 #include <vector>
 
 enum class TStoreKind : std::uint8_t { Int, Double, Text, Blob };
+
+// The memory of a column buffer: the C allocator's, so that a buffer grows by
+// reallocation. A large buffer is a mapping of its own, which the system
+// grows by moving its pages (no copy, and no fresh pages for what it holds):
+// a result of a million rows otherwise copied its cells into fresh memory at
+// each doubling, which cost about as much again as the memory it ends in.
+// Each throws std::bad_alloc when there is no memory.
+void *StoreBufferAllocate(size_t bytes);
+void *StoreBufferReallocate(void *p, size_t bytes);
+void StoreBufferFree(void *p) noexcept;
+
+// A growable array of plain values (the cells of a column), grown by
+// reallocation instead of copying into a new buffer.
+template <typename T>
+class TStoreBuffer
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    TStoreBuffer() = default;
+    TStoreBuffer(const TStoreBuffer &other) { append(other.data(), other.size()); }
+    TStoreBuffer(TStoreBuffer &&other) noexcept { swap(other); }
+    TStoreBuffer &operator=(const TStoreBuffer &other)
+    {
+        if (this != &other) {
+            clear();
+            append(other.data(), other.size());
+        }
+        return *this;
+    }
+    TStoreBuffer &operator=(TStoreBuffer &&other) noexcept
+    {
+        TStoreBuffer gone(std::move(other));
+        swap(gone);
+        return *this;
+    }
+    ~TStoreBuffer() { StoreBufferFree(m_data); }
+
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    bool empty() const { return m_size == 0; }
+    T *data() { return m_data; }
+    const T *data() const { return m_data; }
+    T *begin() { return m_data; }
+    T *end() { return m_data + m_size; }
+    const T *begin() const { return m_data; }
+    const T *end() const { return m_data + m_size; }
+    T &operator[](size_t i) { return m_data[i]; }
+    const T &operator[](size_t i) const { return m_data[i]; }
+
+    void clear() { m_size = 0; }
+    void reserve(size_t n)
+    {
+        if (n > m_capacity)
+            reallocate(n);
+    }
+    // Shrinks, or grows with zero values.
+    void resize(size_t n)
+    {
+        if (n > m_size) {
+            reserve(n);
+            std::memset(static_cast<void *>(m_data + m_size), 0, (n - m_size) * sizeof(T));
+        }
+        m_size = n;
+    }
+    Q_ALWAYS_INLINE void push_back(const T &v)
+    {
+        if (m_size == m_capacity)
+            growFor(m_size + 1);
+        m_data[m_size++] = v;
+    }
+    Q_ALWAYS_INLINE void append(const T *values, size_t n)
+    {
+        if (m_capacity - m_size < n) {
+            // Values of the buffer itself are found again where it moved to.
+            const bool own = n && std::less_equal<const T *>()(m_data, values)
+                             && std::less<const T *>()(values, m_data + m_size);
+            const size_t at = own ? size_t(values - m_data) : 0;
+            growFor(m_size + n);
+            if (own)
+                values = m_data + at;
+        }
+        if (n)
+            std::memcpy(static_cast<void *>(m_data + m_size), values, n * sizeof(T));
+        m_size += n;
+    }
+    void swap(TStoreBuffer &other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+    }
+
+private:
+    void growFor(size_t n) { reallocate(std::max(n, m_capacity < 8 ? size_t(8) : 2 * m_capacity)); }
+    void reallocate(size_t n)
+    {
+        m_data = static_cast<T *>(m_data ? StoreBufferReallocate(m_data, n * sizeof(T)) : StoreBufferAllocate(n * sizeof(T)));
+        m_capacity = n;
+    }
+    T *m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
 
 // The bytes of a text or blob cell: where they start in their column's arena, and how many.
 struct TStoreSpan
@@ -27,11 +136,11 @@ public:
     struct Column
     {
         TStoreKind kind = TStoreKind::Text;
-        std::vector<qint64> ints;     // Int
-        std::vector<double> doubles;  // Double
-        std::vector<TStoreSpan> spans; // Text/Blob: where each cell's bytes are in the arena
-        std::vector<char> arena;      // Text/Blob bytes, appended on every write
-        std::vector<std::uint8_t> nulls;
+        TStoreBuffer<qint64> ints;     // Int
+        TStoreBuffer<double> doubles;  // Double
+        TStoreBuffer<TStoreSpan> spans; // Text/Blob: where each cell's bytes are in the arena
+        TStoreBuffer<char> arena;      // Text/Blob bytes, appended on every write
+        TStoreBuffer<std::uint8_t> nulls;
     };
 
     TRowStore() = default;
@@ -105,7 +214,7 @@ public:
         Column &c = m_columns[size_t(col)];
         c.nulls.push_back(0);
         c.spans.push_back({quint32(c.arena.size()), quint32(size)});
-        c.arena.insert(c.arena.end(), data, data + size);
+        c.arena.append(data, size_t(size));
     }
     void endRow() { ++m_rows; }
     void dropUnfinishedRow();

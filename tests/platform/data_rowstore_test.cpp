@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -115,6 +116,62 @@ TEST(RowStore, AStoreGrowingIntoTheMemoryOfClosedOnesKeepsItsRowsAndShowsNoneOfT
     s.clear();
     EXPECT_EQ(copy.intAt(0, 1), 1);
     expectRow(copy, kRows - 1, "new ");
+}
+
+// What the C library holds for the program: in use on its heap and in
+// blocks mapped of their own.
+size_t allocatedBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+TEST(RowStore, AStoreOfManyRowsGrownStepByStepKeepsEveryCellAndGivesItsMemoryBack)
+{
+    // Far larger than the buffers kept for the next store: the large buffers
+    // grow by remapping their memory and go back to the system when closed.
+    constexpr int kRows = 1500000;
+    const size_t before = allocatedBytes();
+    size_t largest = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TRowStore s;
+        s.setColumns(kKinds);
+        for (int i = 0; i < kRows; ++i) {
+            if (i % 1024 == 0) { // as a result is read: room made packet by packet
+                s.reserve(i + 1024);
+                s.reserveBytes(i + 1024);
+            }
+            appendRow(s, i, "Schweissnaht ");
+        }
+        ASSERT_EQ(s.rowCount(), kRows);
+        for (int i = 0; i < kRows; i += 9973)
+            expectRow(s, i, "Schweissnaht ");
+        expectRow(s, kRows - 1, "Schweissnaht ");
+        largest = std::max(largest, allocatedBytes() - before);
+    }
+    EXPECT_GT(largest, size_t(64) << 20);
+    // Nothing of the three stores stays but what is kept for the next one.
+    EXPECT_LE(allocatedBytes(), before + (size_t(40) << 20));
+}
+
+TEST(RowStoreBuffer, AppendsItsOwnValuesWhileGrowingAndCopiesAreItsOwn)
+{
+    TStoreBuffer<char> b;
+    b.append("Naht", 4);
+    for (int i = 0; i < 20; ++i) // each time past its room: it moves while its own bytes are read
+        b.append(b.data(), b.size());
+    ASSERT_EQ(b.size(), size_t(4) << 20);
+    EXPECT_EQ(QByteArray(b.data() + b.size() - 8, 8), "NahtNaht");
+    TStoreBuffer<char> copy = b;
+    b.resize(2);
+    b.push_back('!');
+    EXPECT_EQ(QByteArray(b.data(), int(b.size())), "Na!");
+    EXPECT_EQ(copy.size(), size_t(4) << 20);
+    EXPECT_EQ(QByteArray(copy.data(), 5), "NahtN");
+    // Grown with zeros.
+    b.resize(6);
+    EXPECT_EQ(QByteArray(b.data(), int(b.size())), QByteArray("Na!\0\0\0", 6));
 }
 
 } // namespace
