@@ -21,12 +21,12 @@ struct SparePool
     size_t bytes = 0;
     std::vector<TStoreBuffer<qint64>> ints;
     std::vector<TStoreBuffer<double>> doubles;
-    std::vector<TStoreBuffer<TStoreSpan>> spans;
+    std::vector<TStoreBuffer<quint32>> bounds;
     std::vector<TStoreBuffer<char>> chars;
     std::vector<TStoreBuffer<std::uint8_t>> flags;
     std::vector<TStoreBuffer<qint64>> &of(qint64 *) { return ints; }
     std::vector<TStoreBuffer<double>> &of(double *) { return doubles; }
-    std::vector<TStoreBuffer<TStoreSpan>> &of(TStoreSpan *) { return spans; }
+    std::vector<TStoreBuffer<quint32>> &of(quint32 *) { return bounds; }
     std::vector<TStoreBuffer<char>> &of(char *) { return chars; }
     std::vector<TStoreBuffer<std::uint8_t>> &of(std::uint8_t *) { return flags; }
 };
@@ -93,7 +93,7 @@ void giveBackColumns(std::vector<TRowStore::Column> &columns)
     for (TRowStore::Column &c : columns) {
         giveBack(c.ints);
         giveBack(c.doubles);
-        giveBack(c.spans);
+        giveBack(c.bounds);
         giveBack(c.arena);
         giveBack(c.nulls);
     }
@@ -141,8 +141,11 @@ void TRowStore::setColumns(const std::vector<TStoreKind> &kinds)
     giveBackColumns(m_columns);
     m_columns.clear();
     m_columns.resize(kinds.size());
-    for (size_t i = 0; i < kinds.size(); ++i)
+    for (size_t i = 0; i < kinds.size(); ++i) {
         m_columns[i].kind = kinds[i];
+        if (kinds[i] == TStoreKind::Text || kinds[i] == TStoreKind::Blob)
+            m_columns[i].bounds.push_back(0);
+    }
     m_rows = 0;
 }
 
@@ -155,7 +158,7 @@ void TRowStore::reserve(int rows)
         case TStoreKind::Int: grow(c.ints, n); break;
         case TStoreKind::Double: grow(c.doubles, n); break;
         default:
-            grow(c.spans, n);
+            grow(c.bounds, n + 1);
             break;
         }
     }
@@ -183,8 +186,9 @@ void TRowStore::dropUnfinishedRow()
         case TStoreKind::Int: c.ints.resize(n); break;
         case TStoreKind::Double: c.doubles.resize(n); break;
         default:
-            // The bytes of the cells dropped stay unused in the arena.
-            c.spans.resize(n);
+            // The bytes of the cells dropped are at the arena's end.
+            c.bounds.resize(n + 1);
+            c.arena.resize(c.bounds[n]);
             break;
         }
     }
@@ -242,7 +246,10 @@ QVariant TRowStore::variantAt(int col, int row) const
 
 void TRowStore::setNull(int col, int row)
 {
-    m_columns[size_t(col)].nulls[size_t(row)] = 1;
+    Column &c = m_columns[size_t(col)];
+    c.nulls[size_t(row)] = 1;
+    if (!c.changed.empty())
+        c.changed.erase(row);
 }
 
 void TRowStore::setInt(int col, int row, qint64 v)
@@ -274,10 +281,8 @@ void TRowStore::setBytes(int col, int row, QByteArrayView bytes)
         setVariant(col, row, QVariant(QString::fromUtf8(bytes.data(), bytes.size())));
         return;
     }
-    // New bytes go to the end of the arena; the old ones stay unused until the
-    // store is cleared (edits are rare next to the rows read).
-    c.spans[size_t(row)] = {quint32(c.arena.size()), quint32(bytes.size())};
-    c.arena.append(bytes.data(), size_t(bytes.size()));
+    // The bytes read stay in the arena, unused, until the store is cleared.
+    c.changed[row] = bytes.toByteArray();
     c.nulls[size_t(row)] = 0;
 }
 
@@ -330,17 +335,39 @@ void TRowStore::setRowValues(int row, const std::vector<QVariant> &values)
 
 void TRowStore::appendFrom(const TRowStore &other)
 {
-    const int base = m_rows;
-    for (int r = 0; r < other.rowCount(); ++r)
-        appendRow();
-    for (int col = 0; col < columnCount() && col < other.columnCount(); ++col)
-        for (int r = 0; r < other.rowCount(); ++r) {
-            if (other.isNull(col, r))
+    // Built in place, each cell of a column of the same kind as it is; a
+    // column of another kind takes the value converted, and one the other
+    // store lacks stays null.
+    std::vector<int> converted;
+    for (int r = 0; r < other.rowCount(); ++r) {
+        const int row = m_rows;
+        converted.clear();
+        for (int col = 0; col < columnCount(); ++col) {
+            if (col >= other.columnCount() || other.isNull(col, r)) {
+                appendNull(col);
                 continue;
-            switch (other.kind(col)) {
-            case TStoreKind::Int: setInt(col, base + r, other.intAt(col, r)); break;
-            case TStoreKind::Double: setDouble(col, base + r, other.doubleAt(col, r)); break;
-            default: setBytes(col, base + r, other.bytesAt(col, r)); break;
+            }
+            if (other.kind(col) != kind(col)) {
+                appendNull(col);
+                converted.push_back(col);
+                continue;
+            }
+            switch (kind(col)) {
+            case TStoreKind::Int: appendInt(col, other.intAt(col, r)); break;
+            case TStoreKind::Double: appendDouble(col, other.doubleAt(col, r)); break;
+            default: {
+                const QByteArrayView b = other.bytesAt(col, r);
+                appendBytes(col, b.data(), int(b.size()));
+                break;
+            }
             }
         }
+        endRow();
+        for (int col : converted)
+            switch (other.kind(col)) {
+            case TStoreKind::Int: setInt(col, row, other.intAt(col, r)); break;
+            case TStoreKind::Double: setDouble(col, row, other.doubleAt(col, r)); break;
+            default: setBytes(col, row, other.bytesAt(col, r)); break;
+            }
+    }
 }

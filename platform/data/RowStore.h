@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 enum class TStoreKind : std::uint8_t { Int, Double, Text, Blob };
@@ -123,12 +124,6 @@ private:
     size_t m_capacity = 0;
 };
 
-// The bytes of a text or blob cell: where they start in their column's arena, and how many.
-struct TStoreSpan
-{
-    quint32 offset;
-    quint32 length;
-};
 
 class TRowStore
 {
@@ -138,8 +133,14 @@ public:
         TStoreKind kind = TStoreKind::Text;
         TStoreBuffer<qint64> ints;     // Int
         TStoreBuffer<double> doubles;  // Double
-        TStoreBuffer<TStoreSpan> spans; // Text/Blob: where each cell's bytes are in the arena
-        TStoreBuffer<char> arena;      // Text/Blob bytes, appended on every write
+        // Text/Blob: the cells' bytes one after the other in row order, and
+        // where each cell's bytes begin (after the last row, where they end):
+        // the cell of row r is arena[bounds[r], bounds[r + 1]).
+        TStoreBuffer<quint32> bounds;
+        TStoreBuffer<char> arena;
+        // Text/Blob cells given new bytes after they were read (edits are
+        // rare next to the rows read; the arena stays in row order).
+        std::unordered_map<int, QByteArray> changed;
         TStoreBuffer<std::uint8_t> nulls;
     };
 
@@ -178,8 +179,13 @@ public:
         const Column &c = m_columns[size_t(col)];
         if (c.kind != TStoreKind::Text && c.kind != TStoreKind::Blob)
             return QByteArrayView();
-        const TStoreSpan &span = c.spans[size_t(row)];
-        return QByteArrayView(c.arena.data() + span.offset, qsizetype(span.length));
+        if (!c.changed.empty()) [[unlikely]] {
+            const auto it = c.changed.find(row);
+            if (it != c.changed.end())
+                return QByteArrayView(it->second);
+        }
+        const quint32 begin = c.bounds[size_t(row)];
+        return QByteArrayView(c.arena.data() + begin, qsizetype(c.bounds[size_t(row) + 1] - begin));
     }
     // Bulk loading builds each row in place at the end: one append per
     // column, in column order, into a column of the matching kind, then
@@ -193,7 +199,7 @@ public:
         case TStoreKind::Int: c.ints.push_back(0); break;
         case TStoreKind::Double: c.doubles.push_back(0.0); break;
         default:
-            c.spans.push_back({0, 0});
+            c.bounds.push_back(quint32(c.arena.size()));
             break;
         }
     }
@@ -213,8 +219,8 @@ public:
     {
         Column &c = m_columns[size_t(col)];
         c.nulls.push_back(0);
-        c.spans.push_back({quint32(c.arena.size()), quint32(size)});
         c.arena.append(data, size_t(size));
+        c.bounds.push_back(quint32(c.arena.size()));
     }
     void endRow() { ++m_rows; }
     void dropUnfinishedRow();

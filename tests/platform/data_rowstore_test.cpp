@@ -118,6 +118,57 @@ TEST(RowStore, AStoreGrowingIntoTheMemoryOfClosedOnesKeepsItsRowsAndShowsNoneOfT
     expectRow(copy, kRows - 1, "new ");
 }
 
+TEST(RowStore, CellsChangedBetweenRowsReadKeepTheirBytesAndTheRowsReadAfterThemTheirs)
+{
+    TRowStore s;
+    s.setColumns(kKinds);
+    for (int i = 1; i <= 3; ++i)
+        appendRow(s, i, "a");
+    // Changed while the rest is still to be read, then more rows read.
+    s.setText(2, 1, QStringLiteral("geändert"));
+    s.setBytes(3, 2, QByteArrayView("neu"));
+    s.setNull(2, 2);
+    appendRow(s, 5, "a");
+    s.appendInt(0, 99);
+    s.appendDouble(1, 9.9);
+    s.appendBytes(2, "halb", 4);
+    s.dropUnfinishedRow();
+    appendRow(s, 6, "a");
+    ASSERT_EQ(s.rowCount(), 5);
+    EXPECT_EQ(s.textAt(2, 1), QStringLiteral("geändert"));
+    EXPECT_EQ(s.bytesAt(3, 1).toByteArray(), "a2");
+    EXPECT_EQ(s.bytesAt(3, 2).toByteArray(), "neu");
+    EXPECT_TRUE(s.isNull(2, 2));
+    s.setText(2, 2, QStringLiteral("wieder"));
+    EXPECT_EQ(s.textAt(2, 2), QStringLiteral("wieder"));
+    EXPECT_EQ(s.textAt(2, 0), QStringLiteral("a1"));
+    for (int i = 3; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s.textAt(2, i), QStringLiteral("a%1").arg(i + 2));
+        EXPECT_EQ(s.bytesAt(3, i).toByteArray(), "a" + QByteArray::number(i + 2));
+    }
+    // A copy, and the rows appended to another store, carry the changes.
+    const TRowStore copy = s;
+    TRowStore more;
+    more.setColumns(kKinds);
+    more.appendFrom(s);
+    for (const TRowStore *t : std::initializer_list<const TRowStore *>{&copy, &more}) {
+        ASSERT_EQ(t->rowCount(), 5);
+        EXPECT_EQ(t->textAt(2, 1), QStringLiteral("geändert"));
+        EXPECT_EQ(t->bytesAt(3, 2).toByteArray(), "neu");
+        EXPECT_EQ(t->textAt(2, 2), QStringLiteral("wieder"));
+        EXPECT_EQ(t->textAt(2, 4), QStringLiteral("a6"));
+        EXPECT_EQ(t->intAt(0, 4), 6);
+    }
+    // Into columns of other kinds the values are converted.
+    TRowStore texts;
+    texts.setColumns({TStoreKind::Text, TStoreKind::Text, TStoreKind::Int});
+    texts.appendFrom(s);
+    ASSERT_EQ(texts.rowCount(), 5);
+    EXPECT_EQ(texts.textAt(0, 4), QStringLiteral("6"));
+    EXPECT_EQ(texts.textAt(1, 4), QStringLiteral("3"));
+}
+
 // What the C library holds for the program: in use on its heap and in
 // blocks mapped of their own.
 size_t allocatedBytes()
