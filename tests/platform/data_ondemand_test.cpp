@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -104,6 +105,19 @@ protected:
         for (ds->First(); !ds->Eof(); ds->Next())
             ids.push_back(ds->FieldByName("wps_id")->AsInteger());
         return ids;
+    }
+
+    // A grid over the dataset, shown and painted.
+    std::unique_ptr<TwwDBGrid> shownGrid(TDataSet *ds)
+    {
+        auto *src = new TDataSource(&owner);
+        src->SetDataSet(ds);
+        auto grid = std::make_unique<TwwDBGrid>();
+        grid->resize(600, 400);
+        grid->SetDataSource(src);
+        grid->show();
+        QApplication::processEvents();
+        return grid;
     }
 
     static void expectEachOnce(const std::vector<int> &ids, int count)
@@ -370,14 +384,8 @@ TEST_F(OnDemandFixture, AGridReadsRowsAsItScrolls)
 {
     TClientDataSet *cds = client("SELECT * FROM qs_wps ORDER BY wps_id");
     cds->Open();
-    TDataSource src(&owner);
-    src.SetDataSet(cds);
-    TwwDBGrid grid;
-    grid.resize(600, 400);
-    grid.SetDataSource(&src);
-    grid.show();
-    QApplication::processEvents();
-    TwwDBGridModel *model = grid.Model();
+    const std::unique_ptr<TwwDBGrid> grid = shownGrid(cds);
+    TwwDBGridModel *model = grid->Model();
     EXPECT_LE(model->rowCount(), cds->loadedRowCount());
     EXPECT_LT(cds->loadedRowCount(), kRows);
     EXPECT_TRUE(cds->HasMoreRows());
@@ -389,12 +397,12 @@ TEST_F(OnDemandFixture, AGridReadsRowsAsItScrolls)
     // Moving to the last record scrolls the grid there.
     TClientDataSet *other = client("SELECT * FROM qs_wps ORDER BY wps_id");
     other->Open();
-    src.SetDataSet(other);
+    grid->DataSource()->SetDataSet(other);
     QApplication::processEvents();
     other->Last();
     QApplication::processEvents();
     EXPECT_EQ(model->rowCount(), kRows);
-    EXPECT_EQ(grid.currentIndex().row(), kRows - 1);
+    EXPECT_EQ(grid->currentIndex().row(), kRows - 1);
 }
 
 TEST_F(OnDemandFixture, TheNextPacketIsReadWhenIdleOnceTheRowsAskedComeNearTheEnd)
@@ -421,14 +429,8 @@ TEST_F(OnDemandFixture, TheNextPacketIsReadWhenIdleOnceTheRowsAskedComeNearTheEn
 TEST_F(OnDemandFixture, AGridsNextRowsAreReadBeforeItScrollsToThem)
 {
     TClientDataSet *cds = openedClient();
-    TDataSource src(&owner);
-    src.SetDataSet(cds);
-    TwwDBGrid grid;
-    grid.resize(600, 400);
-    grid.SetDataSource(&src);
-    grid.show();
-    QApplication::processEvents();
-    TwwDBGridModel *model = grid.Model();
+    const std::unique_ptr<TwwDBGrid> grid = shownGrid(cds);
+    TwwDBGridModel *model = grid->Model();
     // Each batch the view asks for at the end of its rows is read already;
     // the next is read while the event loop is idle.
     while (model->canFetchMore(QModelIndex())) {
@@ -449,14 +451,17 @@ TEST_F(OnDemandFixture, ARecordBeingEditedOrInsertedIsNotReadAheadOf)
         SCOPED_TRACE(inserting ? "inserting" : "editing");
         TClientDataSet *cds = openedClient();
         const int packet = cds->loadedRowCount();
-        cds->SetRecNo(packet - 5);
-        if (inserting) {
-            cds->Insert();
-            cds->FieldByName("wps_id")->SetAsInteger(9000);
-        } else {
-            cds->Edit();
-        }
-        cds->FieldByName("wps_nr")->SetAsString("W-GEÄNDERT");
+        const auto change = [&] {
+            cds->SetRecNo(packet - 5);
+            if (inserting) {
+                cds->Insert();
+                cds->FieldByName("wps_id")->SetAsInteger(9000);
+            } else {
+                cds->Edit();
+            }
+            cds->FieldByName("wps_nr")->SetAsString("W-GEÄNDERT");
+        };
+        change();
         QApplication::processEvents();
         EXPECT_EQ(cds->loadedRowCount(), packet);
         EXPECT_EQ(cds->FieldByName("wps_nr")->AsString(), "W-GEÄNDERT");
@@ -465,13 +470,7 @@ TEST_F(OnDemandFixture, ARecordBeingEditedOrInsertedIsNotReadAheadOf)
         cds->SetRecNo(packet - 5);
         QApplication::processEvents();
         EXPECT_EQ(cds->loadedRowCount(), 2 * packet);
-        if (inserting) {
-            cds->Insert();
-            cds->FieldByName("wps_id")->SetAsInteger(9000);
-        } else {
-            cds->Edit();
-        }
-        cds->FieldByName("wps_nr")->SetAsString("W-GEÄNDERT");
+        change();
         cds->Post();
         QApplication::processEvents();
         EXPECT_EQ(cds->ApplyUpdates(0), 0);
