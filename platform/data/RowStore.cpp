@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,27 +103,72 @@ void giveBackColumns(std::vector<TRowStore::Column> &columns)
 
 } // namespace
 
-void *StoreBufferAllocate(size_t bytes)
+namespace {
+
+// From this size on a buffer is a mapping of its own. The C allocator maps
+// large blocks too, but after such a block is freed it serves blocks up to
+// 32 MB from its heap, where growing one copies it into fresh memory.
+constexpr size_t kMappedBytes = size_t(1) << 20;
+
+size_t wholePages(size_t bytes)
 {
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+void *mapped(size_t bytes)
+{
+    void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return p;
+}
+
+} // namespace
+
+void *StoreBufferAllocate(size_t &bytes)
+{
+    if (bytes >= kMappedBytes) {
+        bytes = wholePages(bytes);
+        return mapped(bytes);
+    }
     void *p = std::malloc(std::max<size_t>(bytes, 1));
     if (!p)
         throw std::bad_alloc();
     return p;
 }
 
-void *StoreBufferReallocate(void *p, size_t bytes)
+void *StoreBufferReallocate(void *p, size_t oldBytes, size_t used, size_t &bytes)
 {
-    // The C library keeps a large block in a mapping of its own and grows it
-    // by remapping (mremap), so its pages move instead of being copied.
-    void *q = std::realloc(p, std::max<size_t>(bytes, 1));
-    if (!q)
-        throw std::bad_alloc();
+    if (bytes < kMappedBytes) {
+        // Still small (a buffer never shrinks, so it was small before).
+        void *q = std::realloc(p, std::max<size_t>(bytes, 1));
+        if (!q)
+            throw std::bad_alloc();
+        return q;
+    }
+    bytes = wholePages(bytes);
+    if (oldBytes >= kMappedBytes) {
+        // The system moves the pages to a larger place when they cannot grow where they are.
+        void *q = mremap(p, oldBytes, bytes, MREMAP_MAYMOVE);
+        if (q == MAP_FAILED)
+            throw std::bad_alloc();
+        return q;
+    }
+    void *q = mapped(bytes);
+    std::memcpy(q, p, used);
+    std::free(p);
     return q;
 }
 
-void StoreBufferFree(void *p) noexcept
+void StoreBufferFree(void *p, size_t bytes) noexcept
 {
-    std::free(p);
+    if (!p)
+        return;
+    if (bytes >= kMappedBytes)
+        munmap(p, bytes);
+    else
+        std::free(p);
 }
 
 TRowStore::~TRowStore()

@@ -20,15 +20,17 @@
 
 enum class TStoreKind : std::uint8_t { Int, Double, Text, Blob };
 
-// The memory of a column buffer: the C allocator's, so that a buffer grows by
-// reallocation. A large buffer is a mapping of its own, which the system
-// grows by moving its pages (no copy, and no fresh pages for what it holds):
-// a result of a million rows otherwise copied its cells into fresh memory at
-// each doubling, which cost about as much again as the memory it ends in.
-// Each throws std::bad_alloc when there is no memory.
-void *StoreBufferAllocate(size_t bytes);
-void *StoreBufferReallocate(void *p, size_t bytes);
-void StoreBufferFree(void *p) noexcept;
+// The memory of a column buffer. A large one is a mapping of its own, which
+// the system grows by moving its pages (no copy, and no fresh pages for what
+// it holds): a result of a million rows otherwise copied its cells into fresh
+// memory at each doubling, which cost about as much again as the memory it
+// ends in. A small one is the C allocator's. `bytes` is what the buffer asks
+// for; the answer is what it got (a mapping's bytes are whole pages), which it
+// gives back when it grows or goes. Throws std::bad_alloc without memory.
+void *StoreBufferAllocate(size_t &bytes);
+// `used`: the bytes of `p` that hold values (only those are kept).
+void *StoreBufferReallocate(void *p, size_t oldBytes, size_t used, size_t &bytes);
+void StoreBufferFree(void *p, size_t bytes) noexcept;
 
 // A growable array of plain values (the cells of a column), grown by
 // reallocation instead of copying into a new buffer.
@@ -55,7 +57,7 @@ public:
         swap(gone);
         return *this;
     }
-    ~TStoreBuffer() { StoreBufferFree(m_data); }
+    ~TStoreBuffer() { StoreBufferFree(m_data, m_capacity * sizeof(T)); }
 
     size_t size() const { return m_size; }
     size_t capacity() const { return m_capacity; }
@@ -116,8 +118,10 @@ private:
     void growFor(size_t n) { reallocate(std::max(n, m_capacity < 8 ? size_t(8) : 2 * m_capacity)); }
     void reallocate(size_t n)
     {
-        m_data = static_cast<T *>(m_data ? StoreBufferReallocate(m_data, n * sizeof(T)) : StoreBufferAllocate(n * sizeof(T)));
-        m_capacity = n;
+        size_t bytes = n * sizeof(T);
+        m_data = static_cast<T *>(m_data ? StoreBufferReallocate(m_data, m_capacity * sizeof(T), m_size * sizeof(T), bytes)
+                                         : StoreBufferAllocate(bytes));
+        m_capacity = bytes / sizeof(T);
     }
     T *m_data = nullptr;
     size_t m_size = 0;

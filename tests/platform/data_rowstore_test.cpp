@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
+#include <cstdio>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -169,12 +170,16 @@ TEST(RowStore, CellsChangedBetweenRowsReadKeepTheirBytesAndTheRowsReadAfterThemT
     EXPECT_EQ(texts.textAt(1, 4), QStringLiteral("3"));
 }
 
-// What the C library holds for the program: in use on its heap and in
-// blocks mapped of their own.
-size_t allocatedBytes()
+// The resident memory of the process, as the system counts it.
+size_t residentBytes()
 {
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
 }
 
 TEST(RowStore, AStoreOfManyRowsGrownStepByStepKeepsEveryCellAndGivesItsMemoryBack)
@@ -182,7 +187,7 @@ TEST(RowStore, AStoreOfManyRowsGrownStepByStepKeepsEveryCellAndGivesItsMemoryBac
     // Far larger than the buffers kept for the next store: the large buffers
     // grow by remapping their memory and go back to the system when closed.
     constexpr int kRows = 1500000;
-    const size_t before = allocatedBytes();
+    const size_t before = residentBytes();
     size_t largest = 0;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -199,11 +204,11 @@ TEST(RowStore, AStoreOfManyRowsGrownStepByStepKeepsEveryCellAndGivesItsMemoryBac
         for (int i = 0; i < kRows; i += 9973)
             expectRow(s, i, "Schweissnaht ");
         expectRow(s, kRows - 1, "Schweissnaht ");
-        largest = std::max(largest, allocatedBytes() - before);
+        largest = std::max(largest, residentBytes() - std::min(before, residentBytes()));
     }
     EXPECT_GT(largest, size_t(64) << 20);
     // Nothing of the three stores stays but what is kept for the next one.
-    EXPECT_LE(allocatedBytes(), before + (size_t(40) << 20));
+    EXPECT_LE(residentBytes(), before + (size_t(40) << 20));
 }
 
 TEST(RowStoreBuffer, AppendsItsOwnValuesWhileGrowingAndCopiesAreItsOwn)
