@@ -1,8 +1,11 @@
 #include "platform/data/DB.h"
 #include "platform/data/DBFilter.h"
 
+#include <QAbstractEventDispatcher>
 #include <QBuffer>
 #include <QScopedValueRollback>
+#include <QThread>
+#include <QTimerEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -336,6 +339,8 @@ void TDataSet::CreateDataSet()
 
 void TDataSet::OpenCursor()
 {
+    m_readAheadTo = 0;
+    m_readAheadFailure = nullptr;
     m_store.clear();
     m_all.clear();
     m_order.clear();
@@ -353,6 +358,9 @@ void TDataSet::OpenCursor()
 void TDataSet::CloseCursor()
 {
     m_cursor.reset();
+    m_readAheadTimer.stop();
+    m_readAheadTo = 0;
+    m_readAheadFailure = nullptr;
     InternalClose();
     m_buffer.clear();
     m_changed.clear();
@@ -516,6 +524,7 @@ void TDataSet::RebuildOrder(int keepRow)
 // --- rows read on demand ------------------------------------------------------------------
 void TDataSet::SetRowCursor(std::unique_ptr<TRowCursor> cursor)
 {
+    m_readAheadFailure = nullptr;
     if (m_cursor)
         m_cursor->m_owner = nullptr;
     m_cursor = std::move(cursor);
@@ -530,20 +539,27 @@ std::unique_ptr<TRowCursor> TDataSet::TakeRowCursor()
     return std::move(m_cursor);
 }
 
-int TDataSet::ReadPacket(int rows)
+int TDataSet::ReadPacket(int rows, bool deferFailure)
 {
+    if (m_readAheadFailure) {
+        // A read while idle failed: the demand for rows reports it, and the
+        // rest cannot be read any more.
+        const std::exception_ptr failure = std::exchange(m_readAheadFailure, nullptr);
+        m_cursor.reset();
+        std::rethrow_exception(failure);
+    }
     if (!m_cursor || rows <= 0)
         return 0;
     const int first = m_store.rowCount();
-    int got = 0;
+    std::exception_ptr failure;
     try {
-        got = m_cursor->ReadRows(m_store, rows);
+        m_cursor->ReadRows(m_store, rows);
     } catch (...) {
-        // What was read stays; the rest cannot be read any more.
-        m_cursor.reset();
-        throw;
+        failure = std::current_exception();
     }
-    if (m_cursor->AtEnd())
+    // What was read before a failure stays, and shows.
+    const int got = m_store.rowCount() - first;
+    if (failure ? !deferFailure : m_cursor->AtEnd())
         m_cursor.reset();
     // The rows come after every row read before (a record appended by the
     // program reads the whole result first, so nothing of its own is behind them).
@@ -562,15 +578,59 @@ int TDataSet::ReadPacket(int rows)
         if (all || RowIsVisible(r))
             m_order.push_back(r);
     }
+    if (failure) {
+        if (!deferFailure)
+            std::rethrow_exception(failure);
+        m_readAheadFailure = failure;
+    }
     return got;
 }
 
 void TDataSet::ReadOnUntil(int rows) const
 {
     auto *self = const_cast<TDataSet *>(this);
-    const int packet = m_packetRecords > 0 ? m_packetRecords : 256;
+    const int packet = ReadPacketRows();
     while (self->m_cursor && int(m_order.size()) < rows)
         self->ReadPacket(std::max(packet, rows - int(m_order.size())));
+    // Within a packet of the end of what is read: the next packet is read
+    // when the event loop is idle (a zero-time timer runs once the pending
+    // events, a grid's painting among them, are handled). Only in a thread
+    // whose event loop runs the timer.
+    if (!self->m_cursor)
+        return;
+    self->m_readAheadTo =
+        int(std::max<qint64>(m_readAheadTo, std::min<qint64>(qint64(rows) + packet, std::numeric_limits<int>::max())));
+    if (!m_readAheadTimer.isActive() && thread() == QThread::currentThread()
+        && QAbstractEventDispatcher::instance(thread()))
+        self->m_readAheadTimer.start(0, self);
+}
+
+void TDataSet::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_readAheadTimer.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    m_readAheadTimer.stop();
+    ReadAhead();
+}
+
+void TDataSet::ReadAhead()
+{
+    // A record being edited or inserted is left alone; the next step reads on demand.
+    if (!m_cursor || m_state != dsBrowse || m_readAheadFailure)
+        return;
+    const qint64 missing = qint64(m_readAheadTo) - qint64(m_order.size());
+    if (missing <= 0)
+        return;
+    // Nothing may leave the event loop from here: a failure (also one of a
+    // filter's handler) is kept for the next read on demand.
+    try {
+        ReadPacket(int(std::max<qint64>(missing, ReadPacketRows())), true);
+    } catch (...) {
+        if (!m_readAheadFailure)
+            m_readAheadFailure = std::current_exception();
+    }
 }
 
 int TDataSet::FetchRows(int rows) const
@@ -587,7 +647,7 @@ void TDataSet::FetchAll() const
 
 int TDataSet::FindLoadedRow(const std::function<bool(int row)> &match) const
 {
-    const int packet = m_packetRecords > 0 ? m_packetRecords : 256;
+    const int packet = ReadPacketRows();
     for (size_t i = 0;; ++i) {
         if (i >= m_all.size() && (!m_cursor || FetchRows(packet) == 0))
             return -1;

@@ -14,6 +14,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/SysUtils.h"
 
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QIODevice>
 #include <QObject>
@@ -22,6 +23,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -973,10 +975,13 @@ public:
     int FetchRows(int rows) const;
     // Reads the rest of the result.
     void FetchAll() const;
-    // Reads on until `rows` records are visible or the result is read.
+    // Reads on until `rows` records are visible or the result is read. When
+    // that comes within a packet of the rows read so far, the next packet is
+    // read once the event loop is idle, so that the next step on (a grid's
+    // next page) finds its rows read.
     void EnsureRows(int rows) const
     {
-        if (m_cursor && int(m_order.size()) < rows)
+        if (m_cursor && qint64(m_order.size()) < qint64(rows) + ReadPacketRows())
             ReadOnUntil(rows);
     }
     // The rest of the result, read on demand (nullptr: all of it is read): a
@@ -1098,6 +1103,8 @@ protected:
     friend class TDataSource;
     friend class TMasterDataLink;
 
+    void timerEvent(QTimerEvent *event) override;
+
     // Handlers that descendants override (each calls the event of its name).
     virtual void DoBeforeOpen();
     virtual void DoAfterOpen();
@@ -1203,7 +1210,11 @@ private:
     void SetFieldValue(TField *field, const QVariant &value);
     void NotifySources(TDataEvent event, qintptr info);
     void ReadOnUntil(int rows) const;
-    int ReadPacket(int rows);
+    // `deferFailure`: a failure to read is kept for the next read on demand,
+    // which reports it, instead of being thrown (a read while idle).
+    int ReadPacket(int rows, bool deferFailure = false);
+    int ReadPacketRows() const { return m_packetRecords > 0 ? m_packetRecords : 256; }
+    void ReadAhead();
 
     std::unique_ptr<TFields> m_fields;
     std::vector<TFieldDef> m_fieldDefs;
@@ -1241,6 +1252,10 @@ private:
     bool m_announcingOpen = false;
     std::unique_ptr<TRowCursor> m_cursor;
     int m_packetRecords = 0;
+    // The read while idle: as far as it reads, and a failure it met.
+    QBasicTimer m_readAheadTimer;
+    int m_readAheadTo = 0;
+    std::exception_ptr m_readAheadFailure;
 };
 
 // The store-reading paths of the fields run once per field and row: kept

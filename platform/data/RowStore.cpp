@@ -1,6 +1,10 @@
 #include "platform/data/RowStore.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,16 +21,16 @@ constexpr size_t kSpareMaxBytes = size_t(32) << 20;
 struct SparePool
 {
     size_t bytes = 0;
-    std::vector<std::vector<qint64>> ints;
-    std::vector<std::vector<double>> doubles;
-    std::vector<std::vector<TStoreSpan>> spans;
-    std::vector<std::vector<char>> chars;
-    std::vector<std::vector<std::uint8_t>> flags;
-    std::vector<std::vector<qint64>> &of(qint64 *) { return ints; }
-    std::vector<std::vector<double>> &of(double *) { return doubles; }
-    std::vector<std::vector<TStoreSpan>> &of(TStoreSpan *) { return spans; }
-    std::vector<std::vector<char>> &of(char *) { return chars; }
-    std::vector<std::vector<std::uint8_t>> &of(std::uint8_t *) { return flags; }
+    std::vector<TStoreBuffer<qint64>> ints;
+    std::vector<TStoreBuffer<double>> doubles;
+    std::vector<TStoreBuffer<quint32>> bounds;
+    std::vector<TStoreBuffer<char>> chars;
+    std::vector<TStoreBuffer<std::uint8_t>> flags;
+    std::vector<TStoreBuffer<qint64>> &of(qint64 *) { return ints; }
+    std::vector<TStoreBuffer<double>> &of(double *) { return doubles; }
+    std::vector<TStoreBuffer<quint32>> &of(quint32 *) { return bounds; }
+    std::vector<TStoreBuffer<char>> &of(char *) { return chars; }
+    std::vector<TStoreBuffer<std::uint8_t>> &of(std::uint8_t *) { return flags; }
 };
 
 // Never destroyed: stores that outlive the thread's other objects (statics
@@ -43,14 +47,14 @@ size_t &spareBytes()
 }
 
 template <typename T>
-std::vector<std::vector<T>> &spares()
+std::vector<TStoreBuffer<T>> &spares()
 {
     return pool().of(static_cast<T *>(nullptr));
 }
 
 // Keeps the buffer of `v` (emptied) when it is worth keeping and fits.
 template <typename T>
-void giveBack(std::vector<T> &v)
+void giveBack(TStoreBuffer<T> &v)
 {
     const size_t bytes = v.capacity() * sizeof(T);
     if (bytes < kSpareMinBytes || spareBytes() + bytes > kSpareMaxBytes)
@@ -60,29 +64,29 @@ void giveBack(std::vector<T> &v)
     spareBytes() += bytes;
 }
 
-// Makes room for `n` elements in `v`, in the smallest kept buffer that holds
-// them when there is one; the buffer given up is kept in its turn.
+// Makes room for `n` elements in `v`: in the smallest kept buffer that holds
+// them when there is one (the buffer given up is kept in its turn), else by
+// growing its own.
 template <typename T>
-void grow(std::vector<T> &v, size_t n)
+void grow(TStoreBuffer<T> &v, size_t n)
 {
     if (v.capacity() >= n)
         return;
-    std::vector<std::vector<T>> &list = spares<T>();
+    std::vector<TStoreBuffer<T>> &list = spares<T>();
     auto best = list.end();
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->capacity() >= n && (best == list.end() || it->capacity() < best->capacity()))
             best = it;
-    std::vector<T> room;
-    if (best != list.end()) {
-        room = std::move(*best);
-        spareBytes() -= room.capacity() * sizeof(T);
-        *best = std::move(list.back());
-        list.pop_back();
-    } else {
-        room.reserve(n);
+    if (best == list.end()) {
+        v.reserve(n);
+        return;
     }
-    room.insert(room.end(), v.begin(), v.end());
-    std::swap(v, room);
+    TStoreBuffer<T> room = std::move(*best);
+    spareBytes() -= room.capacity() * sizeof(T);
+    *best = std::move(list.back());
+    list.pop_back();
+    room.append(v.data(), v.size());
+    v.swap(room);
     giveBack(room);
 }
 
@@ -91,13 +95,81 @@ void giveBackColumns(std::vector<TRowStore::Column> &columns)
     for (TRowStore::Column &c : columns) {
         giveBack(c.ints);
         giveBack(c.doubles);
-        giveBack(c.spans);
+        giveBack(c.bounds);
         giveBack(c.arena);
         giveBack(c.nulls);
     }
 }
 
 } // namespace
+
+namespace {
+
+// From this size on a buffer is a mapping of its own. The C allocator maps
+// large blocks too, but after such a block is freed it serves blocks up to
+// 32 MB from its heap, where growing one copies it into fresh memory.
+constexpr size_t kMappedBytes = size_t(1) << 20;
+
+size_t wholePages(size_t bytes)
+{
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+void *mapped(size_t bytes)
+{
+    void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return p;
+}
+
+} // namespace
+
+void *StoreBufferAllocate(size_t &bytes)
+{
+    if (bytes >= kMappedBytes) {
+        bytes = wholePages(bytes);
+        return mapped(bytes);
+    }
+    void *p = std::malloc(std::max<size_t>(bytes, 1));
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void *StoreBufferReallocate(void *p, size_t oldBytes, size_t used, size_t &bytes)
+{
+    if (bytes < kMappedBytes) {
+        // Still small (a buffer never shrinks, so it was small before).
+        void *q = std::realloc(p, std::max<size_t>(bytes, 1));
+        if (!q)
+            throw std::bad_alloc();
+        return q;
+    }
+    bytes = wholePages(bytes);
+    if (oldBytes >= kMappedBytes) {
+        // The system moves the pages to a larger place when they cannot grow where they are.
+        void *q = mremap(p, oldBytes, bytes, MREMAP_MAYMOVE);
+        if (q == MAP_FAILED)
+            throw std::bad_alloc();
+        return q;
+    }
+    void *q = mapped(bytes);
+    std::memcpy(q, p, used);
+    std::free(p);
+    return q;
+}
+
+void StoreBufferFree(void *p, size_t bytes) noexcept
+{
+    if (!p)
+        return;
+    if (bytes >= kMappedBytes)
+        munmap(p, bytes);
+    else
+        std::free(p);
+}
 
 TRowStore::~TRowStore()
 {
@@ -116,8 +188,11 @@ void TRowStore::setColumns(const std::vector<TStoreKind> &kinds)
     giveBackColumns(m_columns);
     m_columns.clear();
     m_columns.resize(kinds.size());
-    for (size_t i = 0; i < kinds.size(); ++i)
+    for (size_t i = 0; i < kinds.size(); ++i) {
         m_columns[i].kind = kinds[i];
+        if (kinds[i] == TStoreKind::Text || kinds[i] == TStoreKind::Blob)
+            m_columns[i].bounds.push_back(0);
+    }
     m_rows = 0;
 }
 
@@ -130,7 +205,7 @@ void TRowStore::reserve(int rows)
         case TStoreKind::Int: grow(c.ints, n); break;
         case TStoreKind::Double: grow(c.doubles, n); break;
         default:
-            grow(c.spans, n);
+            grow(c.bounds, n + 1);
             break;
         }
     }
@@ -158,8 +233,9 @@ void TRowStore::dropUnfinishedRow()
         case TStoreKind::Int: c.ints.resize(n); break;
         case TStoreKind::Double: c.doubles.resize(n); break;
         default:
-            // The bytes of the cells dropped stay unused in the arena.
-            c.spans.resize(n);
+            // The bytes of the cells dropped are at the arena's end.
+            c.bounds.resize(n + 1);
+            c.arena.resize(c.bounds[n]);
             break;
         }
     }
@@ -217,7 +293,10 @@ QVariant TRowStore::variantAt(int col, int row) const
 
 void TRowStore::setNull(int col, int row)
 {
-    m_columns[size_t(col)].nulls[size_t(row)] = 1;
+    Column &c = m_columns[size_t(col)];
+    c.nulls[size_t(row)] = 1;
+    if (!c.changed.empty())
+        c.changed.erase(row);
 }
 
 void TRowStore::setInt(int col, int row, qint64 v)
@@ -249,10 +328,8 @@ void TRowStore::setBytes(int col, int row, QByteArrayView bytes)
         setVariant(col, row, QVariant(QString::fromUtf8(bytes.data(), bytes.size())));
         return;
     }
-    // New bytes go to the end of the arena; the old ones stay unused until the
-    // store is cleared (edits are rare next to the rows read).
-    c.spans[size_t(row)] = {quint32(c.arena.size()), quint32(bytes.size())};
-    c.arena.insert(c.arena.end(), bytes.data(), bytes.data() + bytes.size());
+    // The bytes read stay in the arena, unused, until the store is cleared.
+    c.changed[row] = bytes.toByteArray();
     c.nulls[size_t(row)] = 0;
 }
 
@@ -305,17 +382,39 @@ void TRowStore::setRowValues(int row, const std::vector<QVariant> &values)
 
 void TRowStore::appendFrom(const TRowStore &other)
 {
-    const int base = m_rows;
-    for (int r = 0; r < other.rowCount(); ++r)
-        appendRow();
-    for (int col = 0; col < columnCount() && col < other.columnCount(); ++col)
-        for (int r = 0; r < other.rowCount(); ++r) {
-            if (other.isNull(col, r))
+    // Built in place, each cell of a column of the same kind as it is; a
+    // column of another kind takes the value converted, and one the other
+    // store lacks stays null.
+    std::vector<int> converted;
+    for (int r = 0; r < other.rowCount(); ++r) {
+        const int row = m_rows;
+        converted.clear();
+        for (int col = 0; col < columnCount(); ++col) {
+            if (col >= other.columnCount() || other.isNull(col, r)) {
+                appendNull(col);
                 continue;
-            switch (other.kind(col)) {
-            case TStoreKind::Int: setInt(col, base + r, other.intAt(col, r)); break;
-            case TStoreKind::Double: setDouble(col, base + r, other.doubleAt(col, r)); break;
-            default: setBytes(col, base + r, other.bytesAt(col, r)); break;
+            }
+            if (other.kind(col) != kind(col)) {
+                appendNull(col);
+                converted.push_back(col);
+                continue;
+            }
+            switch (kind(col)) {
+            case TStoreKind::Int: appendInt(col, other.intAt(col, r)); break;
+            case TStoreKind::Double: appendDouble(col, other.doubleAt(col, r)); break;
+            default: {
+                const QByteArrayView b = other.bytesAt(col, r);
+                appendBytes(col, b.data(), int(b.size()));
+                break;
+            }
             }
         }
+        endRow();
+        for (int col : converted)
+            switch (other.kind(col)) {
+            case TStoreKind::Int: setInt(col, row, other.intAt(col, r)); break;
+            case TStoreKind::Double: setDouble(col, row, other.doubleAt(col, r)); break;
+            default: setBytes(col, row, other.bytesAt(col, r)); break;
+            }
+    }
 }

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -104,6 +105,19 @@ protected:
         for (ds->First(); !ds->Eof(); ds->Next())
             ids.push_back(ds->FieldByName("wps_id")->AsInteger());
         return ids;
+    }
+
+    // A grid over the dataset, shown and painted.
+    std::unique_ptr<TwwDBGrid> shownGrid(TDataSet *ds)
+    {
+        auto *src = new TDataSource(&owner);
+        src->SetDataSet(ds);
+        auto grid = std::make_unique<TwwDBGrid>();
+        grid->resize(600, 400);
+        grid->SetDataSource(src);
+        grid->show();
+        QApplication::processEvents();
+        return grid;
     }
 
     static void expectEachOnce(const std::vector<int> &ids, int count)
@@ -370,14 +384,8 @@ TEST_F(OnDemandFixture, AGridReadsRowsAsItScrolls)
 {
     TClientDataSet *cds = client("SELECT * FROM qs_wps ORDER BY wps_id");
     cds->Open();
-    TDataSource src(&owner);
-    src.SetDataSet(cds);
-    TwwDBGrid grid;
-    grid.resize(600, 400);
-    grid.SetDataSource(&src);
-    grid.show();
-    QApplication::processEvents();
-    TwwDBGridModel *model = grid.Model();
+    const std::unique_ptr<TwwDBGrid> grid = shownGrid(cds);
+    TwwDBGridModel *model = grid->Model();
     EXPECT_LE(model->rowCount(), cds->loadedRowCount());
     EXPECT_LT(cds->loadedRowCount(), kRows);
     EXPECT_TRUE(cds->HasMoreRows());
@@ -389,12 +397,140 @@ TEST_F(OnDemandFixture, AGridReadsRowsAsItScrolls)
     // Moving to the last record scrolls the grid there.
     TClientDataSet *other = client("SELECT * FROM qs_wps ORDER BY wps_id");
     other->Open();
-    src.SetDataSet(other);
+    grid->DataSource()->SetDataSet(other);
     QApplication::processEvents();
     other->Last();
     QApplication::processEvents();
     EXPECT_EQ(model->rowCount(), kRows);
-    EXPECT_EQ(grid.currentIndex().row(), kRows - 1);
+    EXPECT_EQ(grid->currentIndex().row(), kRows - 1);
+}
+
+TEST_F(OnDemandFixture, TheNextPacketIsReadWhenIdleOnceTheRowsAskedComeNearTheEnd)
+{
+    TADOQuery *q = query("SELECT * FROM qs_wps ORDER BY wps_id");
+    q->Open();
+    const int packet = q->PacketRecords();
+    ASSERT_EQ(q->loadedRowCount(), packet);
+    // Nothing is read ahead before the event loop runs.
+    q->SetRecNo(packet - 10);
+    EXPECT_EQ(q->loadedRowCount(), packet);
+    QApplication::processEvents();
+    EXPECT_EQ(q->loadedRowCount(), 2 * packet);
+    // One packet ahead, not more: idle again, nothing further is read.
+    QApplication::processEvents();
+    EXPECT_EQ(q->loadedRowCount(), 2 * packet);
+    // Far from the end of what is read, nothing is read ahead.
+    q->SetRecNo(10);
+    QApplication::processEvents();
+    EXPECT_EQ(q->loadedRowCount(), 2 * packet);
+    expectEachOnce(walkIds(q), kRows);
+}
+
+TEST_F(OnDemandFixture, AGridsNextRowsAreReadBeforeItScrollsToThem)
+{
+    TClientDataSet *cds = openedClient();
+    const std::unique_ptr<TwwDBGrid> grid = shownGrid(cds);
+    TwwDBGridModel *model = grid->Model();
+    // Each batch the view asks for at the end of its rows is read already;
+    // the next is read while the event loop is idle.
+    while (model->canFetchMore(QModelIndex())) {
+        const int read = cds->loadedRowCount();
+        const int shown = model->rowCount();
+        model->fetchMore(QModelIndex());
+        ASSERT_GT(model->rowCount(), shown);
+        EXPECT_EQ(cds->loadedRowCount(), read) << "rows read while scrolling to row " << shown;
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(model->rowCount(), kRows);
+    EXPECT_EQ(model->index(kRows - 1, 0).data().toString(), QString::number(kRows));
+}
+
+TEST_F(OnDemandFixture, ARecordBeingEditedOrInsertedIsNotReadAheadOf)
+{
+    for (const bool inserting : {false, true}) {
+        SCOPED_TRACE(inserting ? "inserting" : "editing");
+        TClientDataSet *cds = openedClient();
+        const int packet = cds->loadedRowCount();
+        const auto change = [&] {
+            cds->SetRecNo(packet - 5);
+            if (inserting) {
+                cds->Insert();
+                cds->FieldByName("wps_id")->SetAsInteger(9000);
+            } else {
+                cds->Edit();
+            }
+            cds->FieldByName("wps_nr")->SetAsString("W-GEÄNDERT");
+        };
+        change();
+        QApplication::processEvents();
+        EXPECT_EQ(cds->loadedRowCount(), packet);
+        EXPECT_EQ(cds->FieldByName("wps_nr")->AsString(), "W-GEÄNDERT");
+        cds->Cancel();
+        // Back in browse mode the next step near the end reads ahead again.
+        cds->SetRecNo(packet - 5);
+        QApplication::processEvents();
+        EXPECT_EQ(cds->loadedRowCount(), 2 * packet);
+        change();
+        cds->Post();
+        QApplication::processEvents();
+        EXPECT_EQ(cds->ApplyUpdates(0), 0);
+        QApplication::processEvents();
+        EXPECT_EQ(cds->FieldByName("wps_nr")->AsString(), "W-GEÄNDERT");
+        expectEachOnce(walkIds(cds), inserting ? kRows + 1 : kRows);
+    }
+    EXPECT_EQ(fileValue("SELECT wps_nr FROM qs_wps WHERE wps_id = 9000").toString(), "W-GEÄNDERT");
+}
+
+TEST_F(OnDemandFixture, LocateAndLastAfterARowsReadAheadFindEachRowOnce)
+{
+    TClientDataSet *cds = openedClient();
+    cds->SetRecNo(cds->loadedRowCount());
+    QApplication::processEvents();
+    ASSERT_TRUE(cds->Locate("wps_nr", "W-0600"));
+    EXPECT_EQ(cds->RecNo(), 600);
+    QApplication::processEvents();
+    ASSERT_TRUE(cds->Locate("wps_id", 300));
+    EXPECT_EQ(cds->RecNo(), 300);
+    cds->Last();
+    EXPECT_EQ(cds->RecNo(), kRows);
+    EXPECT_EQ(cds->FieldByName("wps_id")->AsInteger(), kRows);
+    EXPECT_FALSE(cds->HasMoreRows());
+    QApplication::processEvents();
+    EXPECT_EQ(cds->RecordCount(), kRows);
+    expectEachOnce(walkIds(cds), kRows);
+}
+
+TEST_F(OnDemandFixture, RowsReadAheadComeFromTheSnapshotTheReadingBeganIn)
+{
+    TClientDataSet *cds = openedClient();
+    writeFromAnotherConnection(QStringLiteral("UPDATE qs_wps SET wps_nr = 'ANDERS' WHERE wps_id = 400;"
+                                              "DELETE FROM qs_wps WHERE wps_id = 450;"));
+    cds->SetRecNo(cds->loadedRowCount());
+    QApplication::processEvents();
+    ASSERT_GE(cds->loadedRowCount(), 450);
+    EXPECT_TRUE(cds->Locate("wps_id", 400));
+    EXPECT_EQ(cds->FieldByName("wps_nr")->AsString(), "W-0400");
+    EXPECT_TRUE(cds->Locate("wps_id", 450));
+    expectEachOnce(walkIds(cds), kRows);
+}
+
+TEST_F(OnDemandFixture, AFailureWhileReadingAheadIsReportedWhereTheRowsAreAsked)
+{
+    // A value the engine can only fail to make, past the first packets (the
+    // table is read in its stored order, so the rows before it come first).
+    TADOQuery *q = query("SELECT wps_id, CASE WHEN wps_id > 600 THEN abs(-9223372036854775807 - 1) ELSE 0 END AS x"
+                         " FROM qs_wps");
+    q->Open();
+    const int packet = q->PacketRecords();
+    q->SetRecNo(2 * packet);
+    QApplication::processEvents(); // reads ahead into the failure: nothing leaves the event loop
+    EXPECT_EQ(q->loadedRowCount(), 600); // what was read before it shows
+    EXPECT_TRUE(q->HasMoreRows());
+    q->SetRecNo(590);
+    EXPECT_EQ(q->FieldByName("wps_id")->AsInteger(), 590);
+    EXPECT_ANY_THROW(q->SetRecNo(700));
+    EXPECT_FALSE(q->HasMoreRows());
+    EXPECT_EQ(q->RecordCount(), 600);
 }
 
 TEST_F(OnDemandFixture, ADatasetOpenedInsideATransactionReadsAllAtOnce)
