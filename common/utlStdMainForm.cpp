@@ -155,6 +155,16 @@ void TkvcMainForm::WindowBarFormChanged(QWidget *form)
         showFormImage(form);
 }
 
+void TkvcMainForm::SetLanguage(quint16 language)
+{
+    TkvcEachForm::SetLanguage(language);
+    if (!m_group)
+        return;
+    for (TfcButtonGroupItem *b : m_group->Buttons())
+        if (auto *form = qobject_cast<QWidget *>(b->Bound()))
+            WindowBarFormChanged(form);
+}
+
 void TkvcMainForm::WindowBarButtonClick(TfcButtonGroupItem *button)
 {
     if (m_adding || !button)

@@ -60,6 +60,10 @@ public:
     // then the program must stay too.
     bool CloseDocumentWindows();
 
+    // The main window is translated after its document windows: the bar's
+    // buttons and caption then take their new titles.
+    void SetLanguage(quint16 language) override;
+
     // IKvcFormNotify
     void QueryAllowed(bool &allowed) override;
     void PermissionsChanged() override;

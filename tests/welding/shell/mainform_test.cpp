@@ -532,6 +532,33 @@ TEST_F(MainWindow, InEnglishNoWindowKeepsAGermanColumnTitle)
     form->Action("pmnu_german")->trigger();
 }
 
+// The window bar's caption and buttons take the open windows' new titles.
+TEST_F(MainWindow, TheWindowBarFollowsTheLanguageSwitch)
+{
+    ScriptedMessageBoxes boxes;
+    open();
+    form->ModuleButton("lob_WpsStandard")->click();
+    form->ModuleButton("lob_CertPersonal")->click();
+    QApplication::processEvents();
+    const auto barTexts = [&] {
+        QStringList texts;
+        for (TfcButtonGroupItem *b : form->bg_TaskBar->Buttons())
+            texts << b->text();
+        return texts;
+    };
+    ASSERT_EQ(barTexts().size(), 2);
+    EXPECT_EQ(form->llLookOutIconName->text(), QStringLiteral("Schweißpersonal"));
+    form->Action("mnu_english")->trigger();
+    QWidget *active = form->ActiveDocumentForm();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->windowTitle(), QStringLiteral("Welding personnel"));
+    EXPECT_EQ(form->llLookOutIconName->text(), active->windowTitle());
+    EXPECT_TRUE(barTexts().contains(QStringLiteral("Welding personnel"))) << barTexts().join(u'|').toStdString();
+    EXPECT_FALSE(barTexts().contains(QStringLiteral("Schweißpersonal"))) << barTexts().join(u'|').toStdString();
+    form->Action("pmnu_german")->trigger();
+    EXPECT_EQ(form->llLookOutIconName->text(), QStringLiteral("Schweißpersonal"));
+}
+
 TEST_F(MainWindow, ItsDocumentWindowsGoWhileItIsStillWhole)
 {
     ScriptedMessageBoxes boxes;
