@@ -534,6 +534,10 @@ void TDataSet::SetRowCursor(std::unique_ptr<TRowCursor> cursor)
 
 std::unique_ptr<TRowCursor> TDataSet::TakeRowCursor()
 {
+    // What was read ahead, or failed, belongs to the cursor that goes.
+    m_readAheadTimer.stop();
+    m_readAheadTo = 0;
+    m_readAheadFailure = nullptr;
     if (m_cursor)
         m_cursor->m_owner = nullptr;
     return std::move(m_cursor);

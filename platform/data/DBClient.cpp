@@ -173,18 +173,8 @@ void TClientDataSet::LoadData(const std::vector<TFieldDef> &defs, const TRowStor
             kinds.push_back(rows.kind(c));
         store.setColumns(kinds);
         store.reserve(int(order.size()));
-        for (int src : order) {
-            const int row = store.appendRow();
-            for (int c = 0; c < rows.columnCount(); ++c) {
-                if (rows.isNull(c, src))
-                    continue;
-                switch (rows.kind(c)) {
-                case TStoreKind::Int: store.setInt(c, row, rows.intAt(c, src)); break;
-                case TStoreKind::Double: store.setDouble(c, row, rows.doubleAt(c, src)); break;
-                default: store.setBytes(c, row, rows.bytesAt(c, src)); break;
-                }
-            }
-        }
+        for (int src : order)
+            store.appendRowFrom(rows, src);
     }
     all.reserve(size_t(store.rowCount()));
     for (int r = 0; r < store.rowCount(); ++r)

@@ -382,39 +382,42 @@ void TRowStore::setRowValues(int row, const std::vector<QVariant> &values)
 
 void TRowStore::appendFrom(const TRowStore &other)
 {
+    for (int r = 0; r < other.rowCount(); ++r)
+        appendRowFrom(other, r);
+}
+
+void TRowStore::appendRowFrom(const TRowStore &other, int r)
+{
     // Built in place, each cell of a column of the same kind as it is; a
     // column of another kind takes the value converted, and one the other
     // store lacks stays null.
+    const int row = m_rows;
     std::vector<int> converted;
-    for (int r = 0; r < other.rowCount(); ++r) {
-        const int row = m_rows;
-        converted.clear();
-        for (int col = 0; col < columnCount(); ++col) {
-            if (col >= other.columnCount() || other.isNull(col, r)) {
-                appendNull(col);
-                continue;
-            }
-            if (other.kind(col) != kind(col)) {
-                appendNull(col);
-                converted.push_back(col);
-                continue;
-            }
-            switch (kind(col)) {
-            case TStoreKind::Int: appendInt(col, other.intAt(col, r)); break;
-            case TStoreKind::Double: appendDouble(col, other.doubleAt(col, r)); break;
-            default: {
-                const QByteArrayView b = other.bytesAt(col, r);
-                appendBytes(col, b.data(), int(b.size()));
-                break;
-            }
-            }
+    for (int col = 0; col < columnCount(); ++col) {
+        if (col >= other.columnCount() || other.isNull(col, r)) {
+            appendNull(col);
+            continue;
         }
-        endRow();
-        for (int col : converted)
-            switch (other.kind(col)) {
-            case TStoreKind::Int: setInt(col, row, other.intAt(col, r)); break;
-            case TStoreKind::Double: setDouble(col, row, other.doubleAt(col, r)); break;
-            default: setBytes(col, row, other.bytesAt(col, r)); break;
-            }
+        if (other.kind(col) != kind(col)) {
+            appendNull(col);
+            converted.push_back(col);
+            continue;
+        }
+        switch (kind(col)) {
+        case TStoreKind::Int: appendInt(col, other.intAt(col, r)); break;
+        case TStoreKind::Double: appendDouble(col, other.doubleAt(col, r)); break;
+        default: {
+            const QByteArrayView b = other.bytesAt(col, r);
+            appendBytes(col, b.data(), int(b.size()));
+            break;
+        }
+        }
     }
+    endRow();
+    for (int col : converted)
+        switch (other.kind(col)) {
+        case TStoreKind::Int: setInt(col, row, other.intAt(col, r)); break;
+        case TStoreKind::Double: setDouble(col, row, other.doubleAt(col, r)); break;
+        default: setBytes(col, row, other.bytesAt(col, r)); break;
+        }
 }

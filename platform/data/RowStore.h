@@ -247,6 +247,8 @@ public:
 
     // Appends every row of another store with the same column kinds.
     void appendFrom(const TRowStore &other);
+    // Appends one row of another store, built in place like a row read.
+    void appendRowFrom(const TRowStore &other, int row);
     // Replaces the contents with a copy of another store.
     void assign(const TRowStore &other) { *this = other; }
 

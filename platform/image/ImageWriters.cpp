@@ -48,8 +48,26 @@ void WriteTiffFromSource(const QString &sourceFile, const QList<TTiffPage> &page
     RaiseModuleStatus(tiffModule().WriteFromSource(sourceFile, pages, fileName, &message), message);
 }
 
+namespace {
+// The four bytes every TIFF (classic or big) begins with; what libtiff opens
+// starts so, anything else is answered without loading the module.
+bool startsLikeTiff(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4) || head == QByteArray("II+\0", 4)
+           || head == QByteArray("MM\0+", 4);
+}
+} // namespace
+
 int TiffPageCount(const QString &fileName)
 {
+    // Asked of every picture the viewer shows: a JPEG or PNG needs no libtiff,
+    // and shows without the TIFF module.
+    if (!startsLikeTiff(fileName))
+        return -1;
     int count = -1;
     QString message;
     RaiseModuleStatus(tiffModule().PageCount(fileName, &count, &message), message);

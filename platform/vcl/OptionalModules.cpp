@@ -88,11 +88,14 @@ const void *OptionalModuleTable(const char *module, const char *entry)
         notLoaded(file, library.errorString());
     using Entry = const void *(*)();
     auto resolve = reinterpret_cast<Entry>(library.resolve(entry));
-    if (!resolve)
-        notLoaded(file, QStringLiteral("%1: %2").arg(QString::fromLatin1(entry), library.errorString()));
-    const void *table = resolve();
-    if (!table)
-        notLoaded(file, QString::fromLatin1(entry));
+    const void *table = resolve ? resolve() : nullptr;
+    if (!table) {
+        // A module of another version or without its table is not kept loaded.
+        const QString reason = resolve ? QString::fromLatin1(entry)
+                                       : QStringLiteral("%1: %2").arg(QString::fromLatin1(entry), library.errorString());
+        library.unload();
+        notLoaded(file, reason);
+    }
     // The library stays loaded: its table is used until the process ends.
     QMutexLocker locker(&r.lock);
     r.tables.insert(key, table);

@@ -400,6 +400,19 @@ TEST_F(ViewerFixture, ADocumentWhoseModuleIsMissingIsToldAndNothingIsShown)
         EXPECT_TRUE(boxes.last().text.contains("\"" + c.module + "\" is missing or cannot be loaded"))
             << boxes.last().text.toStdString();
     }
+    // A picture of another kind needs none of them.
+    for (const char *format : {"png", "jpg", "gif"}) {
+        const QString picture = dir.file(QStringLiteral("picture.") + QLatin1String(format));
+        if (QLatin1String(format) == QLatin1String("gif"))
+            WriteGif(pages(1).first(), picture);
+        else
+            ASSERT_TRUE(pages(1).first().save(picture, format)) << format;
+        ScriptedMessageBoxes boxes;
+        frame.LoadFile(picture);
+        EXPECT_EQ(frame.DocType(), kvdStd) << format;
+        EXPECT_EQ(boxes.count(), 0) << format;
+        EXPECT_EQ(frame.CurrentImage().width(), pages(1).first().width()) << format;
+    }
 }
 
 TEST_F(ViewerFixture, MissingAndUnknownFilesShowStatus)
