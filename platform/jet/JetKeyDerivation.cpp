@@ -4,7 +4,8 @@
 
 // The digest's own calls: a round of the derivation is two SHA-1 blocks
 // over a state that is the same for every round (the padded key), which the
-// digest's context type lets us copy as a plain value. Through the generic
+// digest's context type lets us copy as a plain value, and each of them one
+// compression of a block padded the same way every round. Through the generic
 // MAC or digest objects each round costs two to three times as much, as they
 // set up and copy their provider state per call; the key derivation is the
 // longest step of opening a file. The calls are deprecated, not gone.
@@ -52,14 +53,35 @@ bool pbkdf2Block(QByteArrayView password, QByteArrayView salt, int iterations, q
     ok = ok && SHA1_Update(&ctx, u, sizeof u) && SHA1_Final(u, &ctx);
     if (ok)
         std::memcpy(out, u, kSha1Bytes);
+    // Every later message is a digest after a padded key, 84 bytes: one
+    // block of the digest with the same padding each round, so each hash of
+    // a round is the kept state and one compression of that block.
+    unsigned char block[kSha1BlockBytes] = {};
+    std::memcpy(block, u, kSha1Bytes);
+    block[kSha1Bytes] = 0x80;
+    constexpr unsigned bits = (kSha1BlockBytes + kSha1Bytes) * 8;
+    block[kSha1BlockBytes - 2] = static_cast<unsigned char>(bits >> 8);
+    block[kSha1BlockBytes - 1] = static_cast<unsigned char>(bits);
+    const auto digestInto = [&block](const SHA_CTX &c) {
+        const SHA_LONG h[5] = {c.h0, c.h1, c.h2, c.h3, c.h4};
+        for (int w = 0; w < 5; ++w) {
+            block[4 * w] = static_cast<unsigned char>(h[w] >> 24);
+            block[4 * w + 1] = static_cast<unsigned char>(h[w] >> 16);
+            block[4 * w + 2] = static_cast<unsigned char>(h[w] >> 8);
+            block[4 * w + 3] = static_cast<unsigned char>(h[w]);
+        }
+    };
     for (int round = 1; ok && round < iterations; ++round) {
         ctx = inner;
-        ok = SHA1_Update(&ctx, u, sizeof u) && SHA1_Final(u, &ctx);
+        SHA1_Transform(&ctx, block);
+        digestInto(ctx);
         ctx = outer;
-        ok = ok && SHA1_Update(&ctx, u, sizeof u) && SHA1_Final(u, &ctx);
+        SHA1_Transform(&ctx, block);
+        digestInto(ctx);
         for (int k = 0; k < kSha1Bytes; ++k)
-            out[k] ^= u[k];
+            out[k] ^= block[k];
     }
+    OPENSSL_cleanse(block, sizeof block);
     OPENSSL_cleanse(u, sizeof u);
     OPENSSL_cleanse(&inner, sizeof inner);
     OPENSSL_cleanse(&outer, sizeof outer);

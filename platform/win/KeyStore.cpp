@@ -160,17 +160,36 @@ bool save(TRegRoot root, const Node &tree, LoadResult loaded)
     return out.commit();
 }
 
-// Runs a change on the tree of a writable root and saves it when the change
-// answers True.
+// What a change did to the tree: nothing to be done (it fails), the tree as
+// it was (a value written again, a key that is there), or a changed tree.
+enum class Changed { Failed, Nothing, Tree };
+
+// Runs a change on the tree of a writable root and saves the tree when it
+// changed. Settings are written again and again with the values they hold
+// (the program's own place at every start, a window's layout at every
+// close); the file is rewritten and synced only when something differs.
 template <typename Change> bool modify(TRegRoot root, Change change)
 {
     if (root == TRegRoot::ClassesRoot)
         return false;
     Node tree;
     const LoadResult loaded = load(root, tree);
-    if (!change(tree))
-        return false;
+    switch (change(tree)) {
+    case Changed::Failed: return false;
+    case Changed::Nothing: return true;
+    case Changed::Tree: break;
+    }
     return save(root, tree, loaded);
+}
+
+// A key found, or made and so a change of the tree.
+Changed ensureKey(Node &tree, const QStringList &parts, Node *&key)
+{
+    key = findNode(tree, parts, false);
+    if (key)
+        return Changed::Nothing;
+    key = findNode(tree, parts, true);
+    return Changed::Tree;
 }
 
 // Reads the tree of a root into `tree` and finds the key in it; nullptr when
@@ -302,7 +321,10 @@ bool CreateKey(TRegRoot root, const QString &key)
 {
     if (root == TRegRoot::ClassesRoot)
         return classesKeyExists(key);
-    return modify(root, [&](Node &tree) { return findNode(tree, keyParts(key), true) != nullptr; });
+    return modify(root, [&](Node &tree) {
+        Node *n = nullptr;
+        return ensureKey(tree, keyParts(key), n);
+    });
 }
 
 bool ReadString(TRegRoot root, const QString &key, const QString &name, QString &value)
@@ -323,12 +345,16 @@ bool ReadString(TRegRoot root, const QString &key, const QString &name, QString 
 bool WriteString(TRegRoot root, const QString &key, const QString &name, const QString &value)
 {
     return modify(root, [&](Node &tree) {
-        Node *n = findNode(tree, keyParts(key), true);
-        if (auto *v = n->value(name))
+        Node *n = nullptr;
+        Changed changed = ensureKey(tree, keyParts(key), n);
+        if (auto *v = n->value(name)) {
+            if (v->second == value)
+                return changed;
             v->second = value;
-        else
+        } else {
             n->values.emplace_back(name, value);
-        return true;
+        }
+        return Changed::Tree;
     });
 }
 
@@ -343,14 +369,14 @@ bool DeleteValue(TRegRoot root, const QString &key, const QString &name)
     return modify(root, [&](Node &tree) {
         Node *n = findNode(tree, keyParts(key), false);
         if (!n)
-            return false;
+            return Changed::Failed;
         for (auto it = n->values.begin(); it != n->values.end(); ++it) {
             if (sameName(it->first, name)) {
                 n->values.erase(it);
-                return true;
+                return Changed::Tree;
             }
         }
-        return false;
+        return Changed::Failed;
     });
 }
 
@@ -363,14 +389,14 @@ bool DeleteKey(TRegRoot root, const QString &key)
     return modify(root, [&](Node &tree) {
         Node *parent = findNode(tree, parts, false);
         if (!parent)
-            return false;
+            return Changed::Failed;
         for (auto it = parent->keys.begin(); it != parent->keys.end(); ++it) {
             if (sameName(it->name, last)) {
                 parent->keys.erase(it);
-                return true;
+                return Changed::Tree;
             }
         }
-        return false;
+        return Changed::Failed;
     });
 }
 

@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -92,6 +95,55 @@ TEST_F(KeyStoreTest, Deletion)
     for (const char *key : {"", "\\", "\\\\"})
         EXPECT_FALSE(KeyStore::DeleteKey(TRegRoot::CurrentUser, key)) << key;
     EXPECT_TRUE(KeyStore::KeyExists(TRegRoot::CurrentUser, "A"));
+}
+
+namespace {
+
+// A file is saved by writing a new one in its place, so the file's identity
+// tells whether it was written.
+ino_t fileIdentity(const QString &file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace
+
+TEST_F(KeyStoreTest, WritingWhatIsThereLeavesTheFileAsItIs)
+{
+    ASSERT_TRUE(KeyStore::WriteString(TRegRoot::CurrentUser, "A\\B", "v", "1"));
+    const QString file = tmp.file("user/HKEY_CURRENT_USER.json");
+    const ino_t written = fileIdentity(file);
+    ASSERT_NE(written, ino_t(0));
+    EXPECT_TRUE(KeyStore::WriteString(TRegRoot::CurrentUser, "a\\b", "V", "1"));
+    EXPECT_TRUE(KeyStore::CreateKey(TRegRoot::CurrentUser, "A\\B"));
+    EXPECT_TRUE(KeyStore::CreateKey(TRegRoot::CurrentUser, "A"));
+    EXPECT_EQ(fileIdentity(file), written);
+
+    // A changed value, a new value, a new key are each written.
+    struct Case
+    {
+        const char *what;
+        std::function<bool()> write;
+    };
+    const Case changes[] = {
+        {"another value", [] { return KeyStore::WriteString(TRegRoot::CurrentUser, "A\\B", "v", "2"); }},
+        {"the same value in another case", [] { return KeyStore::WriteString(TRegRoot::CurrentUser, "A\\B", "v", "X"); }},
+        {"back to lower case", [] { return KeyStore::WriteString(TRegRoot::CurrentUser, "A\\B", "v", "x"); }},
+        {"a new value", [] { return KeyStore::WriteString(TRegRoot::CurrentUser, "A\\B", "w", "1"); }},
+        {"an empty value where none was", [] { return KeyStore::WriteString(TRegRoot::CurrentUser, "A", "", ""); }},
+        {"a new key", [] { return KeyStore::CreateKey(TRegRoot::CurrentUser, "A\\C"); }},
+    };
+    for (const Case &c : changes) {
+        const ino_t before = fileIdentity(file);
+        EXPECT_TRUE(c.write()) << c.what;
+        EXPECT_NE(fileIdentity(file), before) << c.what;
+    }
+    QString v;
+    ASSERT_TRUE(KeyStore::ReadString(TRegRoot::CurrentUser, "A\\B", "v", v));
+    EXPECT_EQ(v, "x");
+    EXPECT_TRUE(KeyStore::ValueExists(TRegRoot::CurrentUser, "A", ""));
+    EXPECT_TRUE(KeyStore::KeyExists(TRegRoot::CurrentUser, "A\\C"));
 }
 
 TEST_F(KeyStoreTest, MachineRootIsWrittenOnlyWhereWritable)

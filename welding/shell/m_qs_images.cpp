@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QHash>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
 
+#include <future>
 #include <initializer_list>
 #include <optional>
 #include <system_error>
@@ -56,8 +58,10 @@ struct DrawnPictures
         if (!ahead.joinable())
             return;
         ahead.join();
+        // A picture drawn meanwhile in this thread stays the one handed out.
         for (auto it = drawnAhead.cbegin(); it != drawnAhead.cend(); ++it)
-            pixmaps.insert(it.key(), QPixmap::fromImage(it.value()));
+            if (!pixmaps.contains(it.key()))
+                pixmaps.insert(it.key(), QPixmap::fromImage(it.value()));
         drawnAhead.clear();
     }
 };
@@ -80,6 +84,17 @@ const QString kApplicationIconFile = QStringLiteral(":/images/app/tessaro.svg");
 constexpr std::initializer_list<int> kApplicationIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
 // A list's pictures are drawn at its size and at the other common size.
 constexpr std::initializer_list<int> kListSizes = {16, 32};
+
+// The SVG files of a folder of the resources, by name. A plain look at the
+// names: a name filter would build a regular expression for each folder.
+QStringList svgFilesOf(const QDir &folder)
+{
+    QStringList files;
+    for (const QString &name : folder.entryList(QDir::Files, QDir::Name))
+        if (name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+            files << name;
+    return files;
+}
 
 // The file's picture at each of `sizes`, drawn where not drawn before; none
 // when the file is no picture.
@@ -117,7 +132,7 @@ int LoadImageSet(TImageList *list, const QString &set, int size)
     list->Height = size;
     const QDir folder(QStringLiteral(":/images/") + set);
     int loaded = 0;
-    for (const QString &name : folder.entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name)) {
+    for (const QString &name : svgFilesOf(folder)) {
         bool ok = false;
         const int index = QFileInfo(name).completeBaseName().toInt(&ok);
         if (!ok || index < 0)
@@ -138,13 +153,90 @@ int LoadImageSet(TImageList *list, const QString &set, int size)
     return loaded;
 }
 
+namespace {
+
+// The program's icon, drawn at its sizes on a thread of its own from its
+// first asking, and waited for only when a picture of it is wanted: the
+// icon is set at the very start, where nothing shows it yet (a window's
+// frame asks for it when the window is first shown).
+class ApplicationIconEngine : public QIconEngine
+{
+public:
+    ApplicationIconEngine() : m_drawn(std::make_shared<Drawn>())
+    {
+        std::shared_ptr<Drawn> drawn = m_drawn;
+        try {
+            drawn->images = std::async(std::launch::async, [] {
+                QList<QImage> images;
+                QSvgRenderer svg(kApplicationIconFile);
+                if (svg.isValid())
+                    for (const int size : kApplicationIconSizes)
+                        images << render(svg, size);
+                return images;
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: drawn when first wanted.
+        }
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const int size : kApplicationIconSizes)
+            sizes << QSize(size, size);
+        return sizes;
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("TessaroApplicationIcon"); }
+    QIconEngine *clone() const override { return new ApplicationIconEngine(*this); }
+
+private:
+    struct Drawn
+    {
+        std::future<QList<QImage>> images;
+        QIcon icon;
+    };
+
+    // The pictures as an icon of the drawn sizes, the same one for every
+    // copy of the engine, made in the interface thread.
+    const QIcon &icon()
+    {
+        Drawn &drawn = *m_drawn;
+        if (drawn.icon.isNull()) {
+            if (drawn.images.valid()) {
+                for (const QImage &image : drawn.images.get())
+                    drawn.icon.addPixmap(QPixmap::fromImage(image));
+            } else {
+                for (const QPixmap &picture : picturesOf(kApplicationIconFile, kApplicationIconSizes))
+                    drawn.icon.addPixmap(picture);
+            }
+        }
+        return drawn.icon;
+    }
+
+    std::shared_ptr<Drawn> m_drawn;
+};
+
+} // namespace
+
 QIcon ApplicationIcon()
 {
     initImageResources();
     QIcon &icon = drawnPictures()->applicationIcon;
     if (icon.isNull())
-        for (const QPixmap &picture : picturesOf(kApplicationIconFile, kApplicationIconSizes))
-            icon.addPixmap(picture);
+        icon = QIcon(new ApplicationIconEngine);
     return icon;
 }
 
@@ -154,24 +246,23 @@ void BeginDrawingImageSets()
     DrawnPictures *pictures = drawnPictures();
     if (pictures->ahead.joinable())
         return;
-    QList<QPair<QString, QList<int>>> files;
-    const QDir root(QStringLiteral(":/images"));
-    for (const QString &set : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QDir folder(root.filePath(set));
-        for (const QString &name : folder.entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name)) {
-            const QString file = folder.filePath(name);
-            if (!pictures->pixmaps.contains({file, 16}))
-                files.append({file, QList<int>(file == kApplicationIconFile ? kApplicationIconSizes : kListSizes)});
-        }
-    }
+    // The folders are looked through on the worker too; the program's icon
+    // is drawn by its own engine.
     QHash<PictureKey, QImage> *drawn = &pictures->drawnAhead;
     try {
-        pictures->ahead = std::thread([files, drawn] {
-            for (const auto &[file, sizes] : files) {
-                QSvgRenderer svg(file);
-                if (svg.isValid())
-                    for (const int size : sizes)
-                        drawn->insert({file, size}, render(svg, size));
+        pictures->ahead = std::thread([drawn] {
+            const QDir root(QStringLiteral(":/images"));
+            for (const QString &set : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+                const QDir folder(root.filePath(set));
+                for (const QString &name : svgFilesOf(folder)) {
+                    const QString file = folder.filePath(name);
+                    if (file == kApplicationIconFile)
+                        continue;
+                    QSvgRenderer svg(file);
+                    if (svg.isValid())
+                        for (const int size : kListSizes)
+                            drawn->insert({file, size}, render(svg, size));
+                }
             }
         });
     } catch (const std::system_error &) {

@@ -15,10 +15,11 @@ class TImageList;
 int LoadImageSet(TImageList *list, const QString &set, int size);
 
 // The program's own icon (the main window's, and the one the desktop shows).
+// Its sizes are drawn on a thread of their own from the first call; the
+// first picture of it asked for waits for them.
 QIcon ApplicationIcon();
 
-// Starts drawing every picture of the sets, and the program's icon, on a
-// worker thread while the program goes on starting; the first picture asked
-// for waits for that work and takes what it drew. Pictures are drawn once in
-// a run either way.
+// Starts drawing every picture of the sets on a worker thread while the
+// program goes on starting; the first picture asked for waits for that work
+// and takes what it drew. Pictures are drawn once in a run either way.
 void BeginDrawingImageSets();
