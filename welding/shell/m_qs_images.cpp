@@ -164,9 +164,8 @@ class ApplicationIconEngine : public QIconEngine
 public:
     ApplicationIconEngine() : m_drawn(std::make_shared<Drawn>())
     {
-        std::shared_ptr<Drawn> drawn = m_drawn;
         try {
-            drawn->images = std::async(std::launch::async, [] {
+            m_drawn->images = std::async(std::launch::async, [] {
                 QList<QImage> images;
                 QSvgRenderer svg(kApplicationIconFile);
                 if (svg.isValid())
