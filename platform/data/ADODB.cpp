@@ -793,12 +793,15 @@ int TJetRowCursor::ReadRows(TRowStore &store, int maxRows)
                     store.reserveBytes(m_reserved);
                 }
             }
-            // Each kind's common stored type first; anything else (nulls
-            // among them) goes to the cell reader.
+            // Each kind's own stored type and null first; anything else goes
+            // to the cell reader.
             for (const int c : m_intColumns) {
                 sqlite3_value *v = sqlite3_column_value(h, c);
-                if (sqlite3_value_type(v) == SQLITE_INTEGER)
+                const int jt = sqlite3_value_type(v);
+                if (jt == SQLITE_INTEGER)
                     store.appendInt(c, sqlite3_value_int64(v));
+                else if (jt == SQLITE_NULL)
+                    store.appendNull(c);
                 else
                     readCell(store, c, m_readers[size_t(c)], v);
             }
@@ -817,18 +820,23 @@ int TJetRowCursor::ReadRows(TRowStore &store, int maxRows)
                     // encoding), a blob's bytes are taken as they are.
                     const char *t = static_cast<const char *>(sqlite3_value_blob(v));
                     store.appendBytes(c, t ? t : "", sqlite3_value_bytes(v));
+                } else if (jt == SQLITE_NULL) {
+                    store.appendNull(c);
                 } else {
                     readCell(store, c, m_readers[size_t(c)], v);
                 }
             }
             for (const int c : m_dateColumns) {
                 sqlite3_value *v = sqlite3_column_value(h, c);
+                const int jt = sqlite3_value_type(v);
                 double d = 0;
                 // As bytes: the text needs no terminator (which the library would copy it for).
-                if (sqlite3_value_type(v) == SQLITE_TEXT
+                if (jt == SQLITE_TEXT
                     && parseStoredDate(
                         QByteArrayView(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)), d))
                     store.appendDouble(c, d);
+                else if (jt == SQLITE_NULL)
+                    store.appendNull(c);
                 else
                     readCell(store, c, m_readers[size_t(c)], v);
             }

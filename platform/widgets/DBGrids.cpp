@@ -478,10 +478,99 @@ struct TwwDBGrid::PlainCells
 
 void TwwDBGrid::paintEvent(QPaintEvent *event)
 {
-    PlainCells cells(*this);
-    m_plainCells = &cells;
-    const auto painted = qScopeGuard([this] { m_plainCells = nullptr; });
-    QTableView::paintEvent(event);
+    {
+        PlainCells cells(*this);
+        m_plainCells = &cells;
+        const auto painted = qScopeGuard([this] { m_plainCells = nullptr; });
+        QTableView::paintEvent(event);
+    }
+    // The grid's own grid style (no pen for the table view) stands for solid
+    // lines it draws itself; another style set on it is the table view's.
+    if (showGrid() && gridStyle() == Qt::NoPen)
+        paintGridLines(event->region());
+}
+
+// The table view draws its grid lines with the pen, and the raster engine
+// draws a line one pixel after the other, handing a long one to its threads
+// in pieces (a column's line is a run of one-pixel spans): a drawing of a
+// grid spent half its time on its lines, most of it waiting for those
+// threads on a busy machine. An opaque line is one rectangle filled, in the
+// same pixels: the row lines across each painted rectangle at the bottom
+// of each row, the column lines down it at the right of each column (the
+// left in right-to-left), as the table view places them.
+void TwwDBGrid::paintGridLines(const QRegion &region)
+{
+    const QHeaderView *rows = verticalHeader();
+    const QHeaderView *cols = horizontalHeader();
+    if (rows->count() == 0 || cols->count() == 0 || !itemDelegate())
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor colour =
+        QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool rightToLeft = isRightToLeft();
+    const bool filled = colour.alpha() == 255;
+    const bool alwaysFirstLines = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+    QPainter painter(viewport());
+    painter.setPen(QPen(colour, 1, Qt::SolidLine));
+    const auto line = [&](int x1, int y1, int x2, int y2) {
+        if (filled)
+            painter.fillRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), colour);
+        else
+            painter.drawLine(QLineF(x1, y1, x2, y2).translated(0.5, 0.5));
+    };
+    const int lastX = cols->length() - cols->offset() - (rightToLeft ? 0 : 1);
+    const int lastY = rows->length() - rows->offset() - 1;
+    for (QRect area : region) {
+        area.setBottom(std::min(area.bottom(), lastY));
+        if (rightToLeft)
+            area.setLeft(std::max(area.left(), viewport()->width() - lastX));
+        else
+            area.setRight(std::min(area.right(), lastX));
+        if (!area.isValid())
+            continue;
+        int left = cols->visualIndexAt(area.left());
+        int right = cols->visualIndexAt(area.right());
+        if (rightToLeft)
+            std::swap(left, right);
+        if (left == -1)
+            left = 0;
+        if (right == -1)
+            right = cols->count() - 1;
+        int bottom = rows->visualIndexAt(area.bottom());
+        if (bottom == -1)
+            bottom = rows->count() - 1;
+        const int top = rows->visualIndexAt(area.top());
+        if (top == -1 || top > bottom)
+            continue;
+        while (bottom > 0 && rows->isSectionHidden(rows->logicalIndex(bottom)))
+            --bottom;
+        for (int visual = top; visual <= bottom; ++visual) {
+            const int row = rows->logicalIndex(visual);
+            if (rows->isSectionHidden(row))
+                continue;
+            const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+            line(area.left(), y, area.right(), y);
+        }
+        for (int visual = left; visual <= right; ++visual) {
+            const int col = cols->logicalIndex(visual);
+            if (cols->isSectionHidden(col))
+                continue;
+            const int x = columnViewportPosition(col) + (rightToLeft ? 0 : columnWidth(col) - 1);
+            line(x, area.top(), x, area.bottom());
+        }
+        // Styles that want them draw the lines before the first row and
+        // column when their titles are hidden.
+        if (alwaysFirstLines && cols->isHidden() && !rows->isSectionHidden(rows->logicalIndex(top))) {
+            const int y = rowViewportPosition(rows->logicalIndex(top));
+            line(area.left(), y, area.right(), y);
+        }
+        if (alwaysFirstLines && rows->isHidden() && !cols->isSectionHidden(cols->logicalIndex(left))) {
+            const int col = cols->logicalIndex(left);
+            const int x = columnViewportPosition(col) + (rightToLeft ? 0 : columnWidth(col) - 1);
+            line(x, area.top(), x, area.bottom());
+        }
+    }
 }
 
 bool TwwDBGrid::paintPlainCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index)
@@ -581,6 +670,8 @@ TwwDBGrid::TwwDBGrid(QWidget *parent) : QTableView(parent), m_link(std::make_uni
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Solid lines, drawn by the grid (see paintGridLines).
+    setGridStyle(Qt::NoPen);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(14);
