@@ -372,7 +372,6 @@ struct TwwDBGrid::PlainCells
         if (!usable)
             return;
         margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
-        decorationSelected = style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, &grid) != 0;
         enabled = grid.isEnabled();
         columns.resize(size_t(std::max(0, grid.DataColumnCount())));
     }
@@ -460,7 +459,6 @@ struct TwwDBGrid::PlainCells
     }
 
     bool usable = false;
-    bool decorationSelected = false;
     bool enabled = true;
     int margin = 0;
     QFont font;
@@ -621,13 +619,18 @@ bool TwwDBGrid::paintPlainCell(QPainter *painter, const QStyleOptionViewItem &op
     const QPalette::ColorGroup textGroup = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
                                            : active                                ? QPalette::Normal
                                                                                    : QPalette::Inactive;
+    // A selected cell shows the highlight over the whole cell. One that lets
+    // through is laid by the style over the cell's row and background in
+    // layers of its own: such a cell is left to the style.
     const bool selected = option.state & QStyle::State_Selected;
-    if (selected && cells->decorationSelected)
-        painter->fillRect(option.rect, option.palette.brush(fillGroup, QPalette::Highlight));
-    else if (coloured)
+    if (selected) {
+        const QBrush &highlight = option.palette.brush(fillGroup, QPalette::Highlight);
+        if (!highlight.isOpaque())
+            return false;
+        painter->fillRect(option.rect, highlight);
+    } else if (coloured) {
         painter->fillRect(option.rect, background);
-    if (selected)
-        painter->fillRect(option.rect, option.palette.brush(fillGroup, QPalette::Highlight));
+    }
     if (text.isEmpty())
         return true;
 

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
@@ -759,6 +760,31 @@ TEST_F(PaintedGridTest, CellsLookAsTheStyleDrawsThem)
              grid.setStyle(style.get());
          }},
         {"focused current cell", [](TwwDBGrid &, std::unique_ptr<QStyle> &) {}, true},
+        {"a translucent highlight over colours", [&](TwwDBGrid &grid, std::unique_ptr<QStyle> &style) {
+             colours(grid, style);
+             QPalette palette = grid.palette();
+             palette.setColor(QPalette::Highlight, QColor(200, 30, 30, 110));
+             grid.setPalette(palette);
+         }},
+        {"a translucent highlight, the decoration selected", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &style) {
+             // A style that selects a cell's decoration with it.
+             struct DecorationSelected : QProxyStyle
+             {
+                 DecorationSelected() : QProxyStyle(QStringLiteral("Fusion")) {}
+                 int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                               QStyleHintReturn *answer) const override
+                 {
+                     return hint == SH_ItemView_ShowDecorationSelected
+                                ? 1
+                                : QProxyStyle::styleHint(hint, option, widget, answer);
+                 }
+             };
+             style = std::make_unique<DecorationSelected>();
+             grid.setStyle(style.get());
+             QPalette palette = grid.palette();
+             palette.setColor(QPalette::Highlight, QColor(30, 30, 200, 110));
+             grid.setPalette(palette);
+         }},
         {"a style sheet", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &) {
              grid.setStyleSheet(QStringLiteral("QTableView { color: darkgreen; }"));
          }},
@@ -783,8 +809,10 @@ TEST_F(PaintedGridTest, CellsLookAsTheStyleDrawsThem)
             for (int x = 0; x < own.width(); ++x)
                 differing += own.pixel(x, y) != styled.pixel(x, y);
         EXPECT_EQ(differing, 0);
-        if (differing)
+        if (differing) {
             own.save(QStringLiteral("/tmp/grid-own-%1.png").arg(QString::fromLatin1(c.name).replace(' ', '_')));
+            styled.save(QStringLiteral("/tmp/grid-styled-%1.png").arg(QString::fromLatin1(c.name).replace(' ', '_')));
+        }
     }
 }
 
