@@ -488,11 +488,9 @@ void TwwDBGrid::paintEvent(QPaintEvent *event)
         paintGridLines(event->region());
 }
 
-// The table view draws its grid lines with the pen, and the raster engine
-// draws a line one pixel after the other, handing a long one to its threads
-// in pieces (a column's line is a run of one-pixel spans): a drawing of a
-// grid spent half its time on its lines, most of it waiting for those
-// threads on a busy machine. An opaque line is one rectangle filled, in the
+// The table view draws its grid lines with the pen, which the raster engine
+// strokes one pixel after the other: a fifth to a quarter of the
+// instructions of a drawing of a grid went to its lines. An opaque line is one rectangle filled, in the
 // same pixels: the row lines across each painted rectangle at the bottom
 // of each row, the column lines down it at the right of each column (the
 // left in right-to-left), as the table view places them.
