@@ -34,36 +34,98 @@ qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
 }
 
 // Reads the stored date text "yyyy-MM-dd[ hh:mm:ss]" without allocating;
-// other forms go to the engine's reader.
+// other forms go to the engine's reader. Every row of a date column comes
+// here, so the digits are checked all at once instead of one by one.
 bool parseStoredDate(QByteArrayView t, double &out)
 {
     const qsizetype n = t.size();
-    if ((n != 10 && n != 19) || t[4] != '-' || t[7] != '-')
+    if (n != 10 && n != 19)
         return false;
-    const char *p = t.data();
-    bool ok = true;
-    // Two digits at p[i]; a character that is no digit clears ok.
-    auto two = [p, &ok](int i) {
-        const unsigned a = unsigned(p[i] - '0'), b = unsigned(p[i + 1] - '0');
-        ok = ok && a <= 9 && b <= 9;
-        return int(a * 10 + b);
-    };
-    const int y = two(0) * 100 + two(2), mo = two(5), d = two(8);
-    int h = 0, mi = 0, s = 0;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(t.data());
+    if (p[4] != '-' || p[7] != '-')
+        return false;
+    // A character below '0' wraps around, so one comparison a digit tells both bounds.
+    const auto digit = [p](int i) { return unsigned(p[i]) - unsigned('0'); };
+    const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3), m0 = digit(5), m1 = digit(6),
+                   d0 = digit(8), d1 = digit(9);
+    if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9))
+        return false;
+    const unsigned mo = m0 * 10 + m1, d = d0 * 10 + d1;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31)
+        return false;
+    int seconds = 0;
     if (n == 19) {
-        if ((t[10] != ' ' && t[10] != 'T') || t[13] != ':' || t[16] != ':')
+        if ((p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':')
             return false;
-        h = two(11);
-        mi = two(14);
-        s = two(17);
+        const unsigned h0 = digit(11), h1 = digit(12), i0 = digit(14), i1 = digit(15), s0 = digit(17), s1 = digit(18);
+        if ((h0 > 9) | (h1 > 9) | (i0 > 9) | (i1 > 9) | (s0 > 9) | (s1 > 9))
+            return false;
+        seconds = int((h0 * 10 + h1) * 3600 + (i0 * 10 + i1) * 60 + s0 * 10 + s1);
     }
-    if (!ok || mo < 1 || mo > 12 || d < 1 || d > 31)
-        return false;
-    const double days = double(daysFromCivil(y, unsigned(mo), unsigned(d)) + 25569);
-    const double frac = (h * 3600 + mi * 60 + s) / 86400.0;
+    const int y = int(y0 * 1000 + y1 * 100 + y2 * 10 + y3);
+    const double days = double(daysFromCivil(y, mo, d) + 25569);
+    const double frac = seconds / 86400.0;
     // Before the epoch the fraction counts away from zero, as the platform stores it.
     out = days >= 0 ? days + frac : days - frac;
     return true;
+}
+
+// Reads a cell of any stored type by its column's reader (the typed loops
+// of the read take the common cases themselves).
+void readCell(TRowStore &store, int c, TJetReader reader, sqlite3_value *v)
+{
+    const int jt = sqlite3_value_type(v);
+    if (jt == SQLITE_NULL) {
+        store.appendNull(c);
+        return;
+    }
+    switch (reader) {
+    case RInt:
+        if (jt == SQLITE_TEXT) {
+            bool ok = false;
+            const qint64 n =
+                QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v))
+                    .trimmed()
+                    .toLongLong(&ok);
+            if (ok)
+                store.appendInt(c, n);
+            else
+                store.appendNull(c);
+        } else {
+            store.appendInt(c, jt == SQLITE_FLOAT ? qint64(sqlite3_value_double(v)) : sqlite3_value_int64(v));
+        }
+        break;
+    case RBool:
+        if (jt == SQLITE_TEXT) {
+            const QByteArrayView t =
+                QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)).trimmed();
+            store.appendInt(c, (t.compare("true", Qt::CaseInsensitive) == 0 || t.toLongLong() != 0) ? 1 : 0);
+        } else {
+            store.appendInt(c, sqlite3_value_double(v) != 0 ? 1 : 0);
+        }
+        break;
+    case RDouble: store.appendDouble(c, sqlite3_value_double(v)); break;
+    case RDate:
+        if (jt == SQLITE_TEXT) {
+            const QByteArrayView t(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+            double d = 0;
+            if (parseStoredDate(t, d) || JetParseDateTime(QString::fromUtf8(t.data(), t.size()), d))
+                store.appendDouble(c, d);
+            else
+                store.appendNull(c);
+        } else {
+            store.appendDouble(c, sqlite3_value_double(v));
+        }
+        break;
+    case RText:
+    case RBlob: {
+        // A number in a text or blob column is made text first.
+        const char *t = jt == SQLITE_TEXT || jt == SQLITE_BLOB ? static_cast<const char *>(sqlite3_value_blob(v))
+                                                               : reinterpret_cast<const char *>(sqlite3_value_text(v));
+        store.appendBytes(c, t ? t : "", sqlite3_value_bytes(v));
+        break;
+    }
+    }
 }
 
 // When the write-ahead log of a file was last written, and how long it is
@@ -667,6 +729,15 @@ TJetRowCursor::TJetRowCursor(JetStatement &&st, std::vector<TJetReader> readers,
                              TADOConnection *connection)
     : m_st(std::move(st)), m_readers(std::move(readers)), m_pending(hasRow), m_connection(connection)
 {
+    for (int c = 0; c < int(m_readers.size()); ++c)
+        switch (m_readers[size_t(c)]) {
+        case RInt: m_intColumns.push_back(c); break;
+        case RDouble: m_doubleColumns.push_back(c); break;
+        case RText:
+        case RBlob: m_bytesColumns.push_back(c); break;
+        case RDate: m_dateColumns.push_back(c); break;
+        case RBool: m_otherColumns.push_back(c); break;
+        }
     if (!m_pending)
         m_st = JetStatement();
     else if (m_connection)
@@ -698,12 +769,11 @@ int TJetRowCursor::ReadRows(TRowStore &store, int maxRows)
 {
     if (!m_pending || maxRows <= 0)
         return 0;
-    const int cols = int(m_readers.size());
     const int start = store.rowCount();
     int rows = 0;
     {
-        // The hot loop reads each cell once through its value (one call into the
-        // library per cell) and grows the store in steps.
+        // The hot loop takes each cell once through its value and grows the
+        // store in steps.
         sqlite3_stmt *h = m_st.handle();
         // Each row is built in place at the end of the store; a failure
         // while reading one leaves the rows before it.
@@ -723,66 +793,55 @@ int TJetRowCursor::ReadRows(TRowStore &store, int maxRows)
                     store.reserveBytes(m_reserved);
                 }
             }
-            for (int c = 0; c < cols; ++c) {
+            // Each kind's own stored type and null first; anything else goes
+            // to the cell reader.
+            for (const int c : m_intColumns) {
                 sqlite3_value *v = sqlite3_column_value(h, c);
                 const int jt = sqlite3_value_type(v);
-                if (jt == SQLITE_NULL) {
+                if (jt == SQLITE_INTEGER)
+                    store.appendInt(c, sqlite3_value_int64(v));
+                else if (jt == SQLITE_NULL)
                     store.appendNull(c);
-                    continue;
-                }
-                switch (m_readers[size_t(c)]) {
-                case RInt:
-                    if (jt == SQLITE_TEXT) {
-                        bool ok = false;
-                        const qint64 n =
-                            QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v))
-                                .trimmed()
-                                .toLongLong(&ok);
-                        if (ok)
-                            store.appendInt(c, n);
-                        else
-                            store.appendNull(c);
-                    } else {
-                        store.appendInt(c, jt == SQLITE_FLOAT ? qint64(sqlite3_value_double(v)) : sqlite3_value_int64(v));
-                    }
-                    break;
-                case RBool:
-                    if (jt == SQLITE_TEXT) {
-                        const QByteArrayView t =
-                            QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v))
-                                .trimmed();
-                        store.appendInt(c, (t.compare("true", Qt::CaseInsensitive) == 0 || t.toLongLong() != 0) ? 1 : 0);
-                    } else {
-                        store.appendInt(c, sqlite3_value_double(v) != 0 ? 1 : 0);
-                    }
-                    break;
-                case RDouble: store.appendDouble(c, sqlite3_value_double(v)); break;
-                case RDate:
-                    if (jt == SQLITE_TEXT) {
-                        // As bytes: the text needs no terminator (which the library would copy it for).
-                        const QByteArrayView t(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
-                        double d = 0;
-                        if (parseStoredDate(t, d) || JetParseDateTime(QString::fromUtf8(t.data(), t.size()), d))
-                            store.appendDouble(c, d);
-                        else
-                            store.appendNull(c);
-                    } else {
-                        store.appendDouble(c, sqlite3_value_double(v));
-                    }
-                    break;
-                case RText:
-                case RBlob: {
-                    // A text column's value is already UTF-8 (the file's encoding),
-                    // and a blob's bytes are taken as they are; a number in either
-                    // is made text first.
-                    const char *t = jt == SQLITE_TEXT || jt == SQLITE_BLOB
-                                        ? static_cast<const char *>(sqlite3_value_blob(v))
-                                        : reinterpret_cast<const char *>(sqlite3_value_text(v));
+                else
+                    readCell(store, c, m_readers[size_t(c)], v);
+            }
+            for (const int c : m_doubleColumns) {
+                sqlite3_value *v = sqlite3_column_value(h, c);
+                if (sqlite3_value_type(v) != SQLITE_NULL)
+                    store.appendDouble(c, sqlite3_value_double(v));
+                else
+                    store.appendNull(c);
+            }
+            for (const int c : m_bytesColumns) {
+                sqlite3_value *v = sqlite3_column_value(h, c);
+                const int jt = sqlite3_value_type(v);
+                if (jt == SQLITE_TEXT || jt == SQLITE_BLOB) {
+                    // A text column's value is already UTF-8 (the file's
+                    // encoding), a blob's bytes are taken as they are.
+                    const char *t = static_cast<const char *>(sqlite3_value_blob(v));
                     store.appendBytes(c, t ? t : "", sqlite3_value_bytes(v));
-                    break;
-                }
+                } else if (jt == SQLITE_NULL) {
+                    store.appendNull(c);
+                } else {
+                    readCell(store, c, m_readers[size_t(c)], v);
                 }
             }
+            for (const int c : m_dateColumns) {
+                sqlite3_value *v = sqlite3_column_value(h, c);
+                const int jt = sqlite3_value_type(v);
+                double d = 0;
+                // As bytes: the text needs no terminator (which the library would copy it for).
+                if (jt == SQLITE_TEXT
+                    && parseStoredDate(
+                        QByteArrayView(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)), d))
+                    store.appendDouble(c, d);
+                else if (jt == SQLITE_NULL)
+                    store.appendNull(c);
+                else
+                    readCell(store, c, m_readers[size_t(c)], v);
+            }
+            for (const int c : m_otherColumns)
+                readCell(store, c, m_readers[size_t(c)], sqlite3_column_value(h, c));
             store.endRow();
             ++rows;
             m_pending = m_st.step();

@@ -122,6 +122,10 @@ private:
     void Forget();
     JetStatement m_st;
     std::vector<TJetReader> m_readers;
+    // The columns by their reader, in column order within each: a row is
+    // read kind by kind, so that each cell's branch is the one its
+    // neighbour took.
+    std::vector<int> m_intColumns, m_doubleColumns, m_bytesColumns, m_dateColumns, m_otherColumns;
     bool m_pending = false;
     TADOConnection *m_connection = nullptr;
     int m_reserved = 0;

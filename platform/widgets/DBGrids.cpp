@@ -372,7 +372,6 @@ struct TwwDBGrid::PlainCells
         if (!usable)
             return;
         margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
-        decorationSelected = style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, &grid) != 0;
         enabled = grid.isEnabled();
         columns.resize(size_t(std::max(0, grid.DataColumnCount())));
     }
@@ -460,7 +459,6 @@ struct TwwDBGrid::PlainCells
     }
 
     bool usable = false;
-    bool decorationSelected = false;
     bool enabled = true;
     int margin = 0;
     QFont font;
@@ -478,10 +476,97 @@ struct TwwDBGrid::PlainCells
 
 void TwwDBGrid::paintEvent(QPaintEvent *event)
 {
-    PlainCells cells(*this);
-    m_plainCells = &cells;
-    const auto painted = qScopeGuard([this] { m_plainCells = nullptr; });
-    QTableView::paintEvent(event);
+    {
+        PlainCells cells(*this);
+        m_plainCells = &cells;
+        const auto painted = qScopeGuard([this] { m_plainCells = nullptr; });
+        QTableView::paintEvent(event);
+    }
+    // The grid's own grid style (no pen for the table view) stands for solid
+    // lines it draws itself; another style set on it is the table view's.
+    if (showGrid() && gridStyle() == Qt::NoPen)
+        paintGridLines(event->region());
+}
+
+// The table view draws its grid lines with the pen, which the raster engine
+// strokes one pixel after the other: a fifth to a quarter of the
+// instructions of a drawing of a grid went to its lines. An opaque line is one rectangle filled, in the
+// same pixels: the row lines across each painted rectangle at the bottom
+// of each row, the column lines down it at the right of each column (the
+// left in right-to-left), as the table view places them.
+void TwwDBGrid::paintGridLines(const QRegion &region)
+{
+    const QHeaderView *rows = verticalHeader();
+    const QHeaderView *cols = horizontalHeader();
+    if (rows->count() == 0 || cols->count() == 0 || !itemDelegate())
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor colour =
+        QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool rightToLeft = isRightToLeft();
+    const bool filled = colour.alpha() == 255;
+    const bool alwaysFirstLines = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+    QPainter painter(viewport());
+    painter.setPen(QPen(colour, 1, Qt::SolidLine));
+    const auto line = [&](int x1, int y1, int x2, int y2) {
+        if (filled)
+            painter.fillRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), colour);
+        else
+            painter.drawLine(QLineF(x1, y1, x2, y2).translated(0.5, 0.5));
+    };
+    const int lastX = cols->length() - cols->offset() - (rightToLeft ? 0 : 1);
+    const int lastY = rows->length() - rows->offset() - 1;
+    for (QRect area : region) {
+        area.setBottom(std::min(area.bottom(), lastY));
+        if (rightToLeft)
+            area.setLeft(std::max(area.left(), viewport()->width() - lastX));
+        else
+            area.setRight(std::min(area.right(), lastX));
+        if (!area.isValid())
+            continue;
+        int left = cols->visualIndexAt(area.left());
+        int right = cols->visualIndexAt(area.right());
+        if (rightToLeft)
+            std::swap(left, right);
+        if (left == -1)
+            left = 0;
+        if (right == -1)
+            right = cols->count() - 1;
+        int bottom = rows->visualIndexAt(area.bottom());
+        if (bottom == -1)
+            bottom = rows->count() - 1;
+        const int top = rows->visualIndexAt(area.top());
+        if (top == -1 || top > bottom)
+            continue;
+        while (bottom > 0 && rows->isSectionHidden(rows->logicalIndex(bottom)))
+            --bottom;
+        for (int visual = top; visual <= bottom; ++visual) {
+            const int row = rows->logicalIndex(visual);
+            if (rows->isSectionHidden(row))
+                continue;
+            const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+            line(area.left(), y, area.right(), y);
+        }
+        for (int visual = left; visual <= right; ++visual) {
+            const int col = cols->logicalIndex(visual);
+            if (cols->isSectionHidden(col))
+                continue;
+            const int x = columnViewportPosition(col) + (rightToLeft ? 0 : columnWidth(col) - 1);
+            line(x, area.top(), x, area.bottom());
+        }
+        // Styles that want them draw the lines before the first row and
+        // column when their titles are hidden.
+        if (alwaysFirstLines && cols->isHidden() && !rows->isSectionHidden(rows->logicalIndex(top))) {
+            const int y = rowViewportPosition(rows->logicalIndex(top));
+            line(area.left(), y, area.right(), y);
+        }
+        if (alwaysFirstLines && rows->isHidden() && !cols->isSectionHidden(cols->logicalIndex(left))) {
+            const int col = cols->logicalIndex(left);
+            const int x = columnViewportPosition(col) + (rightToLeft ? 0 : columnWidth(col) - 1);
+            line(x, area.top(), x, area.bottom());
+        }
+    }
 }
 
 bool TwwDBGrid::paintPlainCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index)
@@ -532,13 +617,18 @@ bool TwwDBGrid::paintPlainCell(QPainter *painter, const QStyleOptionViewItem &op
     const QPalette::ColorGroup textGroup = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
                                            : active                                ? QPalette::Normal
                                                                                    : QPalette::Inactive;
+    // A selected cell shows the highlight over the whole cell. One that lets
+    // through is laid by the style over the cell's row and background in
+    // layers of its own: such a cell is left to the style.
     const bool selected = option.state & QStyle::State_Selected;
-    if (selected && cells->decorationSelected)
-        painter->fillRect(option.rect, option.palette.brush(fillGroup, QPalette::Highlight));
-    else if (coloured)
+    if (selected) {
+        const QBrush &highlight = option.palette.brush(fillGroup, QPalette::Highlight);
+        if (!highlight.isOpaque())
+            return false;
+        painter->fillRect(option.rect, highlight);
+    } else if (coloured) {
         painter->fillRect(option.rect, background);
-    if (selected)
-        painter->fillRect(option.rect, option.palette.brush(fillGroup, QPalette::Highlight));
+    }
     if (text.isEmpty())
         return true;
 
@@ -581,6 +671,8 @@ TwwDBGrid::TwwDBGrid(QWidget *parent) : QTableView(parent), m_link(std::make_uni
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Solid lines, drawn by the grid (see paintGridLines).
+    setGridStyle(Qt::NoPen);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(14);

@@ -202,6 +202,9 @@ private:
     // Draws a cell that is one plain line of text (see PlainCells); false:
     // the cell is left to the style.
     bool paintPlainCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index);
+    // Draws the solid grid lines where the table view draws them, over the
+    // cells of `region` (viewport coordinates).
+    void paintGridLines(const QRegion &region);
     QWidget *makeCellEditor(QWidget *parent, const QModelIndex &index);
     bool setCellChecked(const QModelIndex &index, bool checked);
     void closeOpenEditor();

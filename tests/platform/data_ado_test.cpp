@@ -804,3 +804,146 @@ TEST_F(AdoFixture, ATableMadeAnewByAnotherProgramIsOpenedWithItsNewLayout)
 }
 
 } // namespace
+
+// The conversion of a stored date text the dataset made before its read of
+// a date column was made faster, kept here as the reference: "yyyy-MM-dd"
+// with an optional " hh:mm:ss" or "Thh:mm:ss", any day up to 31, the time's
+// digits unchecked in range; other texts went to the engine's reader.
+bool formerStoredDate(QByteArrayView t, double &out)
+{
+    const qsizetype n = t.size();
+    if ((n != 10 && n != 19) || t[4] != '-' || t[7] != '-')
+        return false;
+    const char *p = t.data();
+    bool ok = true;
+    auto two = [p, &ok](int i) {
+        const unsigned a = unsigned(p[i] - '0'), b = unsigned(p[i + 1] - '0');
+        ok = ok && a <= 9 && b <= 9;
+        return int(a * 10 + b);
+    };
+    const int y = two(0) * 100 + two(2), mo = two(5), d = two(8);
+    int h = 0, mi = 0, s = 0;
+    if (n == 19) {
+        if ((t[10] != ' ' && t[10] != 'T') || t[13] != ':' || t[16] != ':')
+            return false;
+        h = two(11);
+        mi = two(14);
+        s = two(17);
+    }
+    if (!ok || mo < 1 || mo > 12 || d < 1 || d > 31)
+        return false;
+    qint64 yy = y - (mo <= 2);
+    const qint64 era = (yy >= 0 ? yy : yy - 399) / 400;
+    const unsigned yoe = unsigned(yy - era * 400);
+    const unsigned doy = (153 * (unsigned(mo) + (mo > 2 ? -3 : 9)) + 2) / 5 + unsigned(d) - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const double days = double(era * 146097 + qint64(doe) - 719468 + 25569);
+    const double frac = (h * 3600 + mi * 60 + s) / 86400.0;
+    out = days >= 0 ? days + frac : days - frac;
+    return true;
+}
+
+TEST_F(AdoFixture, StoredDateTextsReadAsBeforeAtTheirEdgesAndWhenDamaged)
+{
+    const QList<QByteArray> texts = {
+        "1899-12-30", "1899-12-30 12:00:00", "1899-12-29 06:00:00", "1899-12-29 18:00:00", "1800-01-01 00:00:01",
+        "0001-01-01", "0000-03-01", "1600-02-29", "1700-03-01", "1900-02-28", "1900-03-01", "1900-02-29",
+        "2000-02-29", "2023-02-29", "2023-02-31", "2024-02-29 23:59:59", "2024-12-31 00:00:00", "9999-12-31 23:59:59",
+        "2024-06-05T12:30:00", "2024-06-05 24:00:00", "2024-06-05 99:99:99", "2024-06-05 00:00:60",
+        // Damaged or other forms (none a number, which the column's affinity
+        // would store as one): the engine's reader has them, or they are null.
+        "", "2024-13-01", "2024-00-10", "2024-01-00", "2024-01-32", "2024-1-05", "20a4-01-05",
+        "2024-01-0/", "2024/01/05", "2024-01-05 12:30", "2024-01-05x12:00:00", "2024-01-05 12-00-00",
+        "2024-01-05 1:00:000", " 2024-01-05", "2024-01-05 ", "05.01.2024", "05.01.2024 12:30:00",
+        "2024-01-05 12:30:00.5", "\xEF\xBC\x92\xEF\xBC\x90\xEF\xBC\x92\xEF\xBC\x94-01-05", "2024-01-05\n",
+        "--------------------", "2024-01-05 12:3a:00"};
+    {
+        JetDatabase db;
+        db.open(path, QString(), false);
+        db.executeNative(QStringLiteral("CREATE TABLE qs_datum (id INTEGER PRIMARY KEY, d DATETIME)"));
+        JetStatement st = db.prepareNative(QStringLiteral("INSERT INTO qs_datum VALUES (?, ?)"));
+        for (int i = 0; i < texts.size(); ++i) {
+            st.reset();
+            st.bindInt64(0, i);
+            st.bindText(1, QByteArrayView(texts[i]));
+            st.execute();
+        }
+    }
+    TADOQuery *q = query("SELECT id, d FROM qs_datum ORDER BY id");
+    q->Open();
+    for (int i = 0; i < texts.size(); ++i, q->Next()) {
+        SCOPED_TRACE(texts[i].toStdString());
+        ASSERT_FALSE(q->Eof());
+        ASSERT_EQ(q->FieldByName("id")->AsInteger(), i);
+        double expected = 0;
+        const bool known = formerStoredDate(texts[i], expected)
+                           || JetParseDateTime(QString::fromUtf8(texts[i]), expected);
+        TField *d = q->FieldByName("d");
+        ASSERT_EQ(d->IsNull(), !known);
+        if (known) {
+            EXPECT_EQ(d->AsFloat(), expected);
+        }
+    }
+}
+
+TEST_F(AdoFixture, CellsStoredAsAnotherTypeThanTheirColumnsAreReadAsBefore)
+{
+    // Columns of every kind side by side, each row holding other stored types.
+    {
+        JetDatabase db;
+        db.open(path, QString(), false);
+        db.executeNative(QStringLiteral(
+            "CREATE TABLE qs_misch (id INTEGER PRIMARY KEY, t TEXT(20), n INTEGER, f DOUBLE, b BIT, d DATETIME,"
+            " m MEMO, o LONGBINARY, n2 INTEGER);"
+            "INSERT INTO qs_misch VALUES (1, 'Naht', 42, 2.5, 1, '2024-06-05', 'lang', X'00FF', 7);"
+            "INSERT INTO qs_misch VALUES (2, 17, ' 8 ', '3.25', 'TRUE', 45000.25, 2.5, 'Text', 3.9);"
+            "INSERT INTO qs_misch VALUES (3, 2.5, 'acht', 4, 'nein', 45000, X'41', 5, -2147483649);"
+            "INSERT INTO qs_misch VALUES (4, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
+            "INSERT INTO qs_misch VALUES (5, X'4142', 2147483647, -0.0, 0.0, 'kaputt', '', X'', -2147483648);"
+            "INSERT INTO qs_misch VALUES (6, '', 9223372036854775807, 1e308, '12', '2024-06-05 12:00:00', 'ü', NULL,"
+            " 2147483648)"));
+    }
+    TADOQuery *q = query("SELECT * FROM qs_misch ORDER BY id");
+    q->Open();
+    struct Row
+    {
+        QVariant t, n, f, b, d, m, o, n2;
+    };
+    const QVariant null;
+    const std::vector<Row> rows = {
+        {"Naht", 42, 2.5, true, 45448.0, "lang", QByteArray("\x00\xFF", 2), 7},
+        {"17", 8, 3.25, true, 45000.25, "2.5", QByteArray("Text"), 3},
+        {"2.5", null, 4.0, false, 45000.0, "A", QByteArray("5"), qlonglong(-2147483649LL)},
+        {null, null, null, null, null, null, null, null},
+        {"AB", 2147483647, 0.0, false, null, "", QByteArray(""), qlonglong(-2147483648LL)},
+        {"", qlonglong(9223372036854775807LL), 1e308, true, 45448.5, QString::fromUtf8("ü"), null,
+         qlonglong(2147483648LL)},
+    };
+    for (size_t i = 0; i < rows.size(); ++i, q->Next()) {
+        SCOPED_TRACE(i + 1);
+        ASSERT_FALSE(q->Eof());
+        const Row &r = rows[i];
+        const auto check = [&](const char *name, const QVariant &want) {
+            SCOPED_TRACE(name);
+            TField *f = q->FieldByName(QString::fromLatin1(name));
+            ASSERT_EQ(f->IsNull(), want.isNull());
+            if (want.isNull())
+                return;
+            switch (want.typeId()) {
+            case QMetaType::QString: EXPECT_EQ(f->AsString(), want.toString()); break;
+            case QMetaType::Bool: EXPECT_EQ(f->AsBoolean(), want.toBool()); break;
+            case QMetaType::Double: EXPECT_EQ(f->AsFloat(), want.toDouble()); break;
+            case QMetaType::QByteArray: EXPECT_EQ(f->AsVariant().toByteArray(), want.toByteArray()); break;
+            default: EXPECT_EQ(f->AsLargeInt(), want.toLongLong()); break;
+            }
+        };
+        check("t", r.t);
+        check("n", r.n);
+        check("f", r.f);
+        check("b", r.b);
+        check("d", r.d);
+        check("m", r.m);
+        check("o", r.o);
+        check("n2", r.n2);
+    }
+}

@@ -16,6 +16,8 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
+#include <QProxyStyle>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QPaintEvent>
@@ -758,6 +760,31 @@ TEST_F(PaintedGridTest, CellsLookAsTheStyleDrawsThem)
              grid.setStyle(style.get());
          }},
         {"focused current cell", [](TwwDBGrid &, std::unique_ptr<QStyle> &) {}, true},
+        {"a translucent highlight over colours", [&](TwwDBGrid &grid, std::unique_ptr<QStyle> &style) {
+             colours(grid, style);
+             QPalette palette = grid.palette();
+             palette.setColor(QPalette::Highlight, QColor(200, 30, 30, 110));
+             grid.setPalette(palette);
+         }},
+        {"a translucent highlight, the decoration selected", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &style) {
+             // A style that selects a cell's decoration with it.
+             struct DecorationSelected : QProxyStyle
+             {
+                 DecorationSelected() : QProxyStyle(QStringLiteral("Fusion")) {}
+                 int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                               QStyleHintReturn *answer) const override
+                 {
+                     return hint == SH_ItemView_ShowDecorationSelected
+                                ? 1
+                                : QProxyStyle::styleHint(hint, option, widget, answer);
+                 }
+             };
+             style = std::make_unique<DecorationSelected>();
+             grid.setStyle(style.get());
+             QPalette palette = grid.palette();
+             palette.setColor(QPalette::Highlight, QColor(30, 30, 200, 110));
+             grid.setPalette(palette);
+         }},
         {"a style sheet", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &) {
              grid.setStyleSheet(QStringLiteral("QTableView { color: darkgreen; }"));
          }},
@@ -782,8 +809,89 @@ TEST_F(PaintedGridTest, CellsLookAsTheStyleDrawsThem)
             for (int x = 0; x < own.width(); ++x)
                 differing += own.pixel(x, y) != styled.pixel(x, y);
         EXPECT_EQ(differing, 0);
-        if (differing)
+        if (differing) {
             own.save(QStringLiteral("/tmp/grid-own-%1.png").arg(QString::fromLatin1(c.name).replace(' ', '_')));
+            styled.save(QStringLiteral("/tmp/grid-styled-%1.png").arg(QString::fromLatin1(c.name).replace(' ', '_')));
+        }
+    }
+}
+
+// The grid's solid lines against the table view's own, on the same grid:
+// the whole viewport and a part of it drawn alone, scrolled, with hidden
+// sections, in another style, right to left and in a translucent colour.
+TEST_F(PaintedGridTest, GridLinesLieWhereTheTableViewDrawsThem)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TwwDBGrid &, std::unique_ptr<QStyle> &)> setUp;
+    };
+    const std::vector<Case> cases = {
+        {"plain", [](TwwDBGrid &, std::unique_ptr<QStyle> &) {}},
+        {"scrolled across a column and down a row", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &) {
+             grid.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+             grid.resize(420, 200);
+             QApplication::processEvents();
+             grid.horizontalScrollBar()->setValue(37);
+             grid.verticalScrollBar()->setValue(1);
+         }},
+        {"a hidden row and column", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &) {
+             grid.setColumnHidden(1, true);
+             grid.setRowHidden(3, true);
+         }},
+        {"the last rows hidden", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &) {
+             for (int r = 5; r < 14; ++r)
+                 grid.setRowHidden(r, true);
+         }},
+        {"no titles", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &) {
+             grid.horizontalHeader()->hide();
+             grid.verticalHeader()->hide();
+         }},
+        {"windows style", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &style) {
+             style.reset(QStyleFactory::create(QStringLiteral("Windows")));
+             grid.setStyle(style.get());
+         }},
+        {"right to left", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &) {
+             grid.setLayoutDirection(Qt::RightToLeft);
+         }},
+        {"a translucent grid colour", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &) {
+             QPalette palette = grid.palette();
+             for (QPalette::ColorRole role : {QPalette::Window, QPalette::Mid, QPalette::Midlight, QPalette::Base})
+                 palette.setColor(role, QColor(40, 90, 160, 120));
+             grid.setPalette(palette);
+         }},
+        {"a style sheet", [](TwwDBGrid &grid, std::unique_ptr<QStyle> &) {
+             grid.setStyleSheet(QStringLiteral("QTableView { gridline-color: #3070c0; }"));
+         }},
+    };
+    const auto viewportDrawn = [](TwwDBGrid &grid, const QRegion &region) {
+        QImage image(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        grid.viewport()->render(&image, region.boundingRect().topLeft(), region);
+        return image;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QStyle> style;
+        TwwDBGrid grid;
+        c.setUp(grid, style);
+        show(grid);
+        grid.clearFocus();
+        ASSERT_EQ(grid.gridStyle(), Qt::NoPen);
+        const QRect part(grid.viewport()->width() / 3, 7, grid.viewport()->width() / 3, 61);
+        for (const QRegion &region : {QRegion(grid.viewport()->rect()), QRegion(part)}) {
+            const QImage own = viewportDrawn(grid, region);
+            grid.setGridStyle(Qt::SolidLine);
+            const QImage tableViews = viewportDrawn(grid, region);
+            grid.setGridStyle(Qt::NoPen);
+            int differing = 0;
+            for (int y = 0; y < own.height(); ++y)
+                for (int x = 0; x < own.width(); ++x)
+                    differing += own.pixel(x, y) != tableViews.pixel(x, y);
+            EXPECT_EQ(differing, 0) << (region.rectCount() == 1 && region.boundingRect() == part ? "part" : "whole");
+            if (differing)
+                own.save(QStringLiteral("/tmp/grid-lines-%1.png").arg(QString::fromLatin1(c.name).replace(' ', '_')));
+        }
     }
 }
 
