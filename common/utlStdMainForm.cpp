@@ -144,9 +144,12 @@ void TkvcMainForm::WindowBarFormActivated(QWidget *form)
 
 void TkvcMainForm::WindowBarFormChanged(QWidget *form)
 {
-    TfcButtonGroupItem *button = WindowBarButton(form);
-    if (!button)
-        return;
+    if (TfcButtonGroupItem *button = WindowBarButton(form))
+        showFormTitle(button, form);
+}
+
+void TkvcMainForm::showFormTitle(TfcButtonGroupItem *button, QWidget *form)
+{
     const bool selected = button->isChecked();
     if (selected && m_caption)
         m_caption->setText(form->windowTitle());
@@ -162,7 +165,7 @@ void TkvcMainForm::SetLanguage(quint16 language)
         return;
     for (TfcButtonGroupItem *b : m_group->Buttons())
         if (auto *form = qobject_cast<QWidget *>(b->Bound()))
-            WindowBarFormChanged(form);
+            showFormTitle(b, form);
 }
 
 void TkvcMainForm::WindowBarButtonClick(TfcButtonGroupItem *button)

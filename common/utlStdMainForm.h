@@ -75,6 +75,8 @@ protected:
 private:
     void WindowBarButtonClick(TfcButtonGroupItem *button);
     void setButtonTexts(TfcButtonGroupItem *button, QWidget *form);
+    // The form's button, and the caption and image when it is the selected one.
+    void showFormTitle(TfcButtonGroupItem *button, QWidget *form);
     void showFormImage(QWidget *form);
 
     bool m_adding = false;

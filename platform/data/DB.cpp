@@ -339,8 +339,7 @@ void TDataSet::CreateDataSet()
 
 void TDataSet::OpenCursor()
 {
-    m_readAheadTo = 0;
-    m_readAheadFailure = nullptr;
+    ForgetReadAhead();
     m_store.clear();
     m_all.clear();
     m_order.clear();
@@ -358,9 +357,7 @@ void TDataSet::OpenCursor()
 void TDataSet::CloseCursor()
 {
     m_cursor.reset();
-    m_readAheadTimer.stop();
-    m_readAheadTo = 0;
-    m_readAheadFailure = nullptr;
+    ForgetReadAhead();
     InternalClose();
     m_buffer.clear();
     m_changed.clear();
@@ -535,9 +532,7 @@ void TDataSet::SetRowCursor(std::unique_ptr<TRowCursor> cursor)
 std::unique_ptr<TRowCursor> TDataSet::TakeRowCursor()
 {
     // What was read ahead, or failed, belongs to the cursor that goes.
-    m_readAheadTimer.stop();
-    m_readAheadTo = 0;
-    m_readAheadFailure = nullptr;
+    ForgetReadAhead();
     if (m_cursor)
         m_cursor->m_owner = nullptr;
     return std::move(m_cursor);
@@ -617,6 +612,13 @@ void TDataSet::timerEvent(QTimerEvent *event)
     }
     m_readAheadTimer.stop();
     ReadAhead();
+}
+
+void TDataSet::ForgetReadAhead()
+{
+    m_readAheadTimer.stop();
+    m_readAheadTo = 0;
+    m_readAheadFailure = nullptr;
 }
 
 void TDataSet::ReadAhead()

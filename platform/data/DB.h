@@ -1215,6 +1215,8 @@ private:
     int ReadPacket(int rows, bool deferFailure = false);
     int ReadPacketRows() const { return m_packetRecords > 0 ? m_packetRecords : 256; }
     void ReadAhead();
+    // Forgets what is to be read ahead, and a failure of it, with the cursor it was for.
+    void ForgetReadAhead();
 
     std::unique_ptr<TFields> m_fields;
     std::vector<TFieldDef> m_fieldDefs;

@@ -2,24 +2,15 @@
 
 #include "modules/tiff/TiffModule.h"
 #include "platform/image/ImageFileCommit.h"
-#include "platform/image/ImageLimits.h"
 #include "platform/vcl/OptionalModules.h"
 #include "platform/vcl/SysUtils.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QHash>
-#include <QSaveFile>
 #include <QTemporaryFile>
-#include <QTransform>
 
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cmath>
-#include <memory>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 // libtiff, with the codecs it loads, stays out of the program until a TIFF
